@@ -1,0 +1,80 @@
+// The material dispatcher MATDSP and the common argument list of the material
+// drivers. Elements reach every material model through matdsp() only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "driver/work_array.h"
+
+namespace materials {
+
+// Material option codes.
+enum MatOption : int {
+  kOptNState = 0,     // return NSTATE
+  kOptRead = 1,       // read, store and echo one property set (structure input)
+  kOptInit = 2,       // initialise the state words of the copy given
+  kOptState = 3,      // state determination for the new deformation D
+  kOptResults = 4,    // energies, ductilities, excursion ratios
+  kOptDamage = 5,     // damage index
+};
+
+// The common argument list of a material driver (MATxx). The caller fills the
+// "in" fields, matdsp() fills the rest, the driver writes the results back.
+struct MatCall {
+  int iopt = 0;                 // in: option 0..5
+  int ielno = -1;               // in: element number for messages, -1 during input
+  bool new_type = false;        // set by matdsp: type differs from the caller's previous one
+  bool element_print = false;   // in: element print switch
+  bool debug = false;           // set by matdsp: trace letter K
+  int set = 0;                  // in: set number 1..NMAT
+  std::int64_t sta = 0;         // in: ZMATRX index of word 1 of the MATSTA copy worked on
+  float p = 0.0f;               // in/out: spring force (result of option 3)
+  float pl = 0.0f;              // in/out: force at the last committed state
+  float d = 0.0f;               // in/out: deformation
+  float dl = 0.0f;              // in/out: deformation at the last committed state
+  float v = 0.0f;               // in: rate of deformation at the end of the step
+  float vl = 0.0f;              // in: rate at the last committed state
+  int nstate = 0;               // out: state words of one copy
+  int nprop = 0;                // in/out: property words
+  std::int64_t prop = 0;        // set by matdsp: ZMATRX index of PROP(1) (MATREC word 1)
+  float ese = 0.0f;             // out: elastic strain energy
+  float pse = 0.0f;             // out: plastic strain energy
+  std::array<float, 3> duct{};  // out: the three ductilities
+  std::array<float, 6> ex{};    // out: excursion ratios EX1..EX6
+  float di = 0.0f;              // out: damage index
+  int error = 0;                // the dispatcher's error word (-1 after a type without driver)
+};
+
+// 1-based views of a call's state copy and property words:
+//   float* S = state_words(c);  S[1] .. S[NSTATE]
+//   float* PROP = prop_words(c); PROP[1] .. PROP[NPROP]
+inline float* state_words(const MatCall& c) { return kv::rptr(c.sta) - 1; }
+inline float* prop_words(const MatCall& c) { return kv::rptr(c.prop) - 1; }
+
+using MatDriver = void (*)(MatCall&);
+
+// Registers the driver of a type code (built-in types by register_builtin_materials,
+// the section materials of the member library by its own registration call).
+void register_material(int type, MatDriver driver);
+MatDriver material_driver(int type);  // nullptr when the type has no driver
+void register_builtin_materials();
+
+// MATDSP. prev_type is the caller's previous type (0 before the first call),
+// set to this set's type on return; page_print bit 0 prints the page header on
+// a change of type; type is in at option 1 (the keyword's code) and out
+// otherwise. With a set number outside 1..NMAT the message is printed and the
+// call has no other effect (callers preset nstate = 0 and type = 0).
+void matdsp(MatCall& c, int& prev_type, int page_print, int& type);
+
+// Hysteresis bookkeeping shared by all hysteretic models.
+// ENRGY: one segment from (dl, pl) to (d, p); ese is the 3-word array
+// (now, positive peak, negative peak); pse and cse are updated. k is not read.
+void enrgy(float* ese, float& pse, float& cse, float p, float pl, float d, float dl, float k, float ke);
+// DUCTEX: iopt 1 updates the ratios of one sense into umax (3 words) and the
+// peaks ex[3..5] (ex is the 6-word array EX1..EX6, 0-based); any other iopt
+// closes the excursion.
+void ductex(int iopt, float* umax, float* ex, float dy, float d, float ese, float pse, float cse, float ey);
+
+
+}  // namespace materials
