@@ -1,0 +1,501 @@
+// "SOL" 2 end to end: one-degree-of-freedom springs to ground (k = 100,
+// m = 1) and a stiff two-mass system under a sine ground acceleration, run
+// through the program; displacements against the closed-form response, the
+// Wilson-theta period and decay against its amplification matrix, the energy
+// balance, the history files and their "READ" listings, and the input faults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/globals.h"
+#include "dynamic_harness.h"
+#include "fio/fio.h"
+#include "solutions/dynamic/time_history.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGrav = 386.4;
+constexpr double kOmega = 10.0;              // sqrt(k/m), k = 100, m = 1
+constexpr double kForcing = 2.0 * kPi;       // 1 Hz
+constexpr double kAmplitude = 0.1 * kGrav;   // 0.1 g
+
+std::string replace_line(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+kvtest::RunResult run_case(const std::string& name, const std::string& from = "", const std::string& to = "") {
+  std::string deck = kvtest::read_file(kvtest::case_path(name));
+  if (!from.empty()) deck = replace_line(deck, from, to);
+  return kvtest::run_deck(deck, name.substr(0, name.find('.')));
+}
+
+std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) {
+    char* end = nullptr;
+    const double x = std::strtod(w.c_str(), &end);
+    if (end != w.c_str() && *end == '\0') v.push_back(x);
+  }
+  return v;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// The records of a history file (after its four title lines and its header),
+// `lines` file lines to a record, their numbers joined.
+std::vector<std::vector<double>> history(const fs::path& dir, int unit, int lines = 1) {
+  const std::vector<std::string> all = lines_of(kvtest::read_file(dir / ("temp" + std::to_string(unit) + ".out")));
+  std::vector<std::vector<double>> records;
+  for (std::size_t k = 5; k + static_cast<std::size_t>(lines) <= all.size(); k += static_cast<std::size_t>(lines)) {
+    std::vector<double> r;
+    for (int j = 0; j < lines; ++j) {
+      const std::vector<double> part = numbers_of(all[k + static_cast<std::size_t>(j)]);
+      r.insert(r.end(), part.begin(), part.end());
+    }
+    records.push_back(r);
+  }
+  return records;
+}
+
+// Relative displacement of the undamped oscillator at rest at t = 0 under the
+// ground acceleration A sin(Wt): steady state plus the transient that starts
+// it from rest.
+double closed_form(double t) {
+  return -kAmplitude / (kOmega * kOmega - kForcing * kForcing) *
+         (std::sin(kForcing * t) - kForcing / kOmega * std::sin(kOmega * t));
+}
+
+// The first line holding `text` and the `offset`-th line after it.
+std::string line_after(const std::string& out, const std::string& text, int offset) {
+  const auto lines = lines_of(out);
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].find(text) != std::string::npos) {
+      const std::size_t at = k + static_cast<std::size_t>(offset);
+      return at < lines.size() ? lines[at] : std::string();
+    }
+  return {};
+}
+
+// The listing line of a "READ" whose first number is `step`, after the line
+// holding `heading`.
+std::vector<double> listed_step(const std::string& out, const std::string& heading, int step) {
+  const auto lines = lines_of(out);
+  bool in = false;
+  for (const std::string& l : lines) {
+    if (l.find(heading) != std::string::npos) in = true;
+    if (!in) continue;
+    if (l.find("%5E%") != std::string::npos) break;
+    const std::vector<double> v = numbers_of(l);
+    if (!v.empty() && v[0] == step && v.size() >= 3) return v;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- response
+
+struct MethodCase {
+  const char* method_line;
+};
+
+class ElasticOscillator : public ::testing::TestWithParam<MethodCase> {};
+
+// Every step within 1 % of the response amplitude: the trapezoidal rule's
+// period error alone (0.08 % at 63 steps a cycle) moves a value near a zero
+// crossing by more than 1 % of that value, not of the amplitude.
+TEST_P(ElasticOscillator, FollowsTheClosedFormSteadyStatePlusTransient) {
+  const kvtest::RunResult r = run_case("sol2_sdof_sine.dat", "LINEAR 0.0 F F", GetParam().method_line);
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto dof = history(r.dir, 20);
+  ASSERT_EQ(dof.size(), 201u);
+  double peak = 0.0;
+  for (int n = 0; n <= 200; ++n) peak = std::max(peak, std::fabs(closed_form(0.01 * n)));
+  for (int n = 0; n <= 200; ++n) {
+    ASSERT_EQ(dof[static_cast<std::size_t>(n)].size(), 4u);
+    EXPECT_NEAR(dof[static_cast<std::size_t>(n)][1], closed_form(0.01 * n), 0.01 * peak) << "step " << n;
+  }
+  for (int n : {50, 100, 150, 200})
+    EXPECT_NEAR(dof[static_cast<std::size_t>(n)][1], closed_form(0.01 * n), 0.01 * peak) << "t = " << 0.01 * n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ElasticOscillator,
+                         ::testing::Values(MethodCase{"LINEAR 0.0 F F"}, MethodCase{"AVERAGE 0.0 F F"}));
+
+// The eigenvalues of the textbook Wilson-theta amplification matrix of an
+// undamped oscillator (total form: equilibrium at t + theta*h, the end of the
+// step interpolated), returned as the complex pair.
+std::complex<double> wilson_eigenvalue(double omega, double h, double theta) {
+  const double tau = theta * h;
+  const double k = omega * omega;
+  auto step = [&](const std::array<double, 3>& x) {
+    const double a = x[0], v = x[1], u = x[2];
+    const double ut = (6.0 / (tau * tau) * u + 6.0 / tau * v + 2.0 * a) / (k + 6.0 / (tau * tau));
+    const double at = 6.0 / (tau * tau) * (ut - u) - 6.0 / tau * v - 2.0 * a;
+    const double a1 = a + (at - a) / theta;
+    return std::array<double, 3>{a1, v + h / 2.0 * (a + a1), u + h * v + h * h / 6.0 * (a1 + 2.0 * a)};
+  };
+  double m[3][3];
+  for (int j = 0; j < 3; ++j) {
+    std::array<double, 3> e{};
+    e[static_cast<std::size_t>(j)] = 1.0;
+    const auto c = step(e);
+    for (int i = 0; i < 3; ++i) m[i][j] = c[static_cast<std::size_t>(i)];
+  }
+  const double tr = m[0][0] + m[1][1] + m[2][2];
+  const double minors = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) + (m[0][0] * m[2][2] - m[0][2] * m[2][0]) +
+                        (m[1][1] * m[2][2] - m[1][2] * m[2][1]);
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  // The real (spurious) root by Newton, then the pair from the quadratic left.
+  double x = 0.0;
+  for (int it = 0; it < 100; ++it) x -= (((x - tr) * x + minors) * x - det) / ((3.0 * x - 2.0 * tr) * x + minors);
+  const double b = x - tr;
+  const double c = minors + x * b;
+  return {-b / 2.0, std::sqrt(c - b * b / 4.0)};
+}
+
+// Free vibration from an initial velocity at ten steps a period: the
+// displacements follow u(n+1) = 2 Re(L) u(n) - |L|^2 u(n-1) with L the
+// method's eigenvalue, whatever the step; both coefficients are fitted to the
+// history and compared with the amplification matrix, which gives Wilson
+// theta = 1.4 its known 6 % period elongation and 1.4 % damping ratio.
+TEST(TimeHistory, WilsonThetaReproducesItsPeriodElongationAndDecay) {
+  const kvtest::RunResult r = run_case("sol2_free_vibration.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.output.find(" THETA............................   1.400000E+00"), std::string::npos);
+  const auto dof = history(r.dir, 20);
+  ASSERT_EQ(dof.size(), 61u);
+  EXPECT_NEAR(dof[0][2], 10.0, 1e-6);  // the initial velocity
+
+  // Least squares over the steps after the spurious root (0.26^n) has died out.
+  double s11 = 0, s12 = 0, s22 = 0, b1 = 0, b2 = 0;
+  for (std::size_t n = 8; n + 1 < dof.size(); ++n) {
+    const double x1 = dof[n][1], x2 = -dof[n - 1][1], y = dof[n + 1][1];
+    s11 += x1 * x1;
+    s12 += x1 * x2;
+    s22 += x2 * x2;
+    b1 += x1 * y;
+    b2 += x2 * y;
+  }
+  const double det = s11 * s22 - s12 * s12;
+  const double p = (b1 * s22 - b2 * s12) / det;
+  const double q = (s11 * b2 - s12 * b1) / det;
+
+  const double h = 0.06283185;
+  const std::complex<double> l = wilson_eigenvalue(kOmega, h, 1.4);
+  EXPECT_NEAR(p, 2.0 * l.real(), 2e-5);
+  EXPECT_NEAR(q, std::norm(l), 2e-5);
+
+  const double arg = std::atan2(std::sqrt(q - p * p / 4.0), p / 2.0);
+  const double elongation = kOmega * h / arg - 1.0;
+  const double damping = -std::log(std::sqrt(q)) / arg;
+  EXPECT_NEAR(elongation, kOmega * h / std::arg(l) - 1.0, 2e-4);
+  EXPECT_NEAR(damping, -std::log(std::abs(l)) / std::arg(l), 2e-4);
+  EXPECT_NEAR(elongation, 0.0615, 0.001);
+  EXPECT_NEAR(damping, 0.0140, 0.0005);
+}
+
+// A time step 2.25 times the short period of the stiff link: the constant
+// average acceleration stays bounded; linear acceleration (stable only below
+// 0.551 of a period) runs away into the displacement stop.
+TEST(TimeHistory, AverageAccelerationStaysBoundedBeyondTheShortPeriod) {
+  const kvtest::RunResult avg = run_case("sol2_stiff_two_dof.dat");
+  ASSERT_EQ(avg.status, 0) << avg.console;
+  EXPECT_EQ(avg.output.find("GREATER THAN 300."), std::string::npos);
+  const auto soft = history(avg.dir, 20);
+  const auto stiff = history(avg.dir, 21);
+  ASSERT_EQ(soft.size(), 201u);
+  ASSERT_EQ(stiff.size(), 201u);
+  double umax = 0.0, gap = 0.0;
+  for (std::size_t n = 0; n < soft.size(); ++n) {
+    umax = std::max(umax, std::fabs(soft[n][1]));
+    gap = std::max(gap, std::fabs(stiff[n][1] - soft[n][1]));
+  }
+  // The two masses move as one on the soft spring (1.30 Hz beside the 1 Hz
+  // ground): a few inches, the stiff link stretched by far less.
+  EXPECT_GT(umax, 1.0);
+  EXPECT_LT(umax, 5.0);
+  EXPECT_LT(gap, 1e-3 * umax);
+
+  const kvtest::RunResult lin = run_case("sol2_stiff_two_dof.dat", "AVERAGE 0.0 T F", "LINEAR 0.0 T F");
+  EXPECT_NE(lin.output.find(" DISP("), std::string::npos);
+  EXPECT_NE(lin.output.find(") GREATER THAN 300. PROGRAM STOP"), std::string::npos);
+  // The closing reports follow the stop.
+  EXPECT_NE(lin.output.find("MAXIMUN VALUES FOR ALL STEPS"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- energy
+
+double largest_relative_error(const std::vector<std::vector<double>>& energy) {
+  double e = 0.0;
+  for (std::size_t n = 1; n < energy.size(); ++n) e = std::max(e, std::fabs(energy[n][5]));
+  return e;
+}
+
+// ELASTC false on a spring that stays elastic: the ground work is the work of
+// the reactions alone, and the balance closes.
+TEST(TimeHistory, EnergyBalanceClosesOnAnElasticSpring) {
+  const kvtest::RunResult r = run_case("sol2_sdof_sine.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto energy = history(r.dir, 21);
+  ASSERT_EQ(energy.size(), 201u);
+  EXPECT_LT(largest_relative_error(energy), 0.5);
+  // Nothing was dissipated; the input went into strain and motion.
+  EXPECT_LT(std::fabs(energy.back()[3]), 1e-3);
+  EXPECT_GT(energy[50][0], 100.0);
+}
+
+// An elastoplastic spring (PY = 50) through several yield cycles, the
+// unbalanced forces of each step carried into the next: the balance closes
+// and the plastic energy is the area of the hysteresis loops, PY times the
+// plastic travel read from the displacement and reaction histories.
+TEST(TimeHistory, EnergyBalanceClosesThroughYieldCycles) {
+  const kvtest::RunResult r = run_case("sol2_sdof_yield.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto dof = history(r.dir, 20);
+  const auto energy = history(r.dir, 21);
+  const auto sums = history(r.dir, 23);
+  ASSERT_EQ(dof.size(), 801u);
+  ASSERT_EQ(energy.size(), 801u);
+  ASSERT_EQ(sums.size(), 801u);
+  EXPECT_LT(largest_relative_error(energy), 0.5);
+
+  constexpr double py = 50.0, k = 100.0;
+  double loops = 0.0;
+  int excursions = 0;
+  int sense = 0;
+  for (std::size_t n = 1; n < dof.size(); ++n) {
+    // The spring force is the reaction with its sign turned.
+    const double df = -(sums[n][0] - sums[n - 1][0]);
+    const double dplastic = (dof[n][1] - dof[n - 1][1]) - df / k;
+    loops += py * std::fabs(dplastic);
+    if (std::fabs(dplastic) > 1e-3) {
+      const int s = dplastic > 0 ? 1 : -1;
+      if (s != sense) ++excursions;
+      sense = s;
+    }
+    EXPECT_LE(std::fabs(sums[n][0]), py * (1.0 + 1e-5)) << "step " << n;
+  }
+  EXPECT_GE(excursions, 6);
+  const double eplas = energy.back()[3];
+  EXPECT_GT(eplas, 10.0 * py);
+  EXPECT_NEAR(eplas, loops, 0.005 * loops);
+  EXPECT_NE(r.output.find("  ** ELEMENT     1 FIRST REACH TO CRITICAL LOAD **"), std::string::npos);
+  EXPECT_NE(r.output.find("STRUCTURE DAMAGE INDEX="), std::string::npos);
+}
+
+// ---------------------------------------------------------------- history files
+
+TEST(TimeHistory, HistoryFilesAreWrittenAndReadBack) {
+  const kvtest::RunResult r = run_case("sol2_sdof_sine.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string& out = r.output;
+
+  // Headers: kind, identifier, record interval, start time, time step.
+  const auto header = [&](int unit) {
+    return lines_of(kvtest::read_file(r.dir / ("temp" + std::to_string(unit) + ".out")))[4];
+  };
+  EXPECT_EQ(numbers_of(header(20)), (std::vector<double>{1, 1, 1, 0.0, 0.01}));
+  EXPECT_EQ(numbers_of(header(21)), (std::vector<double>{3, 0, 1, 0.0, 0.01}));
+  EXPECT_EQ(numbers_of(header(22)), (std::vector<double>{5, 0, 1, 0.0, 0.01}));
+  EXPECT_EQ(header(21).substr(header(21).size() - 13), "      0ENERGY");
+  EXPECT_EQ(header(22).substr(header(22).size() - 13), "      0GROUND");
+
+  const auto dof = history(r.dir, 20);
+  const auto ground = history(r.dir, 22, 2);
+  ASSERT_EQ(ground.size(), 201u);
+
+  // DOF: the listing prints every 50th record of the file.
+  EXPECT_NE(out.find("DEGREE OF FREEDOM #    1 IS READ FROM UNIT #   20"), std::string::npos);
+  for (int step : {0, 50, 100, 150, 200}) {
+    const std::vector<double> v = listed_step(out, "IS READ FROM UNIT #   20", step);
+    ASSERT_EQ(v.size(), 6u) << step;
+    EXPECT_DOUBLE_EQ(v[1], 0.01 * step);
+    EXPECT_NEAR(v[3], dof[static_cast<std::size_t>(step)][1], 1e-5 + 1e-5 * std::fabs(v[3]));
+  }
+  EXPECT_TRUE(listed_step(out, "IS READ FROM UNIT #   20", 49).empty());
+
+  // GROUND: velocity A/W (1 - cos Wt), displacement A/W t - A/W^2 sin Wt.
+  EXPECT_NE(out.find("GROUND MOTION IS READ FROM UNIT #   22"), std::string::npos);
+  for (int step : {50, 100, 200}) {
+    const double t = 0.01 * step;
+    const std::vector<double> v = listed_step(out, "GROUND MOTION IS READ FROM UNIT #   22", step);
+    ASSERT_EQ(v.size(), 11u) << step;
+    const double vel = kAmplitude / kForcing * (1.0 - std::cos(kForcing * t));
+    const double dsp = kAmplitude / kForcing * t - kAmplitude / (kForcing * kForcing) * std::sin(kForcing * t);
+    EXPECT_NEAR(v[5], vel, 2e-3 * kAmplitude / kForcing) << step;
+    EXPECT_NEAR(v[8], dsp, 2e-3 * dsp) << step;
+    EXPECT_NEAR(v[2], kAmplitude * std::sin(kForcing * t), 1e-3) << step;
+  }
+
+  // ENERGY: the listing and its closing lines.
+  EXPECT_NE(out.find("ENERGY DATA IS READ FROM UNIT #   21"), std::string::npos);
+  const std::vector<double> e100 = listed_step(out, "ENERGY DATA IS READ FROM UNIT #   21", 100);
+  ASSERT_EQ(e100.size(), 8u);
+  const auto energy = history(r.dir, 21);
+  EXPECT_NEAR(e100[2], energy[100][0], 1e-4 * energy[100][0]);
+  std::string gross_line = line_after(out, "GROSS RE:", 0);
+  ASSERT_FALSE(gross_line.empty());
+  EXPECT_EQ(gross_line.back(), '%');
+  gross_line.pop_back();
+  const std::vector<double> gross = numbers_of(gross_line);
+  ASSERT_EQ(gross.size(), 1u);
+  EXPECT_LT(std::fabs(gross[0]), 0.5);
+}
+
+// ---------------------------------------------------------------- reports
+
+TEST(TimeHistory, ElasticRunReportsMaximaAndPeakEnergiesWithoutDamage) {
+  const kvtest::RunResult r = run_case("sol2_sdof_sine.dat", "LINEAR 0.0 F F", "LINEAR 0.0 T F");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string& out = r.output;
+  EXPECT_NE(out.find(" THE STRUCTURE IS ASSUMED TO BEHAVE ELASTICALLY"), std::string::npos);
+  EXPECT_NE(out.find("  GCS MAXIMUM DISPLACEMENTS"), std::string::npos);
+  EXPECT_NE(out.find("  GCS MAXIMUM VELOCITIES"), std::string::npos);
+  EXPECT_NE(out.find("  GCS MAXIMUM ACCELERATIONS"), std::string::npos);
+  EXPECT_NE(out.find("    MAXIMUM RESULTANT OF REACTIONS,   FORCE="), std::string::npos);
+  EXPECT_EQ(out.find("STRUCTURE DAMAGE INDEX="), std::string::npos);
+  EXPECT_EQ(out.find("SPRING DUCTILITIES"), std::string::npos);
+  EXPECT_EQ(out.find("FIRST REACH TO CRITICAL"), std::string::npos);
+
+  // The largest displacement of node 2 is the largest of the history, and
+  // the largest reaction is the spring force k times it.
+  const auto dof = history(r.dir, 20);
+  double umax = 0.0;
+  for (const auto& rec : dof)
+    if (std::fabs(rec[1]) > std::fabs(umax)) umax = rec[1];
+  const std::vector<double> node2 = numbers_of(line_after(out, "  GCS MAXIMUM DISPLACEMENTS", 7));
+  ASSERT_EQ(node2.size(), 7u);
+  EXPECT_NEAR(node2[1], umax, 1e-5 * std::fabs(umax));
+  const std::vector<double> force = numbers_of(line_after(out, "MAXIMUM RESULTANT OF REACTIONS,   FORCE=", 0));
+  ASSERT_FALSE(force.empty());
+  EXPECT_NEAR(force[0], 100.0 * std::fabs(umax), 1e-3 * 100.0 * std::fabs(umax));
+
+  const std::vector<double> input = numbers_of(line_after(out, "   MAX INPUT ENERGY...............", 0));
+  const std::vector<double> kinetic = numbers_of(line_after(out, "   MAX KINETIC ENERGY.............", 0));
+  ASSERT_EQ(input.size(), 1u);
+  ASSERT_EQ(kinetic.size(), 1u);
+  EXPECT_GT(input[0], 100.0);
+  EXPECT_LE(kinetic[0], input[0] * 1.005);
+}
+
+// ---------------------------------------------------------------- faults
+
+const char* const kSdofModel =
+    "STR\n'SDOF'\n2 1 2 0 0 1.0\n1 0.0 0.0 0.0 1 0\n2 1.0 0.0 0.0 1 0\n1.0 0.0 0.0 0.0 1.0 0.0\n"
+    "1 1 1 1 1 1 1 0 0\n2 0 1 1 1 1 1 0 0\n1\nELSPLS 100.0 1.0E10 0.0 10.0 0.1\n0 0 0 F\n1\n"
+    "SPRING 'S1' 1 1 2 1 0.0 0.0 1.0 0.0 0.0 0.0 0\n1 1 F\n2 1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0 0\n0.0 0.0\n";
+
+// The rule under a method heading: 14 + the method text + 26 "=".
+std::string rule(std::size_t method_text) { return std::string(14 + method_text + 26, '='); }
+
+// The whole section of a solution without ground records.
+std::string section(const std::string& method, const std::string& time) {
+  return "SOL2\n'CASE'\n" + method + "\n1000 1 10 F\n" + time +
+         "\nDOF 1 20 0 0 0\nEND\n0\n0 0 0 END\n0 1.0 0.0 0.01 F\n1.0 0.0 0.0 0.0 1.0 0.0\n";
+}
+
+TEST(TimeHistory, AMethodThatMatchesNoneEndsTheSolution) {
+  const kvtest::RunResult r =
+      kvtest::run_deck(std::string(kSdofModel) + "SOL2\n'CASE'\nNEWMARK 0.0 F F\n1 0 10 F\n0.0 0.01 1.0 386.4\nSTOP\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(" INVALID INTEGRATION METHOD"), std::string::npos);
+  EXPECT_NE(r.output.find("  SOLUTION #2, NEWMARK              OF NUMERICAL INTEGRATION\n " + rule(20) + "\n"),
+            std::string::npos);
+  EXPECT_EQ(r.output.find("INITIAL TIME"), std::string::npos);
+}
+
+TEST(TimeHistory, MethodHeadingsAndTheFirstMatch) {
+  struct Case {
+    const char* method;
+    std::string heading;
+    bool theta;
+  };
+  const Case cases[] = {
+      {"LINEAR 1.4 T F", "  SOLUTION #2, LINEAR ACCELERATION METHOD OF NUMERICAL INTEGRATION\n " + rule(26) + "\n\n", false},
+      {"AVERAGE 1.4 T F", "  SOLUTION #2, AVERAGE ACCELERATION METHOD OF NUMERICAL INTEGRATION\n " + rule(27) + "\n\n",
+       false},
+      {"'WILSON LINEAR' 1.4 T F", "  SOLUTION #2, LINEAR ACCELERATION METHOD OF NUMERICAL INTEGRATION\n", false},
+      {"WILSON 1.4 T F",
+       "  SOLUTION #2, WILSON THETA METHOD OF NUMERICAL INTEGRATION\n " + rule(19) +
+           "\n\n  THETA............................   1.400000E+00\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    const kvtest::RunResult r =
+        kvtest::run_deck(std::string(kSdofModel) + section(c.method, "0.0 0.01 0.05 386.4") + "STOP\n");
+    EXPECT_EQ(r.status, 0) << c.method;
+    EXPECT_NE(r.output.find(c.heading), std::string::npos) << c.method;
+    EXPECT_EQ(r.output.find(" THETA......") != std::string::npos, c.theta) << c.method;
+    EXPECT_NE(r.output.find("MAXIMUN VALUES FOR ALL STEPS"), std::string::npos) << c.method;
+  }
+}
+
+// No time step to take: a message, the solution ends without closing
+// reports, and the run goes on with the next command.
+TEST(TimeHistory, ATimeStepThatCannotAdvanceEndsTheSolution) {
+  struct Case {
+    const char* method;
+    const char* time;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"LINEAR 0.0 F F", "0.0 0.0 1.0 386.4", " IS NOT ABOVE 0.0"},
+      {"LINEAR 0.0 F F", "0.0 -0.01 1.0 386.4", " IS NOT ABOVE 0.0"},
+      {"LINEAR 0.0 F F", "0.0 0.01 0.005 386.4", "LEAVES NO TIME STEP"},
+      {"WILSON 0.0 F F", "0.0 0.01 1.0 386.4", "WILSON THETA"},
+  };
+  for (const Case& c : cases) {
+    const kvtest::RunResult r = kvtest::run_deck(std::string(kSdofModel) + section(c.method, c.time) +
+                                                 section("LINEAR 0.0 F F", "0.0 0.01 0.02 386.4") + "STOP\n");
+    EXPECT_EQ(r.status, 0) << c.time;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.time;
+    EXPECT_NE(r.output.find("     SOLN IS ABORTED"), std::string::npos) << c.time;
+    // Only the second solution ends with closing reports.
+    const std::size_t first = r.output.find("MAXIMUN VALUES FOR ALL STEPS");
+    const std::size_t second_solution = r.output.rfind("SOLUTION #2, LINEAR");
+    ASSERT_NE(first, std::string::npos) << c.time;
+    EXPECT_GT(first, second_solution) << c.time;
+    EXPECT_EQ(r.output.find("NaN"), std::string::npos) << c.time;
+  }
+}
+
+// Damping that is not proportional (only a model that "STR" never built has
+// it): linear and average acceleration refuse to run; Wilson theta does not
+// check.
+TEST(TimeHistory, LinearAndAverageNeedProportionalDamping) {
+  for (const char* method : {"LINEAR 0.0 F F", "AVERAGE 0.0 F F"}) {
+    dyntest::start("damping", std::string(method) + "\n1 0 10 F\n0.0 0.01 1.0 386.4\nNEXT\n");
+    kv::ctl(kv::kIDAMP) = 0;
+    solutions::sol02();
+    std::string next;
+    fio::read_record(5, next);
+    const std::string out = dyntest::finish();
+    EXPECT_NE(out.find("     INTEGRATION METHOD IS ONLY VALID FOR PROPORTIONAL DAMPING\n\n     SOLN IS ABORTED"),
+              std::string::npos)
+        << method;
+    EXPECT_EQ(out.find("INITIAL TIME"), std::string::npos) << method;
+    EXPECT_EQ(next, "NEXT") << method;
+  }
+}
+
+}  // namespace
