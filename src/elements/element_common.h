@@ -1,0 +1,95 @@
+// Pieces of element option code that several element drivers share: input
+// values used as integers, the label column of the echo, the response-spectrum
+// exchange, the force envelope with its report, the state-word count and the
+// history read-back loop. Internal to the element library.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "fio/fio.h"
+
+namespace elements::common {
+
+// A real input value used as an integer: truncated toward zero, kept inside
+// the int range (a wild value must not be undefined behaviour).
+int to_int(float x);
+
+// The first 15 characters of the label, blank-padded (A15 of the record's label).
+struct Label15 {
+  std::array<char, 15> text{};
+  explicit Label15(std::string_view label) {
+    text.fill(' ');
+    std::copy_n(label.begin(), std::min<std::size_t>(label.size(), text.size()), text.begin());
+  }
+  std::string_view view() const { return {text.data(), text.size()}; }
+};
+
+// True when the run combines modal responses (SRSS or CQC): the element's
+// forces then pass through RSFORC.
+bool rs_combination();
+
+// Free words at IZ for `words` per load case of all load cases (not reserved).
+float* scratch_at_iz(int words, int nlc);
+
+// Column i of the n x n envelope env takes the whole force vector f when
+// |f[i]| is larger than the peak the column holds.
+void update_envelope(float* env, const float* f, int n);
+
+// The totals of option 5 (n words each): the combined forces of a response
+// spectrum run replace the forces; otherwise the increments are added and the
+// envelope follows the new forces.
+void commit_totals(float* f, float* d, const float* df, const float* du, int n, float* env);
+
+// Option 12 of an element with an envelope: on a change of type the note and
+// the force heading (heading(title)), then line(i, column i) for every column
+// whose own component is not zero.
+inline constexpr std::string_view kEnvelopeTitle =
+    " MAXIMUM VALUES FOR ALL STEPS   NOTE: MAXIMUM VALUES WITH THE OTHER DOFS FORCES ARE PRINT OUT AT THE SAME TIME";
+template <class Heading, class Line>
+void envelope_report(bool typchg, const float* env, int n, Heading heading, Line line) {
+  if (typchg) {
+    fio::write(6, "(7X,A)", " COLUMN ( LOAD) REPRESENTS THE DOF WHICH HAS MAXIMUM VALUE");
+    heading(kEnvelopeTitle);
+  }
+  for (int i = 1; i <= n; ++i) {
+    const float* col = env + n * (i - 1);
+    if (col[i - 1] != 0.0f) line(i, col);
+  }
+}
+
+// MATDSP option 9 for material set `set` of element ielno: the number of
+// state words the set needs (never below 0).
+int material_state_words(int ielno, int set);
+
+// MATDSP option 2 on the one copy of the state words at sta: the set's type.
+int init_material(int ielno, int set, std::int64_t sta);
+
+// The request line of option 8 just read by the caller (kind, element,
+// interval, T0, DT), read again from unit IUNIT; the print interval "INC=" of
+// 0 or less prints every record.
+struct HistoryRequest {
+  int unit = 0;
+  int inc = 1;
+  std::int32_t nint = 0;
+  float t0 = 0.0f;
+  float dt = 0.0f;
+  bool read = false;  // the request line was read whole
+};
+HistoryRequest history_request();
+
+// The history records after the request: read() takes one step's records
+// (false at the end of them), print(step, time) reports every INC-th step.
+template <class Read, class Print>
+void history_records(const HistoryRequest& h, int& step, Read read, Print print) {
+  step = -h.nint;
+  while (read()) {
+    step += h.nint;
+    const float time = static_cast<float>(step) * h.dt + h.t0;
+    if (step % h.inc == 0) print(step, time);
+  }
+}
+
+}  // namespace elements::common
