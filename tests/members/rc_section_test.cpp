@@ -1,0 +1,147 @@
+// The section analysis of a reinforced-concrete segment, driven as a
+// moment-curvature test of a rectangle against the cracked-section and
+// Whitney hand calculations, and its pass rules on small cases.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "members/rc/rc_fibre_mesh.h"
+#include "members/rc/rc_member_record.h"
+#include "members/rc/rc_section.h"
+#include "members/rc/rc_section_head.h"
+#include "rc_test_sections.h"
+
+namespace {
+
+using namespace members::rc;
+
+// One segment of an R/C member laid out in its own record.
+struct Member {
+  std::vector<float> words;
+  RcMemberRecord rec;
+  float flp = 0.0f;
+  float* prop() { return words.data(); }
+};
+
+// Rectangle SEC. HH 24 (bent about U, along V) x SEC. UU 16, cover 1.5,
+// 3 top and 3 bottom bars of 1.0 in at 2 in from the faces (d = 22, d' = 2),
+// fy 60,000, Es 29E6 without hardening, f'c 4000 unconfined, no tension.
+Member rectangle_member(int nu, int nh) {
+  Member m;
+  std::array<float, kHeadWords + 1> h{};
+  h[kNSEG] = 1; h[kYS] = 60000; h[kEM] = 29e6; h[kLIBN] = 3; h[kD1] = 24; h[kD2] = 16;
+  h[kN1] = static_cast<float>(nu); h[kN2] = static_cast<float>(nh); h[kFPC] = 4000; h[kT2] = 1.5f;
+  h[kIMATER] = 3; h[kIELAS] = 1; h[kNBAR1] = 3; h[kDBAR1] = 1; h[kNBAR2] = 3; h[kDBAR2] = 1;
+  h[kTOTA] = 384; h[kG] = 1.5e6f; h[kESU] = 0.09f; h[kHOOP1] = 0.01f; h[kHOOP2] = 0.01f;
+  h[kYSHOOP] = 60000;
+  const int nump = static_cast<int>(fibre_count(h.data()));
+  h[kNUMP] = static_cast<float>(nump);
+  m.rec.layout = rc_layout(kSingleSectionType, 1, nump);
+  m.words.assign(static_cast<std::size_t>(m.rec.layout.nprop) + 1, 0.0f);
+  for (int w = 1; w <= kHeadWords; ++w) m.words[static_cast<std::size_t>(w)] = h[static_cast<std::size_t>(w)];
+  m.rec.prop = m.words.data();
+  const auto n = static_cast<std::size_t>(nump);
+  float ex = 0.0f, ey = 0.0f;
+  sectlb(section_geometry(m.prop()),
+         {{m.rec.array(kU), n}, {m.rec.array(kV), n}, {m.rec.array(kAREA), n}, {m.rec.array(kLENGTH), n}}, ex,
+         ey);
+  start_fibres(rc_section_arrays(m.rec, 0), m.prop());
+  return m;
+}
+
+members::SectionResponse step(RcSection& s, float dcu, float target, bool setup = false) {
+  members::SectionCall c;
+  c.iseg = 1;
+  c.dcu = dcu;
+  c.target_axial = target;
+  c.setup = setup;
+  return s.evaluate(c);
+}
+
+TEST(RcSectionAnalysis, MomentCurvatureOfTheRectangle) {
+  // Hand values: Ec = 57000 sqrt(4000) = 3.605E6, n = 8.04; the cracked
+  // transformed section puts the neutral axis at kd = 5.60, so the bars yield
+  // (0.002069) at phi = 0.002069 / (22 - 5.60) = 1.262E-4 with M = 2.843E6.
+  // Whitney at a bar strain of 0.015: the compression bars yield too, and
+  // 0.85 f'c b a = As fy - As' fs' gives M near 2.936E6 at phi near 7.74E-4.
+  Member m = rectangle_member(4, 6);
+  rctest::Unit6 out;
+  RcSection s(rc_section_arrays(m.rec, 0), rc_section_params(m.prop(), 0.0f, 1, false), &m.flp);
+  const members::SectionResponse r0 = step(s, 0.0f, 0.0f, true);
+  // Uncracked, the bars overlaid on the concrete: EA = Ec Ag + Es As.
+  EXPECT_NEAR(r0.ea, 57000 * std::sqrt(4000.0) * 384 + 29e6 * 6 * 0.7854, 1e-3 * r0.ea);
+  EXPECT_EQ(r0.beta, 0.0f);
+  const float* lsonce = m.rec.array(k17LSONCE);
+  const float dphi = 2.0e-7f;
+  double phi = 0.0, phi_y = 0.0, m_y = 0.0, phi_n = 0.0, m_n = 0.0;
+  for (int i = 0; i < 5000 && phi_n == 0.0; ++i) {
+    const members::SectionResponse r = step(s, dphi, 0.0f);
+    phi += dphi;
+    EXPECT_LE(std::fabs(r.axial), 0.05f * 0.005f * 4000 * 384);
+    if (phi_y == 0.0 && lsonce[0] == 1.0f) {
+      phi_y = phi;
+      m_y = r.mu;
+    }
+    if (lsonce[3] == 1.0f) {
+      phi_n = phi;
+      m_n = r.mu;
+    }
+  }
+  EXPECT_NEAR(phi_y, 1.262e-4, 0.01 * 1.262e-4);
+  EXPECT_NEAR(m_y, 2.843e6, 0.005 * 2.843e6);
+  EXPECT_NEAR(phi_n, 7.74e-4, 0.02 * 7.74e-4);
+  EXPECT_NEAR(m_n, 2.936e6, 0.015 * 2.936e6);
+  EXPECT_EQ(m.flp, 3.5f);
+}
+
+TEST(RcSectionAnalysis, AxialPasses) {
+  // A summed force a few pounds off a one-pound target converges in the first
+  // pass against the absolute floor 0.05 * 0.005 f'c TOTA = 384 lb: DEC stays.
+  {
+    Member m = rectangle_member(2, 2);
+    rctest::Unit6 out;
+    RcSection s(rc_section_arrays(m.rec, 0), rc_section_params(m.prop(), 0.0f, 1, false), &m.flp);
+    step(s, 0.0f, 0.0f, true);
+    for (int i = 0; i < 100; ++i) step(s, 2e-6f, 0.0f);
+    members::SectionCall c;
+    c.target_axial = 1.0f;
+    s.evaluate(c);
+    EXPECT_EQ(c.dec, 0.0f);
+    EXPECT_EQ(out.text().find("WARNING"), std::string::npos);
+  }
+  // IELAS 0: one pass; the summed force stands even when it misses the target.
+  {
+    Member m = rectangle_member(2, 2);
+    m.words[kIELAS] = 0;
+    m.words[kESU] = 0;
+    rctest::Unit6 out;
+    RcSection s(rc_section_arrays(m.rec, 0), rc_section_params(m.prop(), 0.0f, 1, false), &m.flp);
+    step(s, 0.0f, 0.0f, true);
+    members::SectionCall c;
+    c.dec = 1e-4f;
+    c.target_axial = -5e5f;
+    const members::SectionResponse r = s.evaluate(c);
+    EXPECT_EQ(c.dec, 1e-4f);
+    // Elastic fibres: N = (Ec Ag + Es As) * 1e-4.
+    EXPECT_NEAR(r.axial, (57000 * std::sqrt(4000.0) * 384 + 29e6 * 6 * 0.7854) * 1e-4, 1e-3 * r.axial);
+    EXPECT_EQ(m.words[kESU], 0.09f);  // a non-positive ESU is replaced for good
+    EXPECT_EQ(out.text().find("WARNING"), std::string::npos);
+  }
+  // IELAS 1 and a compression the section cannot carry: 50 passes, then the
+  // warning with the counter 51; the results stay finite.
+  {
+    Member m = rectangle_member(2, 2);
+    rctest::Unit6 out;
+    RcSection s(rc_section_arrays(m.rec, 0), rc_section_params(m.prop(), 0.0f, 7, false), &m.flp);
+    step(s, 0.0f, 0.0f, true);
+    const members::SectionResponse r = step(s, 0.0f, -1e8f);
+    EXPECT_TRUE(std::isfinite(r.ea) && std::isfinite(r.axial) && std::isfinite(r.eiu));
+    EXPECT_NE(out.text().find(" ** WARNING: NO. OF ITER FOR STABILITY ELE    7SEG.     1IS GREATER THAN    51"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
