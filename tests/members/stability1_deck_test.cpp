@@ -1,0 +1,536 @@
+// The stability element with "STABILITY1" sets: the fibre counts the input
+// derives, and decks checked against the closed forms of the member built
+// from the mesh's own rigidities.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "elements/plate_point_model.h"
+#include "members/steel/stability1_material.h"
+#include "members/steel/steel_section_mesh.h"
+
+namespace {
+
+using namespace members;
+using pptest::numbers_of;
+using pptest::run_case;
+
+// ---------------------------------------------------------------- input rules
+
+TEST(Stability1Input, FibreCountPerSectionLibrary) {
+  struct Case {
+    int libn;
+    float n1, n2;
+    std::array<float, 4> irev;
+    std::int64_t nump;
+  };
+  // 4(2.5 + 2.5) = 20; INT(4 x 2.6 x 3.0) = INT(31.2) = 31; 4 x 3 = 12 and
+  // 8 x 3 = 24 for the two tubes; wide flange 2 x 2 x 5 + 8 x 1 = 28; angle
+  // 2 x 5 + 8 x 1 = 18; angle with cover 18 + INT(1.5 x 3) = 22; libraries 5,
+  // 0 and 10 derive none.
+  const std::array<Case, 10> cases{{{1, 2.5f, 2.5f, {}, 20},
+                                    {3, 2.6f, 3.0f, {}, 31},
+                                    {2, 3.0f, 0.0f, {}, 12},
+                                    {6, 3.0f, 0.0f, {}, 24},
+                                    {4, 0.0f, 0.0f, {2, 5, 8, 1}, 28},
+                                    {7, 0.0f, 0.0f, {2, 5, 8, 1}, 18},
+                                    {9, 1.5f, 3.0f, {2, 5, 8, 1}, 22},
+                                    {5, 4.0f, 5.0f, {}, -1},
+                                    {0, 4.0f, 5.0f, {}, -1},
+                                    {10, 4.0f, 5.0f, {}, -1}}};
+  for (const Case& c : cases) {
+    std::array<float, kS1HeaderWords + 1> prop{};
+    prop[kS1Libn] = static_cast<float>(c.libn);
+    prop[kS1N1] = c.n1;
+    prop[kS1N2] = c.n2;
+    for (int k = 0; k < 4; ++k) prop[static_cast<std::size_t>(kS1Irev1 + k)] = c.irev[static_cast<std::size_t>(k)];
+    EXPECT_EQ(stability1_nump(prop.data()), c.nump) << c.libn;
+  }
+}
+
+TEST(Stability1Input, SetsThatCannotCarryAMember) {
+  // A usable box (4 x 5 cells: 36 fibres) and one fault at a time.
+  auto box = [] {
+    std::array<float, kS1HeaderWords + 1> p{};
+    p[kS1Nseg] = 2;
+    p[kS1Em] = 29.0e6f;
+    p[kS1Libn] = 1;
+    p[kS1D1] = 10;
+    p[kS1D2] = 10;
+    p[kS1N1] = 4;
+    p[kS1N2] = 5;
+    p[kS1T] = 0.5f;
+    p[kS1Istif] = 1;
+    p[kS1Ielas] = 1;
+    p[kS1Nump] = 36;
+    return p;
+  };
+  struct Case {
+    int word;
+    float value;
+    unsigned fault;
+  };
+  const std::array<Case, 18> cases{{{0, 0.0f, 0},
+                                   {kS1Istif, 2.0f, kS1FaultIstif},
+                                   {kS1Istif, -1.0f, kS1FaultIstif},
+                                   {kS1Ielas, 3.0f, kS1FaultIelas},
+                                   {kS1Ielas, -0.5f, 0},  // truncated to 0
+                                   {kS1Nseg, 33.0f, kS1FaultNseg},
+                                   {kS1Nseg, 0.0f, kS1FaultNseg},
+                                   {kS1Em, 0.0f, kS1FaultModulus},
+                                   // Products of the modulus or strength with
+                                   // the section leave the REAL range.
+                                   {kS1Em, 1.0e38f, kS1FaultModulus},
+                                   {kS1Em, 1.01e12f, kS1FaultModulus},
+                                   {kS1Em, 1.0e12f, 0},
+                                   {kS1Ys, 1.0e38f, kS1FaultStrength},
+                                   {kS1Ys, -1.0f, kS1FaultStrength},
+                                   {kS1Ys, 5.0e4f, 0},
+                                   {kS1T, 1.0e38f, kS1FaultDimension},
+                                   {kS1D2, -2.0e4f, kS1FaultDimension},
+                                   {kS1Eccx0, 1.0e4f, 0},
+                                   {kS1Nump, 20.0f, kS1FaultMesh}}};
+  for (const Case& c : cases) {
+    auto p = box();
+    if (c.word != 0) p[static_cast<std::size_t>(c.word)] = c.value;
+    EXPECT_EQ(stability1_faults(p.data()), c.fault) << c.word << " " << c.value;
+  }
+  // Fewer fibres than segments.
+  auto p = box();
+  p[kS1N1] = 1;
+  p[kS1N2] = 2;
+  p[kS1Nump] = 12;
+  p[kS1Nseg] = 16;
+  EXPECT_EQ(stability1_faults(p.data()), kS1FaultFewFibres);
+}
+
+// ---------------------------------------------------------------- decks
+
+// The six values of node `node` in every table after `header`, in order.
+std::vector<std::vector<double>> node_lines(const std::string& out, const std::string& header, int node) {
+  std::vector<std::vector<double>> v;
+  for (std::size_t at = out.find(header); at != std::string::npos; at = out.find(header, at + 1)) {
+    const std::size_t end = out.find("\n1 STRUCTURE", at);
+    const std::string block = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::size_t pos = 0;
+    while (pos < block.size()) {
+      const std::size_t nl = block.find('\n', pos);
+      const std::vector<double> n = numbers_of(block.substr(pos, nl - pos));
+      if (n.size() == 7 && n[0] == node) {
+        v.emplace_back(n.begin() + 1, n.end());
+        break;
+      }
+      if (nl == std::string::npos) break;
+      pos = nl + 1;
+    }
+  }
+  return v;
+}
+
+// An integer as I5 prints it.
+std::string fio_i5(int k) {
+  std::string t = std::to_string(k);
+  return std::string(t.size() < 5 ? 5 - t.size() : 0, ' ') + t;
+}
+
+// The IZ of the first memory box (after "STR").
+long structure_iz(const std::string& out) {
+  const std::size_t at = out.find("*--- IZ=");
+  if (at == std::string::npos) return -1;
+  return std::stol(out.substr(at + 8, 8));
+}
+
+// The mesh rigidities of the 10 x 10 x 0.5 box of 4 x 5 cells.
+struct BoxRigidities {
+  double ea = 0, eiu = 0, eiv = 0;
+};
+BoxRigidities box_rigidities(double em) {
+  SectionWords w;
+  w.libn = kLibBox;
+  w.d1 = 10;
+  w.d2 = 10;
+  w.t = 0.5f;
+  w.n1 = 4;
+  w.n2 = 5;
+  const int n = steel_fibre_count(w);
+  std::vector<float> u(static_cast<std::size_t>(n)), v(u), area(u), flen(u);
+  ecclib(w, {u, v, area, flen});
+  BoxRigidities r;
+  for (std::size_t j = 0; j < u.size(); ++j) {
+    r.ea += em * area[j];
+    r.eiu += em * area[j] * v[j] * v[j];
+    r.eiv += em * area[j] * u[j] * u[j];
+  }
+  return r;
+}
+
+TEST(StabilityDeck, Sol1CantileverFollowsTheMeshRigidities) {
+  const auto r = run_case("stability_sol1_cantilever.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  constexpr double kE = 29.0e6, kG = 11.2e6, kL = 120.0;
+  const BoxRigidities b = box_rigidities(kE);
+  ASSERT_NEAR(b.eiu, b.eiv, 1e-6 * b.eiu);  // a square box
+  const double ei = b.eiu;
+  // Closed box, Bredt: J = 4 A0^2 t / s, A0 = 9.5^2 = 90.25, s = 4 x 9.5.
+  const double gj = kG * 4.0 * 90.25 * 90.25 * 0.5 / 38.0;
+  const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+  ASSERT_EQ(tip.size(), 3u) << r.output;
+  // 1000 lb in X: PL^3/3EI and PL^2/2EI about Y.
+  EXPECT_NEAR(tip[0][0], 1000.0 * kL * kL * kL / (3 * ei), 1e-4 * 6.96e-2);
+  EXPECT_NEAR(tip[0][4], 1000.0 * kL * kL / (2 * ei), 1e-4 * 8.70e-4);
+  EXPECT_NEAR(tip[0][5], 0.0, 1e-12);
+  // 10,000 lb down the axis: PL/EA, nothing else moves.
+  EXPECT_NEAR(tip[1][2], -10000.0 * kL / b.ea, 1e-4 * 2.18e-3);
+  EXPECT_NEAR(tip[1][0], 0.0, 1e-12);
+  // 10,000 lb-in about the axis: TL/GJ.
+  EXPECT_NEAR(tip[2][5], 10000.0 * kL / gj, 1e-4 * 2.5e-4);
+  // And the issue's own figures for this mesh.
+  EXPECT_NEAR(tip[0][0], 6.95875e-2, 1e-7);
+  EXPECT_NEAR(tip[0][4], 8.69844e-4, 1e-9);
+  EXPECT_NEAR(tip[1][2], -2.17786e-3, 1e-8);
+  EXPECT_NEAR(tip[2][5], 2.49932e-4, 1e-9);
+
+  // The member's forces: the base moment PL, the axial load and the torque.
+  EXPECT_NE(r.output.find("         1    1  FORCE     1   0.000000E+00   0.000000E+00   1.000000E+03   "
+                          "0.000000E+00  -1.200000E+05"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("         1    2  FORCE     1   1.000000E+04"), std::string::npos);
+  EXPECT_NE(r.output.find("         1    3  FORCE     1   0.000000E+00   0.000000E+00   0.000000E+00  -1.000000E+04"),
+            std::string::npos);
+  EXPECT_NE(r.output.find(" ELEMENT 12,  STABILITY ELEMENT"), std::string::npos);
+  EXPECT_NE(r.output.find(" C1                  1     1     1      2  1.2000E+02  0.00000 I +1.00000 J +0.00000 K  "
+                          "0.0000E+00  0.0000E+00"),
+            std::string::npos);
+  EXPECT_NE(r.output.find(" NUMP        = 3.600E+01         SMALL       = 0.000E+00"), std::string::npos);
+}
+
+TEST(StabilityDeck, MemoryGrowsByTheMemberRecord) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("stability_sol1_cantilever.dat"));
+  const auto one = kvtest::run_deck(deck, "stability_nseg1");
+  std::string two_deck = deck;
+  const std::size_t at = two_deck.find("STABILITY1 1 ");
+  ASSERT_NE(at, std::string::npos);
+  two_deck.replace(at, 13, "STABILITY1 2 ");
+  const auto two = kvtest::run_deck(two_deck, "stability_nseg2");
+  ASSERT_EQ(one.status, 0) << one.console;
+  ASSERT_EQ(two.status, 0) << two.console;
+  // The record holds 126N^2 + 13N NUMP + 540N + ... words: one segment more
+  // with 36 fibres adds 126 x 3 + 13 x 36 + 540 = 1386.
+  EXPECT_EQ(structure_iz(two.output) - structure_iz(one.output), 1386);
+}
+
+TEST(StabilityDeck, InputFaultsRejectTheSetOrTheElementAndTheRunGoesOn) {
+  const auto r = run_case("stability_input_faults.dat");
+  EXPECT_EQ(r.status, 3) << r.console;
+  const std::string& o = r.output;
+  EXPECT_NE(o.find(" *** MAT. NO.    =  2: ISTIF MUST BE 0 OR 1"), std::string::npos) << o;
+  EXPECT_NE(o.find(" *** MAT. NO.    =  3: IELAS MUST BE 0, 1 OR 2"), std::string::npos);
+  // No fibre law runs for an unknown law: the member would carry no force.
+  EXPECT_NE(o.find(" *** MAT. NO.    =  5: IMATER MUST BE 0, 1, 2 OR 3"), std::string::npos);
+  EXPECT_NE(o.find(" MAT. NO.    =  4 IS NOT AVAILABLE LIBN=  0.500E+01 CHECK LIBN "), std::string::npos);
+  EXPECT_NE(o.find("  ELEMENT:      2  MATERIAL PROP.#    1 HOLDS THE MEMBER OF ELEMENT     1"), std::string::npos);
+  EXPECT_NE(o.find("  ELEMENT:      3  INCOMPATIBLE MATERIAL PROP.#   12  START JOINT:    3  END JOINT:    4"),
+            std::string::npos);
+  EXPECT_NE(o.find("  ELEMENT:      4  INCOMPATIBLE MATERIAL PROP.#   12"), std::string::npos);
+  EXPECT_NE(o.find(" TARGET:      99   NOT FOUND"), std::string::npos);
+  EXPECT_NE(o.find("  ELEMENT:      5  INCOMPATIBLE MATERIAL PROP.#   12  START JOINT:    3  END JOINT:   99"),
+            std::string::npos);
+  EXPECT_NE(o.find("ROR, INVALID MATERIAL PROP.#    9"), std::string::npos);
+  EXPECT_NE(o.find("  ELEMENT:      6  INCOMPATIBLE MATERIAL PROP.#    0"), std::string::npos);
+  EXPECT_EQ(pptest::count(o, " THE ELEMENT IS REJECTED AND ERROR CHECKING CONTINUES"), 5);
+  // Every record keeps its echo line.
+  for (const char* label : {" GOOD ", " SHARED ", " ISTIF2 ", " IELAS3 ", " NOJOINT ", " NOSET "})
+    EXPECT_NE(o.find(label), std::string::npos) << label;
+  // The one good element carries the load: PL^3/3EI of the cantilever deck.
+  const auto tip = node_lines(o, "GCS DISPLACEMENTS,  LOADING", 2);
+  ASSERT_EQ(tip.size(), 1u);
+  EXPECT_NEAR(tip[0][0], 6.95875e-2, 1e-7);
+  EXPECT_EQ(o.find("NaN"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Node 1's RX in every displacement table of a SOL4 report (the printed steps).
+std::vector<double> base_rotations(const std::string& out) {
+  std::vector<double> v;
+  for (const auto& n : node_lines(out, "GCS DISPLACEMENTS", 1)) v.push_back(n[3]);
+  return v;
+}
+
+std::string with_steps(std::string deck, int n) {
+  for (const char* rec : {"'HALF' 0.5 0.0 0.0 50", "'EIGHT' 0.8 0.0 0.0 50", "'NINE' 0.9 0.0 0.0 50"}) {
+    const std::string from(rec);
+    const std::size_t at = deck.find(from);
+    if (at != std::string::npos) deck.replace(at, from.size(), from.substr(0, from.size() - 2) + std::to_string(n));
+  }
+  const std::size_t at = deck.find("0 50 0 F 0.0");
+  if (at != std::string::npos) deck.replace(at, 12, "0 " + std::to_string(n) + " 0 F 0.0");
+  return deck;
+}
+
+TEST(StabilityDeck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
+  // Euler load of the mesh: pi^2 EI / L^2 = 354,575 lb (L = 480). The end
+  // rotation of a half-sine out-of-straightness d0 = L/1000 under a P_E is
+  // pi d0/L a/(1 - a): 3.1416E-03, 1.2566E-02, 2.8274E-02 at 0.5, 0.8, 0.9.
+  const std::array<double, 3> alpha{0.5, 0.8, 0.9};
+  auto closed = [](double a) { return 3.14159265 / 1000.0 * a / (1.0 - a); };
+  const std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_pinned_column.dat"));
+  const auto r = kvtest::run_deck(deck, "stability_pinned50");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> rot = base_rotations(r.output);
+  ASSERT_GE(rot.size(), 3u) << r.output;
+  for (std::size_t k = 0; k < 3; ++k) {
+    // The member's tangent lags its state by a step: the rotation falls short
+    // of the closed form, by less than 8 % at 50 steps a record.
+    const double th = std::fabs(rot[k]);
+    EXPECT_LT(th, closed(alpha[k])) << alpha[k];
+    EXPECT_GT(th, 0.92 * closed(alpha[k])) << alpha[k];
+  }
+  EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
+  EXPECT_EQ(r.output.find("FIRST YIELD"), std::string::npos);
+
+  // The lag shrinks with the step: halving it halves the shortfall, and the
+  // extrapolation 2 th(2n) - th(n) lies within the 8-segment member's own
+  // discretisation (2 %) of the closed form.
+  const auto r100 = kvtest::run_deck(with_steps(deck, 100), "stability_pinned100");
+  const auto r200 = kvtest::run_deck(with_steps(deck, 200), "stability_pinned200");
+  const double t100 = std::fabs(base_rotations(r100.output).at(0));
+  const double t200 = std::fabs(base_rotations(r200.output).at(0));
+  EXPECT_GT(t100, std::fabs(rot[0]));
+  EXPECT_GT(t200, t100);
+  EXPECT_NEAR(2 * t200 - t100, closed(0.5), 0.02 * closed(0.5));
+}
+
+TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
+  const auto r = run_case("stability_sol4_squash.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string& o = r.output;
+  // EA/L = 29.0E6 x 19 / 100 = 5.51E6 lb/in: 55,100 lb a step of 0.01 in.
+  // Sum A YS = 19 x 50,000 = 950,000 lb lies between step 17 (936,700) and
+  // step 18 (991,800): first yield at step 18, reported once.
+  EXPECT_EQ(pptest::count(o, "**** STABILITY ELEMENT          1REACHES FIRST YIELD, WHICH OCCURRED AT THE FOLLOWING STAGE:"),
+            1)
+      << o;
+  EXPECT_NE(o.find(" %7 % LIMIT STATE POINT 1 DEFINED DUE TO ELEMENT NO     1 AT STEP=   18"), std::string::npos);
+  EXPECT_EQ(o.find(" BUCKLED"), std::string::npos);
+  // The axial forces of the force lines in order: steps 1 to 17, the event
+  // of step 18, then steps 18, 19, 20.
+  std::vector<double> axial;
+  for (std::size_t at = o.find("    1  FORCE     1"); at != std::string::npos; at = o.find("    1  FORCE     1", at + 1))
+    axial.push_back(numbers_of(o.substr(at, o.find('\n', at) - at))[2]);
+  ASSERT_GE(axial.size(), 21u);
+  EXPECT_NEAR(axial[16], 936700.0, 1.0);
+  EXPECT_NEAR(axial[17], 991800.0, 1.0);
+  // After yield the fibres harden at RATIO3 EM: 0.02 x 5.51E6 x 0.01 = 1102 lb a step.
+  EXPECT_NEAR(axial[18], 991800.0, 1.0);
+  EXPECT_NEAR(axial[20] - axial[19], 1102.0, 1.0);
+
+  // Unit 50 holds the event once; unit 49 only its header (no nominal moment).
+  const std::string u50 = kvtest::read_file(r.dir / "tempControlPoints.out");
+  const std::string u49 = kvtest::read_file(r.dir / "tempPMCurve.out");
+  EXPECT_EQ(pptest::count(u50, "\n"), 2) << u50;
+  EXPECT_NE(u50.find("           0          1      1.00   0.991800E+06"), std::string::npos) << u50;
+  EXPECT_NE(u50.find("        18\n"), std::string::npos) << u50;
+  EXPECT_EQ(pptest::count(u49, "\n"), 1) << u49;
+
+  // "READ" of the element's history, every second record: steps 0, 2, ... 20.
+  const std::size_t read = o.find("     STABILITY ELEMENT FORCES...\n      STEP    TIME         NODE");
+  ASSERT_NE(read, std::string::npos);
+  const std::string listing = o.substr(read);
+  EXPECT_NE(listing.find("\n         2    0.00000E+00     1   0.110200E+06"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n        20    0.00000E+00     1"), std::string::npos);
+  EXPECT_EQ(listing.find("\n        19    0.00000E+00"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of the line after the first occurrence of `marker` at or after `from`.
+std::vector<double> numbers_after(const std::string& o, const std::string& marker, std::size_t from = 0) {
+  const std::size_t at = o.find(marker, from);
+  if (at == std::string::npos) return {};
+  return numbers_of(o.substr(at, o.find('\n', at) - at));
+}
+
+TEST(StabilityDeck, GuidedColumnInEigenSpectrumAndTimeHistory) {
+  const auto r = run_case("stability_dynamics.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string& o = r.output;
+  // The tip of the 120 in column slides in X without turning: k = 12EI/L^3
+  // with the mesh EI, mass 1.0.
+  constexpr double kL = 120.0;
+  const double ei = box_rigidities(29.0e6).eiu;
+  const double k = 12.0 * ei / (kL * kL * kL);
+  const std::vector<double> w = numbers_after(o, "FREQ (RAD/SEC):");
+  ASSERT_EQ(w.size(), 1u) << o;
+  EXPECT_NEAR(w[0], std::sqrt(k), 1e-4 * std::sqrt(k));
+
+  // A flat spectrum of 0.4 g: the shear is m SA = 154.56 lb at both ends and
+  // the end moments shear x L/2 (the combined forces of the element).
+  const std::size_t rs = o.find("SOLUTION #5, SRSS MODAL COMBINATION METHOD");
+  ASSERT_NE(rs, std::string::npos);
+  const std::vector<double> f = numbers_after(o, "    1  FORCE     1", rs);
+  ASSERT_EQ(f.size(), 8u);
+  EXPECT_NEAR(f[4], 0.4 * 386.4, 1e-4 * 154.56);
+  EXPECT_NEAR(f[6], 0.4 * 386.4 * kL / 2, 1e-4 * 9273.6);
+  EXPECT_NE(o.find(" STABILITY ELEMENT ....... ELEMENT #     1  INTERNAL FORCES AND HYSTERESIS MODELS ARE RESET TO ZERO"),
+            std::string::npos);
+
+  // The time history: at every printed step the member's shear and end
+  // moments are those of its tip displacement, 12EI/L^3 d and 6EI/L^2 d.
+  const std::size_t th = o.find("GROUND STEP OF 0.1 G", rs);
+  ASSERT_NE(th, std::string::npos);
+  int steps = 0;
+  double peak = 0.0;
+  for (std::size_t at = o.find("                 DISPL     2", th); at != std::string::npos;
+       at = o.find("                 DISPL     2", at + 1)) {
+    const std::vector<double> d = numbers_after(o, "                 DISPL     2", at);
+    const std::vector<double> fa = numbers_after(o, "    1  FORCE     1", at);
+    ASSERT_EQ(d.size(), 8u);
+    ASSERT_EQ(fa.size(), 8u);
+    const double tip = d[3];  // element z of the tip (global X)
+    EXPECT_NEAR(std::fabs(fa[4]), k * std::fabs(tip), 1e-3 * k * 1.4e-3);
+    EXPECT_NEAR(std::fabs(fa[6]), 6.0 * ei / (kL * kL) * std::fabs(tip), 1e-3 * 6.0 * ei / (kL * kL) * 1.4e-3);
+    peak = std::max(peak, std::fabs(tip));
+    ++steps;
+  }
+  EXPECT_EQ(steps, 20);
+  // A suddenly applied ground step: at most twice the static m a / k.
+  EXPECT_LE(peak, 2.0 * 0.1 * 386.4 / k * 1.001);
+  EXPECT_GT(peak, 1.5 * 0.1 * 386.4 / k);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StabilityDeck, EndMomentsYieldTheBoxAndApproachItsPlasticMoment) {
+  const auto r = run_case("stability_sol4_end_moments.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string& o = r.output;
+  // The mesh of the box by hand: EI, the outermost fibre and the plastic
+  // moment sum |v| A YS.
+  SectionWords w;
+  w.libn = kLibBox;
+  w.d1 = 10;
+  w.d2 = 10;
+  w.t = 0.5f;
+  w.n1 = 4;
+  w.n2 = 5;
+  const int n = steel_fibre_count(w);
+  std::vector<float> u(static_cast<std::size_t>(n)), v(u), area(u), flen(u);
+  ecclib(w, {u, v, area, flen});
+  constexpr double kE = 29.0e6, kYs = 50000.0, kRatio3 = 0.001;
+  double ei = 0, vmax = 0, mp = 0;
+  for (std::size_t j = 0; j < v.size(); ++j) {
+    ei += kE * area[j] * v[j] * v[j];
+    vmax = std::max(vmax, std::fabs(double(v[j])));
+    mp += kYs * area[j] * std::fabs(double(v[j]));
+  }
+  // Opposite end rotations of 0.005 a step: uniform curvature 2 theta / L =
+  // 1E-4 k at step k, elastic moment 2 EI theta / L.
+  std::vector<double> m;
+  for (std::size_t at = o.find("    1  FORCE     1"); at != std::string::npos; at = o.find("    1  FORCE     1", at + 1))
+    m.push_back(std::fabs(numbers_of(o.substr(at, o.find('\n', at) - at))[6]));
+  ASSERT_GE(m.size(), 41u) << o;  // 40 steps and the event's lines
+  EXPECT_NEAR(m[0], ei * 1e-4, 1e-4 * ei * 1e-4);
+  // First yield: the first step whose outer fibre strain 1E-4 k vmax reaches YS/E.
+  int k_yield = 1;
+  while (1e-4 * k_yield * vmax < kYs / kE) ++k_yield;
+  EXPECT_NE(o.find(" %7 % LIMIT STATE POINT 1 DEFINED DUE TO ELEMENT NO     1 AT STEP=" + fio_i5(k_yield)),
+            std::string::npos)
+      << k_yield;
+  EXPECT_EQ(pptest::count(o, "1REACHES FIRST YIELD, WHICH OCCURRED AT THE FOLLOWING STAGE:"), 1);
+  // Full plasticity: the last moment lies between the plastic moment and the
+  // plastic moment plus the hardening RATIO3 EI kappa of the last curvature.
+  const double last = m.back();
+  EXPECT_GT(last, mp);
+  EXPECT_LT(last, mp + kRatio3 * ei * 40e-4);
+  EXPECT_NEAR(last, 3.41e6, 0.01e6);
+  for (std::size_t i = k_yield + 2; i < m.size(); ++i) EXPECT_GE(m[i], m[i - 1]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StabilityDeck, ResetClearsEveryMaximumOfTheElement) {
+  const auto r = run_case("stability_sol1_reset.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string& o = r.output;
+  // The second solution's envelope comes after the reset: its loads (10 lb
+  // across, 100 lb down) give at most P L = 1200 lb-in; nothing of the first
+  // solution's 1000 lb and 1.2E5 lb-in may remain.
+  const std::size_t first = o.find("MAXIMUM VALUES FOR ALL STEPS");
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t second = o.find("MAXIMUM VALUES FOR ALL STEPS", first + 1);
+  ASSERT_NE(second, std::string::npos) << o;
+  ASSERT_NE(o.find("INTERNAL FORCES AND HYSTERESIS MODELS ARE RESET TO ZERO"), std::string::npos);
+  const std::string block = o.substr(second, o.find("*--- MEMORY", second) - second);
+  int lines = 0;
+  for (std::size_t at = block.find("FORCE "); at != std::string::npos; at = block.find("FORCE ", at + 1)) {
+    for (double x : numbers_of(block.substr(at, block.find('\n', at) - at))) {
+      if (x == std::floor(x) && x >= 1 && x <= 12) continue;  // load column and joint
+      EXPECT_LE(std::fabs(x), 1200.0 * 1.0001) << block;
+    }
+    ++lines;
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_NE(block.find("   1  FORCE     1   1.000000E+02"), std::string::npos) << block;
+  EXPECT_NE(block.find("-1.200000E+03"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StabilityDeck, ReadWithoutAPrintIntervalListsEveryRecord) {
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_squash.dat"));
+  const std::size_t at = deck.find("INC=2");
+  ASSERT_NE(at, std::string::npos);
+  deck.replace(at, 5, "INC=0");
+  const auto r = kvtest::run_deck(deck, "stability_read_inc0");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::size_t read = r.output.find("     STABILITY ELEMENT FORCES...\n      STEP    TIME         NODE");
+  ASSERT_NE(read, std::string::npos) << r.output;
+  const std::string listing = r.output.substr(read);
+  // "INC=" 0 is taken as 1: all 21 records (steps 0 to 20) are listed.
+  EXPECT_EQ(pptest::count(listing, "    0.00000E+00     1 "), 21) << listing;
+  EXPECT_NE(listing.find("\n        19    0.00000E+00     1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StabilityDeck, RigidEndZonesAndTruncatedInputs) {
+  const auto r = run_case("stability_sol1_rigid_zones.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  // Set 1.9 is set 1 and joint 2.7 joint 2; the Y axis (0, 1, 1) is made
+  // orthogonal to the member (along Z): (0, 1, 0); the end distance echoes
+  // with its sign reversed; the clear length is 120 - 6 - 12 = 102.
+  EXPECT_NE(r.output.find(" C1                  1     1     1      2  1.0200E+02  0.00000 I +1.00000 J +0.00000 K  "
+                          "6.0000E+00 -1.2000E+01"),
+            std::string::npos)
+      << r.output;
+  // 1000 lb at the top, 12 in above the flexible part: its end carries P and
+  // M = 12 P; the top moves dB + 12 thB, dB = PL^3/3EI + ML^2/2EI,
+  // thB = PL^2/2EI + ML/EI (L = 102, mesh EI).
+  const double ei = box_rigidities(29.0e6).eiu;
+  const double p = 1000.0, l = 102.0, a = 12.0, m = p * a;
+  const double db = p * l * l * l / (3 * ei) + m * l * l / (2 * ei);
+  const double thb = p * l * l / (2 * ei) + m * l / ei;
+  const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+  ASSERT_EQ(tip.size(), 1u);
+  EXPECT_NEAR(tip[0][0], db + a * thb, 1e-4 * (db + a * thb));
+  EXPECT_NEAR(tip[0][4], thb, 1e-4 * thb);
+}
+
+}  // namespace
