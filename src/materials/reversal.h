@@ -1,0 +1,46 @@
+// The pieces every hysteresis rule shares at a load reversal. A rule knows the
+// branch it is on and the direction it was moving along it; a step reverses
+// when its deformation increment turns against that direction. Where a trial
+// force lands never decides it: a trial formed with a yielded or zero tangent
+// lands inside the limits, or on the last force, on a step that reverses.
+#pragma once
+
+namespace materials::reversal {
+
+// Sign of a step's deformation increment: +1, -1, or 0 for no movement.
+inline int step_sign(float d, float dl) { return d > dl ? 1 : (d < dl ? -1 : 0); }
+
+// A spring that was moving in direction dir (+1 or -1; 0 when it has no
+// direction yet) reverses when the step from dl to d moves against it.
+inline bool reverses(int dir, float d, float dl) {
+  return dir != 0 && step_sign(d, dl) == -dir;
+}
+
+// The force at d on the line through (d0, p0) with slope k: entering a branch
+// puts the force on that branch's line, never keeps a trial formed elsewhere.
+inline float on_line(float d0, float p0, float k, float d) { return p0 + k * (d - d0); }
+
+// An elastic step of slope k (> 0) from (dl, pl) to d between the limits
+// lo < hi. Where the step passes a limit, the deformation at which it reaches
+// it is d_limit and crossed says which (+1 hi, -1 lo, 0 none); p is the
+// elastic force at d, not yet clipped (the caller follows its own branch past
+// the limit from (d_limit, limit)).
+struct ElasticStep {
+  float p;
+  int crossed;
+  float d_limit;
+};
+
+inline ElasticStep elastic_step(float pl, float dl, float d, float k, float lo, float hi) {
+  ElasticStep r{on_line(dl, pl, k, d), 0, d};
+  if (r.p > hi && k > 0.0f) {
+    r.crossed = 1;
+    r.d_limit = dl + (hi - pl) / k;
+  } else if (r.p < lo && k > 0.0f) {
+    r.crossed = -1;
+    r.d_limit = dl + (lo - pl) / k;
+  }
+  return r;
+}
+
+}  // namespace materials::reversal
