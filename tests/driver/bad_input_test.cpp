@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR AT INPUT LINE    12: R/C MATERIAL SET    1 CANNOT BE USED"},
         BadDeck{"rc_istif", 3, " *** MAT. NO.    =  1: ISTIF MUST BE 0 OR 1",
                 "ERROR AT INPUT LINE    12: R/C MATERIAL SET    1 CANNOT BE USED"},
+        // A steel ultimate strain of 1e36 made the confined ECU Infinity.
+        BadDeck{"rc_steel_ultimate_strain_huge", 3, " *** MAT. NO.    =  1: ESU MUST BE AT MOST 1.0 (0.0 OR LESS TAKES 0.09)",
+                "ERROR AT INPUT LINE    12: R/C MATERIAL SET    1 CANNOT BE USED"},
+        // Sets taken as read with a warning under their echo are counted, each
+        // at its set's line; the spring of set 1 still carries its load of 50
+        // at KE 100: 0.5. Set 2 (BEND1 without points) ends at line 13.
+        BadDeck{"material_sets_warned", 3, "         2  5.000000E-01",
+                "WARNING AT INPUT LINE    13: MATERIAL SET    2: NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE"},
         BadDeck{"mc_istif", 3, " *** MAT. NO.    =  1: ISTIF MUST BE 0 OR 1",
                 "ERROR AT INPUT LINE    14: MOMENT-CURVATURE SET    1 CANNOT BE USED"},
         // Five segments with four short ones of 30 on a member of 100: the
