@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"count_short", "A RECORD\nNPTS= 5, DT= 0.01\n0.0 0.1 0.2 0.1\n", "", "its titles state 5 points, it holds 4 values"},
         Refusal{"word", "A RECORD\nDT= 0.01\n0.0 0.1 O.2\n", "", "line 3: \"O.2\" is not a value"},
         Refusal{"no_step", "A RECORD\nNO STEP STATED\n0.0 0.1\n", "", "no time step"},
-        Refusal{"step_zero", "A RECORD\nNO STEP STATED\n0.0 0.1\n", "-d 0.0", "is not a positive number"},
+        Refusal{"step_zero", "A RECORD\nDT= 0.0\n0.0 0.1\n", "", "the time step \"0.0\" is not a positive number"},
         Refusal{"step_differs", "A RECORD\nDT= 0.02\n0.0 0.1\n", "-d 0.01", "its titles state the time step 0.02"}));
 
 // A record the program reads only in part (its file cut after the deck was
