@@ -31,7 +31,7 @@ SOL2
 'RECORD @NAME@ SCALED BY @SCALE@'
 AVERAGE 0.0 F T                method, THETA, ELASTC, UNBAL
 1000000 1 @NPTS@ F             print no step, history records every step
-0.0 0.005 @TF@ 386.4           start, step, end time, gravity
+0.0 @STEP@ @TF@ 386.4           start, step, end time, gravity
 'JOINT FX' 3 21 0 0 0          the floor's sway on temp21.out
 'JOINT FX' 5 22 0 0 0          the roof's sway on temp22.out
 END

@@ -1,5 +1,7 @@
 #include "base/globals.h"
 
+#include <algorithm>
+
 #include "fio/fio.h"
 
 namespace kv {
@@ -48,18 +50,25 @@ FaultCount& faults() {
 void note_fault(Fault kind, std::string_view text, long line) {
   constexpr int kConsole = 1;
   constexpr int kInput = 5;
-  if (kind == Fault::input_warning) {
+  const bool warning = kind == Fault::input_warning || kind == Fault::solution_warning;
+  if (warning) {
     ++faults().warnings;
   } else {
     ++faults().errors;
   }
   if (text.empty()) return;
-  const char* what = kind == Fault::input_warning ? "WARNING" : "ERROR";
-  if (kind == Fault::solution_error && run().command_line > 0) {
+  if (kind == Fault::solution_warning) {
+    auto& shown = run().step_warnings_shown;
+    if (std::find(shown.begin(), shown.end(), text) != shown.end()) return;
+    shown.emplace_back(text);
+  }
+  const char* what = warning ? "WARNING" : "ERROR";
+  const bool in_solution = kind == Fault::solution_error || kind == Fault::solution_warning;
+  if (in_solution && run().command_line > 0) {
     // A solution's fault names the line of its command, so that the user
     // finds which of several solutions it was.
     fio::write(kConsole, "(' *** ',A,' IN THE COMMAND AT INPUT LINE',I6,': ',A)", what, run().command_line, text);
-  } else if (kind == Fault::solution_error || kind == Fault::stop) {
+  } else if (in_solution || kind == Fault::stop) {
     fio::write(kConsole, "(' *** ',A,': ',A)", what, text);
   } else {
     fio::write(kConsole, "(' *** ',A,' AT INPUT LINE',I6,': ',A)", what,
@@ -68,6 +77,14 @@ void note_fault(Fault kind, std::string_view text, long line) {
 }
 
 const FaultCount& fault_count() { return faults(); }
+
+void write_limit_file_head(int unit) {
+  bool& written = run().limit_head_written[unit == 49 ? 0 : 1];
+  if (written) return;
+  written = true;
+  fio::write_record(unit, std::string(6, ' ') + "RELEASE NO." + "   IELNO" + "    FLP" + "    AXIAL(FT1)" +
+                              std::string(5, ' ') + "MOMENT(FT5)" + "  ROTATION(RT5)" + std::string(8, ' ') + "ISTEP");
+}
 
 std::string fault_count_line() {
   const FaultCount& f = faults();

@@ -206,6 +206,8 @@ struct RunState {
   JointLoadRecord jload;                // joint-load record fields kept from call to call
   bool result_held_noted = false;       // a ductility beyond the number range was counted
   long command_line = 0;                // input line of the command being run (0: none yet)
+  std::vector<std::string> step_warnings_shown;  // texts of solution warnings already on the console
+  std::array<bool, 2> limit_head_written{};       // units 49 and 50 have their column line
 };
 RunState& run();
 
@@ -219,6 +221,11 @@ RunState& run();
 //   Fault::input_error     an input record, command or item rejected (an
 //                          element, a material set, a command nobody knows);
 //   Fault::solution_error  a solution abandoned, not run, or ended early;
+//   Fault::solution_warning a solution goes on with a substitute (a step's
+//                          stiffness linearised, a value held); it may come
+//                          at every step, so its console line is shown the
+//                          first time its text comes and later ones are
+//                          counted only;
 //   Fault::stop            the run stopped on an error (counted by the main
 //                          program, whose stop message is the console line).
 // An empty text counts without a console line. An input fault's console line
@@ -227,11 +234,11 @@ RunState& run();
 // read of the faulty record. The command loop prints the totals on the console
 // before the run's closing line, and a run that reaches its end with any fault
 // counted exits with kStatusFaults.
-enum class Fault { input_warning, input_error, solution_error, stop };
+enum class Fault { input_warning, input_error, solution_error, solution_warning, stop };
 
 struct FaultCount {
   int errors = 0;    // input errors, abandoned solutions and an error stop
-  int warnings = 0;  // input warnings
+  int warnings = 0;  // input and solution warnings
 };
 
 // line: the input line to name, when the fault is found later than its read.
@@ -240,11 +247,17 @@ const FaultCount& fault_count();
 // The console line with the totals, e.g. " ***     2 ERROR AND     1 WARNING MESSAGES ...".
 std::string fault_count_line();
 
+// The limit-state files (units 49 and 50) begin with their column line,
+// written before the unit's first record so that a run without limit-state
+// records makes neither file.
+void write_limit_file_head(int unit);
+
 // Exit statuses of the program.
 inline constexpr int kStatusError = 1;          // stopped on an error
 inline constexpr int kStatusSolutionStop = 2;   // a solution ended the run
 inline constexpr int kStatusFaults = 3;         // reached its end, but input was skipped or
-                                                // rejected, or a solution abandoned
+                                                // rejected, a warning written, or a
+                                                // solution abandoned
 
 // Reset every block to its start-of-program value (tests call this too).
 void reset_globals();

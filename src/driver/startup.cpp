@@ -118,11 +118,12 @@ void start_up() {
   open_unit(kOutput, out);
   for (int u = kFirstSide; u <= kLastSide; ++u) open_unit(u, fname[static_cast<std::size_t>(u)]);
 
-  const std::string header = std::string(6, ' ') + "RELEASE NO." + "   IELNO" + "    FLP" + "    AXIAL(FT1)" +
-                             std::string(5, ' ') + "MOMENT(FT5)" + "  ROTATION(RT5)" + std::string(8, ' ') +
-                             "ISTEP";
-  fio::write_record(49, header);
-  fio::write_record(50, header);
+  // The limit-state files get their column line with their first record; one
+  // left by an earlier run is cut back to that line now, so that its records
+  // are never taken for this run's.
+  for (int u : {49, 50}) {
+    if (fs::exists(fname[static_cast<std::size_t>(u)], ec)) write_limit_file_head(u);
+  }
 }
 
 void echo_input() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/globals.h"
@@ -184,6 +185,7 @@ void check(EleCall& c, const Plate& pl) {
       if (std::fabs(g.twist) > kTwistLimit) {
         fio::write(6, "(5X,10('*'),' WARNING THE PLATE IS TWISTED=',1P,E12.4,' DEGREES, REVISE INPUT AND RERUN')",
                    g.twist);
+        kv::note_fault(kv::Fault::input_warning, "PLATE ELEMENT " + std::to_string(c.ielno) + " IS TWISTED");
       }
       if (kv::trace('H')) {
         fio::write_list(6, "JOINTS", pl.node(1), pl.node(2), pl.node(3), pl.node(4));

@@ -562,6 +562,7 @@ void state(EleCall& c, const Record& r) {
 // ---------------------------------------------------------------- option 5
 
 void limit_record(int unit, int ielno, float code, const Record& r) {
+  kv::write_limit_file_head(unit);
   fio::write(unit, "(7X,I5,6X,I5,F10.2,3E15.6,3X,I7)", kv::run().nrel, ielno, code, r.rw(kFt),
              r.rw(kFt + 4), r.rw(kRt + 4), kv::solsta().istep);
 }

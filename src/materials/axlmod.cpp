@@ -54,9 +54,7 @@ void read_set(MatCall& c) {
   fio::write(6, "(1X,I5,8E15.6)", c.set, kc, kt1, kt2, py, alpha, beta, maxduct, betadi);
   fio::write_record(6, "");
   if (!(kc > 0.0f && kt1 > 0.0f && py > 0.0f)) {
-    fio::write(6, "(1X,'*** WARNING - AXLMOD SET',I5,': SC, ST1 AND PY SHOULD BE POSITIVE,',"
-                  "' SET USED AS GIVEN')",
-               c.set);
+    warn_set(c.set, "SC, ST1 AND PY SHOULD BE POSITIVE, SET USED AS GIVEN", "AXLMOD SET");
   }
 }
 

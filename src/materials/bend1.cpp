@@ -235,14 +235,11 @@ void read_set(MatCall& c, const BackboneModel& model) {
   for (int i = 2; i <= n; ++i) fio::write(6, "(68X,2E15.6)", b.m[i], b.th[i]);
 
   if (nb < 1) {
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE')",
-               c.set);
+    warn_set(c.set, "NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE");
   } else if (!backbone_ordered(b)) {
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': BACKBONE POINTS SHOULD BE POSITIVE AND ASCENDING,',"
-                  "' SET USED AS GIVEN')",
-               c.set);
+    warn_set(c.set, "BACKBONE POINTS SHOULD BE POSITIVE AND ASCENDING, SET USED AS GIVEN");
   }
-  if (ni < 0) fio::write(6, "(1X,'*** WARNING - SET',I5,': NI BELOW 0 TAKEN AS 0')", c.set);
+  if (ni < 0) warn_set(c.set, "NI BELOW 0 TAKEN AS 0");
 }
 
 ResultWords result_words(const BackboneModel& model) {

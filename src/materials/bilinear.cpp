@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_echo.h"
 #include "materials/model_results.h"
 
 namespace materials {
@@ -115,6 +116,7 @@ Branch first_branch(Step& st) {
   if (st.rule == kRuleLower) return Branch::lower;
   if (st.rule == kRuleBetween) return Branch::between;
   fio::write_list(6, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
+  kv::note_fault(kv::Fault::solution_warning, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
   return Branch::upper;
 }
 
@@ -293,7 +295,7 @@ void read_and_echo(MatCall& c, bool one_sided) {
   }
   fio::write(6, "(1X,I5,5E15.6)", c.set, ke, py, kie, max_duct, beta);
   if (ke == 0.0f)
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': KE IS 0.0, THE YIELD DEFORMATION PY/KE IS TAKEN AS 0.0')", c.set);
+    warn_set(c.set, "KE IS 0.0, THE YIELD DEFORMATION PY/KE IS TAKEN AS 0.0");
 }
 
 using Rule = void (*)(float&, float, float&, float&, float*, float, float, const BilinearProps&,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 #include "solvers/skyline_elimination.h"
@@ -197,6 +198,8 @@ void read_cubic(int set, Cubic kind, std::span<float, kCubicTerms> coef, FitTabl
   if (m > kMaxStoredPoints) {
     fio::write(6, "(' WARNING: ',I5,' DATA POINTS ARE FITTED; ONLY THE FIRST',I3,' ARE STORED')", m,
                kMaxStoredPoints);
+    kv::note_fault(kv::Fault::input_warning, fio::format("('MATERIAL SET',I5,':',I5,' DATA POINTS ARE FITTED; ONLY THE FIRST',I3,"
+                                                         "' ARE STORED')", set, m, kMaxStoredPoints));
   }
 
   std::array<double, kCubicTerms * kCubicTerms> asat{};

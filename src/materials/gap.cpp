@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_echo.h"
 #include "materials/model_results.h"
 
 namespace materials {
@@ -71,9 +72,7 @@ void read_and_echo(MatCall& c) {
   prop[kKO] = kOpenStiffness;
   const int option = truncated_option(prop[kOption]);
   if (prop[kKT] == 0.0f && option != kOptGapOnly && option != kOptLinear)
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': KT IS 0.0, PPY/KT IS TAKEN AS 0.0:',"
-                  "' THE RESTRAINER YIELDS AT ITS SLACK END')",
-               c.set);
+    warn_set(c.set, "KT IS 0.0, PPY/KT IS TAKEN AS 0.0: THE RESTRAINER YIELDS AT ITS SLACK END");
 }
 
 void gap_only(float& p, float d, float pl, float dl, float& k, const float* prop) {

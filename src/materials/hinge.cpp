@@ -12,6 +12,7 @@
 
 #include "fio/fio.h"
 #include "materials/curve_fit.h"
+#include "materials/model_echo.h"
 #include "materials/model_results.h"
 
 namespace materials {
@@ -68,9 +69,7 @@ void read_and_echo(MatCall& c) {
   fio::write(6, "(1X,I3,2X,8E12.6)", c.set, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   fio::write_record(6, "");
   if (prop[kHA] == 0.0f || prop[kVA] == 0.0f)
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': HA OR VA IS 0.0, THE SLOPE VA/HA IS TAKEN AS 0.0:',"
-                  "' THE HINGE CARRIES NO MOMENT')",
-               c.set);
+    warn_set(c.set, "HA OR VA IS 0.0, THE SLOPE VA/HA IS TAKEN AS 0.0: THE HINGE CARRIES NO MOMENT");
   if (prop[kRatio] == 0.0f) prop[kRatio] = kZeroRatio;
 
   // The cubics of the axial load; the point tables hold the last fit's points.

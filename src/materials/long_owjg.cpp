@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_echo.h"
 #include "materials/model_results.h"
 
 namespace materials {
@@ -433,9 +434,7 @@ void read_and_echo(MatCall& c) {
   }
   fio::write(6, "(1X,I3,2X,4E12.6)", c.set, ha, va, maxduc, beta);
   if (ha == 0.0f || va == 0.0f)
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': HA OR VA IS 0.0, THE LOOP HAS NO SCALE:',"
-                  "' THE SPRING CARRIES NO MOMENT')",
-               c.set);
+    warn_set(c.set, "HA OR VA IS 0.0, THE LOOP HAS NO SCALE: THE SPRING CARRIES NO MOMENT");
 }
 
 

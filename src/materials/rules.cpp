@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/globals.h"
 #include "fio/fio.h"
 
 namespace materials {
@@ -41,6 +42,7 @@ void intsct(float& x, float& y, float x1, float y1, float s1, float x2, float y2
                 "'   X1=',1PE15.5,'  Y1=',E15.5,'  S1=',E15.5,/,"
                 "'   X2=',E15.5,'  Y2=',E15.5,'  S2=',E15.5,/)",
              x1, y1, s1, x2, y2, s2);
+  kv::note_fault(kv::Fault::solution_warning, "INTSCT: TWO PARALLEL LINES HAVE NO INTERSECTION, IT IS TAKEN AS 0.0");
   x = 0.0f;
   y = 0.0f;
 }

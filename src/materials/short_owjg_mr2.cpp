@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_echo.h"
 #include "materials/model_results.h"
 
 namespace materials {
@@ -49,9 +50,7 @@ void read_and_echo(MatCall& c) {
   }
   fio::write(6, "(1X,I3,2X,7E12.6,/)", c.set, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   if (prop[kHA] == 0.0f || prop[kVA] == 0.0f)
-    fio::write(6, "(1X,'*** WARNING - SET',I5,': HA OR VA IS 0.0, THE SLOPE VA/HA IS TAKEN AS 0.0:',"
-                  "' THE SPRING CARRIES NO MOMENT')",
-               c.set);
+    warn_set(c.set, "HA OR VA IS 0.0, THE SLOPE VA/HA IS TAKEN AS 0.0: THE SPRING CARRIES NO MOMENT");
 }
 
 // VA/HA, or 0.0 when HA gives it no divisor (warned at input).

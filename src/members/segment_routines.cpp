@@ -205,6 +205,7 @@ Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, fl
                    "(' ** WARNING: ELEMENT',I5,' SEG.',I5,' AT THE BUCKLING LOAD OF THE SEGMENT,',"
                    "' LINEARISED STIFFNESS USED AT STEP=',I5)",
                    ielno, iseg, kv::solsta().istep);
+        kv::note_fault(kv::Fault::solution_warning, "A SEGMENT AT ITS BUCKLING LOAD: LINEARISED STIFFNESS USED");
         lin = true;
       } else {
         el(kd, 2, 2) = u.kt;

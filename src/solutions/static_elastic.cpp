@@ -227,6 +227,7 @@ void sol01() {
   if (nlc < 1) {
     // No table can have fewer than one column.
     fio::write(kOut, "(1X,' *** NUMBER OF LOAD CASES',I6,' IS BELOW 1: ONE LOAD CASE IS ANALYSED')", nlc);
+    kv::note_fault(kv::Fault::input_warning, "NUMBER OF LOAD CASES BELOW 1: ONE LOAD CASE IS ANALYSED");
     nlc = 1;
   }
   if (neload < 0) neload = 0;

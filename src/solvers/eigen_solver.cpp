@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "base/work_array.h"
 #include "fio/fio.h"
 #include "solvers/skyline_elimination.h"
@@ -957,6 +958,7 @@ bool jacrot(int n, float* ap, float* eig, float* xp, float* w1, float* w2) {
   if (converged) return true;
   fio::write(6, "(/,' *** WARNING: JACOBI EIGEN-SOLUTION NOT CONVERGED AFTER',I5,' SWEEPS',"
                 "' - EIGENVALUES MAY BE INACCURATE')", kJacobiSweeps);
+  kv::note_fault(kv::Fault::solution_warning, "JACOBI EIGEN-SOLUTION NOT CONVERGED: EIGENVALUES MAY BE INACCURATE");
   return false;
 }
 

@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR AT INPUT LINE    12: R/C MATERIAL SET    1 CANNOT BE USED"},
         BadDeck{"rc_istif", 3, " *** MAT. NO.    =  1: ISTIF MUST BE 0 OR 1",
                 "ERROR AT INPUT LINE    12: R/C MATERIAL SET    1 CANNOT BE USED"},
+        // A steel ultimate strain of 1e36 made the confined ECU Infinity.
+        BadDeck{"rc_steel_ultimate_strain_huge", 3, " *** MAT. NO.    =  1: ESU MUST BE AT MOST 1.0 (0.0 OR LESS TAKES 0.09)",
+                "ERROR AT INPUT LINE    12: R/C MATERIAL SET    1 CANNOT BE USED"},
+        // Sets taken as read with a warning under their echo are counted, each
+        // at its set's line; the spring of set 1 still carries its load of 50
+        // at KE 100: 0.5. Set 2 (BEND1 without points) ends at line 13.
+        BadDeck{"material_sets_warned", 3, "         2  5.000000E-01",
+                "WARNING AT INPUT LINE    13: MATERIAL SET    2: NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE"},
         BadDeck{"mc_istif", 3, " *** MAT. NO.    =  1: ISTIF MUST BE 0 OR 1",
                 "ERROR AT INPUT LINE    14: MOMENT-CURVATURE SET    1 CANNOT BE USED"},
         // Five segments with four short ones of 30 on a member of 100: the
@@ -294,7 +302,22 @@ INSTANTIATE_TEST_SUITE_P(
                      " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         ConsoleCase{"load_step_count_huge",
                     {" *** ERROR IN THE COMMAND AT INPUT LINE    16: SOLUTION ABORTED: THE LOAD-STEP RECORD ASKS FOR MORE THAN 10000000 STEPS",
-                     " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}}),
+                     " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
+        // Each set with its warning at the last line the set was read from.
+        ConsoleCase{"material_sets_warned",
+                    {" *** WARNING AT INPUT LINE    13: MATERIAL SET    2: NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE",
+                     " *** WARNING AT INPUT LINE    16: MATERIAL SET    3: NI BELOW 0 TAKEN AS 0",
+                     " *** WARNING AT INPUT LINE    17: MATERIAL SET    4: SC, ST1 AND PY SHOULD BE POSITIVE, SET USED AS GIVEN",
+                     " *** WARNING AT INPUT LINE    18: MATERIAL SET    5: KE IS 0.0, THE YIELD DEFORMATION PY/KE IS TAKEN AS 0.0",
+                     " *** WARNING AT INPUT LINE    19: MATERIAL SET    6: KT IS 0.0, PPY/KT IS TAKEN AS 0.0: THE RESTRAINER "
+                     "YIELDS AT ITS SLACK END",
+                     " *** WARNING AT INPUT LINE    20: MATERIAL SET    7: HA OR VA IS 0.0, THE LOOP HAS NO SCALE: THE SPRING "
+                     "CARRIES NO MOMENT",
+                     " *** WARNING AT INPUT LINE    21: MATERIAL SET    8: HA OR VA IS 0.0, THE SLOPE VA/HA IS TAKEN AS 0.0: "
+                     "THE SPRING CARRIES NO MOMENT",
+                     " *** WARNING AT INPUT LINE    22: MATERIAL SET    9: HA OR VA IS 0.0, THE SLOPE VA/HA IS TAKEN AS 0.0: "
+                     "THE HINGE CARRIES NO MOMENT",
+                     " ***     0 ERROR AND     8 WARNING MESSAGES: SEE THE OUTPUT FILE"}}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return std::string(info.param.deck); });
 
 // The records that name an existing element still load it, each once: a

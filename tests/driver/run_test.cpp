@@ -155,23 +155,24 @@ TEST(Run, StartUpFilesAndSideFiles) {
   kvtest::write_file(dir / "temp10.out", "KEEP\n");  // side files are not truncated
   kvtest::write_file(dir / "in.dat", "STOP\n");
   kvtest::write_file(dir / "out.out", std::string(5000, 'J'));  // an old report is replaced
+  // An old limit-state file is cut back to its header: its records are not this run's.
+  kvtest::write_file(dir / "tempPMCurve.out", "OLD RECORD\n");
   const auto r = kvtest::run_with_answers(dir, dir.string() + "\nin.dat\nout.out\n");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(clean(kvtest::read_file(dir / "out.out")), kEchoHeader + echo_line(1, "STOP"));
-  // Only the side files something was written to exist: the two limit-state
-  // files with their header line (and the kept temp10.out).
+  // Only the side files something was written to exist (the kept temp10.out,
+  // and the old limit-state file with its header line alone).
   for (int u = 11; u <= 60; ++u) {
     std::string name = "temp" + std::to_string(u) + ".out";
     if (u == 48) name = "tempShear.out";
     if (u == 49) name = "tempPMCurve.out";
     if (u == 50) name = "tempControlPoints.out";
-    EXPECT_EQ(fs::exists(dir / name), u == 49 || u == 50) << name;
+    EXPECT_EQ(fs::exists(dir / name), u == 49) << name;
   }
   EXPECT_EQ(kvtest::read_file(dir / "temp10.out"), "KEEP\n");
   const std::string header =
       "      RELEASE NO.   IELNO    FLP    AXIAL(FT1)     MOMENT(FT5)  ROTATION(RT5)        ISTEP\n";
   EXPECT_EQ(kvtest::read_file(dir / "tempPMCurve.out"), header);
-  EXPECT_EQ(kvtest::read_file(dir / "tempControlPoints.out"), header);
 }
 
 // A side file is made by the first record written to it: reading back a unit
@@ -207,10 +208,11 @@ TEST(Run, FolderAnswerForms) {
   for (const auto& c : cases) {
     const auto dir = kvtest::fresh_dir(c.tag);
     kvtest::write_file(dir / "in.dat", "STOP\n");
+    kvtest::write_file(dir / "tempControlPoints.out", "OLD\n");  // the side files are the folder's
     const auto r = kvtest::run_with_answers(dir, c.answers(dir));
     EXPECT_EQ(r.status, 0) << c.tag << "\n" << r.console;
     EXPECT_EQ(clean(kvtest::read_file(dir / "out.out")), kEchoHeader + echo_line(1, "STOP")) << c.tag;
-    EXPECT_TRUE(fs::exists(dir / "tempControlPoints.out")) << c.tag;
+    EXPECT_NE(kvtest::read_file(dir / "tempControlPoints.out"), "OLD\n") << c.tag;
   }
 }
 
@@ -219,10 +221,11 @@ TEST(Run, LongFolderIsNotCut) {
   const auto dir = top / std::string(60, 'a') / std::string(60, 'b');
   fs::create_directories(dir);
   kvtest::write_file(dir / "in.dat", "STOP\n");
+  kvtest::write_file(dir / "tempPMCurve.out", "OLD\n");
   const auto r = kvtest::run_with_answers(top, dir.string() + "\nin.dat\nout.out\n");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(fs::exists(dir / "out.out"));
-  EXPECT_TRUE(fs::exists(dir / "tempPMCurve.out"));
+  EXPECT_NE(kvtest::read_file(dir / "tempPMCurve.out"), "OLD\n");
 }
 
 TEST(Run, StartUpFaultsStopWithStatusOne) {

@@ -316,11 +316,12 @@ TEST(MrEndDeck, HingeEndsAreRejectedAndAPairWithoutStiffnessIsSkipped) {
   // Element 1 has HINGE bending ends, which the reduced member does not
   // take: rejected, one line per end. Element 3's MR2 pair has VA = 0.0 (no
   // elastic hinge stiffness): its MY terms stay 0.0 with the pair message,
-  // counted as a warning. The run goes on, and its status says so.
+  // counted as a warning, as is the set's own warning at input. The run goes
+  // on, and its status says so.
   ASSERT_EQ(r.status, 3) << r.console;
   EXPECT_EQ(etest::count_of(r.output, "  ELEMENT:      1  INCOMPATIBLE MATERIAL PROP.#   19  START JOINT:    1"), 2);
   EXPECT_NE(r.output.find(" ** INVALID MATERIAL TYPE MYA=11 MYB=11 FOR ELEMENT NO.     3 **"), std::string::npos);
-  EXPECT_NE(r.console.find("1 ERROR AND     1 WARNING"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("1 ERROR AND     2 WARNING"), std::string::npos) << r.console;
   // Element 2 alone carries the tip load in X: PL³/3EI = 0.111111 in; the
   // bending of element 3 about y adds nothing, and its forces are 0.0.
   const auto tip = node_lines(r.output, "GCS DISPLACEMENTS", 2);

@@ -108,12 +108,14 @@ class StabilityStandIn : public ElementModel {
     EXPECT_EQ(count_of(out, head + text), 1) << out;
     EXPECT_EQ(kv::solsta().lsflag[static_cast<std::size_t>(point)], 1.0f);
     EXPECT_EQ(kv::solsta().lselem[static_cast<std::size_t>(point)], 1);
-    // One record on unit 50 (the code as signalled, the step it came in);
-    // the nominal codes one on unit 49 too.
-    EXPECT_EQ(count_of(u50, "\n"), 1) << u50;
+    // One record on unit 50 (the code as signalled, the step it came in),
+    // after the column line its first record brings; the nominal codes one
+    // on unit 49 too.
+    EXPECT_EQ(count_of(u50, "\n"), 2) << u50;
+    EXPECT_EQ(u50.rfind("      RELEASE NO.", 0), 0u) << u50;
     EXPECT_NE(u50.find(std::string(fio::format("(F10.2)", code))), std::string::npos) << u50;
     EXPECT_EQ(u50.substr(u50.size() - 8), "      1\n") << u50;
-    EXPECT_EQ(count_of(u49, "\n"), unit49 ? 1 : 0) << u49;
+    EXPECT_EQ(count_of(u49, "\n"), unit49 ? 2 : 0) << u49;
   }
 };
 

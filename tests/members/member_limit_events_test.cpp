@@ -71,7 +71,7 @@ TEST_F(StabilityEvents, TheBoxEndsRetireFirstYieldWithoutReportingItsTwin) {
   StandInMember::signal = 0.0f;
   EXPECT_EQ(committed_flp(), 2.0f);
   EXPECT_EQ(etest::count_of(unit6(), "REACHES FIRST YIELD"), 1) << unit6();
-  EXPECT_EQ(etest::count_of(side("u50.out"), "\n"), 1);
+  EXPECT_EQ(etest::count_of(side("u50.out"), "\n"), 2);  // the column line and the record
 }
 
 }  // namespace

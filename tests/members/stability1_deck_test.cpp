@@ -345,13 +345,14 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   EXPECT_NEAR(axial[18], 991800.0, 1.0);
   EXPECT_NEAR(axial[20] - axial[19], 1102.0, 1.0);
 
-  // Unit 50 holds the event once; unit 49 only its header (no nominal moment).
+  // Unit 50 holds the event once after its header; unit 49 is not made (no
+  // nominal moment, so no record).
   const std::string u50 = kvtest::read_file(r.dir / "tempControlPoints.out");
   const std::string u49 = kvtest::read_file(r.dir / "tempPMCurve.out");
   EXPECT_EQ(pptest::count(u50, "\n"), 2) << u50;
   EXPECT_NE(u50.find("           0          1      1.00   0.991800E+06"), std::string::npos) << u50;
   EXPECT_NE(u50.find("        18\n"), std::string::npos) << u50;
-  EXPECT_EQ(pptest::count(u49, "\n"), 1) << u49;
+  EXPECT_FALSE(std::filesystem::exists(r.dir / "tempPMCurve.out")) << u49;
 
   // "READ" of the element's history, every second record: steps 0, 2, ... 20.
   const std::size_t read = o.find("     STABILITY ELEMENT FORCES...\n      STEP    TIME         NODE");

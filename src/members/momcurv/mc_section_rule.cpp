@@ -349,6 +349,7 @@ McRuleResult mcrule(const McRuleCall& c, const SegBackbones& t, const SegTable& 
       fio::write(6, "(1X,'IELNO=',I3,'ISEG=',I3,'END NO.',I3)", c.ielno, c.iseg, c.nend);
     fio::write(6, "(1X,'CU=',E15.6,'DB(NB)=',E15.6,'AT ISTEP=',I15,/)", s.cu, bkc[bkc.size() - 1],
                kv::solsta().istep);
+    kv::note_fault(kv::Fault::solution_warning, "A CURVATURE PASSES THE LAST INPUT CURVATURE POINT OF ITS BACKBONE");
     flp = 10.0f;
   }
   return r;

@@ -315,6 +315,7 @@ struct RcSection::Passes {
       fio::write(6, "('**** WARNING: BETA FOR STABILITY ELEMENT',I5,'SEG. ',I5,"
                     "'IS GREATER THAN 20 degrees (0.349 rad.) ',' AT STEP=',I5,'BETA CHANGE =',E15.6,/,"
                     "'PROGRAM CONTINUE....')", p.ielno, iseg, istep, change);
+      kv::note_fault(kv::Fault::solution_warning, "THE PRINCIPAL AXES OF AN R/C SECTION TURN MORE THAN 20 DEGREES IN A STEP");
       fio::write(6, "('@@IELNO=',I4,'ISEG=',I4,': THE BETA(previous), BETA,EA,EIU,EIV,EIUV:',/,(5E15.6))",
                  p.ielno, iseg, beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv);
     }
@@ -388,6 +389,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
       fio::write(6, "(' **** WARNING: STABILITY ELEMENT',I5,' SEG. ',I5,' AT STEP=',I5,"
                     "': THE SECTION HAS NO STIFFNESS LEFT; ITS LAST RIGIDITIES ARE KEPT')",
                  p_.ielno, iseg, istep);
+      kv::note_fault(kv::Fault::solution_warning, "AN R/C SECTION HAS NO STIFFNESS LEFT: ITS LAST RIGIDITIES ARE KEPT");
       a_.lsonce[kFlagDeadSection - 1] = 1.0f;
     }
   } else {

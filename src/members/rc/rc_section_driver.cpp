@@ -133,7 +133,7 @@ struct FaultText {
   std::string_view rectangular;
 };
 
-constexpr std::array<FaultText, 17> kFaultTexts{{
+constexpr std::array<FaultText, 18> kFaultTexts{{
     {kFaultNseg, "NSEG MUST BE 1 TO 32", "NSEG MUST BE 1 TO 32"},
     {kFaultMeshCount, "ELE #/QT,LAY MUST BE AT LEAST 1", "ELE #.5 UUU AND ELE #.5 HHH MUST BE AT LEAST 1"},
     {kFaultLayers, "NO.OF LAYERS MUST BE AT LEAST 2", "NO.OF LAYERS MUST BE AT LEAST 2"},
@@ -152,6 +152,7 @@ constexpr std::array<FaultText, 17> kFaultTexts{{
     {kFaultRatio, "", "V/R in U DIR AND V/R in V DIR MUST BE 0.0 TO 1.0"},
     {kFaultSteel, "YS AND YSHOOP MUST BE 0.0 TO 1.0E+12, EM ABOVE 0.0 AND AT MOST 1.0E+12",
      "YS AND YSHOOP MUST BE 0.0 TO 1.0E+12, EM ABOVE 0.0 AND AT MOST 1.0E+12"},
+    {kFaultSteelStrain, "ESU MUST BE AT MOST 1.0 (0.0 OR LESS TAKES 0.09)", "ESU MUST BE AT MOST 1.0 (0.0 OR LESS TAKES 0.09)"},
     {kFaultIstif, "ISTIF MUST BE 0 OR 1", "ISTIF MUST BE 0 OR 1"},
     {kFaultStrength, "F\"C MUST BE POSITIVE AND BELOW 12996 PSI", "F\"C MUST BE POSITIVE AND BELOW 12996 PSI"},
     {kFaultSplice, "A SPLICE LENGTH NEEDS LONGITUDINAL BARS (NLBAR > 0)",

@@ -87,6 +87,7 @@ unsigned head_faults(const float* prop, int type, float member_length) {
   if (!(prop[kYS] >= 0.0f && prop[kYS] <= kMaxSteel) || !(prop[kYSHOOP] >= 0.0f && prop[kYSHOOP] <= kMaxSteel) ||
       !(prop[kEM] > 0.0f && prop[kEM] <= kMaxSteel))
     f |= kFaultSteel;
+  if (!(prop[kESU] <= kMaxSteelStrain)) f |= kFaultSteelStrain;
   const int istif = head_int(prop, kISTIF);
   if (istif != 0 && istif != 1) f |= kFaultIstif;
 

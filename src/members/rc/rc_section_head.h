@@ -94,6 +94,7 @@ enum HeadFault : unsigned {
   kFaultDimension = 1u << 15,    // a dimension, diameter, thickness or length outside kMaxLength
   kFaultRatio = 1u << 16,        // rectangular: a volumetric ratio of hoops outside 0 to 1
   kFaultSteel = 1u << 17,        // YS or YSHOOP outside 0 to kMaxSteel, EM not above 0 or beyond it
+  kFaultSteelStrain = 1u << 18,  // ESU above kMaxSteelStrain (0.0 or less takes 0.09)
 };
 
 // Sane ranges of the section's lengths (in) and steel values (psi): beyond
@@ -103,6 +104,9 @@ enum HeadFault : unsigned {
 inline constexpr float kMaxLength = 1.0e4f;
 inline constexpr float kMinSpacing = 1.0e-3f;
 inline constexpr float kMaxSteel = 1.0e12f;
+// The bars' ultimate strain scales the confined ECU and the rebar-buckling
+// strain: beyond a strain of 1.0 it is no strain of steel.
+inline constexpr float kMaxSteelStrain = 1.0f;
 
 // The faults of the head of a set of `type` (17 or 170). member_length > 0
 // adds the test of the four short segments against the member's length (known

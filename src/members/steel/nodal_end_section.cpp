@@ -250,6 +250,7 @@ struct NodalEndSection::Passes {
       fio::write_list(6, " ** INEFFICIENT SECTION ELEMENT ARRENGEMENT **");
       fio::write_list(6, "    ====ERROR=======ERROR=========ERROR====   ");
       fio::write_list(6, " **         EIU1 OR EIV1 IS NEGATIVE        **");
+      kv::note_fault(kv::Fault::solution_warning, "A NODAL-END SECTION HAS EIU1 OR EIV1 NOT ABOVE 0.0");
     }
     e.beta(iseg) = ax.beta;
     const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);

@@ -366,6 +366,9 @@ RecordRead read_record(GroundMotion& g, const GroundControl& c, int i, RecordBuf
   if (rs == fio::Status::end && nread < npts) {
     n = std::min(nread, keep);
     fio::write(kOut, "(5X,'ONLY',I6,' POINTS WERE READ BEFORE END OF FILE WAS ENCOUNTERED')", n);
+    kv::note_fault(kv::Fault::input_warning,
+                   fio::format("('GROUND RECORD #',I2,' OF UNIT',I3,' ENDS AFTER',I8,' OF ITS',I8,' POINTS')", i, kunit,
+                               nread, npts));
   }
   if (n < 1) {
     fio::write(kOut, "(/,5X,'*** GROUND RECORD #',I2,' HAS NO POINT: AT LEAST ONE IS NEEDED')", i);

@@ -223,9 +223,11 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
 
   // Two histories on one unit interleave and cannot be read back apart.
   const bool shared = used[static_cast<std::size_t>(unit)];
-  if (shared)
+  if (shared) {
     fio::write(kOut, "(5X,'WARNING: UNIT #',I5,' ALREADY RECEIVES A HISTORY OF THIS SOLUTION;',"
                      "' THE READ COMMAND CANNOT SEPARATE THEM')", unit);
+    kv::note_fault(kv::Fault::input_warning, fio::format("('HISTORY UNIT',I5,' RECEIVES TWO HISTORIES OF ONE SOLUTION')", unit));
+  }
 
   if (!fio::is_open(unit)) {
     const std::string& path = kv::run().fname[static_cast<std::size_t>(unit)];
