@@ -236,7 +236,9 @@ void mrloop(int iopt, float* s, float& p, float d, float pl, float dl, const Hin
 
 namespace {
 
-void rule(MatCall& c) { mrloop(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug); }
+void rule_step(MatCall& c) {
+  mrloop(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug);
+}
 
 // No damage index: the dispatcher's 0.0 stands.
 constexpr MaterialModel kHingeModel{
@@ -245,7 +247,7 @@ constexpr MaterialModel kHingeModel{
     .init = set_up,
     .step = {.dp = kDP, .dd = kDD},
     .failure = {.max_duc = kMaxDuc, .duct = kDuct1},
-    .state = rule,
+    .state = rule_step,
     .peak = &kPeak,
     .state_then_results = true,
     .results_words = &kResults,

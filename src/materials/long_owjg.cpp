@@ -521,7 +521,7 @@ void set_up_copy(MatCall& c) {
   s[kInitialK] = s[kK];
 }
 
-void rule(MatCall& c) { hyst09(kOptState, c.p, c.d, c.pl, c.dl, state_words(c), prop_words(c)[kMaxDuc], c.debug); }
+void rule_step(MatCall& c) { hyst09(kOptState, c.p, c.d, c.pl, c.dl, state_words(c), prop_words(c)[kMaxDuc], c.debug); }
 
 // No damage index.
 constexpr MaterialModel kLongOwjgModel{
@@ -530,7 +530,7 @@ constexpr MaterialModel kLongOwjgModel{
     .init = set_up_copy,
     .step = {.dp = kDP, .dd = kDD},
     .failure = {.max_duc = kMaxDuc, .duct = kDUCT1},
-    .state = rule,
+    .state = rule_step,
     .state_then_results = true,
     .results_words = &kResults,
 };

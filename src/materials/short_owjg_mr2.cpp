@@ -163,7 +163,9 @@ void set_up_copy(MatCall& c) {
   s[kElasticK] = elastic_slope(prop[kHA], prop[kVA]);
 }
 
-void rule(MatCall& c) { hyst11(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug); }
+void rule_step(MatCall& c) {
+  hyst11(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug);
+}
 
 // No damage index: the dispatcher's 0.0 stands.
 constexpr MaterialModel kMr2Model{
@@ -172,7 +174,7 @@ constexpr MaterialModel kMr2Model{
     .init = set_up_copy,
     .step = {.dp = kDP, .dd = kDD},
     .failure = {.max_duc = kMaxDuc, .duct = kDuct1},
-    .state = rule,
+    .state = rule_step,
     .peak = &kPeak,
     .state_then_results = true,
     .results_words = &kResults,
