@@ -482,31 +482,28 @@ void hyst02(float p, float d, float pl, float dl, float v, float vl, float* s, c
 }
 
 // ---------------------------------------------------------------- MAT02
-void mat02(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      return;
-    case kOptInit: {
-      float* s = state_words(c);
-      for (int k = 1; k <= kNState; ++k) s[k] = 0.0f;
-      int idr = 0;
-      hyst02(c.p, c.d, c.pl, c.dl, c.v, c.vl, s, prop_words(c), c.debug, idr);
-      return;
-    }
-    case kOptState:
-      state_determination(c);
-      return;
-    case kOptResults:
-      results(c);
-      return;
-    case kOptDamage:
-      damage(c);
-      return;
-    default:
-      read_set(c);
-      return;
-  }
+namespace {
+
+// Set-up: a zero copy handed once through the rule.
+void set_up_copy(MatCall& c) {
+  float* s = state_words(c);
+  for (int k = 1; k <= kNState; ++k) s[k] = 0.0f;
+  int idr = 0;
+  hyst02(c.p, c.d, c.pl, c.dl, c.v, c.vl, s, prop_words(c), c.debug, idr);
 }
+
+constexpr MaterialModel kAxlmodModel{
+    .nstate = kNState,
+    .other_options_read = true,
+    .read = read_set,
+    .init = set_up_copy,
+    .state = state_determination,
+    .results = results,
+    .damage = damage,
+};
+
+}  // namespace
+
+void mat02(MatCall& c) { run_model(c, kAxlmodModel); }
 
 }  // namespace materials

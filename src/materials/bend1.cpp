@@ -282,59 +282,61 @@ class BackboneWalk final : public EventModel {
 
 }  // namespace
 
-void backbone_driver(MatCall& c, const BackboneModel& model) {
-  if (c.iopt < kOptNState || c.iopt == kOptRead || c.iopt > kOptDamage) {
-    read_set(c, model);
+namespace {
+
+// The words of a set's peak: the last two of the state copy.
+PeakWords peak_words(const float* prop, const BackboneModel& model) {
+  const int peak_p = 3 * memory_size(prop) + model.state_base - 1;
+  return {.p = peak_p, .d = peak_p + 1};
+}
+
+}  // namespace
+
+int backbone_nstate(const MatCall& c, const BackboneModel& model) {
+  return 3 * memory_size(prop_words(c)) + model.state_base;
+}
+
+void backbone_read(MatCall& c, const BackboneModel& model) { read_set(c, model); }
+
+void backbone_init(MatCall& c, const BackboneModel& model) {
+  const float* prop = prop_words(c);
+  float* s = state_words(c);
+  for (int k = 1; k <= c.nstate; ++k) s[k] = 0.0f;
+  if (backbone_of(prop, model.first_point).n >= 1) model.rule(c.p, c.d, c.pl, c.dl, c.v, s, prop, c.debug);
+}
+
+void backbone_state(MatCall& c, const BackboneModel& model) {
+  const float* prop = prop_words(c);
+  const Backbone b = backbone_of(prop, model.first_point);
+  if (b.n < 1) {  // no backbone: the spring carries nothing
+    c.p = 0.0f;
     return;
   }
-  const float* prop = prop_words(c);
-  const int nmem = memory_size(prop);
-  c.nstate = 3 * nmem + model.state_base;
-  const int peak_p = 3 * nmem + model.state_base - 1;
-  const PeakWords peak{.p = peak_p, .d = peak_p + 1};
-  const ResultWords words = result_words(model);
-  const Backbone b = backbone_of(prop, model.first_point);
-  float* s = state_words(c);
-
-  switch (c.iopt) {
-    case kOptNState:
-      return;
-    case kOptInit:
-      for (int k = 1; k <= c.nstate; ++k) s[k] = 0.0f;
-      if (b.n >= 1) model.rule(c.p, c.d, c.pl, c.dl, c.v, s, prop, c.debug);
-      return;
-    case kOptState: {
-      if (b.n < 1) {  // no backbone: the spring carries nothing
-        c.p = 0.0f;
-        store_results(c, s, words);
-        return;
-      }
-      if (c.debug) {
-        fio::write_list(6, model.title);
-        fio::write_list(6, "P,D", c.p, c.d);
-        fio::write_list(6, "PL,DL=", c.pl, c.dl);
-      }
-      const StepperSpec spec{kA, 10, model.message, 0.0005f, 0.001f};
-      BackboneWalk walk(c, model, b.m[1]);
-      const float k = event_step(c, spec, walk);
-      track_peak(s, peak, c.p, c.d);
-      if (c.debug) fio::write_list(6, "STIFF=", k);
-      store_results(c, s, words);
-      return;
-    }
-    case kOptResults:
-      store_results(c, s, words);
-      return;
-    default: {  // damage index
-      store_peak(c, s, words, peak);
-      if (b.n < 1) return;
-      const float beta = prop[model.beta_word_after ? 5 + 2 * b.n : kBeta];
-      const float du = b.th[b.n];
-      const float fy = backbone_force_at(b, prop[kDy]);
-      c.di = quot(std::fabs(c.d), du) + quot(beta * c.pse, du * fy);
-      return;
-    }
+  if (c.debug) {
+    fio::write_list(6, model.title);
+    fio::write_list(6, "P,D", c.p, c.d);
+    fio::write_list(6, "PL,DL=", c.pl, c.dl);
   }
+  const StepperSpec spec{kA, 10, model.message, 0.0005f, 0.001f};
+  BackboneWalk walk(c, model, b.m[1]);
+  const float k = event_step(c, spec, walk);
+  track_peak(state_words(c), peak_words(prop, model), c.p, c.d);
+  if (c.debug) fio::write_list(6, "STIFF=", k);
+}
+
+void backbone_results(MatCall& c, const BackboneModel& model) {
+  store_results(c, state_words(c), result_words(model));
+}
+
+void backbone_damage(MatCall& c, const BackboneModel& model) {
+  const float* prop = prop_words(c);
+  const Backbone b = backbone_of(prop, model.first_point);
+  store_peak(c, state_words(c), result_words(model), peak_words(prop, model));
+  if (b.n < 1) return;
+  const float beta = prop[model.beta_word_after ? 5 + 2 * b.n : kBeta];
+  const float du = b.th[b.n];
+  const float fy = backbone_force_at(b, prop[kDy]);
+  c.di = quot(std::fabs(c.d), du) + quot(beta * c.pse, du * fy);
 }
 
 // ================================================================ HYST03
@@ -556,6 +558,6 @@ void hyst03(float p, float d, float pl, float dl, float vel, float* s, const flo
 
 // ================================================================ MAT03
 
-void mat03(MatCall& c) { backbone_driver(c, kBend1); }
+void mat03(MatCall& c) { run_model(c, kBackboneModel<kBend1>); }
 
 }  // namespace materials

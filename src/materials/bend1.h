@@ -68,8 +68,28 @@ struct BackboneModel {
   void (*rule)(float p, float d, float pl, float dl, float vel, float* s, const float* prop,
                bool debug);
 };
-// The option protocol of a backbone model (types 3 and 4).
-void backbone_driver(MatCall& c, const BackboneModel& model);
+// The routines of a backbone model (types 3 and 4).
+int backbone_nstate(const MatCall& c, const BackboneModel& model);
+void backbone_read(MatCall& c, const BackboneModel& model);
+void backbone_init(MatCall& c, const BackboneModel& model);
+void backbone_state(MatCall& c, const BackboneModel& model);
+void backbone_results(MatCall& c, const BackboneModel& model);
+void backbone_damage(MatCall& c, const BackboneModel& model);
+
+// The driver's routines of the backbone model M. Its state size comes from
+// the set, so the reading options do not form it.
+template <const BackboneModel& M>
+inline constexpr MaterialModel kBackboneModel{
+    .nstate_of = [](const MatCall& c) { return backbone_nstate(c, M); },
+    .count = StateCount::unless_reading,
+    .other_options_read = true,
+    .read = [](MatCall& c) { backbone_read(c, M); },
+    .init = [](MatCall& c) { backbone_init(c, M); },
+    .state = [](MatCall& c) { backbone_state(c, M); },
+    .state_then_results = true,
+    .results = [](MatCall& c) { backbone_results(c, M); },
+    .damage = [](MatCall& c) { backbone_damage(c, M); },
+};
 
 // Steps of the rule that both backbone models take alike. s is the 1-based
 // state copy.

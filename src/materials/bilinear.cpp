@@ -301,44 +301,45 @@ void read_and_echo(MatCall& c, bool one_sided) {
 using Rule = void (*)(float&, float, float&, float&, float*, float, float, const BilinearProps&,
                       bool);
 
-void bilinear_driver(MatCall& c, bool one_sided, Rule rule) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c, one_sided);
-      break;
-    case kOptInit: {
-      // The peak words go too: words reserved again after a "RELEASE" or a new
-      // "STR" may hold another spring's peak, and a reset spring starts anew.
-      float* s = state_words(c);
-      std::fill(s + 1, s + kNState + 1, 0.0f);
-      // The rule writes back into its point arguments: hand it scratch zeros.
-      float p = 0.0f, pl = 0.0f, dl = 0.0f;
-      rule(p, 0.0f, pl, dl, s, 0.0f, 0.0f, props_of(prop_words(c)), c.debug);
-      break;
-    }
-    case kOptState: {
-      if (c.d == c.dl) return;
-      float* s = state_words(c);
-      rule(c.p, c.d, c.pl, c.dl, s, c.v, c.vl, props_of(prop_words(c)), c.debug);
-      track_peak(s, kPeak, c.p, c.d);
-      store_results(c, s, kResults);
-      break;
-    }
-    case kOptResults:
-      store_results(c, state_words(c), kResults);
-      break;
-    case kOptDamage: {
-      const float* prop = prop_words(c);
-      park_ang_damage(c, state_words(c), kResults, kPeak, prop[kDu], prop[kBeta], prop[kPY]);
-      break;
-    }
-    default:
-      break;
-  }
+template <bool OneSided>
+void read_set(MatCall& c) {
+  read_and_echo(c, OneSided);
 }
+
+template <Rule R>
+void set_up_copy(MatCall& c) {
+  // The peak words go too: words reserved again after a "RELEASE" or a new
+  // "STR" may hold another spring's peak, and a reset spring starts anew.
+  float* s = state_words(c);
+  std::fill(s + 1, s + kNState + 1, 0.0f);
+  // The rule writes back into its point arguments: hand it scratch zeros.
+  float p = 0.0f, pl = 0.0f, dl = 0.0f;
+  R(p, 0.0f, pl, dl, s, 0.0f, 0.0f, props_of(prop_words(c)), c.debug);
+}
+
+template <Rule R>
+void rule_step(MatCall& c) {
+  R(c.p, c.d, c.pl, c.dl, state_words(c), c.v, c.vl, props_of(prop_words(c)), c.debug);
+}
+
+void damage(MatCall& c) {
+  const float* prop = prop_words(c);
+  park_ang_damage(c, state_words(c), kResults, kPeak, prop[kDu], prop[kBeta], prop[kPY]);
+}
+
+// A step that does not move the spring leaves its state as it is.
+template <bool OneSided, Rule R>
+constexpr MaterialModel kBilinearModel{
+    .nstate = kNState,
+    .read = read_set<OneSided>,
+    .init = set_up_copy<R>,
+    .still_step_nothing = true,
+    .state = rule_step<R>,
+    .peak = &kPeak,
+    .state_then_results = true,
+    .results_words = &kResults,
+    .damage = damage,
+};
 
 }  // namespace
 
@@ -352,7 +353,7 @@ void hyst15(float& p, float d, float& pl, float& dl, float* s, float v, float vl
   bilinear_rule(true, p, d, pl, dl, s, v, vl, pr, debug);
 }
 
-void mat07(MatCall& c) { bilinear_driver(c, false, hyst07); }
-void mat15(MatCall& c) { bilinear_driver(c, true, hyst15); }
+void mat07(MatCall& c) { run_model(c, kBilinearModel<false, hyst07>); }
+void mat15(MatCall& c) { run_model(c, kBilinearModel<true, hyst15>); }
 
 }  // namespace materials

@@ -736,62 +736,47 @@ void hyst08(float& p, float pl, float d, float dl, float* s, const EnvelopeProps
   envelope_rule(EnvelopeModel::brace, p, pl, d, dl, s, pr, debug, ielno);
 }
 
-void envelope_driver(MatCall& c, EnvelopeModel model, void (*read_set)(MatCall&)) {
-  const int nstate = nstate_of(model);
-  c.nstate = nstate;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_set(c);
-      break;
-    case kOptInit: {
-      float* s = state_words(c);
-      const float* prop = prop_words(c);
-      s[kK] = 1.0f;
-      s[kCycle] = 1.0f;
-      s[kRule] = 1.0f;
-      std::fill(s + kInner, s + kEY + 1, 0.0f);
-      s[kGrowth] = 0.0f;
-      s[kDExt] = 0.0f;
-      s[kRegion] = 1.0f;
-      s[kRegionPrev] = 1.0f;
-      float p = 0.0f;
-      envelope_rule(model, p, 0.0f, 0.0f, 0.0f, s, props_of(prop, model), c.debug, c.ielno);
-      s[kEY] = s[kDY] * prop[kPY] / 2.0f;
-      s[kDU] = s[kDY] * prop[kMaxDuc];
-      s[kDMax] = 0.0f;
-      s[kPMax] = 0.0f;
-      // The tube's state ends at word 39: the event words are the brace's only.
-      if (model == EnvelopeModel::brace) {
-        s[kEvent] = 0.0f;
-        s[kBuckleShown] = 0.0f;
-        s[kElongShown] = 0.0f;
-      }
-      break;
-    }
-    case kOptState: {
-      float* s = state_words(c);
-      envelope_rule(model, c.p, c.pl, c.d, c.dl, s, props_of(prop_words(c), model), c.debug,
-                    c.ielno);
-      track_peak(s, kPeak, c.p, c.d);
-      store_results(c, s, kResults);
-      break;
-    }
-    case kOptResults:
-      store_results(c, state_words(c), kResults);
-      break;
-    case kOptDamage: {
-      const float* s = state_words(c);
-      const float* prop = prop_words(c);
-      park_ang_damage(c, s, kResults, kPeak, s[kDU], prop[kBeta], prop[kPY]);
-      break;
-    }
-    default:
-      break;
+int envelope_nstate(EnvelopeModel model) { return nstate_of(model); }
+
+void envelope_init(MatCall& c, EnvelopeModel model) {
+  float* s = state_words(c);
+  const float* prop = prop_words(c);
+  s[kK] = 1.0f;
+  s[kCycle] = 1.0f;
+  s[kRule] = 1.0f;
+  std::fill(s + kInner, s + kEY + 1, 0.0f);
+  s[kGrowth] = 0.0f;
+  s[kDExt] = 0.0f;
+  s[kRegion] = 1.0f;
+  s[kRegionPrev] = 1.0f;
+  float p = 0.0f;
+  envelope_rule(model, p, 0.0f, 0.0f, 0.0f, s, props_of(prop, model), c.debug, c.ielno);
+  s[kEY] = s[kDY] * prop[kPY] / 2.0f;
+  s[kDU] = s[kDY] * prop[kMaxDuc];
+  s[kDMax] = 0.0f;
+  s[kPMax] = 0.0f;
+  // The tube's state ends at word 39: the event words are the brace's only.
+  if (model == EnvelopeModel::brace) {
+    s[kEvent] = 0.0f;
+    s[kBuckleShown] = 0.0f;
+    s[kElongShown] = 0.0f;
   }
 }
 
-void mat08(MatCall& c) { envelope_driver(c, EnvelopeModel::brace, read_brace_set); }
+void envelope_state(MatCall& c, EnvelopeModel model) {
+  float* s = state_words(c);
+  envelope_rule(model, c.p, c.pl, c.d, c.dl, s, props_of(prop_words(c), model), c.debug, c.ielno);
+  track_peak(s, kPeak, c.p, c.d);
+}
+
+void envelope_results(MatCall& c) { store_results(c, state_words(c), kResults); }
+
+void envelope_damage(MatCall& c) {
+  const float* s = state_words(c);
+  const float* prop = prop_words(c);
+  park_ang_damage(c, s, kResults, kPeak, s[kDU], prop[kBeta], prop[kPY]);
+}
+
+void mat08(MatCall& c) { run_model(c, kEnvelopeModel<EnvelopeModel::brace, read_brace_set>); }
 
 }  // namespace materials

@@ -81,8 +81,24 @@ void hyst08(float& p, float pl, float d, float dl, float* s, const EnvelopeProps
 void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, float* s,
                    const EnvelopeProps& pr, bool debug, int ielno);
 
-// The option protocol shared by MAT08 and MAT13; read_set does option 1.
-void envelope_driver(MatCall& c, EnvelopeModel model, void (*read_set)(MatCall&));
+// The driver's routines that MAT08 and MAT13 share.
+int envelope_nstate(EnvelopeModel model);
+void envelope_init(MatCall& c, EnvelopeModel model);
+void envelope_state(MatCall& c, EnvelopeModel model);  // the rule and the peak
+void envelope_results(MatCall& c);
+void envelope_damage(MatCall& c);
+
+// The driver's routines of the model M; Read does option 1.
+template <EnvelopeModel M, MatRoutine Read>
+inline constexpr MaterialModel kEnvelopeModel{
+    .nstate_of = [](const MatCall&) { return envelope_nstate(M); },
+    .read = Read,
+    .init = [](MatCall& c) { envelope_init(c, M); },
+    .state = [](MatCall& c) { envelope_state(c, M); },
+    .state_then_results = true,
+    .results = envelope_results,
+    .damage = envelope_damage,
+};
 
 // Stops the run when a set's E, A, R or YS is not positive (the brace also
 // when SHAPE is not 1, 2 or 3), after its echo line: the envelope divides by

@@ -174,50 +174,54 @@ void hyst150(float& p, float d, float pl, float dl, float* s, const float* prop)
   }
 }
 
-void mat150(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit: {
-      const float* prop = prop_words(c);
-      float* s = state_words(c);
-      std::fill(s + 1, s + kNState + 1, 0.0f);
-      s[kK] = prop[kKO];
-      s[kRule] = kRuleOpen;
-      s[kPyr] = prop[kPPY];
-      s[kDyt] = over_kt(prop[kPPY], prop[kKT]) + prop[kDX];
-      s[kDxr] = prop[kDX];
-      // A set that starts closed or taut computes a force here: it goes to scratch.
-      float p = 0.0f;
-      hyst150(p, 0.0f, 0.0f, 0.0f, s, prop);
-      break;
-    }
-    case kOptState: {
-      if (c.d == c.dl) return;
-      float* s = state_words(c);
-      hyst150(c.p, c.d, c.pl, c.dl, s, prop_words(c));
-      if (c.d > 0.0f && c.d > s[kPeakDefo]) {
-        s[kPeakForce] = c.p;
-        s[kPeakDefo] = c.d;
-      }
-      results(c);
-      break;
-    }
-    case kOptResults:
-      results(c);
-      break;
-    case kOptDamage:
-      c.ese = 0.0f;
-      c.pse = 0.0f;
-      c.di = 0.0f;
-      break;
-    default:
-      break;
+namespace {
+
+// Set-up: open, at the set's stiffness and strength.
+void set_up_copy(MatCall& c) {
+  const float* prop = prop_words(c);
+  float* s = state_words(c);
+  std::fill(s + 1, s + kNState + 1, 0.0f);
+  s[kK] = prop[kKO];
+  s[kRule] = kRuleOpen;
+  s[kPyr] = prop[kPPY];
+  s[kDyt] = over_kt(prop[kPPY], prop[kKT]) + prop[kDX];
+  s[kDxr] = prop[kDX];
+  // A set that starts closed or taut computes a force here: it goes to scratch.
+  float p = 0.0f;
+  hyst150(p, 0.0f, 0.0f, 0.0f, s, prop);
+}
+
+// The rule, and the peak of the positive side only.
+void rule_step(MatCall& c) {
+  float* s = state_words(c);
+  hyst150(c.p, c.d, c.pl, c.dl, s, prop_words(c));
+  if (c.d > 0.0f && c.d > s[kPeakDefo]) {
+    s[kPeakForce] = c.p;
+    s[kPeakDefo] = c.d;
   }
 }
+
+// No damage index, and no energies with it.
+void no_damage(MatCall& c) {
+  c.ese = 0.0f;
+  c.pse = 0.0f;
+  c.di = 0.0f;
+}
+
+// A step that does not move the gap leaves its state as it is.
+constexpr MaterialModel kGapModel{
+    .nstate = kNState,
+    .read = read_and_echo,
+    .init = set_up_copy,
+    .still_step_nothing = true,
+    .state = rule_step,
+    .state_then_results = true,
+    .results = results,
+    .damage = no_damage,
+};
+
+}  // namespace
+
+void mat150(MatCall& c) { run_model(c, kGapModel); }
 
 }  // namespace materials

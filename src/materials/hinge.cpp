@@ -233,34 +233,27 @@ void mrloop(int iopt, float* s, float& p, float d, float pl, float dl, const Hin
   }
 }
 
-void mat19(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit:
-      set_up(c);
-      break;
-    case kOptState: {
-      float* s = state_words(c);
-      s[kDP] = c.p - c.pl;
-      s[kDD] = c.d - c.dl;
-      const HingeLoopProps pr = props_of(prop_words(c));
-      c.failed = past_failure(pr.max_duc, s[kDuct1]);
-      mrloop(kOptState, s, c.p, c.d, c.pl, c.dl, pr, c.debug);
-      track_peak(s, kPeak, c.p, c.d);
-      store_results(c, s, kResults);
-      break;
-    }
-    case kOptResults:
-      store_results(c, state_words(c), kResults);
-      break;
-    default:  // option 5: no damage index; the dispatcher's 0.0 stands
-      break;
-  }
+namespace {
+
+void rule_step(MatCall& c) {
+  mrloop(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug);
 }
+
+// No damage index: the dispatcher's 0.0 stands.
+constexpr MaterialModel kHingeModel{
+    .nstate = kNState,
+    .read = read_and_echo,
+    .init = set_up,
+    .step = {.dp = kDP, .dd = kDD},
+    .failure = {.max_duc = kMaxDuc, .duct = kDuct1},
+    .state = rule_step,
+    .peak = &kPeak,
+    .state_then_results = true,
+    .results_words = &kResults,
+};
+
+}  // namespace
+
+void mat19(MatCall& c) { run_model(c, kHingeModel); }
 
 }  // namespace materials

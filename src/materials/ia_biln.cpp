@@ -291,26 +291,16 @@ void state_determination(MatCall& c) {
 
 }  // namespace
 
-void mat10(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptInit:
-      set_up(c);
-      break;
-    case kOptState:
-      state_determination(c);
-      break;
-    case kOptResults:
-      results(c);
-      break;
-    case kOptDamage:
-      break;
-    default:  // option 1, and any option outside 0-5
-      read_and_echo(c);
-      break;
-  }
-}
+// No damage index; any option outside 0-5 reads a set, as option 1 does.
+constexpr MaterialModel kIaBilnModel{
+    .nstate = kNState,
+    .other_options_read = true,
+    .read = read_and_echo,
+    .init = set_up,
+    .state = state_determination,
+    .results = results,
+};
+
+void mat10(MatCall& c) { run_model(c, kIaBilnModel); }
 
 }  // namespace materials

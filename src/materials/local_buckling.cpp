@@ -50,6 +50,6 @@ void hyst13(float& p, float pl, float d, float dl, float* s, const EnvelopeProps
   envelope_rule(EnvelopeModel::tube, p, pl, d, dl, s, pr, debug, -1);
 }
 
-void mat13(MatCall& c) { envelope_driver(c, EnvelopeModel::tube, read_tube_set); }
+void mat13(MatCall& c) { run_model(c, kEnvelopeModel<EnvelopeModel::tube, read_tube_set>); }
 
 }  // namespace materials

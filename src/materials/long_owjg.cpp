@@ -504,42 +504,38 @@ void hyst09(int iopt, float& p, float d, float pl, float dl, float* s, float max
   }
 }
 
-void mat09(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit: {
-      float* s = state_words(c);
-      const float* pr = prop_words(c);
-      for (int k = 1; k <= kInitialK; ++k) s[k] = 0.0f;
-      s[kHACopy] = pr[kHAProp];
-      s[kRULE] = kElastic;
-      s[kHA] = pr[kHAProp];
-      s[kVA] = pr[kVAProp];
-      float p = 0.0f;
-      hyst09(kOptInit, p, 0.0f, 0.0f, 0.0f, s, pr[kMaxDuc], c.debug);
-      s[kInitialK] = s[kK];
-      break;
-    }
-    case kOptState: {
-      float* s = state_words(c);
-      s[kDP] = c.p - c.pl;
-      s[kDD] = c.d - c.dl;
-      c.failed = past_failure(prop_words(c)[kMaxDuc], s[kDUCT1]);
-      hyst09(kOptState, c.p, c.d, c.pl, c.dl, s, prop_words(c)[kMaxDuc], c.debug);
-      store_results(c, state_words(c), kResults);
-      break;
-    }
-    case kOptResults:
-      store_results(c, state_words(c), kResults);
-      break;
-    default:  // option 5: no damage index
-      break;
-  }
+namespace {
+
+// Set-up: the elastic rule at HA and VA, through the rule once.
+void set_up_copy(MatCall& c) {
+  float* s = state_words(c);
+  const float* pr = prop_words(c);
+  for (int k = 1; k <= kInitialK; ++k) s[k] = 0.0f;
+  s[kHACopy] = pr[kHAProp];
+  s[kRULE] = kElastic;
+  s[kHA] = pr[kHAProp];
+  s[kVA] = pr[kVAProp];
+  float p = 0.0f;
+  hyst09(kOptInit, p, 0.0f, 0.0f, 0.0f, s, pr[kMaxDuc], c.debug);
+  s[kInitialK] = s[kK];
 }
+
+void rule_step(MatCall& c) { hyst09(kOptState, c.p, c.d, c.pl, c.dl, state_words(c), prop_words(c)[kMaxDuc], c.debug); }
+
+// No damage index.
+constexpr MaterialModel kLongOwjgModel{
+    .nstate = kNState,
+    .read = read_and_echo,
+    .init = set_up_copy,
+    .step = {.dp = kDP, .dd = kDD},
+    .failure = {.max_duc = kMaxDuc, .duct = kDUCT1},
+    .state = rule_step,
+    .state_then_results = true,
+    .results_words = &kResults,
+};
+
+}  // namespace
+
+void mat09(MatCall& c) { run_model(c, kLongOwjgModel); }
 
 }  // namespace materials

@@ -50,37 +50,34 @@ void results(MatCall& c) {
 
 }  // namespace
 
-void mat01(MatCall& c) {
-  switch (c.iopt) {
-    case kOptNState:
-      c.nstate = kNState;
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit: {
-      const float* prop = prop_words(c);
-      float* s = state_words(c);
-      s[kEA] = prop[kE] * prop[kAX];
-      s[kGAy] = prop[kGamma] * prop[kAY];
-      s[kGAz] = prop[kGamma] * prop[kAZ];
-      s[kGJ] = prop[kGamma] * prop[kIX];
-      s[kEIy] = prop[kE] * prop[kIY];
-      s[kEIz] = prop[kE] * prop[kIZ];
-      increment_work(c);
-      results(c);
-      break;
-    }
-    case kOptState:
-      increment_work(c);
-      results(c);
-      break;
-    case kOptResults:
-      results(c);
-      break;
-    default:  // option 5: no damage index; the dispatcher's 0.0 stands
-      break;
-  }
+namespace {
+
+// Set-up: the section's rigidities from the set.
+void set_up_copy(MatCall& c) {
+  const float* prop = prop_words(c);
+  float* s = state_words(c);
+  s[kEA] = prop[kE] * prop[kAX];
+  s[kGAy] = prop[kGamma] * prop[kAY];
+  s[kGAz] = prop[kGamma] * prop[kAZ];
+  s[kGJ] = prop[kGamma] * prop[kIX];
+  s[kEIy] = prop[kE] * prop[kIY];
+  s[kEIz] = prop[kE] * prop[kIZ];
 }
+
+}  // namespace
+
+// Set-up goes on as a state determination; no damage index.
+constexpr MaterialModel kBeamSectionModel{
+    .nstate = kNState,
+    .count = StateCount::option0_only,
+    .read = read_and_echo,
+    .init = set_up_copy,
+    .init_then_state = true,
+    .state = increment_work,
+    .state_then_results = true,
+    .results = results,
+};
+
+void mat01(MatCall& c) { run_model(c, kBeamSectionModel); }
 
 }  // namespace materials

@@ -7,6 +7,7 @@
 
 #include "base/work_array.h"
 #include "fio/fio.h"
+#include "materials/material_model.h"
 #include "materials/material_type.h"
 
 namespace materials {

@@ -1,11 +1,13 @@
 // The descriptor of a material type and the registry that the structure
 // input and MATDSP look types up in.
 //
-// Adding a material (or section) type: its own files hold its driver and an
-// `inline constexpr MaterialType` in its header; one entry in the list
-// kBuiltinTypes of src/materials/registry.cpp enters it (the
-// section types of the member library register theirs in that library's
-// registration call from main). No other file lists a type's facts.
+// Adding a material (or section) type: its own files hold its routines, the
+// MaterialModel that lists them (material_model.h), a driver that runs the
+// option protocol over it (run_model), and an `inline constexpr MaterialType`
+// in its header; one entry in the list kBuiltinTypes of
+// src/materials/registry.cpp enters it (the section types of the member
+// library register theirs in that library's registration call from main). No
+// other file lists a type's facts.
 #pragma once
 
 #include <array>

@@ -89,53 +89,41 @@ void point_results(MatCall& c) { store_energies_only(c, 0.0f, 0.0f); }
 
 }  // namespace
 
-void mat16(MatCall& c) {
-  switch (c.iopt) {
-    case kOptNState:
-      c.nstate = plate_section::kNState;
-      break;
-    case kOptRead:
-      plate_read(c);
-      break;
-    case kOptInit:
-      plate_copy(c);
-      plate_clear(c);
-      plate_results(c);
-      break;
-    case kOptState:
-      plate_clear(c);
-      plate_results(c);
-      break;
-    case kOptResults:
-      plate_results(c);
-      break;
-    default:  // option 5: no damage index; the dispatcher's 0.0 stands
-      break;
-  }
+namespace {
+
+void point_copy(MatCall& c) {
+  const float* prop = prop_words(c);
+  float* s = state_words(c);
+  for (int k = 1; k <= kPointNProp; ++k) s[k] = prop[k];
 }
 
-void mat20(MatCall& c) {
-  switch (c.iopt) {
-    case kOptNState:
-      c.nstate = point_section::kNState;
-      break;
-    case kOptRead:
-      point_read(c);
-      break;
-    case kOptInit: {
-      const float* prop = prop_words(c);
-      float* s = state_words(c);
-      for (int k = 1; k <= kPointNProp; ++k) s[k] = prop[k];
-      point_results(c);
-      break;
-    }
-    case kOptState:
-    case kOptResults:
-      point_results(c);
-      break;
-    default:  // option 5: no damage index
-      break;
-  }
-}
+}  // namespace
+
+// Set-up copies the set into the state and then goes on as a state
+// determination, which reports the section's energies; no damage index.
+constexpr MaterialModel kPlateModel{
+    .nstate = plate_section::kNState,
+    .count = StateCount::option0_only,
+    .read = plate_read,
+    .init = plate_copy,
+    .init_then_state = true,
+    .state = plate_clear,
+    .state_then_results = true,
+    .results = plate_results,
+};
+
+constexpr MaterialModel kPointModel{
+    .nstate = point_section::kNState,
+    .count = StateCount::option0_only,
+    .read = point_read,
+    .init = point_copy,
+    .init_then_state = true,
+    .state_then_results = true,
+    .results = point_results,
+};
+
+void mat16(MatCall& c) { run_model(c, kPlateModel); }
+
+void mat20(MatCall& c) { run_model(c, kPointModel); }
 
 }  // namespace materials

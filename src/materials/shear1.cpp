@@ -270,6 +270,6 @@ void hyst04(float p, float d, float pl, float dl, float vel, float* s, const flo
 
 // ================================================================ MAT04
 
-void mat04(MatCall& c) { backbone_driver(c, kShear1); }
+void mat04(MatCall& c) { run_model(c, kBackboneModel<kShear1>); }
 
 }  // namespace materials

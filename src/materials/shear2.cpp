@@ -431,35 +431,29 @@ void state_determination(MatCall& c) {
 
 }  // namespace
 
-void mat14(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit:
-      set_up(c);
-      break;
-    case kOptState:
-      state_determination(c);
-      break;
-    case kOptResults:
-      results(c);
-      break;
-    case kOptDamage: {
-      const float* s = state_words(c);
-      c.ese = s[kEse];
-      c.pse = s[kPse];
-      const float* prop = prop_words(c);
-      const float dm = std::max(s[kDHalf], s[kDMax]);
-      c.di = park_ang(dm, prop[kPE1 + 3], prop[kPBeta], prop[kPS1 + 1], s[kPse]);
-      break;
-    }
-    default:
-      break;
-  }
+namespace {
+
+// Park-Ang on the larger of the two peaks kept, with the energies.
+void damage(MatCall& c) {
+  const float* s = state_words(c);
+  c.ese = s[kEse];
+  c.pse = s[kPse];
+  const float* prop = prop_words(c);
+  const float dm = std::max(s[kDHalf], s[kDMax]);
+  c.di = park_ang(dm, prop[kPE1 + 3], prop[kPBeta], prop[kPS1 + 1], s[kPse]);
 }
+
+constexpr MaterialModel kShear2Model{
+    .nstate = kNState,
+    .read = read_and_echo,
+    .init = set_up,
+    .state = state_determination,
+    .results = results,
+    .damage = damage,
+};
+
+}  // namespace
+
+void mat14(MatCall& c) { run_model(c, kShear2Model); }
 
 }  // namespace materials

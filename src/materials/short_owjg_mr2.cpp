@@ -146,44 +146,41 @@ void hyst11(int iopt, float* s, float& p, float d, float pl, float dl,
   }
 }
 
-void mat11(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit: {
-      const float* prop = prop_words(c);
-      float* s = state_words(c);
-      std::fill(s + 1, s + kNState + 1, 0.0f);
-      s[kRule] = kRuleElastic;
-      s[kPrmaxWord] = prop[kPrmax];
-      s[kStieleWord] = prop[kStiele];
-      // The rule writes the force back: hand it scratch zeros.
-      float p = 0.0f;
-      hyst11(kOptInit, s, p, 0.0f, 0.0f, 0.0f, props_of(prop), c.debug);
-      s[kElasticK] = elastic_slope(prop[kHA], prop[kVA]);
-      break;
-    }
-    case kOptState: {
-      float* s = state_words(c);
-      s[kDP] = c.p - c.pl;
-      s[kDD] = c.d - c.dl;
-      const MomentRotationProps pr = props_of(prop_words(c));
-      c.failed = past_failure(pr.max_duc, s[kDuct1]);
-      hyst11(kOptState, s, c.p, c.d, c.pl, c.dl, pr, c.debug);
-      track_peak(s, kPeak, c.p, c.d);
-      store_results(c, s, kResults);
-      break;
-    }
-    case kOptResults:
-      store_results(c, state_words(c), kResults);
-      break;
-    default:  // option 5: no damage index; the dispatcher's 0.0 stands
-      break;
-  }
+namespace {
+
+// Set-up: the elastic rule, through the rule once.
+void set_up_copy(MatCall& c) {
+  const float* prop = prop_words(c);
+  float* s = state_words(c);
+  std::fill(s + 1, s + kNState + 1, 0.0f);
+  s[kRule] = kRuleElastic;
+  s[kPrmaxWord] = prop[kPrmax];
+  s[kStieleWord] = prop[kStiele];
+  // The rule writes the force back: hand it scratch zeros.
+  float p = 0.0f;
+  hyst11(kOptInit, s, p, 0.0f, 0.0f, 0.0f, props_of(prop), c.debug);
+  s[kElasticK] = elastic_slope(prop[kHA], prop[kVA]);
 }
+
+void rule_step(MatCall& c) {
+  hyst11(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug);
+}
+
+// No damage index: the dispatcher's 0.0 stands.
+constexpr MaterialModel kMr2Model{
+    .nstate = kNState,
+    .read = read_and_echo,
+    .init = set_up_copy,
+    .step = {.dp = kDP, .dd = kDD},
+    .failure = {.max_duc = kMaxDuc, .duct = kDuct1},
+    .state = rule_step,
+    .peak = &kPeak,
+    .state_then_results = true,
+    .results_words = &kResults,
+};
+
+}  // namespace
+
+void mat11(MatCall& c) { run_model(c, kMr2Model); }
 
 }  // namespace materials

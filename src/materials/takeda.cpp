@@ -585,38 +585,35 @@ void hyst06(float p, float d, float pl, float dl, float v, float vl, float* s,
   Classifier(p, d, pl, dl, s, prop).run(v, vl, debug);
 }
 
-void mat06(MatCall& c) {
-  c.nstate = kNState;
-  switch (c.iopt) {
-    case kOptNState:
-      break;
-    case kOptRead:
-      read_and_echo(c);
-      break;
-    case kOptInit: {
-      float* s = state_words(c);
-      const float* pr = prop_words(c);
-      for (int k = 1; k <= kDMAX; ++k) s[k] = 0.0f;
-      hyst06(c.p, c.d, c.pl, c.dl, c.v, c.vl, s, pr, c.debug);
-      s[kOCCopy] = pr[kOC];
-      s[kEICopy] = pr[kEI];
-      break;
-    }
-    case kOptState:
-      walk(c);
-      store_results(c, state_words(c), kResults);
-      break;
-    case kOptResults:
-      store_results(c, state_words(c), kResults);
-      break;
-    case kOptDamage: {
-      const float* pr = prop_words(c);
-      park_ang_damage(c, state_words(c), kResults, kPeak, pr[kDU], pr[kBeta], pr[kPY]);
-      break;
-    }
-    default:
-      break;
-  }
+namespace {
+
+// Set-up: a zero copy through the rule, then the copies of OC and EI.
+void set_up_copy(MatCall& c) {
+  float* s = state_words(c);
+  const float* pr = prop_words(c);
+  for (int k = 1; k <= kDMAX; ++k) s[k] = 0.0f;
+  hyst06(c.p, c.d, c.pl, c.dl, c.v, c.vl, s, pr, c.debug);
+  s[kOCCopy] = pr[kOC];
+  s[kEICopy] = pr[kEI];
 }
+
+void damage(MatCall& c) {
+  const float* pr = prop_words(c);
+  park_ang_damage(c, state_words(c), kResults, kPeak, pr[kDU], pr[kBeta], pr[kPY]);
+}
+
+constexpr MaterialModel kTakedaModel{
+    .nstate = kNState,
+    .read = read_and_echo,
+    .init = set_up_copy,
+    .state = walk,
+    .state_then_results = true,
+    .results_words = &kResults,
+    .damage = damage,
+};
+
+}  // namespace
+
+void mat06(MatCall& c) { run_model(c, kTakedaModel); }
 
 }  // namespace materials

@@ -200,19 +200,22 @@ void read_set(MatCall& c, int type) {
   prop[kNPROP] = static_cast<float>(nprop);
 }
 
-void mc_driver(MatCall& c, int type) {
+void mc_member(MatCall& c) {
+  // A set that cannot serve leaves no stiffness: the error word rejects its element.
   materials::EndVectors none;
-  section_driver(
-      c,
-      [&] {
-        // A set that cannot serve leaves no stiffness: the error word rejects its element.
-        const MemberEnds e = member_ends(c, none);
-        if (!mc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno,
-                            c.debug))
-          c.error = 1;
-      },
-      [&] { read_set(c, type); });
+  const MemberEnds e = member_ends(c, none);
+  if (!mc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno,
+                      c.debug))
+    c.error = 1;
 }
+
+template <int Type>
+void mc_read(MatCall& c) {
+  read_set(c, Type);
+}
+
+template <int Type>
+constexpr materials::MaterialModel kMcModel = kSectionModel<mc_member, mc_read<Type>>;
 
 }  // namespace
 
@@ -245,7 +248,7 @@ bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ie
   return true;
 }
 
-void mat18(MatCall& c) { mc_driver(c, kSingleSectionType); }
-void mat180(MatCall& c) { mc_driver(c, kNodalEndType); }
+void mat18(MatCall& c) { run_model(c, kMcModel<kSingleSectionType>); }
+void mat180(MatCall& c) { run_model(c, kMcModel<kNodalEndType>); }
 
 }  // namespace members::momcurv

@@ -215,19 +215,23 @@ void read_set(MatCall& c, int type) {
   prop[kNPROP] = static_cast<float>(nprop);
 }
 
-void rc_driver(MatCall& c, int type) {
+template <int Type>
+void rc_member(MatCall& c) {
+  // A set that cannot serve leaves no stiffness: the error word rejects its element.
   materials::EndVectors none;
-  section_driver(
-      c,
-      [&] {
-        // A set that cannot serve leaves no stiffness: the error word rejects its element.
-        const MemberEnds e = member_ends(c, none);
-        if (!rc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno,
-                            c.set, c.debug, type))
-          c.error = 1;
-      },
-      [&] { read_set(c, type); });
+  const MemberEnds e = member_ends(c, none);
+  if (!rc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno, c.set,
+                      c.debug, Type))
+    c.error = 1;
 }
+
+template <int Type>
+void rc_read(MatCall& c) {
+  read_set(c, Type);
+}
+
+template <int Type>
+constexpr materials::MaterialModel kRcModel = kSectionModel<rc_member<Type>, rc_read<Type>>;
 
 }  // namespace
 
@@ -271,7 +275,7 @@ bool rc_member_call(int iopt, float* prop, float* s, const RcEnds& e, int ielno,
   return true;
 }
 
-void mat17(MatCall& c) { rc_driver(c, kSingleSectionType); }
-void mat170(MatCall& c) { rc_driver(c, kNodalEndType); }
+void mat17(MatCall& c) { run_model(c, kRcModel<kSingleSectionType>); }
+void mat170(MatCall& c) { run_model(c, kRcModel<kNodalEndType>); }
 
 }  // namespace members::rc

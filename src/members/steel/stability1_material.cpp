@@ -373,8 +373,24 @@ unsigned stability1_faults(const float* prop, const SteelSetForm& form) {
   return f;
 }
 
-void steel_set_driver(MatCall& c, const SteelSetForm& form) {
-  section_driver(c, [&] { member_call(c, form); }, [&] { read_set(c, form); });
+namespace {
+
+template <const SteelSetForm& Form>
+void steel_member(MatCall& c) {
+  member_call(c, Form);
 }
+
+template <const SteelSetForm& Form>
+void steel_read(MatCall& c) {
+  read_set(c, Form);
+}
+
+template <const SteelSetForm& Form>
+constexpr materials::MaterialModel kSteelModel = kSectionModel<steel_member<Form>, steel_read<Form>>;
+
+}  // namespace
+
+void mat12(MatCall& c) { materials::run_model(c, kSteelModel<kStability1Form>); }
+void mat120(MatCall& c) { materials::run_model(c, kSteelModel<kStability2Form>); }
 
 }  // namespace members

@@ -84,10 +84,10 @@ std::int64_t stability1_nump(const float* prop);
 // The faults of a header (prop[1..31]) whose NUMP word is filled.
 unsigned stability1_faults(const float* prop, const SteelSetForm& form = kStability1Form);
 
-// Options 0 to 5 of the material protocol for a set of the given form; the
+// MAT12 and MAT120: the material protocol for a set of each form; the
 // 12-vectors come through c.ends.
-void steel_set_driver(materials::MatCall& c, const SteelSetForm& form);
-inline void mat12(materials::MatCall& c) { steel_set_driver(c, kStability1Form); }
+void mat12(materials::MatCall& c);
+void mat120(materials::MatCall& c);
 
 inline constexpr materials::MaterialType kStability1Type{
     .code = 12, .keywords = {"STABILITY1"}, .driver = mat12, .section = true};

@@ -9,8 +9,6 @@
 
 namespace members {
 
-inline void mat120(materials::MatCall& c) { steel_set_driver(c, kStability2Form); }
-
 inline constexpr materials::MaterialType kStability2Type{
     .code = 120, .keywords = {"STABILITY2"}, .driver = mat120, .section = true};
 
