@@ -50,7 +50,7 @@ bool axial_converged(float daxial, float target, float base, bool floor) {
   return floor && std::fabs(daxial) <= kAxialTolerance * std::fabs(base);
 }
 
-void warn_axial_passes(int ielno, int iseg, int count, float daxial) {
+void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once) {
   // A miss that is not finite (strains beyond the number range) is named, not
   // printed; the element's forces then end the solution.
   const std::string miss = std::isfinite(daxial) ? fio::format("('=',E12.3)", daxial) : " IS NOT FINITE";
@@ -58,6 +58,16 @@ void warn_axial_passes(int ielno, int iseg, int count, float daxial) {
              "(' ** WARNING: NO. OF ITER FOR STABILITY ELE',I5,'SEG. ',I5,'IS GREATER THAN ',"
              "I5,' DAXIAL',A,' AT STEP=',I5,/)",
              ielno, iseg, count, miss, kv::solsta().istep);
+  count_axial_passes(ielno, iseg, count, once);
+}
+
+void count_axial_passes(int ielno, int iseg, int count, float* once) {
+  if (once == nullptr || *once != 0.0f) return;
+  *once = 1.0f;
+  kv::note_fault(kv::Fault::input_warning, {});
+  fio::write(1, "(' *** WARNING: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                "': NO. OF ITER FOR THE AXIAL FORCE GREATER THAN',I4)",
+             ielno, iseg, kv::solsta().istep, count - 1);
 }
 
 void add_fibre(SectionSums& s, float ea, float u, float v) {

@@ -64,8 +64,16 @@ inline constexpr int kMaxAxialPasses = 50;
 bool axial_converged(float daxial, float target, float base, bool floor);
 
 // The warning of a section whose passes did not converge (count: the pass
-// limit plus one).
-void warn_axial_passes(int ielno, int iseg, int count, float daxial);
+// limit plus one). The section then holds an axial force its member did not
+// ask for, so the run counts the warning: once per member (once: the member's
+// once-flag word, raised here; none for no count), with a console line naming
+// the element, the segment and the step.
+void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once);
+// The count and console line alone (for the warnings of a nodal-end section).
+void count_axial_passes(int ielno, int iseg, int count, float* once);
+
+// The member's once-flag word of the counted axial-pass warning.
+inline constexpr int kFlagAxialPasses = 19;
 
 // How a section's axial passes run: IELAS 1 up to kMaxAxialPasses passes,
 // any other value one; the tolerance base of a zero target and whether a miss

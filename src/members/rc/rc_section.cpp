@@ -332,11 +332,12 @@ struct RcSection::Passes {
 
   void warn_passes(int count, float daxial) const {
     if (end == 0) {
-      warn_axial_passes(sec.p_.ielno, iseg, count, daxial);
+      warn_axial_passes(sec.p_.ielno, iseg, count, daxial, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     } else {
       fio::write(6, "(' **** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,'NODAL END',I2,"
                     "'IS GREATER THAN ',I5,' AT STEP=',I5,/)", sec.p_.ielno, iseg, end, count,
                  kv::solsta().istep);
+      count_axial_passes(sec.p_.ielno, iseg, count, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     }
   }
 };
