@@ -70,6 +70,19 @@ void count_axial_passes(int ielno, int iseg, int count, float* once) {
              ielno, iseg, kv::solsta().istep, count - 1);
 }
 
+void end_axial_unreachable(int ielno, int iseg, float target, float nearest) {
+  // The first such section ends the solution; the others of the step add nothing.
+  if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
+  const int istep = kv::solsta().istep;
+  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
+                "' CANNOT CARRY ITS AXIAL FORCE',1P,E12.4,/,' ***     (THE NEAREST ITS SECTION CARRIES:',E12.4,')')",
+             ielno, iseg, istep, target, nearest);
+  kv::ctl(kv::kISTOP) |= 1;
+  kv::note_fault(kv::Fault::solution_error,
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "' CANNOT CARRY ITS AXIAL FORCE')", ielno, iseg, istep));
+}
+
 void add_fibre(SectionSums& s, float ea, float u, float v) {
   s.ea0 += ea;
   s.esv0 += ea * v;
