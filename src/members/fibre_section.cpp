@@ -50,7 +50,7 @@ bool axial_converged(float daxial, float target, float base, bool floor) {
   return floor && std::fabs(daxial) <= kAxialTolerance * std::fabs(base);
 }
 
-void warn_axial_passes(int ielno, int iseg, int count, float daxial) {
+void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once) {
   // A miss that is not finite (strains beyond the number range) is named, not
   // printed; the element's forces then end the solution.
   const std::string miss = std::isfinite(daxial) ? fio::format("('=',E12.3)", daxial) : " IS NOT FINITE";
@@ -58,6 +58,29 @@ void warn_axial_passes(int ielno, int iseg, int count, float daxial) {
              "(' ** WARNING: NO. OF ITER FOR STABILITY ELE',I5,'SEG. ',I5,'IS GREATER THAN ',"
              "I5,' DAXIAL',A,' AT STEP=',I5,/)",
              ielno, iseg, count, miss, kv::solsta().istep);
+  count_axial_passes(ielno, iseg, count, once);
+}
+
+void count_axial_passes(int ielno, int iseg, int count, float* once) {
+  if (once == nullptr || *once != 0.0f) return;
+  *once = 1.0f;
+  kv::note_fault(kv::Fault::input_warning, {});
+  fio::write(1, "(' *** WARNING: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                "': NO. OF ITER FOR THE AXIAL FORCE GREATER THAN',I4)",
+             ielno, iseg, kv::solsta().istep, count - 1);
+}
+
+void end_axial_unreachable(int ielno, int iseg, float target, float nearest) {
+  // The first such section ends the solution; the others of the step add nothing.
+  if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
+  const int istep = kv::solsta().istep;
+  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
+                "' CANNOT CARRY ITS AXIAL FORCE',1P,E12.4,/,' ***     (THE NEAREST ITS SECTION CARRIES:',E12.4,')')",
+             ielno, iseg, istep, target, nearest);
+  kv::ctl(kv::kISTOP) |= 1;
+  kv::note_fault(kv::Fault::solution_error,
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "' CANNOT CARRY ITS AXIAL FORCE')", ielno, iseg, istep));
 }
 
 void add_fibre(SectionSums& s, float ea, float u, float v) {

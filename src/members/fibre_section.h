@@ -64,8 +64,22 @@ inline constexpr int kMaxAxialPasses = 50;
 bool axial_converged(float daxial, float target, float base, bool floor);
 
 // The warning of a section whose passes did not converge (count: the pass
-// limit plus one).
-void warn_axial_passes(int ielno, int iseg, int count, float daxial);
+// limit plus one). The section then holds an axial force its member did not
+// ask for, so the run counts the warning: once per member (once: the member's
+// once-flag word, raised here; none for no count), with a console line naming
+// the element, the segment and the step.
+void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once);
+// The count and console line alone (for the warnings of a nodal-end section).
+void count_axial_passes(int ielno, int iseg, int count, float* once);
+
+// A section that no axial strain brings to its segment's axial force
+// (target; nearest: the force it comes nearest with): the solution ends after
+// this step, with the element, segment and step named in the output file and
+// on the console.
+void end_axial_unreachable(int ielno, int iseg, float target, float nearest);
+
+// The member's once-flag word of the counted axial-pass warning.
+inline constexpr int kFlagAxialPasses = 19;
 
 // How a section's axial passes run: IELAS 1 up to kMaxAxialPasses passes,
 // any other value one; the tolerance base of a zero target and whether a miss
@@ -76,15 +90,28 @@ struct AxialPassRule {
   float base = 0.0f;
   bool floor = false;
   float uc_mesh = 0.0f, vc_mesh = 0.0f;
+  // A section whose tangent can lead the passes astray (softening fibres)
+  // searches for its axial strain when they fail: in steps of search_step
+  // from the call's strain towards the target, up to search_span away, then
+  // by halving the interval in which the force crosses the target. 0: none.
+  float search_step = 0.0f, search_span = 0.0f;
   int limit() const { return ielas == 1 ? kMaxAxialPasses : 1; }
+  bool searches() const { return ielas == 1 && search_step > 0.0f && search_span >= search_step; }
 };
 
-// The pass that stands: its axes and its summed axial force.
+// The pass that stands: its axes and its summed axial force. Unreachable: the
+// search found no strain at which the section carries the target (it stands
+// at the state nearest to it).
 struct AxialPassResult {
   PrincipalAxes ax;
   float axial = 0.0f;
   bool converged = false;
+  bool unreachable = false;
 };
+
+// Halvings of the search's interval: from a step of the strain scale to far
+// below single precision's resolution of the strain.
+inline constexpr int kAxialSearchHalvings = 40;
 
 // The axial passes of one section evaluation. Each pass moves the axial
 // strain by the last correction (-daxial / EA) and hands it to the view:
@@ -95,29 +122,106 @@ struct AxialPassResult {
 //   view.beta_prev(): the angle a section without axial rigidity keeps;
 //   view.axes_found(sums, ax): the pass's principal axes (the section turns
 //     its coordinates, keeps the angle, writes its trace);
-//   view.warn_passes(count, daxial): IELAS 1 and no pass converged.
+//   view.warn_passes(count, daxial): IELAS 1 and no pass converged;
+//   view.trial(on) (sections that search only): the passes that follow are
+//     trials of the search, which write no messages.
 // The passes end when the force meets call.target_axial, or when the section
-// has no axial stiffness to correct by (that pass stands).
+// has no axial stiffness to correct by (that pass stands). A section that
+// searches does so whenever the passes end without the target.
+template <class View>
+float axial_pass(View& view, SectionCall& call, const AxialPassRule& rule, float& ea, AxialPassResult& r) {
+  SectionSums s;
+  ea = 0.0f;
+  r.axial = 0.0f;
+  view.pass(call, s, ea, r.axial);
+  r.ax = principal_axes(s, view.beta_prev(), rule.uc_mesh, rule.vc_mesh);
+  view.axes_found(s, r.ax);
+  return r.axial - call.target_axial;
+}
+
+// The search of a section whose passes failed (see AxialPassRule): the
+// fibre laws' state at the strain found, or, when no strain within the span
+// carries the target, at the strain that comes nearest to it (unreachable).
+// miss0 is the miss at the call's strain dec0.
+template <class View>
+void axial_search(View& view, SectionCall& call, const AxialPassRule& rule, float dec0, float miss0,
+                  AxialPassResult& r) {
+  float ea = 0.0f;
+  auto met = [&](float miss) { return axial_converged(miss, call.target_axial, rule.base, rule.floor); };
+  float best = dec0, best_miss = std::fabs(miss0);
+  auto at = [&](float dec) {
+    call.dec = dec;
+    const float miss = axial_pass(view, call, rule, ea, r);
+    if (std::fabs(miss) < best_miss) {
+      best = dec;
+      best_miss = std::fabs(miss);
+    }
+    return miss;
+  };
+  view.trial(true);
+  // Too much tension: shorten; too much compression: lengthen.
+  const float dir = miss0 > 0.0f ? -1.0f : 1.0f;
+  float a = dec0, fa = miss0, b = dec0;
+  bool crossed = false, found = false;
+  const int steps = static_cast<int>(rule.search_span / rule.search_step);
+  for (int k = 1; k <= steps && !crossed && !found; ++k) {
+    b = dec0 + dir * rule.search_step * static_cast<float>(k);
+    const float fb = at(b);
+    found = met(fb);
+    crossed = (fb > 0.0f) != (fa > 0.0f);
+    if (!crossed) {
+      a = b;
+      fa = fb;
+    }
+  }
+  for (int h = 0; crossed && !found && h < kAxialSearchHalvings; ++h) {
+    const float m = a + (b - a) / 2.0f;
+    if (m == a || m == b) break;
+    const float fm = at(m);
+    found = met(fm);
+    if ((fm > 0.0f) == (fa > 0.0f)) {
+      a = m;
+      fa = fm;
+    } else {
+      b = m;
+    }
+  }
+  view.trial(false);
+  // The state that stands, passed once more with its messages: the strain
+  // found (the best so far, as it meets the target), or the nearest.
+  const float miss = at(best);
+  r.converged = met(miss);
+  r.unreachable = !crossed && !r.converged;
+}
+
 template <class View>
 AxialPassResult axial_passes(View& view, SectionCall& call, const AxialPassRule& rule) {
   AxialPassResult r;
+  [[maybe_unused]] const float dec0 = call.dec;
   float daxial = 0.0f;
+  [[maybe_unused]] float miss0 = 0.0f;
   float correction = 0.0f;
   for (int pass = 1; pass <= rule.limit(); ++pass) {
     call.dec += correction;
-    SectionSums s;
     float ea = 0.0f;
-    r.axial = 0.0f;
-    view.pass(call, s, ea, r.axial);
-    r.ax = principal_axes(s, view.beta_prev(), rule.uc_mesh, rule.vc_mesh);
-    view.axes_found(s, r.ax);
-    daxial = r.axial - call.target_axial;
+    daxial = axial_pass(view, call, rule, ea, r);
+    if (pass == 1) miss0 = daxial;
     if (axial_converged(daxial, call.target_axial, rule.base, rule.floor)) {
       r.converged = true;
       return r;
     }
-    if (ea == 0.0f) return r;
+    if (ea == 0.0f) {
+      if (!rule.searches()) return r;
+      break;
+    }
     correction = -daxial / ea;
+  }
+  if constexpr (requires { view.trial(true); }) {
+    if (rule.searches()) {
+      axial_search(view, call, rule, dec0, miss0, r);
+      if (r.converged) return r;
+      daxial = r.axial - call.target_axial;
+    }
   }
   if (rule.ielas == 1) view.warn_passes(rule.limit() + 1, daxial);
   return r;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "members/fibre_section.h"
+#include "base/globals.h"
 
 namespace {
 
@@ -135,6 +136,31 @@ TEST(FibreSectionRounding, BeyondRoundingKeepsWhatTheTermsCannotMake) {
       {0.0f, 0.0f, 0, 0.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(members::beyond_rounding(c.sum, c.magnitude, c.terms), c.kept) << c.sum;
+}
+
+}  // namespace
+
+namespace {
+
+// A section whose axial passes fail holds a force its member did not ask for:
+// the run counts one warning per member (its once-flag), however often the
+// passes fail again, and a warning without a flag word is not counted.
+TEST(AxialPassWarning, CountedOncePerMember) {
+  kv::reset_globals();
+  float once = 0.0f;
+  members::warn_axial_passes(3, 2, 51, 1.5e3f, &once);
+  EXPECT_EQ(once, 1.0f);
+  EXPECT_EQ(kv::fault_count().warnings, 1);
+  members::warn_axial_passes(3, 4, 51, 2.0e3f, &once);
+  members::count_axial_passes(3, 1, 51, &once);
+  EXPECT_EQ(kv::fault_count().warnings, 1);
+  float other = 0.0f;
+  members::count_axial_passes(4, 1, 51, &other);
+  EXPECT_EQ(kv::fault_count().warnings, 2);
+  members::warn_axial_passes(5, 1, 51, 1.0f, nullptr);
+  EXPECT_EQ(kv::fault_count().warnings, 2);
+  EXPECT_EQ(kv::fault_count().errors, 0);
+  kv::reset_globals();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // Whitney hand calculations, and its pass rules on small cases.
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -131,7 +133,9 @@ TEST(RcSectionAnalysis, AxialPasses) {
     EXPECT_EQ(out.text().find("WARNING"), std::string::npos);
   }
   // IELAS 1 and a compression the section cannot carry: 50 passes, then the
-  // warning with the counter 51; the results stay finite.
+  // warning with the counter 51; no axial strain carries it, so the section
+  // stands at the nearest state the laws give (its largest compression, short
+  // of crushing the core on average: no code 8) and the solution ends.
   {
     Member m = rectangle_member(2, 2);
     rctest::Unit6 out;
@@ -142,10 +146,13 @@ TEST(RcSectionAnalysis, AxialPasses) {
     const std::string text = out.text();
     EXPECT_NE(text.find(" ** WARNING: NO. OF ITER FOR STABILITY ELE    7SEG.     1IS GREATER THAN    51"),
               std::string::npos);
-    // The crushed core's average strain passed ECU (0.004 unconfined): code 8.
-    EXPECT_NE(text.find("AVERAGE CONCRETE STRAIN IS GREATER THAN ECU OF    0.400000E-02"), std::string::npos);
-    EXPECT_EQ(m.flp, 8.0f);
-    EXPECT_EQ(m.rec.array(k17LSONCE)[7], 1.0f);
+    EXPECT_NE(text.find(" *** THE SOLUTION ENDS: STABILITY ELEMENT    7 SEGMENT   1 AT STEP       0 CANNOT CARRY ITS "
+                        "AXIAL FORCE -1.0000E+08"),
+              std::string::npos);
+    EXPECT_EQ(kv::ctl(kv::kISTOP) & 1, 1);
+    EXPECT_LT(r.axial, 0.0f);
+    EXPECT_EQ(m.rec.array(k17LSONCE)[7], 0.0f);
+    kv::ctl(kv::kISTOP) = 0;
   }
 }
 

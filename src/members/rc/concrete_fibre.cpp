@@ -241,7 +241,7 @@ void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r, 
     fb.c53[a] = f.c53;
 
     if (ev.spalled) m.raise(kFlagCoverSpalling, 3.0f);
-    if (ev.beyond_ecu && m.raise(kFlagCoreCrushing, 5.0f)) crushing_message(s, fb, k, law.ecu, law);
+    if (ev.beyond_ecu && m.raise(kFlagCoreCrushing, 5.0f) && !s.trial) crushing_message(s, fb, k, law.ecu, law);
     if (ev.splice_strain && s.splice > 0.0f && s.ys <= s.fslap && m.lsonce[kFlagLapSplice] == 0.0f) {
       if (s.nend == 0) {
         m.lsonce[kFlagLapSplice] = 11.0f;  // the splice failed by concrete strain

@@ -77,6 +77,7 @@ struct ConcreteSection {
   float splice = 0.0f;
   bool setup = false;  // member set-up: CONFIN prints its results
   bool debug = false;
+  bool trial = false;  // a trial state of the section's axial search: no messages
   int ielno = 0;
   int nend = 0;        // 0: one section per segment; 1 or 2: the nodal end
 };

@@ -215,6 +215,7 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   ss.splice = prop[kSPLICE];
   ss.ke = prop[kKE];
   ss.debug = p_.trace;
+  ss.trial = trial_;
   ss.ielno = p_.ielno;
   ss.nend = end;
   stltan(ss, fb, limits);
@@ -226,6 +227,7 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   cs.splice = ss.splice;
   cs.setup = setup;
   cs.debug = p_.trace;
+  cs.trial = trial_;
   cs.ielno = p_.ielno;
   cs.nend = end;
   contan(cs, fb, *p_.ecu, limits);
@@ -248,11 +250,12 @@ void RcSection::core_strain(int iseg) const {
   if (count == 0 || a_.lsonce[kFlagCoreStrain - 1] != 0.0f) return;
   const float mean = sum / static_cast<float>(count);
   if (!(-mean > *p_.ecu)) return;
+  *flp_ = 8.0f;
+  a_.lsonce[kFlagCoreStrain - 1] = 1.0f;
+  if (trial_) return;
   fio::write(6, "('**** STABILITY ELE. ',I5,'SEG. ',I5,' AT STEP:',I5)", p_.ielno, iseg, kv::solsta().istep);
   fio::write(6, "('AVERAGE CONCRETE STRAIN IS GREATER THAN ECU OF ',E15.6)", *p_.ecu);
   fio::write(6, "('AVERAGE CONCRETE STRAIN IS ',E15.6,' TOTAL # OF COMP. CROSS SEC ELES = ',I5)", mean, count);
-  *flp_ = 8.0f;
-  a_.lsonce[kFlagCoreStrain - 1] = 1.0f;
 }
 
 // The section's view for the axial passes: the fibre laws advance the record
@@ -311,7 +314,7 @@ struct RcSection::Passes {
                  prop[kG], prop[kG] != 0.0f ? sec.gkt_ / prop[kG] : 0.0f, sec.gkt_);
     }
     const float change = std::fabs(ax.beta - beta_entry);
-    if (end == 0 && !setup && change > kBetaWarning) {
+    if (end == 0 && !setup && !sec.trial_ && change > kBetaWarning) {
       fio::write(6, "('**** WARNING: BETA FOR STABILITY ELEMENT',I5,'SEG. ',I5,"
                     "'IS GREATER THAN 20 degrees (0.349 rad.) ',' AT STEP=',I5,'BETA CHANGE =',E15.6,/,"
                     "'PROGRAM CONTINUE....')", p.ielno, iseg, istep, change);
@@ -331,13 +334,16 @@ struct RcSection::Passes {
     }
   }
 
+  void trial(bool on) const { sec.trial_ = on; }
+
   void warn_passes(int count, float daxial) const {
     if (end == 0) {
-      warn_axial_passes(sec.p_.ielno, iseg, count, daxial);
+      warn_axial_passes(sec.p_.ielno, iseg, count, daxial, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     } else {
       fio::write(6, "(' **** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,'NODAL END',I2,"
                     "'IS GREATER THAN ',I5,' AT STEP=',I5,/)", sec.p_.ielno, iseg, end, count,
                  kv::solsta().istep);
+      count_axial_passes(sec.p_.ielno, iseg, count, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     }
   }
 };
@@ -360,8 +366,15 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   words[kFlags + 1] = flp_;
   const float flp_entry = *flp_;
   Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump), a_.beta[iseg - 1]};
-  const AxialPassResult pr = axial_passes(view, call, {ielas, base, true, uc_mesh_, vc_mesh_});
+  // Softening concrete can lead the passes astray: the search then takes
+  // steps of a quarter of the bars' yield strain, as far as their ultimate
+  // strain (a strain step beyond it is no state of the member).
+  AxialPassRule rule{ielas, base, true, uc_mesh_, vc_mesh_};
+  rule.search_step = prop[kYS] / prop[kEM] / 4.0f;
+  rule.search_span = *p_.esu > 0.0f ? *p_.esu : 0.09f;
+  const AxialPassResult pr = axial_passes(view, call, rule);
   const PrincipalAxes& ax = pr.ax;
+  if (pr.unreachable) end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
 
   const OriginMoments m = origin_moments(ax, nump, [this, &view](int k) {
     return FibreForce{a_.u[k - 1], a_.v[k - 1], a_.stress[view.at(k)] * a_.area[k - 1]};

@@ -86,6 +86,7 @@ class RcSection final : public SegmentSection {
   float* flp_;
   float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
   float gkt_ = 0.0f;                       // torsion is elastic: one value per member
+  mutable bool trial_ = false;             // evaluating a trial of the axial search: no messages
 };
 
 }  // namespace members::rc

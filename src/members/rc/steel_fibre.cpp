@@ -123,7 +123,7 @@ void yielding_codes(const SteelSection& s, const SectionFibres& fb, int k, const
   } else {
     if (s.ecr != 0.0f && m.lsonce[kFlagBuckling] == 0.0f && std::fabs(f.e2) >= s.ecr) {
       m.raise(kFlagBuckling, 6.0f);
-      buckling_message(s, fb, k);
+      if (!s.trial) buckling_message(s, fb, k);
     }
     if (f.e2 < -s.esu) m.raise(kFlagSteelUltimate, 7.0f);
   }

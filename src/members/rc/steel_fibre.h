@@ -58,6 +58,7 @@ struct SteelSection {
   float splice = 0.0f;
   float ke = 0.0f;     // the section's KE (the nodal-end splice check needs 0.0)
   bool debug = false;
+  bool trial = false;  // a trial state of the section's axial search: no messages
   int ielno = 0;
   int nend = 0;        // 0: STLTAN; 1 or 2: STLTANB for that nodal end
 };

@@ -185,7 +185,10 @@ struct SteelSection::Passes {
     }
   }
 
-  void warn_passes(int count, float daxial) const { warn_axial_passes(sec.p_.ielno, iseg, count, daxial); }
+  void warn_passes(int count, float daxial) const {
+    float* once = sec.a_.lflag.p != nullptr ? &sec.a_.lflag(kFlagAxialPasses) : nullptr;
+    warn_axial_passes(sec.p_.ielno, iseg, count, daxial, once);
+  }
 };
 
 SectionResponse SteelSection::evaluate(SectionCall& call) {

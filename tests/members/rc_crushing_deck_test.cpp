@@ -1,0 +1,201 @@
+// An "R/CONCRETE1" member past crushing (20 x 12 in, 4 + 4 bars of 1.0 in,
+// fy 60,000 without hardening, f'c 4000 unconfined, no concrete tension):
+// under a column load of 192,000 lb turned at its end to 0.2 rad, its base
+// carries what the fibre laws give, never more than the section's peak moment
+// at that load, and the load itself; pushed along its axis past what its
+// section can carry, the solution ends at the step that asks for more.
+// The hand values come from a strain-compatibility integration of the same
+// laws over the gross section (unconfined envelope, cover falling off past
+// 0.004, elastic-plastic bars at v = +-8 in).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+constexpr double kFc = 4000.0, kEcc = 0.002, kFy = 60000.0, kEs = 29.0e6;
+constexpr double kHh = 20.0, kUu = 12.0, kCover = 1.5, kBarV = 8.0;
+const double kBars = 4.0 * 3.14159265358979 / 4.0;  // four bars of 1.0 in a layer
+
+// The unconfined envelope (compression positive): f'c x R / (x^R + R - 1),
+// R = Ec / (Ec - f'c / ecc), and its slope.
+double ec() { return 57000.0 * std::sqrt(kFc); }
+double r_exp() { return ec() / (ec() - kFc / kEcc); }
+double envelope(double e) {
+  if (e <= 0.0) return 0.0;
+  const double x = e / kEcc, r = r_exp();
+  return kFc * x * r / (std::pow(x, r) + r - 1.0);
+}
+double envelope_slope(double e) {
+  const double x = e / kEcc, r = r_exp(), d = std::pow(x, r) + r - 1.0;
+  return (r * kFc / kEcc) * (1.0 / d - r * std::pow(x, r) / (d * d));
+}
+// Cover: the envelope to 0.004, then the straight line of its slope there, to zero.
+double cover(double e) {
+  if (e <= 0.004) return envelope(e);
+  return std::max(envelope(0.004) + (e - 0.004) * envelope_slope(0.004), 0.0);
+}
+double bar(double e) { return std::clamp(kEs * e, -kFy, kFy); }
+
+struct Forces {
+  double n = 0.0, m = 0.0;  // compression positive; moment about the U axis
+};
+// Compression strain e0 at the centroid, curvature phi (compression at +v).
+Forces section(double e0, double phi) {
+  Forces f;
+  constexpr int kStrips = 400;
+  const double dv = kHh / kStrips;
+  for (int i = 0; i < kStrips; ++i) {
+    const double v = -kHh / 2.0 + (i + 0.5) * dv;
+    const double e = e0 + phi * v;
+    const double core_width = std::fabs(v) < kHh / 2.0 - kCover ? kUu - 2.0 * kCover : 0.0;
+    const double s = (envelope(e) * core_width + cover(e) * (kUu - core_width)) * dv;
+    f.n += s;
+    f.m += s * v;
+  }
+  for (double v : {kBarV, -kBarV}) {
+    const double s = bar(e0 + phi * v) * kBars;
+    f.n += s;
+    f.m += s * v;
+  }
+  return f;
+}
+
+// The largest moment the section carries at the axial load p, over the
+// curvatures, the centroid strain found by halving at each.
+double peak_moment(double p) {
+  double peak = 0.0;
+  for (int k = 1; k <= 300; ++k) {
+    const double phi = k * 1.0e-5;
+    double a = -0.02, b = 0.02;
+    if ((section(a, phi).n - p) * (section(b, phi).n - p) > 0.0) continue;
+    for (int h = 0; h < 60; ++h) {
+      const double m = (a + b) / 2.0;
+      ((section(m, phi).n - p > 0.0) == (section(a, phi).n - p > 0.0) ? a : b) = m;
+    }
+    peak = std::max(peak, section((a + b) / 2.0, phi).m);
+  }
+  return peak;
+}
+
+// What the fibre mesh carries at most along its axis (the concrete is not
+// reduced by the bars' area, as in the mesh).
+double squash_load() {
+  double best = 0.0;
+  for (int k = 1; k <= 1000; ++k) {
+    const double e = k * 1.0e-5;
+    best = std::max(best, envelope(e) * kHh * kUu + 2.0 * kBars * bar(e));
+  }
+  return best;
+}
+
+struct Step {
+  int step = 0;
+  double tip_dz = 0.0;
+  double base_fz = 0.0, base_my = 0.0;
+};
+
+// The printed steps whose caption holds `label`: node 2's DZ, node 1's FZ, MY.
+std::vector<Step> printed_steps(const std::string& out, const std::string& label) {
+  std::vector<Step> steps;
+  std::istringstream in(out);
+  char table = ' ';
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("GCS ") != std::string::npos || line.find("FORCES...") != std::string::npos) {
+      // A table's head: only the step tables of the label's records count
+      // (not the maxima after a solution).
+      table = ' ';
+      const bool step_table =
+          line.find("GCS DISPLACEMENTS,") != std::string::npos || line.find("GCS RESTRAINT REACTIONS,") != std::string::npos;
+      const auto at = line.find(label);
+      const auto st = line.find("STEP:", at == std::string::npos ? 0 : at);
+      if (!step_table || at == std::string::npos || st == std::string::npos) continue;
+      table = line.find("DISPLACEMENTS") != std::string::npos ? 'd' : 'r';
+      const int step = std::stoi(line.substr(st + 5));
+      if (steps.empty() || steps.back().step != step) steps.push_back({step});
+      continue;
+    }
+    if (table == ' ') continue;
+    std::istringstream l(line);
+    std::vector<double> v;
+    for (double x = 0.0; l >> x;) v.push_back(x);
+    if (v.size() != 7) continue;
+    if (table == 'd' && v[0] == 2.0) steps.back().tip_dz = v[3];
+    if (table == 'r' && v[0] == 1.0) {
+      steps.back().base_fz = v[3];
+      steps.back().base_my = v[5];
+    }
+  }
+  return steps;
+}
+
+TEST(RcCrushingDeck, HandValuesOfTheSection) {
+  // Strain compatibility at 192,000 lb: the peak near 4.52E6 lb-in; along the
+  // axis f'c Ag + As fy near a strain of 0.00207.
+  EXPECT_NEAR(peak_moment(192000.0), 4.52e6, 0.01 * 4.52e6);
+  EXPECT_NEAR(squash_load(), 4000.0 * 240.0 + 8.0 * 0.785398 * 60000.0, 0.001 * 1.337e6);
+}
+
+TEST(RcCrushingDeck, EndTurnedPastCrushingCarriesTheLoadWithinTheSectionPeak) {
+  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat")),
+                                  "rc_crushing", 120);
+  // The base crushes and its bars reach their ultimate strain, yet every
+  // section finds the strain that carries its axial force: no warning.
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("NO. OF ITER"), std::string::npos) << r.console;
+  EXPECT_NE(r.output.find("REACHES ULTIMATE CONCRETE COMPRESSION STRAIN"), std::string::npos);
+
+  const std::vector<Step> steps = printed_steps(r.output, "ROTATE");
+  ASSERT_EQ(steps.size(), 80u);
+  EXPECT_EQ(steps.back().step, 20000);
+  const double p = 192000.0, peak = peak_moment(p);
+  double largest = 0.0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.step);
+    // The base holds the column load, and its moment stays within the peak
+    // (2 %: the mesh's eight rows of cells against the integration).
+    EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+    EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
+    // The turned tip shortens the member; it never lifts above its start.
+    EXPECT_LT(s.tip_dz, 0.0);
+    largest = std::max(largest, std::fabs(s.base_my));
+  }
+  // The base did reach its peak, and carried less past it.
+  EXPECT_GE(largest, 0.97 * peak);
+  EXPECT_LT(std::fabs(steps.back().base_my), 0.75 * peak);
+}
+
+TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
+  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_axial_overload.dat")),
+                                  "rc_overload", 60);
+  // Steps of 110,000 lb: step 12 lies below the squash load, step 13 more
+  // than the passes' 5 % beyond it.
+  const double po = squash_load();
+  ASSERT_LT(12 * 110000.0, po);
+  ASSERT_GT(13 * 110000.0, 1.05 * po);
+  EXPECT_EQ(r.status, 2) << r.console;
+  EXPECT_NE(r.console.find("SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT STEP      13 CANNOT CARRY ITS "
+                           "AXIAL FORCE"),
+            std::string::npos)
+      << r.console;
+  EXPECT_NE(r.output.find(" *** THE SOLUTION ENDS: STABILITY ELEMENT    1 SEGMENT   1 AT STEP      13 CANNOT CARRY "
+                          "ITS AXIAL FORCE -1.4300E+06"),
+            std::string::npos);
+  const std::vector<Step> steps = printed_steps(r.output, "PUSH");
+  // The step that cannot be carried is not reported as a state.
+  ASSERT_EQ(steps.size(), 12u);
+  EXPECT_EQ(steps.back().step, 12);
+  EXPECT_NEAR(steps[11].base_fz, 12 * 110000.0, 1e-4 * 12 * 110000.0);
+  // What the section carries at the last step is at most its squash load.
+  const auto at = r.output.find("(THE NEAREST ITS SECTION CARRIES:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LE(std::fabs(std::stod(r.output.substr(at + 34, 12))), 1.001 * po);
+}
+
+}  // namespace
