@@ -267,6 +267,7 @@ void reset_globals();
 struct RunStop {
   int status;           // process exit status: 0 normal end, non-zero on an error stop
   std::string message;  // printed to the console when not empty
+  bool counted = false; // the fault that ends the run is already counted
 };
 [[noreturn]] void stop_run(int status, std::string_view message);
 

@@ -14,6 +14,7 @@
 #include "fio/fio.h"
 #include "model/structure_input.h"
 #include "solutions/dynamic/histry.h"
+#include "solutions/run_limits.h"
 #include "solutions/soldsp.h"
 
 namespace kv {
@@ -278,6 +279,7 @@ int main_program() {
   int status = 0;
   Loop s;
   try {
+    solutions::limit_output();
     start_up();
     run().nrel = 0;
     s.tcpu0 = cpu_seconds();
@@ -295,7 +297,7 @@ int main_program() {
       status = kStatusFaults;
     }
   } catch (const RunStop& stop) {
-    if (stop.status != 0) note_fault(Fault::stop, "");
+    if (stop.status != 0 && !stop.counted) note_fault(Fault::stop, "");
     show_fault_count(s);
     if (!stop.message.empty()) fio::write(kConsole, "(1X,A)", stop.message);
     status = stop.status;

@@ -30,7 +30,10 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   c.p = kv::izm(ctl(kv::kELETAB) + c.ielno);
   c.type = kv::izm(c.p);
   c.typchg = c.type != ltype;
-  if (c.typchg && (lhead & 1)) kv::page_header(6);
+  // Type 0: a record the structure input skipped and reported there. It
+  // prints nothing and leaves the caller's previous type as it was.
+  const bool skipped = c.type == 0;
+  if (c.typchg && (lhead & 1) && !skipped) kv::page_header(6);
   c.nhyst = 0;
   // An element that sets no result word must not hand back the previous one's.
   c.r1 = c.r2 = c.r3 = 0.0f;
@@ -38,7 +41,7 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   const ElementType* t = element_type(c.type);
   const EleDriver driver = t != nullptr ? t->driver : nullptr;
   if (driver == nullptr) {
-    fio::write(6, "(' ELEMENT ',I6,' IS NOT AVAILABLE')", c.ielno);
+    if (!skipped) fio::write(6, "(' ELEMENT ',I6,' IS NOT AVAILABLE')", c.ielno);
     // Nothing of the previous element may be taken for this one.
     c.nd = 0;
     c.kgdof = 0;
@@ -48,7 +51,7 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
     ctl(kv::kIZKE) = 0;
     ctl(kv::kIZKG) = 0;
     ctl(kv::kIZLMKG) = 0;
-    ltype = c.type;
+    if (!skipped) ltype = c.type;
     return;
   }
 

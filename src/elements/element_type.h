@@ -10,6 +10,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace elements {
@@ -61,6 +62,8 @@ EleDriver element_driver(int code);
 // The first registered type, in registration order, whose keyword the item
 // holds (KEYON); nullptr when none does.
 const ElementType* element_type_for(std::string_view item);
+// The keywords of the types built, in the order they are tried, joined by ", ".
+std::string element_keywords();
 
 // The element library's own types and the placeholders of the types not built
 // yet, in the order the structure input tries their keywords.

@@ -1,6 +1,7 @@
 // The element registry and the element library's list of types.
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "base/input_lines.h"
 #include "base/type_registry.h"
@@ -66,6 +67,15 @@ EleDriver element_driver(int code) {
 const ElementType* element_type_for(std::string_view item) {
   return registry().first_if(
       [item](const ElementType& t) { return !t.keyword.empty() && base::keyon(item, t.keyword, false); });
+}
+
+std::string element_keywords() {
+  std::string list;
+  registry().first_if([&list](const ElementType& t) {
+    if (t.driver != nullptr && !t.keyword.empty()) list += (list.empty() ? "" : ", ") + std::string(t.keyword);
+    return false;
+  });
+  return list;
 }
 
 std::span<const ElementType> builtin_element_types() { return kBuiltinTypes; }

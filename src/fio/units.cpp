@@ -40,6 +40,8 @@ struct Unit {
 std::array<Unit, kMaxUnit + 1> g_units;
 std::string g_default_folder;
 long long g_written = 0;  // bytes written to files since the start of the run
+long long g_write_limit = -1;   // -1: none
+void (*g_on_limit)() = nullptr;
 
 bool valid(int unit) { return unit >= 1 && unit <= kMaxUnit; }
 
@@ -162,8 +164,15 @@ bool make_file(Unit& u) {
 }
 
 void write_file_record(Unit& u, std::string_view rec) {
-  if (!u.writable || !make_file(u)) return;
-  g_written += static_cast<long long>(rec.size()) + 1;
+  if (!u.writable) return;
+  const long long bytes = static_cast<long long>(rec.size()) + 1;
+  if (g_write_limit >= 0 && g_written + bytes > g_write_limit) {
+    // Lifted first, so that the handler's own message is written.
+    g_write_limit = -1;
+    if (g_on_limit) g_on_limit();
+  }
+  if (!make_file(u)) return;
+  g_written += bytes;
   long long at = u.offs[u.pos];
   if (at < u.size) {  // a sequential write ends the file after its record
     std::fflush(u.f);
@@ -296,6 +305,12 @@ Status read_record(int unit, std::string& record) {
 }
 
 long long written_bytes() { return g_written; }
+
+void limit_written_bytes(long long bytes, void (*on_passed)()) {
+  g_written = 0;
+  g_write_limit = bytes;
+  g_on_limit = on_passed;
+}
 
 void write_record(int unit, std::string_view record) {
   Unit* u = use(unit);

@@ -130,8 +130,10 @@ Branch upper_branch(Step& st) {
   st.rule = kRuleUpper;
   st.p = st.one_sided ? kie * st.d : kie * st.d + st.pyeq;
   enrgy(st.ese, st.pse, st.cse, st.p, st.pl, st.d, st.dl, st.k, pr.ke);
-  // A zero yield deformation forms no ratio (no infinite ductility).
-  if (!st.one_sided && dy != 0.0f) st.up[0] = std::max(st.up[0], st.dl / dy);
+  // Rated with the step's own deformation, so that a run ending on the line
+  // reports how far it went. A zero yield deformation forms no ratio (no
+  // infinite ductility).
+  if (!st.one_sided && dy != 0.0f) st.up[0] = std::max(st.up[0], st.d / dy);
   st.key = kKeyUpper;
   if (st.dvel < 0.0f) st.k = pr.ke;  // the velocity turned: unload elastically next
   return Branch::done;
@@ -147,7 +149,7 @@ Branch lower_branch(Step& st) {
   st.rule = kRuleLower;
   st.p = kie * st.d - st.pyeq;
   enrgy(st.ese, st.pse, st.cse, st.p, st.pl, st.d, st.dl, st.k, pr.ke);
-  if (!st.one_sided && dy != 0.0f) st.un[0] = std::max(st.un[0], st.dl / (-dy));
+  if (!st.one_sided && dy != 0.0f) st.un[0] = std::max(st.un[0], st.d / (-dy));
   st.key = kKeyLower;
   if (st.dvel < 0.0f) st.k = pr.ke;
   return Branch::done;

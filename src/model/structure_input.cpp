@@ -2,6 +2,9 @@
 #include "model/structure_input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
 #include <array>
 #include <string>
 #include <string_view>
@@ -146,6 +149,57 @@ void read_kgdata() {
   }
 }
 
+bool is_number(std::string_view item) {
+  float x = 0.0f;
+  return fio::read_list_text(item, x) == fio::Status::ok;
+}
+
+// The count of elements a record generates: its last number before any
+// trailing text, when that is a whole number above 0 and the next line, its
+// increment record, holds numbers. Used for a record of an unknown type,
+// whose count of values is not known.
+int generated_count(const std::string& line) {
+  std::string kw, label;
+  std::array<float, elements::kMaxRinput + 2> v{};
+  v.fill(std::numeric_limits<float>::quiet_NaN());
+  (void)fio::read_list_text(line, kw, label, std::span<float>(v));
+  const auto k = static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [](float x) { return x != x; }) - v.begin());
+  if (k == 0 || !(v[k - 1] >= 1.0f && v[k - 1] <= 1.0e9f) || v[k - 1] != std::floor(v[k - 1])) return 0;
+  std::string next;
+  const fio::Status s = fio::read_list(5, next);
+  fio::backspace(5);
+  return s == fio::Status::ok && is_number(next) ? static_cast<int>(v[k - 1]) : 0;
+}
+
+// A record whose first word names no element type (a misspelt keyword) keeps
+// its element number, and its generated elements theirs, so that the records
+// after it are read as the elements they were written for; those elements
+// take no part in the model. Returns the next element number.
+int skip_unknown_element(std::string_view item, int n, int nelem, std::int64_t eletab) {
+  std::string line;
+  if (fio::read_record(5, line) != fio::Status::ok) input_fault("ELEMENT RECORD", fio::Status::end);
+  const long at = fio::record_number(5);
+  const int last = std::min(nelem, n + generated_count(line));
+  const std::string what =
+      (last > n ? fio::format("('ELEMENTS',I6,' TO',I6)", n, last) : fio::format("('ELEMENT',I6)", n)) +
+      ": UNKNOWN KEYWORD " + std::string(word_of(item)) + ", THE RECORD IS SKIPPED (ELEMENT KEYWORDS: " +
+      elements::element_keywords() + ")";
+  fio::write_list(6, "INVALID ELEMENT TYPE: ", word_of(item));
+  fio::write(6, "(' *** ',A)", what);
+  kv::note_fault(kv::Fault::input_error, what, at);
+  if (last > n) {
+    std::string increments;
+    read_or_stop("ELEMENT INCREMENT RECORD", increments);
+  }
+  for (int k = n; k <= last; ++k) {
+    // Type 0 and no degrees of freedom: the dispatcher passes it over.
+    const std::int64_t p = reserve_checked(2);
+    kv::izm(eletab + k) = static_cast<std::int32_t>(p);
+    kv::zero_words(p, 2);
+  }
+  return last + 1;
+}
+
 void read_elements() {
   fio::write(6, "('%4S%')");
   int nelem = 0;
@@ -178,6 +232,10 @@ void read_elements() {
     } else {
       const std::string item = peek_item("ELEMENT RECORD");
       kind = elements::element_type_for(item);
+      if (kind == nullptr && !holds_end(item) && !is_number(item)) {
+        n = skip_unknown_element(item, n, nelem, eletab);
+        continue;
+      }
       if (kind == nullptr) {
         std::string skipped;
         read_or_stop("ELEMENT RECORD", skipped);  // consume the line

@@ -17,12 +17,22 @@ bool steps_within_limit(double steps, std::string_view what) {
   return false;
 }
 
-bool output_within_limit() {
-  if (fio::written_bytes() <= kMaxOutputBytes) return true;
-  fio::write(6, "(/,5X,'*** THE OUTPUT FILES HAVE PASSED',I11,' BYTES',/,5X,'SOLN IS ABORTED')", kMaxOutputBytes);
+namespace {
+
+long long g_output_limit = kMaxOutputBytes;
+
+[[noreturn]] void output_limit_passed() {
+  fio::write(6, "(/,5X,'*** THE OUTPUT FILES HAVE PASSED',I11,' BYTES',/,5X,'SOLN IS ABORTED')", g_output_limit);
   kv::note_fault(kv::Fault::solution_error,
-                 "SOLUTION ABORTED: THE OUTPUT FILES HAVE PASSED " + std::to_string(kMaxOutputBytes) + " BYTES");
-  return false;
+                 "SOLUTION ABORTED: THE OUTPUT FILES HAVE PASSED " + std::to_string(g_output_limit) + " BYTES");
+  // Counted above: the stop adds no fault of its own.
+  throw kv::RunStop{kv::kStatusSolutionStop, "", true};
 }
+
+}  // namespace
+
+void limit_output() { fio::limit_written_bytes(g_output_limit, &output_limit_passed); }
+
+void set_output_limit(long long bytes) { g_output_limit = bytes; }
 
 }  // namespace solutions

@@ -1,6 +1,7 @@
 // Limits that keep one solution from running for hours or filling the disk
 // on input that asks for it (a final time of 1e30, a tiny increment, a step
-// count near the integer range). Documented in the README and docs/input.md.
+// count near the integer range, a report of 40,000 load cases). Documented in
+// the README and docs/input.md.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,13 @@ inline constexpr long long kMaxOutputBytes = 2'000'000'000;
 // caller ends it and raises ISTOP.
 [[nodiscard]] bool steps_within_limit(double steps, std::string_view what);
 
-// True while the files written stay below kMaxOutputBytes. Otherwise prints
-// that the solution is ended, counted as above; the caller ends it and raises
-// ISTOP.
-[[nodiscard]] bool output_within_limit();
+// Puts the output cap on every file write of the run, from now on: the write
+// that would pass it prints that the solution is ended, counts it as an
+// abandoned solution and ends the run with the status of a solution stop.
+// Called at the start of a run.
+void limit_output();
+
+// The cap limit_output() puts on, kMaxOutputBytes unless a test lowers it.
+void set_output_limit(long long bytes);
 
 }  // namespace solutions

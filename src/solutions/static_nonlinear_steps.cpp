@@ -140,7 +140,7 @@ class StepLoop {
   bool totals_and_limit_point(bool applies, float dfact_prev, int istep);
   bool reactions(int istep, const std::string& cap, bool printnow);
   void equilibrium_check();
-  bool commit(int istep, const std::string& cap, bool printnow);
+  void commit(int istep, const std::string& cap, bool printnow);
   bool solve(int iopt, float* r);
   void end_reports();
   solvers::SkylineMatrix stiffness() const;
@@ -305,7 +305,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   if (!totals_and_limit_point(applies, dfact_prev, istep)) return Outcome::end_solution;
   equilibrium_check();
   if (!reactions(istep, cap, printnow)) return Outcome::end_solution;
-  if (!commit(istep, cap, printnow)) return Outcome::end_solution;
+  commit(istep, cap, printnow);
   return last ? Outcome::record_done : Outcome::next;
 }
 
@@ -648,8 +648,7 @@ bool StepLoop::reactions(int istep, const std::string& cap, bool printnow) {
   return true;
 }
 
-// The caller gets back false when the output limit ends the solution.
-bool StepLoop::commit(int istep, const std::string& cap, bool printnow) {
+void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
   const StepVectors& v = v_;
 
   // 21. Commit, each element followed by the limit-state points it reached.
@@ -683,11 +682,6 @@ bool StepLoop::commit(int istep, const std::string& cap, bool printnow) {
 
   // 24. Load factor reached.
   factor_ += dfact_;
-  if (!output_within_limit()) {
-    ctl(kv::kISTOP) = -1;
-    return false;
-  }
-  return true;
 }
 
 void StepLoop::end_reports() {

@@ -159,6 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
         // at KE 100: 0.5. Set 2 (BEND1 without points) ends at line 13.
         BadDeck{"material_sets_warned", 3, "         2  5.000000E-01",
                 "WARNING AT INPUT LINE    13: MATERIAL SET    2: NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE"},
+        // Misspelt keywords skip their records, each keeping its element
+        // numbers: C2 is still element 5 and carries the whole load of 1000
+        // at its top, 144 high: the reactions sum to -1000 and -144000.
+        BadDeck{"element_keyword_misspelt", 3,
+                " SUMMATION -0.1000000E+04  0.0000000E+00  0.0000000E+00  0.0000000E+00 -0.1440000E+06  "
+                "0.0000000E+00",
+                " *** ERROR AT INPUT LINE    15: ELEMENT     2: UNKNOWN KEYWORD 3D-BAEM, THE RECORD IS SKIPPED "
+                "(ELEMENT KEYWORDS: 3D-BEAM, SPRING, SHEAR WALL, BRACE, IE3DBEAM, MR_END, HINGE, STABILITY, "
+                "SHEAR_OPEN, PLATE, POINT)"},
         BadDeck{"mc_istif", 3, " *** MAT. NO.    =  1: ISTIF MUST BE 0 OR 1",
                 "ERROR AT INPUT LINE    14: MOMENT-CURVATURE SET    1 CANNOT BE USED"},
         // Five segments with four short ones of 30 on a member of 100: the
@@ -303,6 +312,17 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"load_step_count_huge",
                     {" *** ERROR IN THE COMMAND AT INPUT LINE    16: SOLUTION ABORTED: THE LOAD-STEP RECORD ASKS FOR MORE THAN 10000000 STEPS",
                      " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
+        // One error per misspelt record, at its line; the generated element
+        // of the second keeps its number too, and nothing after them is
+        // read out of step.
+        ConsoleCase{"element_keyword_misspelt",
+                    {" *** ERROR AT INPUT LINE    15: ELEMENT     2: UNKNOWN KEYWORD 3D-BAEM, THE RECORD IS SKIPPED "
+                     "(ELEMENT KEYWORDS: 3D-BEAM, SPRING, SHEAR WALL, BRACE, IE3DBEAM, MR_END, HINGE, STABILITY, "
+                     "SHEAR_OPEN, PLATE, POINT)",
+                     " *** ERROR AT INPUT LINE    16: ELEMENTS     3 TO     4: UNKNOWN KEYWORD 3DBEAM, THE RECORD IS "
+                     "SKIPPED (ELEMENT KEYWORDS: 3D-BEAM, SPRING, SHEAR WALL, BRACE, IE3DBEAM, MR_END, HINGE, "
+                     "STABILITY, SHEAR_OPEN, PLATE, POINT)",
+                     " ***     2 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         // Each set with its warning at the last line the set was read from.
         ConsoleCase{"material_sets_warned",
                     {" *** WARNING AT INPUT LINE    13: MATERIAL SET    2: NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE",

@@ -78,6 +78,37 @@ TEST_F(Bilinear, ElastoplasticCycle) {
   EXPECT_NEAR(dmg.pse, 10.0f, 1.0e-3f);
 }
 
+// A spring that ends on its yield line reports the deformation it reached,
+// however many steps took it there. KE 100, PY 10, KIE 0: DY = 0.1, Du = 1.0;
+// a push to 0.3 is ductility 0.3 / 0.1 = 3. The work 0.5 + 10 x 0.2 leaves PSE
+// = 2.0 beside ESE = 0.5, so DI = 0.3 / 1.0 + 0.1 / (1.0 x 10) x 2 = 0.32. A
+// first elastic step back rates the turning point as before: energy
+// ductilities (2 - 0) / 0.5 + 1 = 5, deformation ductility still 3.
+TEST_F(Bilinear, DuctilityOnTheYieldLineIsTheStepsOwn) {
+  struct Push {
+    float d;  // signed end of the push
+    int n;    // equal steps
+  } const pushes[] = {{0.3f, 1}, {0.3f, 3}, {0.3f, 6}, {-0.3f, 1}, {-0.3f, 3}};
+  for (const Push& push : pushes) {
+    mtest::MaterialHarness h(7, "ELSPLS 100. 10. 0. 10. 0.1\n");
+    h.init();
+    h.walk(push.d, push.n);
+    materials::MatCall r = h.results();
+    EXPECT_NEAR(r.duct[0], 3.0f, kTol) << push.d << " in " << push.n;
+    EXPECT_NEAR(r.duct[1], 0.0f, kTol) << push.d << " in " << push.n;
+    const materials::MatCall dmg = h.damage();
+    EXPECT_NEAR(dmg.di, 0.32f, kTol) << push.d << " in " << push.n;
+    EXPECT_NEAR(dmg.d, push.d, kTol) << push.d << " in " << push.n;
+
+    h.step(push.d * (0.25f / 0.3f));
+    r = h.results();
+    EXPECT_NEAR(r.duct[0], 3.0f, kTol) << push.d << " in " << push.n;
+    EXPECT_NEAR(r.duct[1], 5.0f, 1.0e-3f) << push.d << " in " << push.n;
+    EXPECT_NEAR(r.duct[2], 5.0f, 1.0e-3f) << push.d << " in " << push.n;
+    EXPECT_NEAR(h.damage().di, 0.32f, kTol) << push.d << " in " << push.n;
+  }
+}
+
 // KE 100, PY 10, KIE 10: PYEQ = 0.9 x 10 = 9, upper line 10 D + 9, lower line
 // 10 D - 9. From the peak (0.3, 12) the slope KE meets the lower line at
 // D = 0.1 (P = -8); from (-0.3, -12) it meets the upper line at D = -0.1 (P = 8).

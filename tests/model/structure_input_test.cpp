@@ -154,7 +154,10 @@ STOP
   EXPECT_LT(r.output.size(), 100000u);
 }
 
-TEST(StructureInput, BadKeywordsAreReportedConsumedAndTakeNoNumber) {
+// An unknown material keyword takes no set number; an unknown element keyword
+// keeps its element number, so that the records after it are the elements
+// they were written as.
+TEST(StructureInput, BadKeywordsAreReportedAndConsumed) {
   const char* deck = R"('STR'
 'BAD INPUT'
 2 1 1 0 0 1.0
@@ -179,9 +182,11 @@ STOP
   ASSERT_EQ(r.status, 3) << r.console;
   EXPECT_NE(r.output.find(" INVALID MATERIAL TYPE: WOBBLY"), std::string::npos);
   EXPECT_NE(r.output.find(" INVALID ELEMENT TYPE: FLUTTER"), std::string::npos);
-  // The "(1)" record is element 1 (the unknown line took no number); it has no driver.
-  EXPECT_NE(r.output.find(" ELEMENT      1 IS NOT AVAILABLE"), std::string::npos);
-  EXPECT_EQ(r.output.find(" ELEMENT      2 IS NOT AVAILABLE"), std::string::npos);
+  // FLUTTER is element 1, skipped without a driver's word; the "(1)" record
+  // is element 2, which has no driver.
+  EXPECT_NE(r.output.find(" *** ELEMENT     1: UNKNOWN KEYWORD FLUTTER, THE RECORD IS SKIPPED"), std::string::npos);
+  EXPECT_EQ(r.output.find(" ELEMENT      1 IS NOT AVAILABLE"), std::string::npos);
+  EXPECT_NE(r.output.find(" ELEMENT      2 IS NOT AVAILABLE"), std::string::npos);
   // The 3D-BEAM set is set 1 (the unknown line took no number): its echo line.
   EXPECT_NE(r.output.find("\n       1 2.900E+04"), std::string::npos);
   // Both sections ended on END with fewer sets than announced, and the

@@ -176,21 +176,26 @@ TEST(SolverThreads, EigenSolutionGivesTheSameBytesForAnyThreadCount) {
   // From order 200 on, the rotations of the vectors and of A above the pivot
   // row, line p right of the pivot (from three threads on, one pivot row
   // behind, and the blocks of the row ahead of the one making the rotations),
-  // the reduction and the back-transformation are shared among threads;
-  // three threads cut the rows into uneven shares.
+  // the reduction and the back-transformation are shared among threads:
+  // two threads make and follow, three add the hand, four share the rows
+  // above the pivot between two followers, unevenly. More threads take no
+  // other path, and the sweeps wait on one another at every pivot row, which
+  // costs most where threads outnumber the processors. Orders just above 200,
+  // none a multiple of the 32 columns of a row block or of the thread counts,
+  // so that every share and the last block are ragged.
   const struct {
     const char* name;
     int n;
     float fill;
   } cases[] = {
-      {"dense", 400, 1.0f},
-      {"sparse couplings, rotations skipped", 345, 0.03f},
-      {"a fifth of the couplings, rows of uneven work", 800, 0.2f},
+      {"dense", 235, 1.0f},
+      {"sparse couplings, rotations skipped", 211, 0.03f},
+      {"a fifth of the couplings, rows of uneven work", 277, 0.2f},
   };
   for (const auto& c : cases) {
     const Eigen one = eigen_run(c.n, c.fill, 1);
     ASSERT_EQ(one.status, solvers::EigenStatus::ok) << c.name;
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 3, 4}) {
       const Eigen many = eigen_run(c.n, c.fill, threads);
       EXPECT_EQ(many.status, one.status) << c.name << ", " << threads << " threads";
       EXPECT_TRUE(same_bytes(one.eig, many.eig)) << c.name << ": eigenvalues, " << threads << " threads";

@@ -770,10 +770,6 @@ void StepLoop::run() {
       // of the ground acceleration however many steps there are.
       const float t = step_time(istep);
       if (!step(istep, t, step_time(istep - 1))) break;
-      if (!output_within_limit()) {
-        ctl(kv::kISTOP) = -1;
-        break;
-      }
     }
   }
 
