@@ -496,6 +496,9 @@ void state(EleCall& c, const Record& r) {
     std::copy(df, df + 12, kv::solsta().rsforc.begin() + 1);
     return;
   }
+  // An elastic solution does not drive the member: it keeps the forces of
+  // its committed stiffness, as every element's springs do.
+  if (kv::ctl_true(kv::kELASTC)) return;
 
   materials::EndVectors e;
   for (int i = 0; i < 12; ++i) {
