@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ const BalanceRow kRows[] = {
     {"energy_ie3dbeam.dat", kClose},
     {"energy_mr_end.dat", kClose},
     {"energy_stability.dat", kClose},
+    {"energy_rc_member.dat", kClose},
+    // Open: a moment-curvature member shaken past yield does not close (its
+    // balance is off by up to tens of per cent at 0.01 s and at 0.002 s
+    // alike, with UNBAL T and F); the steel member of the same deck shape does.
+    {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
     // Open: the point element ties its node to the ground, but its force is
@@ -75,5 +81,57 @@ INSTANTIATE_TEST_SUITE_P(Decks, EnergyBalanceDeck, ::testing::ValuesIn(kRows),
                            n = n.substr(0, n.find('.'));
                            return n;
                          });
+
+// The report of a deck of tests/cases or examples/, with text replaced.
+kvtest::RunResult run_edited(const std::filesystem::path& deck, const std::string& from, const std::string& to) {
+  std::string text = kvtest::read_file(deck);
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return kvtest::run_deck(text, "energy", 60);
+}
+
+// The open wall pushed to 1000 lb in four steps: the work 1000 x 0.104 / 2 =
+// 52.0 is held by the shear spring (1000 x 0.1 / 2 = 50.0) and the two edges
+// (1000 x 0.002 / 2 = 1.0 each); after step k of four, (k / 4)^2 of it.
+TEST(EnergyBalanceByHand, OpenWallEdgesHoldTheirShareOfTheWork) {
+  const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("energy_open_wall_push.dat")));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto b = kvtest::energy_balances(r.output);
+  ASSERT_EQ(b.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double share = (k + 1) * (k + 1) / 16.0;
+    EXPECT_NEAR(b[k].input, 52.0 * share, 1e-4 * 52.0);
+    EXPECT_NEAR(b[k].elastic, 52.0 * share, 1e-4 * 52.0);
+    EXPECT_NEAR(b[k].plastic, 0.0, 1e-4);
+    EXPECT_LT(std::fabs(b[k].error), 1e-3);
+  }
+}
+
+// The spring of examples/ground_step.dat run as elastic: critically damped,
+// the mass comes to rest at D = -m a / k = -0.3864 in, where the spring holds
+// k D^2 / 2 = 100 x 0.3864^2 / 2 = 7.4652.
+TEST(EnergyBalanceByHand, ElasticTimeHistoryReportsTheSpringsStrainEnergy) {
+  const kvtest::RunResult r = run_edited(std::filesystem::path(KELVORAN_EXAMPLES) / "ground_step.dat",
+                                         "LINEAR 0.0 F F", "LINEAR 0.0 T F");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto b = kvtest::energy_balances(r.output);
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR(b.back().elastic, 7.4652, 1e-4 * 7.4652);
+  EXPECT_NEAR(b.back().plastic, 0.0, 1e-6);
+  for (const kvtest::EnergyBalance& x : b) EXPECT_LT(std::fabs(x.error), 0.01);
+}
+
+// Free vibration from an initial velocity of 10 in/s on a mass of 1 with no
+// ground motion: the input is the initial kinetic energy 1 x 10^2 / 2 = 50.0
+// at every step.
+TEST(EnergyBalanceByHand, AnInitialVelocityIsInputEnergy) {
+  const kvtest::RunResult r =
+      run_edited(kvtest::case_path("sol2_free_vibration.dat"), "1000 1 1 F", "10 1 1 F");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto b = kvtest::energy_balances(r.output);
+  ASSERT_EQ(b.size(), 6u);
+  for (const kvtest::EnergyBalance& x : b) EXPECT_NEAR(x.input, 50.0, 1e-4 * 50.0);
+}
 
 }  // namespace
