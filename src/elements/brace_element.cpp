@@ -96,14 +96,7 @@ void ductility(EleCall& c) {
     run_material(m);
     duct = std::fabs(m.duct[0]) < 1.0f ? 0.0f : m.duct[0];
     excursion = m.ex[0];
-    float ese = m.ese;
-    if (kv::ctl_true(kv::kELASTC)) {
-      // No material state moves in an elastic solution: the energy is the
-      // triangle under the element's own force and deformation.
-      ese = 0.5f * (static_cast<float>(r.rw(kWDefo)) + static_cast<float>(r.rw(kWDdefo))) *
-            (static_cast<float>(r.rw(kWFt)) + static_cast<float>(r.rw(kWF)));
-    }
-    c.r1 = ese;
+    c.r1 = kv::ctl_true(kv::kELASTC) ? elastic_trial_energy(r) : m.ese;
     c.r2 = m.pse;
     if (c.r4 == 0.0f && std::fabs(duct) >= 1.0f) c.r4 = std::fabs(duct);
   }

@@ -327,6 +327,14 @@ void commit(EleCall& c, const Plate& pl) {
   if (c.lecho) force_block(base::node_tables(), pl, c.ielno, 1, ftot, dtot);
 }
 
+// Options 10 and 11: the elastic strain energy, half the force times the
+// displacement of the plate freedoms' trial totals (the plate is elastic).
+void energy(EleCall& c, const Plate& pl) {
+  c.r1 = pl.rejected() ? 0.0f
+                       : common::end_energy(pl.real(kDInc), pl.real(kDTot), pl.real(kFInc), pl.real(kFTot), kPlateDofs);
+  c.r2 = 0.0f;
+}
+
 void element_loads(EleCall& c, const Plate& pl) {
   if (kv::ctl(kv::kNELOAD) <= 0 || pl.rejected() || c.iload <= 0) return;
   const base::NodeTables nt = base::node_tables();
@@ -495,7 +503,9 @@ void ele16(EleCall& c) {
     case kEleNState: plate::state_size(c, pl); break;
     case kEleMaxima: plate::maxima(c, pl); break;
     case kEleReset: plate::reset(c, pl); break;
-    default: break;  // 2, 3, 10, 11, 14 and any other option: nothing to do
+    case kEleEnergy:
+    case kEleDuct: plate::energy(c, pl); break;
+    default: break;  // 2, 3, 14 and any other option: nothing to do
   }
 }
 

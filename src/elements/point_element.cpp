@@ -284,6 +284,13 @@ void commit(EleCall& c, const Point& pt) {
   if (c.lecho) force_line(c.ielno, 1, pt.jntid(), ftot);
 }
 
+// Options 10 and 11: the elastic strain energy, half the force times the
+// displacement of the trial totals (the point is elastic).
+void energy(EleCall& c, const Point& pt) {
+  c.r1 = common::end_energy(pt.real(kDInc), pt.real(kDTot), pt.real(kFInc), pt.real(kFTot), 6);
+  c.r2 = 0.0f;
+}
+
 void write_history(const Point& pt) {
   fio::write(kv::ctl(kv::kIUNIT), "(I6,6E15.6,/,I6,6E15.6)", pt.jntid(), std::span<const float>(pt.real(kFTot), 6),
              pt.jntid(), std::span<const float>(pt.real(kDTot), 6));
@@ -342,11 +349,11 @@ void ele20(EleCall& c) {
     case kEleNState: point::state_size(c, pt); break;
     case kEleMaxima: point::maxima(c, pt); break;
     case kEleReset: point::reset(c, pt); break;
+    case kEleEnergy:
+    case kEleDuct: point::energy(c, pt); break;
     case kEleGeom:
     case kEleStiff:
     case kEleLoads:
-    case kEleEnergy:
-    case kEleDuct:
     case kEleDamage:
       break;
     default:

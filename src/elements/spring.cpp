@@ -103,6 +103,11 @@ float spring_constant(const Family& f, const Record& r) {
   return f.strut ? ske : ske / static_cast<float>(r.rw(kWLength));
 }
 
+float elastic_trial_energy(const Record& r) {
+  return 0.5f * (static_cast<float>(r.rw(kWDefo)) + static_cast<float>(r.rw(kWDdefo))) *
+         (static_cast<float>(r.rw(kWFt)) + static_cast<float>(r.rw(kWF)));
+}
+
 materials::MatCall material_call(const EleCall& c, const Record& r, int iopt, std::int64_t sta) {
   return common::material_call(c.ielno, r.iw(kWSet), iopt, sta);
 }
@@ -477,7 +482,7 @@ void commit(EleCall& c, const Family& f) {
   }
 }
 
-void history_write(EleCall& c, const Family& /*f*/) {
+void history_write(EleCall& c, const Family& f) {
   const Record r{c.p};
   float ese = 0.0f;
   float pse = 0.0f;
@@ -486,8 +491,14 @@ void history_write(EleCall& c, const Family& /*f*/) {
   if (r.usable()) {
     materials::MatCall m = material_call(c, r, materials::kOptResults, r.committed_index());
     run_material(m);
-    ese = m.ese;
-    pse = m.pse;
+    // The spring's material works per unit length: its energies times L are
+    // the spring's. An elastic solution moves no material state: the
+    // triangle under the committed force and deformation.
+    const float per_length = f.strut ? 1.0f : static_cast<float>(r.rw(kWLength));
+    ese = m.ese * per_length;
+    pse = m.pse * per_length;
+    if (kv::ctl_true(kv::kELASTC))
+      ese = 0.5f * static_cast<float>(r.rw(kWDefo)) * static_cast<float>(r.rw(kWFt));
     duct = m.duct;
     ex = m.ex;
   }
@@ -595,8 +606,11 @@ void ductility(EleCall& c) {
   if (r.usable()) {
     materials::MatCall m = material_call(c, r, materials::kOptResults, r.trial_index());
     run_material(m);
-    c.r1 = m.ese;
-    c.r2 = m.pse;
+    // The material works per unit length (it sees the deformation over L):
+    // its energies times L are the spring's.
+    const float length = r.rw(kWLength);
+    c.r1 = kv::ctl_true(kv::kELASTC) ? elastic_trial_energy(r) : m.ese * length;
+    c.r2 = m.pse * length;
     duct = m.duct[0];
     if (c.r4 == 0.0f && std::fabs(duct) >= 1.0f) c.r4 = std::fabs(duct);
   }

@@ -96,6 +96,10 @@ std::string_view ktype_name(const Family& f, int ktype);
 // The spring's tangent divided by the length it acts over (the strut: none).
 float spring_constant(const Family& f, const Record& r);
 
+// The elastic strain energy of an elastic solution, where no material state
+// moves: the triangle under the element's trial force and deformation.
+float elastic_trial_energy(const Record& r);
+
 // Element options shared by the family.
 void check(EleCall& c, const Family& f);           // option 1
 void tangent(EleCall& c, const Family& f);         // option 3

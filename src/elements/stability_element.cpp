@@ -455,6 +455,8 @@ void check(EleCall& c, const Record& r) {
 
 // ---------------------------------------------------------------- option 4
 
+constexpr int kTimeHistory = 2;  // the solution number of the time history
+
 void state(EleCall& c, const Record& r) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
   if (r.rejected()) return;
@@ -496,6 +498,11 @@ void state(EleCall& c, const Record& r) {
     std::copy(df, df + 12, kv::solsta().rsforc.begin() + 1);
     return;
   }
+  // A time history run as elastic (ELASTC) neither re-forms the stiffness
+  // nor carries unbalanced forces: the member is not driven there and keeps
+  // the forces of its committed stiffness, as the springs of every other
+  // element do. (The static elastic solution drives it, for its statics.)
+  if (kv::ctl_true(kv::kELASTC) && kv::ctl(kv::kNSOL) == kTimeHistory) return;
 
   materials::EndVectors e;
   for (int i = 0; i < 12; ++i) {

@@ -546,6 +546,8 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   rep.dd = v.dudisp.v;
   rep.p = v.ptotal.v;
   rep.dp = v.dpload.v;
+  rep.unbal_in = unbal_ ? v.punbal.v : nullptr;
+  rep.unbal_out = unbal_ ? v.funbal.v : nullptr;
   rep.work1 = v.work1.v;
   rep.work2 = v.work2.v;
   rep.nodes = model_.nodes;

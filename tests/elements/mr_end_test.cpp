@@ -216,8 +216,11 @@ struct EnergyCase {
 class MrEndEnergy : public ::testing::TestWithParam<EnergyCase> {};
 
 // The pushover of the deck above, in one solution and cut in two: the first
-// (elastic) step stores all the work as elastic energy, ½ H δ =
-// ½ x 10000.1 x 1.111122 = 5555.67; past the yield the member's energy
+// step stores all the work as elastic energy, ½ H δ = ½ x 10000.1 x 1.111122
+// = 5555.67 (the base passes its yield moment only in the step's last
+// 1.1E-5 in); the input counts the load the member carries at the step's
+// end, the 10000 of its yield (the 0.1 above it is left unbalanced), ½ x
+// 10000 x 1.111122 = 5555.61; past the yield the member's energy
 // (elastic and plastic) follows the work of the load, ½ x 10000 x 1.111111
 // + 11000 x (4.5 - 1.111111) = 42833.3 (42831.4 at 1.19999 H and 4.499842
 // in); the continued solution starts its input at the energy the member
@@ -232,7 +235,7 @@ TEST_P(MrEndEnergy, BalanceClosesOnElasticAndYieldingSteps) {
   ASSERT_EQ(in.size(), c.steps) << r.output;
   ASSERT_EQ(ese.size(), c.steps);
   ASSERT_EQ(pse.size(), c.steps);
-  EXPECT_NEAR(in[0], 5555.67, 0.02);
+  EXPECT_NEAR(in[0], 5555.61, 0.02);
   EXPECT_NEAR(ese[0], 5555.67, 0.1);
   EXPECT_EQ(pse[0], 0.0);
   for (std::size_t k = 0; k < c.steps; ++k) EXPECT_NEAR(ese[k] + pse[k], in[k], 1e-4 * in[k]) << "step " << k + 1;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvtest {
@@ -41,6 +42,22 @@ inline std::vector<EnergyBalance> energy_balances(const std::string& out) {
       v.push_back(b);
       b = EnergyBalance{};
     }
+  }
+  return v;
+}
+
+// The energy balances of each solution of a report that prints any, in order:
+// the report is cut after the time box that ends every command.
+inline std::vector<std::vector<EnergyBalance>> energy_balances_by_solution(const std::string& out) {
+  std::vector<std::vector<EnergyBalance>> v;
+  std::string::size_type from = 0;
+  while (from < out.size()) {
+    const std::string::size_type box = out.find("TOTAL CPU TIME", from);
+    const std::string::size_type to = box == std::string::npos ? out.size() : out.find('\n', box);
+    std::vector<EnergyBalance> b = energy_balances(out.substr(from, to == std::string::npos ? to : to - from));
+    if (!b.empty()) v.push_back(std::move(b));
+    if (to == std::string::npos) break;
+    from = to + 1;
   }
   return v;
 }

@@ -653,7 +653,25 @@ float elastic_energy(const Wall& w, bool shear_over_length) {
   return sum;
 }
 
-float element_scale(const Variant& v, const Wall& w) { return v.open ? 1.0f : w.length(); }
+// The element's measure of three per-spring quantities (energies, or
+// energy-weighted indices). A spring sees its component's deformation over
+// L (type 3 and the open wall's edges; the open wall's shear spring the
+// deformation itself) and an edge spring twice the edge force, so a spring's
+// energy is its component's work times 1 / L, the open wall's shear 1, an
+// edge 2 / L.
+float element_sum(const Variant& v, float length, const std::array<float, 3>& x) {
+  if (!v.open) return (x[0] + x[1] + x[2]) * length;
+  return x[0] + (x[1] + x[2]) * (length / 2.0f);
+}
+
+// The element's ESE and PSE from its three springs' energies.
+struct Energies {
+  float ese = 0.0f, pse = 0.0f;
+};
+Energies element_energies(const Variant& v, const Wall& w, const std::array<materials::MatCall, 3>& m) {
+  return {element_sum(v, w.length(), {m[0].ese, m[1].ese, m[2].ese}),
+          element_sum(v, w.length(), {m[0].pse, m[1].pse, m[2].pse})};
+}
 
 void state(EleCall& c, const Variant& v) {
   using kv::ctl;
@@ -694,9 +712,8 @@ void state(EleCall& c, const Variant& v) {
       p[static_cast<std::size_t>(k - 1)] = static_cast<float>(w.rw(kTfrc + k - 1)) + static_cast<float>(w.rw(kDfrc + k - 1));
     }
 
-    float ese = 0.0f;
-    float pse = 0.0f;
     if (!elastic) {
+      std::array<float, 3> ese{}, pse{};
       const int half = w.nhyst() / 2;
       std::copy(w.committed(1) + 1, w.committed(1) + 1 + half, w.trial(1) + 1);
       for (int k = 1; k <= 3; ++k) {
@@ -727,12 +744,12 @@ void state(EleCall& c, const Variant& v) {
         m.vl = tr;
         common::run_material(m);
         p[static_cast<std::size_t>(k - 1)] = axial_pair ? m.p / 2.0f : m.p;
-        ese += m.ese;
-        pse += m.pse;
+        ese[static_cast<std::size_t>(k - 1)] = m.ese;
+        pse[static_cast<std::size_t>(k - 1)] = m.pse;
         if (tri[1] != w.committed(k)[1]) kv::set_ctl_logical(kv::kStateChanged, true);
       }
-      c.r1 = ese * element_scale(v, w);
-      c.r2 = pse * element_scale(v, w);
+      c.r1 = element_sum(v, length, ese);
+      c.r2 = element_sum(v, length, pse);
     } else {
       c.r1 = elastic_energy(w, false);
       c.r2 = 0.0f;
@@ -860,13 +877,9 @@ void history_write(EleCall& c, const Variant& v) {
   float pse = 0.0f;
   if (!w.rejected()) {
     if (!kv::ctl_true(kv::kELASTC)) {
-      const auto m = results(c, w, materials::kOptResults, false, false);
-      for (const materials::MatCall& x : m) {
-        ese += x.ese;
-        pse += x.pse;
-      }
-      ese *= element_scale(v, w);
-      pse *= element_scale(v, w);
+      const Energies e = element_energies(v, w, results(c, w, materials::kOptResults, false, false));
+      ese = e.ese;
+      pse = e.pse;
     } else {
       ese = elastic_energy(w, v.open);
     }
@@ -966,14 +979,9 @@ void ductility(EleCall& c, const Variant& v) {
     if (largest >= 1.0f) c.r4 = largest;
   }
   if (!kv::ctl_true(kv::kELASTC)) {
-    float ese = 0.0f;
-    float pse = 0.0f;
-    for (const materials::MatCall& x : m) {
-      ese += x.ese;
-      pse += x.pse;
-    }
-    c.r1 = ese * element_scale(v, w);
-    c.r2 = pse * element_scale(v, w);
+    const Energies e = element_energies(v, w, m);
+    c.r1 = e.ese;
+    c.r2 = e.pse;
   } else {
     c.r1 = elastic_energy(w, false);
     c.r2 = 0.0f;
@@ -1009,18 +1017,14 @@ void damage(EleCall& c, const Variant& v) {
   const Wall w{c.p};
   if (kv::ctl_true(kv::kELASTC) || w.rejected()) return;
   const auto m = results(c, w, materials::kOptDamage, false, true);
-  float ese = 0.0f;
-  float pse = 0.0f;
-  float di = 0.0f;
-  for (const materials::MatCall& x : m) {
-    ese += x.ese;
-    pse += x.pse;
-    di += (x.pse + x.ese) * x.di;
-  }
-  const float scale_l = element_scale(v, w);
-  c.r1 = ese * scale_l;
-  c.r2 = pse * scale_l;
-  c.r3 = di * scale_l;
+  // The index of each spring weighted by its share of the element's energy,
+  // in the measure of the element's ESE and PSE.
+  std::array<float, 3> di{};
+  for (std::size_t k = 0; k < 3; ++k) di[k] = (m[k].pse + m[k].ese) * m[k].di;
+  const Energies e = element_energies(v, w, m);
+  c.r1 = e.ese;
+  c.r2 = e.pse;
+  c.r3 = element_sum(v, w.length(), di);
   if (c.typchg) {
     if (v.open) {
       fio::write(6, "(/,6X,2A,/,' ELEM#',2(' |-- DAMAGE -- ---- ESE ---- ---- PSE ---|'))", kShearGroup,

@@ -164,7 +164,15 @@ double input_energy(const StepReport& s, int n) {
     }
   }
   for (int i = ncond + 1; i <= n; ++i) {
-    const double f = static_cast<double>(s.p[i - 1]) + s.dp[i - 1] / 2.0;
+    double f = static_cast<double>(s.p[i - 1]) + s.dp[i - 1] / 2.0;
+    // A static step's free equations: the structure takes the applied load
+    // less what its elements leave uncarried, at the step's start (the
+    // correction it applies) and at its end.
+    if (i <= ncf) {
+      const double carried_in = s.unbal_in != nullptr ? s.unbal_in[i - 1] : 0.0;
+      const double left_out = s.unbal_out != nullptr ? -static_cast<double>(s.unbal_out[i - 1]) : 0.0;
+      f -= (carried_in + left_out) / 2.0;
+    }
     const double w = f * s.dd[i - 1];
     if (s.trace)
       fio::write_list(kOut, i, "FORCEI", static_cast<float>(f), "  DDISP", s.dd[i - 1], "  ENER",

@@ -55,6 +55,16 @@ struct StepReport {
   const float* dd = nullptr;
   const float* p = nullptr;
   const float* dp = nullptr;
+  // Static nonlinear solution with UNBAL: the loads on the structure that its
+  // elements did not carry, which the load work of the free equations leaves
+  // out (the supports' share is in the reactions already): the correction
+  // load the step applies for the unbalance of the step before, and the
+  // unbalanced joint forces the step's elements leave (FUNBAL, the negative
+  // of the load they did not carry, which the next step applies). Null
+  // without UNBAL: the unbalance is then never applied, and its work stays in
+  // the balance's error.
+  const float* unbal_in = nullptr;
+  const float* unbal_out = nullptr;
   float* work1 = nullptr;            // NEQ words of work
   float* work2 = nullptr;            // NEQ words of work
   // Ground motion, three values X Y Z each (used only when dynamic; may be

@@ -108,6 +108,7 @@ struct LoopState {
   bool reached = false;         // an element was reported to reach its critical load
   bool mass_reduce = false;     // reduce the mass with the next condensation
   bool kg_reduce = false;       // reduce the geometric stiffness with the next condensation
+  bool initial_kinetic = false; // the initial velocities' kinetic energy is still to enter EINPUT
 };
 
 class StepLoop {
@@ -255,6 +256,10 @@ bool StepLoop::set_up() {
     kv::ctl_double(kv::kEINPUT) = 0.0;
     kv::ctl_double(kv::kESTRN) = 0.0;
     st.rstat.fill(0.0f);
+    // A run from rest counts the kinetic energy of its initial velocities as
+    // input; it is taken with the first step's mass (the condensed equations
+    // reduced out, as the kinetic energy of every step is).
+    s_.initial_kinetic = true;
   }
 
   g_.ngp = h_.ngp;
@@ -423,6 +428,15 @@ void StepLoop::damping_forces() {
 }
 
 void StepLoop::report_step(bool print) {
+  if (s_.initial_kinetic) {
+    s_.initial_kinetic = false;
+    if (h_.m > 0) {
+      const float* v = vec(kv::kVTOTAL);
+      const double e = prteng(false, 1, ncond_, ncond_ + 1, ncf_, ncf_ + 1, ncf_, h_.nstm, kv::iptr(h_.mmdiag),
+                              kv::skyptr(h_.m), kv::rptr(h_.work1), v, v) / 2.0;
+      kv::ctl_double(kv::kEINPUT) = static_cast<double>(kv::ctl_double(kv::kEINPUT)) + e;
+    }
+  }
   StepReport r;
   r.ncond = ncond_;
   r.ncf = ncf_;
