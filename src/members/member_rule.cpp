@@ -491,6 +491,21 @@ EndDeformation segment_deformation(const MemberArrays& m, const MemberFamily& fa
   return d;
 }
 
+// The segment's total curvatures about its renewed U and V axes: the turn of
+// end B against end A over the chord (the chord's own turn cancels).
+Bow segment_bow(const MemberArrays& m, const DofTable& dof, int i) {
+  float dth[3];
+  for (int k = 1; k <= 3; ++k) {
+    const int a = dof(i, 3 + k), b = dof(i, 9 + k);
+    dth[k - 1] = (m.dtot(b) + m.dimp(b)) - (m.dtot(a) + m.dimp(a));
+  }
+  Bow bw;
+  const float l = m.chord(i);
+  bw.ku = (m.dcos(i, 1) * dth[0] + m.dcos(i, 2) * dth[1] + m.dcos(i, 3) * dth[2]) / l;
+  bw.kv = (m.dcos(i, 4) * dth[0] + m.dcos(i, 5) * dth[1] + m.dcos(i, 6) * dth[2]) / l;
+  return bw;
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member.
 void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
@@ -513,9 +528,9 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const Mat12 t = renew_frame(m, e, frame_of(m.dcos0, i), i, frame_angle(m, family, i), c.trace);
   const bool u_only = family.section().u_bending_only();
   if (family.nodal_ends()) {
-    lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, le, c.trace, u_only);
+    lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, c.trace, u_only);
   } else {
-    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, le, c.trace, u_only);
+    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
   Mat12d kd{};
   const Mat12 k = segment_stiffness(m, w, family, c, i, r, kd);
