@@ -328,8 +328,10 @@ void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord
   // the segment stiffness, so that force and stiffness agree).
   const float p = f(3) * f(9) <= 0.0f && !u_only ? floca(iseg, 3) : f(3);
   const float lever = p * chord * chord / 12.0f;
-  const float d4 = (f(4) - f(10)) / 2.0f - (floca(iseg, 4) + lever * bow.ku);
-  const float d5 = (f(5) - f(11)) / 2.0f - (floca(iseg, 5) + lever * bow.kv);
+  // A straight segment has no bow, whatever its force.
+  auto bowed = [lever](float k) { return k == 0.0f ? 0.0f : lever * k; };
+  const float d4 = (f(4) - f(10)) / 2.0f - (floca(iseg, 4) + bowed(bow.ku));
+  const float d5 = (f(5) - f(11)) / 2.0f - (floca(iseg, 5) + bowed(bow.kv));
   const float d3 = (f(3) - f(9)) / 2.0f - floca(iseg, 3);
   // The shears follow the end moments whichever pair is adjusted: the frame
   // has just turned with the chord, and a shear carried in the old axes would
