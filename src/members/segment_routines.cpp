@@ -232,6 +232,37 @@ Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, fl
   return k;
 }
 
+namespace {
+
+// Te' K Te with Te the identity but for the rows of the two axial
+// displacements (3 and 9), which take v and −u times the end's turns about
+// U and V (columns 4, 5 and 10, 11).
+template <class T>
+void shift_axial(std::array<T, 144>& k, T u, T v) {
+  auto e = [&k](int r, int c) -> T& { return k[static_cast<std::size_t>((c - 1) * 12 + (r - 1))]; };
+  for (const int a : {3, 9}) {
+    for (int r = 1; r <= 12; ++r) {
+      e(r, a + 1) += v * e(r, a);
+      e(r, a + 2) -= u * e(r, a);
+    }
+  }
+  for (const int a : {3, 9}) {
+    for (int c = 1; c <= 12; ++c) {
+      e(a + 1, c) += v * e(a, c);
+      e(a + 2, c) -= u * e(a, c);
+    }
+  }
+}
+
+}  // namespace
+
+void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const SegMatrices& sks) {
+  if (u == 0.0f && v == 0.0f) return;
+  shift_axial(k, u, v);
+  shift_axial(kd, static_cast<double>(u), static_cast<double>(v));
+  store_sks(k, iseg, sks);
+}
+
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
              const Rigidities& r2, float len, const SegTable& floc, const SegMatrices& sks) {
   Mat12 k{};

@@ -42,6 +42,15 @@ using Mat12d = std::array<double, 144>;
 Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, float len,
              const SegTable& floc, const SegMatrices& sks, Mat12d* exact = nullptr);
 
+// The stiffness of segment iseg from the section's tangent centroid (u, v in
+// the segment's frame) to the segment's axis through the section origin, the
+// axis its chord and its moments are measured on, stored into SKS(iseg) as
+// well: at each end the centroid's axial displacement is the axis's w plus
+// v times the turn about U less u times the turn about V. Yielding moves the
+// centroid off the axis; without this the tangent misses the moment about
+// the axis that the section's axial force change brings.
+void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const SegMatrices& sks);
+
 // TAPSTF: the same from the rigidities of both end sections (linearised form
 // only; ISTIF 0 stops the run with its note).
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,

@@ -452,5 +452,39 @@ TEST(SegmentForces, AnElasticSegmentsAdjustedMomentsAreThoseOfItsStiffness) {
   EXPECT_NEAR(floc(1, 5) + floc(1, 11), 0.0, 1e-5 * std::fabs(mean));
 }
 
+// A section whose tangent centroid sits at (u, v) = (0.5, 2) off the segment's
+// axis: the axial displacement the centroid takes at an end is w + v turn_U -
+// u turn_V, so the stiffness on the axis is Te' K Te. From an axial stiffness
+// EA/L = 100 and a bending term 7 at turn_U of end A, by hand: K(3,4) = v 100
+// = 200, K(4,4) = 7 + v^2 100 = 407, K(4,10) = -v^2 100 = -400, K(3,5) = -u
+// 100 = -50, K(4,5) = -u v 100 = -100, K(9,10) = 200, K(3,10) = -200; the
+// matrix stays symmetric, the double copy and SKS hold the same terms. A
+// centroid on the axis leaves the stiffness as it was.
+TEST(SegmentForces, TheStiffnessOnTheAxisHoldsTheCentroidsOffset) {
+  Tables tb(2);
+  Mat12 k{};
+  at(k, 3, 3) = at(k, 9, 9) = 100.0f;
+  at(k, 3, 9) = at(k, 9, 3) = -100.0f;
+  at(k, 4, 4) = 7.0f;
+  Mat12d kd{};
+  for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = k[static_cast<std::size_t>(q)];
+  const Mat12 before = k;
+  stiffness_on_axis(k, kd, 0.0f, 0.0f, 2, tb.sks());
+  EXPECT_EQ(k, before);
+  stiffness_on_axis(k, kd, 0.5f, 2.0f, 2, tb.sks());
+  const struct {
+    int r, c;
+    float want;
+  } hand[] = {{3, 4, 200.0f}, {4, 4, 407.0f}, {4, 10, -400.0f}, {3, 5, -50.0f}, {4, 5, -100.0f},
+              {9, 10, 200.0f}, {3, 10, -200.0f}, {3, 3, 100.0f}, {5, 5, 25.0f}};
+  for (const auto& h : hand) {
+    SCOPED_TRACE(testing::Message() << h.r << "," << h.c);
+    EXPECT_FLOAT_EQ(at(k, h.r, h.c), h.want);
+    EXPECT_FLOAT_EQ(at(k, h.c, h.r), h.want);
+    EXPECT_DOUBLE_EQ(kd[static_cast<std::size_t>((h.c - 1) * 12 + h.r - 1)], h.want);
+    EXPECT_EQ(tb.sks()(2, h.r, h.c), h.want);
+  }
+}
+
 }  // namespace
 }  // namespace members

@@ -717,34 +717,28 @@ std::vector<ColumnStep> column_steps(const std::string& out) {
 // tangent, which holds no axial force) up to 0.65 PY (short of the limit,
 // where the one-step rest grows as the column softens) each end moment stays
 // under a thousandth of the axial force times the initial out-of-straightness
-// (the rest of one step, of second order in it). With the unbalance carried
-// the limit lies within 3 % of 0.689 PY.
+// (the rest of one step, of second order in it). Carried or not, the limit
+// lies within 3 % of 0.689 PY.
 TEST(StabilityDeck, PinnedColumnsBuckleAtTheirLimitWithFreeEnds) {
   const double py = 1306250.0, d0 = 0.288;
-  struct Case {
-    const char* name;
-    bool carried;
-  };
-  for (const Case c : {Case{"stability_sol4_buckling_column_8seg_unbal_t.dat", true},
-                       Case{"stability_sol4_buckling_column_16seg_unbal_t.dat", true},
-                       Case{"stability_sol4_buckling_column_8seg_unbal_f.dat", false},
-                       Case{"stability_sol4_buckling_column_16seg_unbal_f.dat", false}}) {
-    SCOPED_TRACE(c.name);
-    const auto r = run_case(c.name);
+  for (const char* name : {"stability_sol4_buckling_column_8seg_unbal_t.dat",
+                           "stability_sol4_buckling_column_16seg_unbal_t.dat",
+                           "stability_sol4_buckling_column_8seg_unbal_f.dat",
+                           "stability_sol4_buckling_column_16seg_unbal_f.dat"}) {
+    SCOPED_TRACE(name);
+    const auto r = run_case(name);
     const std::vector<ColumnStep> steps = column_steps(r.output);
     ASSERT_GT(steps.size(), 200u);
     EXPECT_NE(r.output.find("STABILITY PARAMETER IS NEGATIVE"), std::string::npos);
     for (const ColumnStep& s : steps) {
       const double p = s.factor * py;
       EXPECT_NEAR(s.reaction, p, 1e-3 * p) << s.factor;
-      if (&s != &steps.front() && s.factor <= (c.carried ? 0.65 : 0.6)) {
+      if (&s != &steps.front() && s.factor <= 0.65) {
         EXPECT_LT(std::fabs(s.moment_a), 1e-3 * p * d0) << s.factor;
         EXPECT_LT(std::fabs(s.moment_b), 1e-3 * p * d0) << s.factor;
       }
     }
-    if (c.carried) {
-      EXPECT_NEAR(steps.back().factor, 0.689, 0.03 * 0.689);
-    }
+    EXPECT_NEAR(steps.back().factor, 0.689, 0.03 * 0.689);
   }
 }
 
