@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "members/fibre_section.h"
 #include "members/member_matrices.h"
 #include "members/segment_kinematics.h"
 #include "members/segment_routines.h"
@@ -283,9 +284,18 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
 // The segment's local stiffness: from one set of rigidities, or tapered
 // between the two ends' (whose double copy is the rounded single one).
 Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const MemberFamily& f,
-                        const MemberCall& c, int i, const SegmentSections& r, Mat12d& kd) {
+                        const MemberCall& c, int i, const SegmentSections& r, Mat12d& kd, bool on_axis) {
   const Rigidities r1{r.r1.ea, r.r1.eiu, r.r1.eiv, r.r1.gj};
-  if (!f.nodal_ends()) return segstf(i, c.ielno, c.trace, w.istif, r1, m.slen(i), m.floc, m.sks, &kd);
+  if (!f.nodal_ends()) {
+    Mat12 k = segstf(i, c.ielno, c.trace, w.istif, r1, m.slen(i), m.floc, m.sks, &kd);
+    if (on_axis) {
+      // The section's strains turn about its tangent centroid, in the frame of the segment.
+      const float beta = frame_angle(m, f, i);
+      const TurnedPoint tc = turned(std::cos(beta), std::sin(beta), r.r1.uc0, r.r1.vc0);
+      stiffness_on_axis(k, kd, tc.u, tc.v, i, m.sks);
+    }
+    return k;
+  }
   const Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
   const Mat12 k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
   for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = static_cast<double>(k[static_cast<std::size_t>(q)]);
@@ -376,7 +386,7 @@ void member_setup(const MemberArrays& m, const MemberWords& w, MemberState& s,
       }
     }
     Mat12d kd{};
-    const Mat12 k = segment_stiffness(m, w, family, c, i, r, kd);
+    const Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, false);
     assemble(m, dof, i, t, k, kd, ad.a, ndof);
   }
   if (c.trace) {
@@ -491,11 +501,26 @@ EndDeformation segment_deformation(const MemberArrays& m, const MemberFamily& fa
   return d;
 }
 
+// The segment's total curvatures about its renewed U and V axes: the turn of
+// end B against end A over the chord (the chord's own turn cancels).
+Bow segment_bow(const MemberArrays& m, const DofTable& dof, int i) {
+  float dth[3];
+  for (int k = 1; k <= 3; ++k) {
+    const int a = dof(i, 3 + k), b = dof(i, 9 + k);
+    dth[k - 1] = (m.dtot(b) + m.dimp(b)) - (m.dtot(a) + m.dimp(a));
+  }
+  Bow bw;
+  const float l = m.chord(i);
+  bw.ku = (m.dcos(i, 1) * dth[0] + m.dcos(i, 2) * dth[1] + m.dcos(i, 3) * dth[2]) / l;
+  bw.kv = (m.dcos(i, 4) * dth[0] + m.dcos(i, 5) * dth[1] + m.dcos(i, 6) * dth[2]) / l;
+  return bw;
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member.
 void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
                    const MemberCall& c, const DofTable& dof, int i, const SegTable& floca, double* ad,
-                   int ndof) {
+                   int ndof, bool on_axis) {
   const int n = m.nseg;
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);
   const SegmentEnds e = gather(m, dof, i);
@@ -513,12 +538,12 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const Mat12 t = renew_frame(m, e, frame_of(m.dcos0, i), i, frame_angle(m, family, i), c.trace);
   const bool u_only = family.section().u_bending_only();
   if (family.nodal_ends()) {
-    lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, le, c.trace, u_only);
+    lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, c.trace, u_only);
   } else {
-    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, le, c.trace, u_only);
+    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
   Mat12d kd{};
-  const Mat12 k = segment_stiffness(m, w, family, c, i, r, kd);
+  const Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
   const Mat12 rtskr = assemble(m, dof, i, t, k, kd, ad, ndof);
   if (c.trace) {
     fio::write_list(6, "1", " THE SEGMENT RTSKR MATRIX:");
@@ -619,7 +644,12 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   SegTable floca{nullptr, n};
   float floca_words[12 * kMaxSegments];
   floca.p = floca_words;
-  for (int i = 1; i <= n; ++i) segment_state(m, w, family, c, dof, i, floca, ad.a, ndof);
+  // A solution that drops the step's unbalance (UNBAL F) keeps whatever the
+  // tangent misses: past yield the moment the section gains as its axial
+  // force changes about a centroid moved off the axis would be lost step
+  // after step and leave the member too stiff, so the tangent then takes that
+  // coupling. With the unbalance carried, the next step takes the rest up.
+  for (int i = 1; i <= n; ++i) segment_state(m, w, family, c, dof, i, floca, ad.a, ndof, !carried);
 
   for (int r = 1; r <= ndof; ++r) {
     float sum = 0.0f;

@@ -233,6 +233,37 @@ Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, fl
   return k;
 }
 
+namespace {
+
+// Te' K Te with Te the identity but for the rows of the two axial
+// displacements (3 and 9), which take v and −u times the end's turns about
+// U and V (columns 4, 5 and 10, 11).
+template <class T>
+void shift_axial(std::array<T, 144>& k, T u, T v) {
+  auto e = [&k](int r, int c) -> T& { return k[static_cast<std::size_t>((c - 1) * 12 + (r - 1))]; };
+  for (const int a : {3, 9}) {
+    for (int r = 1; r <= 12; ++r) {
+      e(r, a + 1) += v * e(r, a);
+      e(r, a + 2) -= u * e(r, a);
+    }
+  }
+  for (const int a : {3, 9}) {
+    for (int c = 1; c <= 12; ++c) {
+      e(a + 1, c) += v * e(a, c);
+      e(a + 2, c) -= u * e(a, c);
+    }
+  }
+}
+
+}  // namespace
+
+void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const SegMatrices& sks) {
+  if (u == 0.0f && v == 0.0f) return;
+  shift_axial(k, u, v);
+  shift_axial(kd, static_cast<double>(u), static_cast<double>(v));
+  store_sks(k, iseg, sks);
+}
+
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
              const Rigidities& r2, float len, const SegTable& floc, const SegMatrices& sks) {
   Mat12 k{};
@@ -314,28 +345,41 @@ Mat12 cldaf3(const Frame& previous, int iseg, const SegTable& dglo, const SegMat
   return t;
 }
 
-void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno,
-              const LocalEnds& e, bool trace, bool u_only) {
+void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, const Bow& bow,
+              bool trace, bool u_only) {
   auto f = [&](int k) -> float& { return floc(iseg, k); };
   if (trace) {
     fio::write(6, "('1','ELEMENT',I3,'SEGMENT',I3,'LOCAL FORCES BEFORE ADJUSTMENT ',"
                   "'(FROM LFADJUST):')", ielno, iseg);
     print12(row_of(floc, iseg).data());
   }
-  const float d4 = (f(4) - f(10)) / 2.0f - floca(iseg, 4);
-  const float d5 = (f(5) - f(11)) / 2.0f - floca(iseg, 5);
+  // The section moment is the mean along the segment; under the axial force P
+  // (compression positive, as the stiffness takes it) a segment of constant
+  // curvature k bows by k L^2/12 on average between its ends, so its mean end
+  // moment differs from the section's by P k L^2/12 (the beam-column term of
+  // the segment stiffness, so that force and stiffness agree).
+  const float p = f(3) * f(9) <= 0.0f && !u_only ? floca(iseg, 3) : f(3);
+  const float lever = p * chord * chord / 12.0f;
+  // A straight segment has no bow, whatever its force.
+  auto bowed = [lever](float k) { return k == 0.0f ? 0.0f : lever * k; };
+  const float d4 = (f(4) - f(10)) / 2.0f - (floca(iseg, 4) + bowed(bow.ku));
+  const float d5 = (f(5) - f(11)) / 2.0f - (floca(iseg, 5) + bowed(bow.kv));
   const float d3 = (f(3) - f(9)) / 2.0f - floca(iseg, 3);
-  const float f9 = f(9);  // the shears take the axial force from before its adjustment
+  // The shears follow the end moments whichever pair is adjusted: the frame
+  // has just turned with the chord, and a shear carried in the old axes would
+  // hold the chord's turn under P once more.
   if (f(4) * f(10) <= 0.0f) {
     f(4) -= d4;
     f(10) += d4;
-    f(2) = -(f(4) + f(10)) / chord - (e.yb[1] - e.ya[1]) * f9 / chord;
-    f(8) = -f(2);
   }
-  if (!u_only && f(5) * f(11) <= 0.0f) {
-    f(5) -= d5;
-    f(11) += d5;
-    f(1) = (f(5) + f(11)) / chord - (e.yb[0] - e.ya[0]) * f9 / chord;
+  f(2) = -(f(4) + f(10)) / chord;
+  f(8) = -f(2);
+  if (!u_only) {
+    if (f(5) * f(11) <= 0.0f) {
+      f(5) -= d5;
+      f(11) += d5;
+    }
+    f(1) = (f(5) + f(11)) / chord;
     f(7) = -f(1);
   }
   if (!u_only && f(3) * f(9) <= 0.0f) {
@@ -349,8 +393,8 @@ void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord
   }
 }
 
-void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno,
-               const LocalEnds& e, bool trace, bool u_only) {
+void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, bool trace,
+               bool u_only) {
   auto f = [&](int k) -> float& { return floc(iseg, k); };
   if (trace) {
     fio::write(6, "('1','ELEMENT',I3,'SEGMENT',I3,'LOCAL FORCES BEFORE ADJUSTMENT ',"
@@ -363,10 +407,10 @@ void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chor
   } else {
     for (int k : {3, 4, 5, 9, 10, 11}) f(k) = floca(iseg, k);
   }
-  f(2) = -(f(4) + f(10)) / chord - (e.yb[1] - e.ya[1]) * f(9) / chord;
+  f(2) = -(f(4) + f(10)) / chord;
   f(8) = -f(2);
   if (!u_only) {
-    f(1) = (f(5) + f(11)) / chord - (e.yb[0] - e.ya[0]) * f(9) / chord;
+    f(1) = (f(5) + f(11)) / chord;
     f(7) = -f(1);
   }
   if (trace) {

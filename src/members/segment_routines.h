@@ -42,6 +42,15 @@ using Mat12d = std::array<double, 144>;
 Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, float len,
              const SegTable& floc, const SegMatrices& sks, Mat12d* exact = nullptr);
 
+// The stiffness of segment iseg from the section's tangent centroid (u, v in
+// the segment's frame) to the segment's axis through the section origin, the
+// axis its chord and its moments are measured on, stored into SKS(iseg) as
+// well: at each end the centroid's axial displacement is the axis's w plus
+// v times the turn about U less u times the turn about V. Yielding moves the
+// centroid off the axis; without this the tangent misses the moment about
+// the axis that the section's axial force change brings.
+void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const SegMatrices& sks);
+
 // TAPSTF: the same from the rigidities of both end sections (linearised form
 // only; ISTIF 0 stops the run with its note).
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
@@ -53,18 +62,28 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
 Mat12 cldaf3(const Frame& previous, int iseg, const SegTable& dglo, const SegMatrices& sks,
              const SegTable& fglo, const SegTable& floc, bool trace);
 
+// The total curvatures of a segment about its U and V axes.
+struct Bow {
+  float ku = 0.0f, kv = 0.0f;
+};
+
 // LFADJUST: the segment's local forces made to agree with its section forces
-// FLOCA(iseg, 3..5) (each pair only where its end product is <= 0), the shears
-// from moment equilibrium with the P-delta term of the ends' offsets.
+// FLOCA(iseg, 3..5) (each pair only where its end product is <= 0): the mean
+// end moment of a pair becomes the section moment less the bow of the segment
+// under its axial force, P k L^2/12 for the total curvature k in `bow`. The
+// shears of both pairs follow from the moment equilibrium of the segment on
+// its renewed chord. Both ends lie on that chord, so the axial force has no
+// lever there: its P-delta is the turn of the frame itself (CSLF2), and a
+// lever of the step's transverse increments would count it a second time.
 // u_only (the moment-curvature sections, whose only section force is the
 // moment about U): the U moments and their shears alone.
-void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno,
-              const LocalEnds& e, bool trace, bool u_only = false);
+void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, const Bow& bow,
+              bool trace, bool u_only = false);
 // LFADJUSTB: axial forces and moments of both ends taken from the two end
 // sections (FLOCA 3-5 and 9-11), the shears as LFADJUST. u_only: the U
 // moments (4, 10) and their shears alone.
-void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno,
-               const LocalEnds& e, bool trace, bool u_only = false);
+void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, bool trace,
+               bool u_only = false);
 
 // The segment's local forces FLOC(iseg) re-expressed in its section axes
 // turned by `turn` about the chord (a new principal angle): the shears and

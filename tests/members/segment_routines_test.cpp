@@ -248,36 +248,36 @@ TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {
   floc(1, 9) = -40;
   floca(1, 4) = -80;
   floca(1, 3) = 35;
-  const LocalEnds none{};
+  const Bow none{};
   lfadjust(floca, floc, 1, 10, 1, none, false);
   EXPECT_FLOAT_EQ(floc(1, 4), -80.0f);
   EXPECT_FLOAT_EQ(floc(1, 10), 80.0f);
   EXPECT_EQ(floc(1, 2), 0.0f);
   EXPECT_FLOAT_EQ(floc(1, 3), 35.0f);
   EXPECT_FLOAT_EQ(floc(1, 9), -35.0f);
-  // End moments of one sign (double curvature): left as they are.
+  // End moments of one sign (double curvature): left as they are, the shear
+  // from them on the chord (a shear carried in the old axes is not kept).
   floc(1, 4) = 50;
   floc(1, 10) = 50;
   floc(1, 2) = 7;
   lfadjust(floca, floc, 1, 10, 1, none, false);
   EXPECT_EQ(floc(1, 4), 50.0f);
-  EXPECT_EQ(floc(1, 2), 7.0f);
+  EXPECT_FLOAT_EQ(floc(1, 2), -10.0f);
+  EXPECT_FLOAT_EQ(floc(1, 8), 10.0f);
   // U bending alone (a moment-curvature section): half the difference of the
-  // end moments becomes the section's -90, their sum -40 stays, the shear
-  // takes the P-delta of an offset 0.2 along V under the axial force -40 at B;
-  // the axial forces and the V moments are left although the section has none.
+  // end moments becomes the section's -90, their sum -40 stays and gives the
+  // shear 4 on the chord of 10; the axial forces and the V moments are left
+  // although the section has none.
   {
     Tables tu(1);
     SegTable fu = tu.t1(), fa = tu.t2();
     fu(1, 4) = -100; fu(1, 10) = 60; fu(1, 3) = 40; fu(1, 9) = -40; fu(1, 5) = -30; fu(1, 11) = 30;
     fa(1, 4) = -90;
-    LocalEnds dv{};
-    dv.yb[1] = 0.2f;
-    lfadjust(fa, fu, 1, 10, 1, dv, false, true);
+    lfadjust(fa, fu, 1, 10, 1, none, false, true);
     EXPECT_FLOAT_EQ(fu(1, 4), -110.0f);
     EXPECT_FLOAT_EQ(fu(1, 10), 70.0f);
-    EXPECT_FLOAT_EQ(fu(1, 2), 4.0f + 0.8f);
-    EXPECT_FLOAT_EQ(fu(1, 8), -4.8f);
+    EXPECT_FLOAT_EQ(fu(1, 2), 4.0f);
+    EXPECT_FLOAT_EQ(fu(1, 8), -4.0f);
     EXPECT_EQ(fu(1, 3), 40.0f);
     EXPECT_EQ(fu(1, 9), -40.0f);
     EXPECT_EQ(fu(1, 5), -30.0f);
@@ -287,24 +287,22 @@ TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {
     fa(1, 10) = 50;
     fa(1, 3) = 9;
     fa(1, 5) = 9;
-    lfadjustb(fa, fu, 1, 10, 1, dv, false, true);
+    lfadjustb(fa, fu, 1, 10, 1, false, true);
     EXPECT_FLOAT_EQ(fu(1, 4), -90.0f);
     EXPECT_FLOAT_EQ(fu(1, 10), 50.0f);
-    EXPECT_FLOAT_EQ(fu(1, 2), 4.0f + 0.8f);
+    EXPECT_FLOAT_EQ(fu(1, 2), 4.0f);
     EXPECT_EQ(fu(1, 3), 40.0f);
     EXPECT_EQ(fu(1, 5), -30.0f);
     EXPECT_EQ(fu(1, 1), 0.0f);
   }
-  // Nodal ends: moments from the two sections; the shear carries the P-delta
-  // of an offset delta along V.
-  LocalEnds off{};
-  off.yb[1] = 0.2f;
+  // Nodal ends: moments from the two sections, the shear from them on the
+  // chord: -(-80 + 60)/10 = 2; the axial force has no lever on the chord.
   floca(1, 9) = -35;
   floca(1, 10) = 60;
-  lfadjustb(floca, floc, 1, 10, 1, off, false);
+  lfadjustb(floca, floc, 1, 10, 1, false);
   EXPECT_FLOAT_EQ(floc(1, 4), -80.0f);
   EXPECT_FLOAT_EQ(floc(1, 10), 60.0f);
-  EXPECT_FLOAT_EQ(floc(1, 2), -(-80.0f + 60.0f) / 10 - 0.2f * -35.0f / 10);
+  EXPECT_FLOAT_EQ(floc(1, 2), 2.0f);
   EXPECT_FLOAT_EQ(floc(1, 8), -floc(1, 2));
   cslf2(t, 1, floc, fglo, false);
   EXPECT_FLOAT_EQ(fglo(1, 4), -floc(1, 5));
@@ -403,3 +401,90 @@ TEST_F(MatprtOutput, TwelveColumnsTakeTwoLinesARow) {
 }
 
 }  // namespace
+
+namespace members {
+namespace {
+
+// A segment bent to constant curvature under an axial force: the section
+// moment is the mean moment along it, and its end moments are smaller by the
+// bow P k L^2/12. Hand values: chord 10, P 35 (the section's, compression
+// positive), k_V 0.002 and k_U -0.001 give 35*100/12*0.002 = 0.583333 and
+// -0.291667 on the section's 20 and -30; the end moments are balanced, so no
+// shear.
+TEST(SegmentForces, TheMeanEndMomentIsTheSectionMomentLessTheBow) {
+  Tables tb(1);
+  SegTable floc = tb.t1(), floca = tb.t2();
+  floc(1, 3) = 40; floc(1, 9) = -40;
+  floc(1, 5) = 10; floc(1, 11) = -10;
+  floc(1, 4) = -25; floc(1, 10) = 25;
+  floca(1, 3) = 35; floca(1, 5) = 20; floca(1, 4) = -30;
+  lfadjust(floca, floc, 1, 10, 1, Bow{-0.001f, 0.002f}, false);
+  EXPECT_FLOAT_EQ(floc(1, 5), 20.583333f);
+  EXPECT_FLOAT_EQ(floc(1, 11), -20.583333f);
+  EXPECT_FLOAT_EQ(floc(1, 4), -30.291667f);
+  EXPECT_FLOAT_EQ(floc(1, 10), 30.291667f);
+  EXPECT_EQ(floc(1, 1), 0.0f);
+  EXPECT_EQ(floc(1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(floc(1, 3), 35.0f);
+}
+
+// Force and stiffness agree: a symmetric end turn theta (about V: -theta at
+// A, +theta at B, curvature 2 theta/L) through the linearised segment
+// stiffness gives the mean end moment -2 EI theta/L + P L theta/6; the
+// adjustment, handed the elastic section moment -EI k of the same curvature,
+// leaves it where the stiffness put it (nothing is left over at the joints).
+TEST(SegmentForces, AnElasticSegmentsAdjustedMomentsAreThoseOfItsStiffness) {
+  const float len = 18.0f, p = 2.0e5f, ei = 1.0e10f, theta = 1.0e-4f;
+  Tables tb(1);
+  SegTable floc = tb.t1(), floca = tb.t2();
+  floc(1, 3) = p; floc(1, 9) = -p;
+  const Rigidities r{1e9f, ei, ei, 1e8f};
+  const Mat12 k = segstf(1, 1, false, 1, r, len, floc, tb.sks());
+  floc(1, 5) = -at(k, 5, 5) * theta + at(k, 5, 11) * theta;
+  floc(1, 11) = -at(k, 11, 5) * theta + at(k, 11, 11) * theta;
+  const double mean = (-2.0 * ei * theta / len + p * len * theta / 6.0);
+  EXPECT_NEAR((floc(1, 5) - floc(1, 11)) / 2.0, mean, 1e-5 * std::fabs(mean));
+  const float kappa = 2.0f * theta / len;
+  floca(1, 3) = p;
+  floca(1, 5) = -ei * kappa;
+  lfadjust(floca, floc, 1, len, 1, Bow{0.0f, kappa}, false);
+  EXPECT_NEAR((floc(1, 5) - floc(1, 11)) / 2.0, mean, 1e-5 * std::fabs(mean));
+  EXPECT_NEAR(floc(1, 5) + floc(1, 11), 0.0, 1e-5 * std::fabs(mean));
+}
+
+// A section whose tangent centroid sits at (u, v) = (0.5, 2) off the segment's
+// axis: the axial displacement the centroid takes at an end is w + v turn_U -
+// u turn_V, so the stiffness on the axis is Te' K Te. From an axial stiffness
+// EA/L = 100 and a bending term 7 at turn_U of end A, by hand: K(3,4) = v 100
+// = 200, K(4,4) = 7 + v^2 100 = 407, K(4,10) = -v^2 100 = -400, K(3,5) = -u
+// 100 = -50, K(4,5) = -u v 100 = -100, K(9,10) = 200, K(3,10) = -200; the
+// matrix stays symmetric, the double copy and SKS hold the same terms. A
+// centroid on the axis leaves the stiffness as it was.
+TEST(SegmentForces, TheStiffnessOnTheAxisHoldsTheCentroidsOffset) {
+  Tables tb(2);
+  Mat12 k{};
+  at(k, 3, 3) = at(k, 9, 9) = 100.0f;
+  at(k, 3, 9) = at(k, 9, 3) = -100.0f;
+  at(k, 4, 4) = 7.0f;
+  Mat12d kd{};
+  for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = k[static_cast<std::size_t>(q)];
+  const Mat12 before = k;
+  stiffness_on_axis(k, kd, 0.0f, 0.0f, 2, tb.sks());
+  EXPECT_EQ(k, before);
+  stiffness_on_axis(k, kd, 0.5f, 2.0f, 2, tb.sks());
+  const struct {
+    int r, c;
+    float want;
+  } hand[] = {{3, 4, 200.0f}, {4, 4, 407.0f}, {4, 10, -400.0f}, {3, 5, -50.0f}, {4, 5, -100.0f},
+              {9, 10, 200.0f}, {3, 10, -200.0f}, {3, 3, 100.0f}, {5, 5, 25.0f}};
+  for (const auto& h : hand) {
+    SCOPED_TRACE(testing::Message() << h.r << "," << h.c);
+    EXPECT_FLOAT_EQ(at(k, h.r, h.c), h.want);
+    EXPECT_FLOAT_EQ(at(k, h.c, h.r), h.want);
+    EXPECT_DOUBLE_EQ(kd[static_cast<std::size_t>((h.c - 1) * 12 + h.r - 1)], h.want);
+    EXPECT_EQ(tb.sks()(2, h.r, h.c), h.want);
+  }
+}
+
+}  // namespace
+}  // namespace members

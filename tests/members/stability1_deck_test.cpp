@@ -623,7 +623,10 @@ void expect_member_statics(const PushedCantilever& c, const PushDeck& d) {
   const double v = std::fabs(c.base[0]);
   EXPECT_NEAR(c.start[0], -c.end[0], 1e-5 * std::max(d.axial_load, v));
   EXPECT_NEAR(c.start[2], -c.end[2], 1e-5 * v);
-  EXPECT_NEAR(c.base[2], d.axial_load, 2.0 * c.unbalance + 1e-5 * d.axial_load);
+  // The base's vertical force differs from the load by the step's unbalance
+  // at the tip along z, one component of the unbalance vector, whose length
+  // is sqrt(NEQ) times the printed norm (NEQ = 12: two joints of six).
+  EXPECT_NEAR(c.base[2], d.axial_load, 2.0 * std::sqrt(12.0) * c.unbalance + 1e-5 * d.axial_load);
   EXPECT_LT(c.unbalance, d.unbalance_share * v);
   // MY at the base: V L + P times the sway, less the moment the element leaves at the free tip.
   EXPECT_NEAR(std::fabs(c.base[4]), v * d.length + std::fabs(c.base[2]) * d.sway + c.end[4],
@@ -671,6 +674,73 @@ TEST(StabilityDeck, AxiallyLoadedCantileverDropsOnlyElastically) {
   ASSERT_EQ(c0.tip_disp.size(), 6u);
   const double elastic = 130625.0 * 144.0 / (29.0e6 * 26.125);
   EXPECT_NEAR(c0.tip_disp[2] - c.tip_disp[2], elastic, 0.05 * elastic);
+}
+
+}  // namespace
+
+namespace {
+
+// Every step of the pinned column decks: the load factor, the base's vertical
+// reaction and the element's end moments about the weak axis.
+struct ColumnStep {
+  double factor = 0.0, reaction = 0.0, moment_a = 0.0, moment_b = 0.0;
+};
+std::vector<ColumnStep> column_steps(const std::string& out) {
+  std::vector<ColumnStep> steps;
+  std::istringstream in(out);
+  std::string line;
+  bool reactions = false;
+  while (std::getline(in, line)) {
+    const std::size_t f = line.find("FACTOR....:");
+    if (f != std::string::npos) {
+      steps.push_back({std::stod(line.substr(f + 11, 13)), 0.0, 0.0, 0.0});
+      continue;
+    }
+    if (steps.empty()) continue;
+    if (line.find("GCS RESTRAINT REACTIONS,") != std::string::npos) reactions = true;
+    const std::vector<double> v = numbers_of(line);
+    if (reactions && v.size() == 7 && v[0] == 1.0) {
+      steps.back().reaction = v[3];
+      reactions = false;
+    }
+    if (line.find("FORCE     1") != std::string::npos && v.size() == 9) steps.back().moment_a = v[8];
+    if (line.find("FORCE     2") != std::string::npos && v.size() >= 7) steps.back().moment_b = v[6];
+  }
+  // The step of the stop has no report.
+  while (!steps.empty() && steps.back().reaction == 0.0) steps.pop_back();
+  return steps;
+}
+
+// The pinned imperfect column loaded axially to its limit (0.689 PY by an
+// independent fibre model), 8 and 16 segments, the unbalance carried or not.
+// At every step the base reaction is the applied load to 0.1 %; the pinned
+// ends carry no moment: from the second step (the first takes the set-up
+// tangent, which holds no axial force) up to 0.65 PY (short of the limit,
+// where the one-step rest grows as the column softens) each end moment stays
+// under a thousandth of the axial force times the initial out-of-straightness
+// (the rest of one step, of second order in it). Carried or not, the limit
+// lies within 3 % of 0.689 PY.
+TEST(StabilityDeck, PinnedColumnsBuckleAtTheirLimitWithFreeEnds) {
+  const double py = 1306250.0, d0 = 0.288;
+  for (const char* name : {"stability_sol4_buckling_column_8seg_unbal_t.dat",
+                           "stability_sol4_buckling_column_16seg_unbal_t.dat",
+                           "stability_sol4_buckling_column_8seg_unbal_f.dat",
+                           "stability_sol4_buckling_column_16seg_unbal_f.dat"}) {
+    SCOPED_TRACE(name);
+    const auto r = run_case(name);
+    const std::vector<ColumnStep> steps = column_steps(r.output);
+    ASSERT_GT(steps.size(), 200u);
+    EXPECT_NE(r.output.find("STABILITY PARAMETER IS NEGATIVE"), std::string::npos);
+    for (const ColumnStep& s : steps) {
+      const double p = s.factor * py;
+      EXPECT_NEAR(s.reaction, p, 1e-3 * p) << s.factor;
+      if (&s != &steps.front() && s.factor <= 0.65) {
+        EXPECT_LT(std::fabs(s.moment_a), 1e-3 * p * d0) << s.factor;
+        EXPECT_LT(std::fabs(s.moment_b), 1e-3 * p * d0) << s.factor;
+      }
+    }
+    EXPECT_NEAR(steps.back().factor, 0.689, 0.03 * 0.689);
+  }
 }
 
 }  // namespace
