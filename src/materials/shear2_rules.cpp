@@ -324,7 +324,9 @@ void large_peak_unloading(Step& st, const Unload& u, float fa) {
     if (level) {
       const float x = s[kDZero];
       const float fc = st.leg.p + st.kleg * (x - st.leg.d);
-      const float tx = sgn(u.e2c, -d), ty = sgn(u.s2c, -d);
+      // The opposite second backbone point: across from the peak, whichever
+      // side of zero the step ends on.
+      const float tx = sgn(u.e2c, -sig), ty = sgn(u.s2c, -sig);
       k = (ty - fc) / (tx - x);
       add_corner(st, x, fc);
       st.leg = Point{x, fc};
