@@ -211,9 +211,14 @@ std::vector<Row> rows() {
        {15.0f, 10.0f, 5.0f, 0.0f, -5.0f, -10.0f, -15.0f, -10.0f, -5.0f, 0.0f, 5.0f},
        {eq(0, 270.0), eq(1, -1846.700438), always(-2700.0, 2700.0)}},
 
-      // SHEAR2: 3 E2 to -3 E2 in one step unloads toward the opposite second
-      // backbone point: the force ends negative.
-      {"one_step_cycle", &kShear2, kOneStepCycle, {eq(0, 280.0), between(1, -1.0e9, 0.0)}},
+      // SHEAR2: 3 E2 on the falling segment, 300 - 10000 (0.012 - 0.01). Back
+      // to -3 E2 in one step the unloading heads for the opposite second
+      // backbone point and, past it, goes on along the backbone: negative, and
+      // at most the backbone's 280 at that deformation. In steps the degraded
+      // backbone never rises above the input one (peak 300).
+      {"one_step_cycle", &kShear2, kOneStepCycle, {eq(0, 280.0), between(1, -280.0, 0.0)}},
+      {"stepped_cycle", &kShear2, stepped,
+       {eq(11, 280.0), between(35, -280.0, 0.0), always(-300.0 - mtest::rel(300.0), 300.0 + mtest::rel(300.0))}},
 
       // Controls. ELSPLS/BILINEAR: the yield lines 50 D +- 9.5, elastic KE
       // between them.
