@@ -48,8 +48,9 @@ class EventModel {
 
 // Walks c.d from (c.pl, c.dl). On a zero tangent a step against the branch's
 // direction first asks the rule at a probe off the start point (no energy), so
-// that the step runs on the unloading branch the rule finds. On return c.p is the force at c.d, and c.pl and
-// c.dl hold the last event point of the step (the caller's copies are moved).
+// that the step runs on the unloading branch the rule finds. On return c.p is
+// the force at c.d, and c.pl and c.dl hold the last event point of the step
+// (the caller's copies are moved).
 // Returns the tangent the last pass extrapolated with (the exit trace shows it;
 // the rule call that ends the step may already have moved state word 1 on).
 float event_step(MatCall& c, const StepperSpec& spec, EventModel& model);

@@ -68,7 +68,8 @@ const Spring kShear1{"SHEAR1", 4, materials::mat04,
                      "SHEAR1 3 2 0.002 0.1\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.005f};
 // Gap closes at -0.5, restrainer taut at 1.0, KT 100, PPY 50 (yield at 1.5),
 // KTIE 10, KC 1000.
-const Spring kGap{"GAP", 150, materials::mat150, "GAP 1000. 100. 10. -0.5 1.0 50. 1.\n", 0.0f, 1.5f};
+const Spring kGap{"GAP", 150, materials::mat150, "GAP 1000. 100. 10. -0.5 1.0 50. 1.\n", 0.0f,
+                  1.5f};
 
 // The paths, in multiples of the row's yield deformation.
 const std::vector<float> kJustPastYieldBack{1.001f, -2.0f};
@@ -218,7 +219,8 @@ std::vector<Row> rows() {
       // backbone never rises above the input one (peak 300).
       {"one_step_cycle", &kShear2, kOneStepCycle, {eq(0, 280.0), between(1, -280.0, 0.0)}},
       {"stepped_cycle", &kShear2, stepped,
-       {eq(11, 280.0), between(35, -280.0, 0.0), always(-300.0 - mtest::rel(300.0), 300.0 + mtest::rel(300.0))}},
+       {eq(11, 280.0), between(35, -280.0, 0.0),
+        always(-300.0 - mtest::rel(300.0), 300.0 + mtest::rel(300.0))}},
 
       // Controls. ELSPLS/BILINEAR: the yield lines 50 D +- 9.5, elastic KE
       // between them.
