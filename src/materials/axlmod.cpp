@@ -393,7 +393,7 @@ void hyst02(float p, float d, float pl, float dl, float v, float vl, float* s, c
             bool debug, int& idr) {
   if (debug) trace_rule(p, d, pl, dl, v, vl, s, prop);
 
-  const float kc = prop[kKc], kt1 = prop[kKt1], py = prop[kPy];
+  const float kc = prop[kKc], kt1 = prop[kKt1];
   const float dyt = prop[kDyt], ey = prop[kEy];
 
   if (s[kNrl] == 0.0f) {
