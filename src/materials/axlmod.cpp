@@ -8,6 +8,7 @@
 #include "materials/event_stepping.h"
 #include "materials/model_echo.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 #include "materials/rules.h"
 
 namespace materials {
@@ -128,6 +129,7 @@ class AxialWalk final : public EventModel {
     fio::write_list(6, "STIFF=", k, "   A=", a, "   IDR=", idr_);
     fio::write_list(6, "    P=", p, "ICYC=", icyc);
   }
+  int branch_direction(float pl) override { return reversal::branch_direction(s_[kA], pl); }
 
  private:
   MatCall& c_;
@@ -158,46 +160,269 @@ void state_determination(MatCall& c) {
 }  // namespace
 
 // ---------------------------------------------------------------- HYST02
+namespace {
+
+// One classification of HYST02: the point (p, d) reached from (pl, dl). Each
+// rule either sets a branch (tangent, rule, transition, limit) and returns 0,
+// or returns the rule that goes on with the same point.
+class AxialRule {
+ public:
+  AxialRule(float p, float d, float pl, float* s, const float* prop, bool up, bool dn, int idr)
+      : p_(p), d_(d), pl_(pl), s_(s), up_(up), dn_(dn), idr_(idr),
+        kc_(prop[kKc]), kt1_(prop[kKt1]), kt2_(prop[kKt2]), py_(prop[kPy]),
+        alpha_(prop[kAlpha]), beta_(prop[kBeta]), dyt_(prop[kDyt]), dyc_(prop[kDyc]) {}
+
+  // Runs rule r and the rules it hands over to; the hand-overs never come back
+  // round with the same force.
+  void run(int r) {
+    for (int hops = 0; hops < 64 && r != 0; ++hops) r = dispatch(r);
+  }
+
+ private:
+  int dispatch(int r) {
+    switch (r) {
+      case 1: return compression_elastic();
+      case 2: return tension_elastic();
+      case 3: return unloading_from_tension();
+      case 4: return compression_on_kt1();
+      case 5: return reloading_between_lines();
+      case 6: return beyond_yield();
+      case 7: return unloading_on_kr();
+      case 8: return toward_pinching_point();
+      case 9: return toward_compression_point();
+      case 10: return compression_on_kc();
+      case 11: return unloading_from_compression();
+      case 12: return reloading_toward_fmax();
+      case 13: return inner_loop();
+      default: return 1;
+    }
+  }
+
+  int branch(float stiff, float n, float h, float lim) {
+    s_[kS] = stiff;
+    s_[kNrl] = n;
+    s_[kHrln] = h;
+    s_[kA] = lim;
+    return 0;
+  }
+
+  // The envelope of the largest tension excursion, from the peak reached now.
+  void envelope() {
+    float* s = s_;
+    s[kFmax] = std::max(p_, s[kFmax]);
+    s[kDmax] = std::max(d_, s[kDmax]);
+    const float ratio = quot(s[kDmax], dyt_);
+    s[kKr] = ratio > 0.0f ? kc_ * std::pow(ratio, -alpha_) : kc_;
+    s[kFx] = s[kFmax] - py_;
+    s[kDx] = s[kDmax] - quot(py_, s[kKr]);
+    s[kKs] = quot(py_ + s[kFx], s[kDx] - dyc_);
+  }
+
+  int compression_elastic() {  // rule 1
+    s_[kSeq] = kc_;
+    if (p_ > 0.0f) return 2;
+    return branch(kc_, 1.0f, 1.1f, dn_ ? std::min(10.0f * p_, -2.0f * py_) : 0.0f);
+  }
+
+  int tension_elastic() {  // rule 2
+    float* s = s_;
+    if (idr_ <= 0 && pl_ > 0.0f) {
+      s[kFmax] = std::max(p_, s[kFmax]);
+      s[kDmax] = std::max(d_, s[kDmax]);
+      s[kFx] = s[kFmax] - py_;
+      s[kDx] = s[kDmax] - quot(py_, kc_);
+      return branch(kc_, 3.0f, 2.2f, s[kFx]);
+    }
+    return tension_tail();
+  }
+
+  // The tension tail of rule 2: on KT1 below the yield force, else yielding.
+  int tension_tail() {
+    if (p_ < py_) return branch(kt1_, 2.0f, 2.1f, py_);
+    return 6;
+  }
+
+  // The unloading tail of rule 3: on KC below the largest force.
+  int unloading_tail() {
+    if (p_ < s_[kFmax]) return branch(kc_, 3.0f, 3.2f, s_[kFx]);
+    return 2;
+  }
+
+  int unloading_from_tension() {  // rule 3
+    if (up_) return 5;
+    if (p_ <= 0.0f) {
+      const Meet y = kc_ == kt1_ ? Meet{p_, d_} : meet(d_, p_, kc_, s_[kDx], s_[kFx], kt1_);
+      if (p_ > y.p) return branch(kc_, 3.0f, 3.11f, y.p);
+      return branch(kt1_, 4.0f, 3.12f, py_);
+    }
+    return unloading_tail();
+  }
+
+  int compression_on_kt1() {  // rule 4
+    if (idr_ <= 0) return 5;
+    if (std::fabs(p_) < py_) return branch(kt1_, 4.0f, 4.1f, -py_);
+    return 1;
+  }
+
+  int reloading_between_lines() {  // rule 5
+    Meet y1{p_, d_}, y2{p_, d_};
+    if (kc_ != kt1_) {
+      y1 = meet(d_, p_, kc_, dyt_, py_, kt1_);
+      y2 = meet(d_, p_, kc_, s_[kDx], s_[kFx], kt1_);
+    }
+    if (p_ <= y2.p) return unloading_tail();
+    if (p_ < y1.p) return branch(kc_, 5.0f, 5.1f, up_ ? y1.p : y2.p);
+    return tension_tail();
+  }
+
+  int beyond_yield() {  // rule 6
+    float* s = s_;
+    envelope();
+    if (idr_ >= 1) {
+      if (s[kKs] > s[kKr]) s[kKr] = quot(s[kFmax] + py_, s[kDmax] - dyc_);
+      branch(kt2_, 6.0f, 6.1f, 5.0f * p_);
+      s[kSeq] = s[kKr];
+      return 0;
+    }
+    if (s[kKs] > s[kKr]) {
+      s[kKr] = quot(s[kFmax] + py_, s[kDmax] - dyc_);
+      s[kKs] = s[kKr];
+      s[kDx] = s[kDmax] - quot(py_, s[kKr]);
+    }
+    s[kDp] = dyc_ + beta_ * (s[kDx] - dyc_);
+    s[kFp] = s[kFx] - s[kKs] * (s[kDx] - s[kDp]);
+    s[kKt] = quot(2.0f * py_ + s[kFp], s[kDp] - 2.0f * dyc_);
+    return branch(s[kKr], 7.0f, 6.2f, s[kFx]);
+  }
+
+  int unloading_on_kr() {  // rule 7
+    s_[kSeq] = s_[kKr];
+    if (idr_ >= 1) {
+      if (p_ < s_[kFmax]) return branch(s_[kKr], 7.0f, 7.1f, s_[kFmax]);
+      return 6;
+    }
+    if (p_ > s_[kFx]) return branch(s_[kKr], 7.0f, 7.2f, s_[kFx]);
+    return 8;
+  }
+
+  int toward_pinching_point() {  // rule 8, on KS
+    if (up_) return s_[kKr] == s_[kKs] ? 12 : 13;
+    if (p_ > s_[kFp]) return branch(s_[kKs], 8.0f, 8.1f, s_[kFp]);
+    return 9;
+  }
+
+  int toward_compression_point() {  // rule 9, toward (2 DYC, -2 PY) on KT
+    if (up_) return 13;
+    if (p_ > -2.0f * py_) return branch(s_[kKt], 9.0f, 9.1f, -2.0f * py_);
+    return 10;
+  }
+
+  int compression_on_kc() {  // rule 10
+    // The energy stiffness of the pinched loop; at zero force it is not defined
+    // and the previous value is kept.
+    if (p_ != 0.0f) {
+      const float r = quot(py_, p_);
+      s_[kSeq] = quot(1.0f, r * r * (quot(4.0f, s_[kKr]) - quot(4.0f, kc_)) + quot(1.0f, kc_));
+    }
+    if (idr_ >= 1) return branch(kc_, 10.0f, 10.1f, 10.0f * p_);
+    if (std::fabs(p_) > py_) return branch(kc_, 10.0f, 10.2f, -py_);
+    return 11;
+  }
+
+  int unloading_from_compression() {  // rule 11, on KR
+    s_[kSeq] = s_[kKr];
+    if (std::fabs(p_) > py_) return 10;
+    if (p_ >= 0.0f) return 12;
+    return branch(s_[kKr], 11.0f, 11.1f, up_ ? 0.0f : -py_);
+  }
+
+  int reloading_toward_fmax() {  // rule 12, on KS
+    if (dn_) return (s_[kKs] == s_[kKr] && p_ > s_[kFp]) ? 8 : 13;
+    if (p_ >= s_[kFmax]) return 6;
+    return branch(s_[kKs], 12.0f, 12.1f, s_[kFmax]);
+  }
+
+  int inner_loop() {  // rule 13, on KR
+    const float* s = s_;
+    const float kr = s[kKr], ks = s[kKs];
+    Meet y1{p_, d_}, y2{p_, d_};
+    if (kr == ks) {
+      if (up_) return 12;
+    } else {
+      y1 = meet(d_, p_, kr, s[kDmax], s[kFmax], ks);
+      y2 = meet(d_, p_, kr, s[kDx], s[kFx], ks);
+    }
+    float slope = kr;
+    if (!(y2.p > s[kFp])) {
+      if (kc_ == s[kKt]) {
+        if (dn_) return 9;
+        y2 = Meet{p_, d_};
+      } else {
+        y2 = meet(d_, p_, kc_, s[kDp], s[kFp], s[kKt]);
+      }
+      if (dn_ && kr == ks) return 8;
+      slope = s[kKt];
+    }
+    if (up_) {
+      if (p_ > y1.p) return 12;
+      s_[kA] = y1.p;
+      s_[kHrln] = 13.1f;
+    }
+    if (dn_) {
+      if (p_ < y2.p) return 8;
+      s_[kA] = y2.p;
+      s_[kHrln] = 13.2f;
+    }
+    s_[kS] = std::max(slope, kr);
+    s_[kNrl] = 13.0f;
+    return 0;
+  }
+
+  const float p_, d_, pl_;
+  float* s_;
+  const bool up_, dn_;
+  const int idr_;
+  const float kc_, kt1_, kt2_, py_, alpha_, beta_, dyt_, dyc_;
+};
+
+}  // namespace
+
 void hyst02(float p, float d, float pl, float dl, float v, float vl, float* s, const float* prop,
             bool debug, int& idr) {
   if (debug) trace_rule(p, d, pl, dl, v, vl, s, prop);
 
-  const float kc = prop[kKc], kt1 = prop[kKt1], kt2 = prop[kKt2], py = prop[kPy];
-  const float alpha = prop[kAlpha], beta = prop[kBeta], dyt = prop[kDyt], dyc = prop[kDyc];
-  const float ey = prop[kEy];
-  float& sk = s[kS];
-  float& hrln = s[kHrln];
-  float& fmax = s[kFmax];
-  float& dmax = s[kDmax];
-  float& fx = s[kFx];
-  float& dx = s[kDx];
-  float& fp = s[kFp];
-  float& dp = s[kDp];
-  float& kr = s[kKr];
-  float& ks = s[kKs];
-  float& kt = s[kKt];
-  float& nrl = s[kNrl];
-  float& a = s[kA];
-  float& seq = s[kSeq];
+  const float kc = prop[kKc], kt1 = prop[kKt1];
+  const float dyt = prop[kDyt], ey = prop[kEy];
 
-  if (nrl == 0.0f) {
+  if (s[kNrl] == 0.0f) {
     if (p > 0.0f) {
-      nrl = 2.0f;
-      hrln = 2.1f;
-      sk = kt1;
+      s[kNrl] = 2.0f;
+      s[kHrln] = 2.1f;
+      s[kS] = kt1;
     } else {
-      nrl = 1.0f;
-      hrln = 1.1f;
-      sk = kc;
+      s[kNrl] = 1.0f;
+      s[kHrln] = 1.1f;
+      s[kS] = kc;
     }
-    seq = kc;
-    a = p;
+    s[kSeq] = kc;
+    s[kA] = p;
     return;
   }
-  if (p == pl || d == dl) return;
+  if (d == dl) return;
 
-  const bool up = p > pl;
-  const bool dn = p < pl;
+  bool up = p > pl;
+  bool dn = p < pl;
+  // On a zero tangent (past yield with KT2 = 0) the force stays where it was:
+  // the sign of the step against the branch tells a reversal (the force will
+  // move back) from a step along the plateau (it moves the peak on).
+  int dir_override = 0;
+  if (p == pl) {
+    const int dir = reversal::branch_direction(s[kA], pl);
+    const int moves = reversal::reverses(dir, d, dl) ? -dir : dir;
+    up = moves > 0;
+    dn = moves < 0;
+    dir_override = (moves > 0) == (pl > 0.0f) ? 1 : -1;
+  }
 
   // Tension excursions only; the compression side is never rated.
   if (pl > 0.0f && p * pl <= 0.0f) {
@@ -214,271 +439,11 @@ void hyst02(float p, float d, float pl, float dl, float v, float vl, float* s, c
 
   int i1 = 0, i2 = 0;
   ldir(idr, i1, i2, p, pl, v, vl);
+  if (dir_override != 0) idr = dir_override;
 
-  int rule = (nrl >= 1.0f && nrl < 14.0f) ? static_cast<int>(nrl) : 1;
-
-  auto branch = [&](float stiff, float n, float h, float lim) {
-    sk = stiff;
-    nrl = n;
-    hrln = h;
-    a = lim;
-  };
-  // The envelope of the largest tension excursion, from the peak reached now.
-  auto envelope = [&]() {
-    fmax = std::max(p, fmax);
-    dmax = std::max(d, dmax);
-    const float ratio = quot(dmax, dyt);
-    kr = ratio > 0.0f ? kc * std::pow(ratio, -alpha) : kc;
-    fx = fmax - py;
-    dx = dmax - quot(py, kr);
-    ks = quot(py + fx, dx - dyc);
-  };
-
-  // Each rule either sets a branch and returns, or hands over to another rule
-  // with the same point; the hand-overs never come back round with the same force.
-  for (int hops = 0; hops < 64; ++hops) {
-    switch (rule) {
-      case 1:  // compression, elastic
-        seq = kc;
-        if (p <= 0.0f) {
-          branch(kc, 1.0f, 1.1f, dn ? std::min(10.0f * p, -2.0f * py) : 0.0f);
-          return;
-        }
-        rule = 2;
-        continue;
-
-      case 2:  // tension, elastic
-        if (idr <= 0 && pl > 0.0f) {
-          fmax = std::max(p, fmax);
-          dmax = std::max(d, dmax);
-          fx = fmax - py;
-          dx = dmax - quot(py, kc);
-          branch(kc, 3.0f, 2.2f, fx);
-          return;
-        }
-        if (p < py) {
-          branch(kt1, 2.0f, 2.1f, py);
-          return;
-        }
-        rule = 6;
-        continue;
-
-      case 3:  // elastic unloading from tension
-        if (up) {
-          rule = 5;
-          continue;
-        }
-        if (p <= 0.0f) {
-          const Meet y = kc == kt1 ? Meet{p, d} : meet(d, p, kc, dx, fx, kt1);
-          if (p > y.p) {
-            branch(kc, 3.0f, 3.11f, y.p);
-          } else {
-            branch(kt1, 4.0f, 3.12f, py);
-          }
-          return;
-        }
-        if (p < fmax) {
-          branch(kc, 3.0f, 3.2f, fx);
-          return;
-        }
-        rule = 2;
-        continue;
-
-      case 4:  // compression on KT1
-        if (idr <= 0) {
-          rule = 5;
-          continue;
-        }
-        if (std::fabs(p) < py) {
-          branch(kt1, 4.0f, 4.1f, -py);
-          return;
-        }
-        rule = 1;
-        continue;
-
-      case 5: {  // reloading on KC between the two tension lines
-        Meet y1{p, d}, y2{p, d};
-        if (kc != kt1) {
-          y1 = meet(d, p, kc, dyt, py, kt1);
-          y2 = meet(d, p, kc, dx, fx, kt1);
-        }
-        if (p <= y2.p) {  // the unloading tail of rule 3
-          if (p < fmax) {
-            branch(kc, 3.0f, 3.2f, fx);
-            return;
-          }
-          rule = 2;
-          continue;
-        }
-        if (p < y1.p) {
-          branch(kc, 5.0f, 5.1f, up ? y1.p : y2.p);
-          return;
-        }
-        if (p < py) {  // the tension tail of rule 2
-          branch(kt1, 2.0f, 2.1f, py);
-          return;
-        }
-        rule = 6;
-        continue;
-      }
-
-      case 6:  // tension beyond yield
-        envelope();
-        if (idr >= 1) {
-          if (ks > kr) kr = quot(fmax + py, dmax - dyc);
-          branch(kt2, 6.0f, 6.1f, 5.0f * p);
-          seq = kr;
-          return;
-        }
-        if (ks > kr) {
-          kr = quot(fmax + py, dmax - dyc);
-          ks = kr;
-          dx = dmax - quot(py, kr);
-        }
-        dp = dyc + beta * (dx - dyc);
-        fp = fx - ks * (dx - dp);
-        kt = quot(2.0f * py + fp, dp - 2.0f * dyc);
-        branch(kr, 7.0f, 6.2f, fx);
-        return;
-
-      case 7:  // unloading on KR
-        seq = kr;
-        if (idr >= 1) {
-          if (p < fmax) {
-            branch(kr, 7.0f, 7.1f, fmax);
-            return;
-          }
-          rule = 6;
-          continue;
-        }
-        if (p > fx) {
-          branch(kr, 7.0f, 7.2f, fx);
-          return;
-        }
-        rule = 8;
-        continue;
-
-      case 8:  // toward the pinching point on KS
-        if (up) {
-          rule = kr == ks ? 12 : 13;
-          continue;
-        }
-        if (p > fp) {
-          branch(ks, 8.0f, 8.1f, fp);
-          return;
-        }
-        rule = 9;
-        continue;
-
-      case 9:  // toward (2 DYC, -2 PY) on KT
-        if (up) {
-          rule = 13;
-          continue;
-        }
-        if (p > -2.0f * py) {
-          branch(kt, 9.0f, 9.1f, -2.0f * py);
-          return;
-        }
-        rule = 10;
-        continue;
-
-      case 10:  // compression on KC
-        // The energy stiffness of the pinched loop; at zero force it is not defined
-        // and the previous value is kept.
-        if (p != 0.0f) {
-          const float r = quot(py, p);
-          seq = quot(1.0f, r * r * (quot(4.0f, kr) - quot(4.0f, kc)) + quot(1.0f, kc));
-        }
-        if (idr >= 1) {
-          branch(kc, 10.0f, 10.1f, 10.0f * p);
-          return;
-        }
-        if (std::fabs(p) > py) {
-          branch(kc, 10.0f, 10.2f, -py);
-          return;
-        }
-        rule = 11;
-        continue;
-
-      case 11:  // unloading from compression on KR
-        seq = kr;
-        if (std::fabs(p) > py) {
-          rule = 10;
-          continue;
-        }
-        if (p >= 0.0f) {
-          rule = 12;
-          continue;
-        }
-        branch(kr, 11.0f, 11.1f, up ? 0.0f : -py);
-        return;
-
-      case 12:  // reloading in tension on KS toward FMAX
-        if (dn) {
-          rule = (ks == kr && p > fp) ? 8 : 13;
-          continue;
-        }
-        if (p >= fmax) {
-          rule = 6;
-          continue;
-        }
-        branch(ks, 12.0f, 12.1f, fmax);
-        return;
-
-      case 13: {  // inner loop on KR
-        Meet y1{p, d}, y2{p, d};
-        if (kr == ks) {
-          if (up) {
-            rule = 12;
-            continue;
-          }
-        } else {
-          y1 = meet(d, p, kr, dmax, fmax, ks);
-          y2 = meet(d, p, kr, dx, fx, ks);
-        }
-        float slope = kr;
-        if (!(y2.p > fp)) {
-          if (kc == kt) {
-            if (dn) {
-              rule = 9;
-              continue;
-            }
-            y2 = Meet{p, d};
-          } else {
-            y2 = meet(d, p, kc, dp, fp, kt);
-          }
-          if (dn && kr == ks) {
-            rule = 8;
-            continue;
-          }
-          slope = kt;
-        }
-        if (up) {
-          if (p > y1.p) {
-            rule = 12;
-            continue;
-          }
-          a = y1.p;
-          hrln = 13.1f;
-        }
-        if (dn) {
-          if (p < y2.p) {
-            rule = 8;
-            continue;
-          }
-          a = y2.p;
-          hrln = 13.2f;
-        }
-        sk = std::max(slope, kr);
-        nrl = 13.0f;
-        return;
-      }
-
-      default:
-        rule = 1;
-        continue;
-    }
-  }
+  const float nrl = s[kNrl];
+  const int rule = (nrl >= 1.0f && nrl < 14.0f) ? static_cast<int>(nrl) : 1;
+  AxialRule(p, d, pl, s, prop, up, dn, idr).run(rule);
 }
 
 // ---------------------------------------------------------------- MAT02

@@ -13,6 +13,7 @@
 #include "base/globals.h"
 #include "fio/fio.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 
 namespace materials {
 
@@ -256,6 +257,7 @@ struct RuleContext {
   float& rule;
   float& cycle;
   float pcr;
+  float pcr_next;  // the buckling load of the next cycle
   ControlPoints cp;
   bool inner;
   bool region_changed;
@@ -269,7 +271,8 @@ struct RuleContext {
   }
 
   // Reversal from the envelope onto an elastic branch aimed at line X: the
-  // whole step is taken at slope 1 from its start point.
+  // whole step is taken at slope 1 from its start point (a step that passes
+  // the target goes on along line X: the caller enters it).
   void reverse_to(float hx, float vx, float sx) {
     const float v0 = v - dh * cp.sab;
     const float hs = h - dh;
@@ -303,6 +306,35 @@ struct RuleContext {
     s[kH0] = 0.0f;
     s[kV1] = 0.0f;
     s[kH1] = 0.0f;
+  }
+
+  // Entering line C-D (past D, line D-E) puts the force on it.
+  void enter_cd(float plateau_k) {
+    if (h > cp.hd) {
+      enter_de(plateau_k);
+      return;
+    }
+    rule = 4.0f;
+    k = ke * cp.scd;
+    v = reversal::on_line(cp.hd, cp.vd, cp.scd, h);
+    p = v * py;
+    ku = ke;
+  }
+
+  // Entering line D-E puts the force on it; at or past E the brace is on the
+  // yield plateau (tangent plateau_k) at the yield force.
+  void enter_de(float plateau_k) {
+    if (h >= cp.he) {
+      rule = 6.0f;
+      k = plateau_k;
+      v = 1.0f;
+    } else {
+      rule = 5.0f;
+      k = ke * cp.sde;
+      v = reversal::on_line(cp.he, 1.0f, cp.sde, h);
+    }
+    p = v * py;
+    ku = ke;
   }
 
   // Point C follows a deformation pushed beyond it.
@@ -349,7 +381,7 @@ void elastic_rule(RuleContext& c) {
     c.ku = c.ke;
   } else {
     // Buckling.
-    if (c.tube) {
+    if (c.tube && c.cycle == 1.0f) {
       c.cp.ha = c.h;
       c.cp.va = c.v;
       c.s[kHA] = c.cp.ha;
@@ -357,9 +389,18 @@ void elastic_rule(RuleContext& c) {
       c.cp.sab = (c.cp.vb - c.cp.va) / (c.cp.hb - c.cp.ha);
       c.k = c.ke * c.cp.sab;
     } else {
+      if (c.cycle != 1.0f) {
+        // After a reversal the elastic line no longer runs through the origin:
+        // A lies where the line through the step's start reaches the load.
+        c.cp.va = c.pcr / c.py;
+        c.cp.ha = c.cp.va - c.pl / c.py + c.dl / c.dy;
+        c.s[kHA] = c.cp.ha;
+        c.s[kVA] = c.cp.va;
+        c.cp.sab = (c.cp.vb - c.cp.va) / (c.cp.hb - c.cp.ha);
+      }
       c.k = c.ke * c.cp.sab;
       c.p = c.pcr + c.k * (c.d - c.cp.ha * c.dy);
-      if (c.s[kEvent] == 0.0f) {
+      if (!c.tube && c.s[kEvent] == 0.0f) {
         c.s[kEvent] = kBuckled;
         fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' BUCKLING ','LOAD = ',E15.6)", c.ielno,
                    c.pcr);
@@ -384,6 +425,7 @@ void rule_on_ab(RuleContext& c) {
     if (c.dd > 0.0f && !c.inner) {
       c.reverse_to(cp.hd, cp.vd, cp.scd);
       c.rule = 8.0f;
+      if (c.h > c.s[kH1]) c.enter_cd(kYieldTangent);
     } else if (c.dd > 0.0f) {
       c.s[kH1] = cp.hd;
       c.s[kV1] = cp.vd;
@@ -395,6 +437,7 @@ void rule_on_ab(RuleContext& c) {
     if (c.dd > 0.0f && !c.inner) {
       c.reverse_to(cp.he, 1.0f, cp.sde);
       c.rule = 7.0f;
+      if (c.h > c.s[kH1]) c.enter_de(0.0001f * c.ke);
     } else if (c.dd > 0.0f) {
       c.aim_at_return_point(12.0f);
     } else {
@@ -425,6 +468,7 @@ void rule_on_bc(RuleContext& c) {
     } else if (!c.inner) {
       c.reverse_to(cp.hd, cp.vd, cp.scd);
       c.rule = 9.0f;
+      if (c.h > c.s[kH1]) c.enter_cd(kYieldTangent);
     } else {
       c.aim_at_return_point(10.0f);
     }
@@ -438,9 +482,7 @@ void rule_on_bc(RuleContext& c) {
 void rule_on_cd(RuleContext& c) {
   const ControlPoints& cp = c.cp;
   if (c.h > cp.hd && c.dd > 0.0f) {
-    c.rule = 5.0f;
-    c.k = c.ke * cp.sde;
-    c.ku = c.ke;
+    c.enter_de(kYieldTangent);
   } else if (c.h < cp.hc) {
     c.inner = false;
     c.rule = 3.0f;
@@ -492,10 +534,15 @@ void rule_on_de(RuleContext& c) {
 // Rule 6: the tension yield plateau.
 void rule_on_plateau(RuleContext& c) {
   if (c.dd < 0.0f) {
-    c.k = c.ke;
+    // Leaving the plateau: the step unloads elastically from its start, and
+    // the elastic rule of the new cycle checks that force against both limits.
     c.rule = 1.0f;
     c.cycle += 1.0f;
     c.inner = false;
+    c.pcr = c.pcr_next;
+    c.p = reversal::on_line(c.dl, c.pl, c.ke, c.d);
+    c.v = c.p / c.py;
+    elastic_rule(c);
   } else {
     c.k = kYieldTangent;
   }
@@ -536,14 +583,9 @@ void rule_elastic_toward_de(RuleContext& c) {
     c.p = c.v * c.py;
     c.ku = c.ke * chord(s[kV1], c.v, s[kH1], c.h);
   } else if (c.h > c.h1) {
-    if (c.v >= 1.0f) {
-      c.rule = 6.0f;
-      c.k = 0.0001f * c.ke;
-    } else {
-      c.rule = 5.0f;
-      c.k = c.ke * cp.sde;
-    }
-    c.ku = c.ke;
+    // Past the target the brace is on D-E, or beyond E on the plateau: the
+    // force goes on that line (an elastic trial would stand above it).
+    c.enter_de(0.0001f * c.ke);
   } else if (c.h > c.h0 && c.h < c.h1) {
     c.k = c.ke;
     c.ku = c.ke;
@@ -556,9 +598,7 @@ void rule_elastic_toward_de(RuleContext& c) {
 void rule_elastic_toward_cd(RuleContext& c) {
   const ControlPoints& cp = c.cp;
   if (c.h > c.h1) {
-    c.rule = 4.0f;
-    c.k = c.ke * cp.scd;
-    c.ku = c.ke;
+    c.enter_cd(kYieldTangent);
   } else if (c.h < c.h0) {
     const float sx = c.entry == 8 ? cp.sab : cp.sbc;
     c.rule = c.entry == 8 ? 2.0f : 3.0f;
@@ -579,13 +619,10 @@ void rule_reloading(RuleContext& c) {
   const int entry = c.entry;
   if (c.h > c.h1) {
     if (entry == 10 || (entry == 11 && c.tube)) {
-      c.rule = 4.0f;
-      c.k = c.ke * cp.scd;
+      c.enter_cd(kYieldTangent);
     } else {
-      c.rule = 5.0f;
-      c.k = c.ke * cp.sde;
+      c.enter_de(kYieldTangent);
     }
-    c.ku = c.ke;
   } else if (c.h < c.h0) {
     c.clear_branch();
     if (entry == 10) {
@@ -689,6 +726,7 @@ void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, f
                 .rule = s[kRule],
                 .cycle = s[kCycle],
                 .pcr = pcr,
+                .pcr_next = buckling_load(model, s[kCycle] + 1.0f, slr, pr),
                 .cp = cp,
                 .inner = inner,
                 .region_changed = region_changed,

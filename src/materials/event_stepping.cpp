@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fio/fio.h"
+#include "materials/reversal.h"
 
 namespace materials {
 
@@ -40,6 +41,15 @@ float event_step(MatCall& c, const StepperSpec& spec, EventModel& model) {
     }
 
     const float pl = c.pl;
+    if (reversal::zero_tangent_reversal(k, model.branch_direction(pl), d, c.dl)) {
+      const Probe pr{pl, c.dl + spec.t2 * (d - c.dl)};
+      if (c.debug) {
+        fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
+        fio::write_list(6, "PI,DI=", pr.p, pr.d);
+      }
+      model.rule(pr.p, pr.d, c.pl, c.dl, RuleCall::kProbe);
+      continue;
+    }
     if (d == c.dl || (pl <= p && p < a) || (pl >= p && p > a)) {
       if (c.debug) fio::write_list(6, "C----- IS P WITH IN LIMITS ? ");
       model.book(p, pl, d, c.dl);

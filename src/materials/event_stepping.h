@@ -36,13 +36,21 @@ class EventModel {
   virtual void book(float p, float pl, float d, float dl) = 0;
   // Trace line of a pass (debug switch only).
   virtual void trace_pass(float k, float a, float p, int icyc) = 0;
+  // Direction (+1, -1) of the branch the spring stands on at the force pl,
+  // for a model whose branches may have a zero tangent and that unloads from
+  // them; 0 (the default) for a model that holds its force on a zero tangent
+  // whatever the step.
+  virtual int branch_direction(float /*pl*/) { return 0; }
 
  protected:
   ~EventModel() = default;
 };
 
-// Walks c.d from (c.pl, c.dl). On return c.p is the force at c.d, and c.pl and
-// c.dl hold the last event point of the step (the caller's copies are moved).
+// Walks c.d from (c.pl, c.dl). On a zero tangent a step against the branch's
+// direction first asks the rule at a probe off the start point (no energy), so
+// that the step runs on the unloading branch the rule finds. On return c.p is
+// the force at c.d, and c.pl and c.dl hold the last event point of the step
+// (the caller's copies are moved).
 // Returns the tangent the last pass extrapolated with (the exit trace shows it;
 // the rule call that ends the step may already have moved state word 1 on).
 float event_step(MatCall& c, const StepperSpec& spec, EventModel& model);

@@ -15,6 +15,7 @@
 #include "fio/fio.h"
 #include "materials/model_echo.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 
 namespace materials {
 
@@ -113,6 +114,7 @@ class Loop {
  private:
   void continue_envelope(bool positive, float ds, float ps);
   void first_unloading();
+  void onto_new_envelope(bool positive);
   // A reloading path and its two inner-loop levels (rules 4, 7, 9).
   // Returns true when the call must be evaluated again under the new rule.
   bool path(int rule);
@@ -194,7 +196,8 @@ void Loop::first_unloading() {
       s[kHAP] = s[kDUP] - (kVA0 * sm + s[kPUP]) / s[kK];
       s[kVBP] = s[kVAP] + kDV * sm;
       s[kHBP] = s[kHAP] - kDH * sr;
-      p_ = std::max(pl_ + (d_ - dl_) * s[kK], s[kVAP]);
+      p_ = pl_ + (d_ - dl_) * s[kK];
+      if (p_ <= s[kVAP]) onto_new_envelope(false);
     } else {
       const Targets t = h09pt1(s[kDUP], s[kPUP], s[kDUN], s[kPUN], sr, sm);
       s[kDT1] = t.dt1;
@@ -216,7 +219,8 @@ void Loop::first_unloading() {
       s[kHA] = (kVA0 * sm - s[kPUN]) / s[kK] + s[kDUN];
       s[kVB] = s[kVA] - kDV * sm;
       s[kHB] = s[kHA] + kDH * sr;
-      p_ = std::min(pl_ + (d_ - dl_) * s[kK], s[kVA]);
+      p_ = pl_ + (d_ - dl_) * s[kK];
+      if (p_ >= s[kVA]) onto_new_envelope(true);
     } else {
       const Targets t = h09pt1(s[kDUN], s[kPUN], s[kDUP], s[kPUP], sr, sm);
       s[kDT1] = t.dt1;
@@ -228,6 +232,40 @@ void Loop::first_unloading() {
       p_ = std::min(pl_ + (d_ - dl_) * s[kK], s[kPUP]);
     }
   }
+}
+
+// A first unloading line that reaches the yield moment of a side that has
+// never yielded: that side's yield point moves to where the line meets it, and
+// the rest of the step follows its softening envelope (past the second point on
+// the steeper part), never below a tenth of the yield moment, as on leaving the
+// elastic range.
+void Loop::onto_new_envelope(bool positive) {
+  float* s = s_;
+  const float sr = s[kSR], sm = s[kSM];
+  const float v = positive ? s[kVA] : s[kVAP];
+  const float dd = (p_ - v) / s[kK];
+  const float h = d_ - dd;
+  float hb, vb;
+  if (positive) {
+    s[kHA] = h;
+    s[kHB] = hb = h + kDH * sr;
+    s[kVB] = vb = v - kDV * sm;
+  } else {
+    s[kHAP] = h;
+    s[kHBP] = hb = h - kDH * sr;
+    s[kVBP] = vb = v + kDV * sm;
+  }
+  s[kRULE] = kEnvelope;
+  s[kK] = sl_.s2;
+  p_ = v + sl_.s2 * dd;
+  if (positive ? d_ >= hb : d_ <= hb) {
+    s[kRULE] = kEnvelopeSteep;
+    s[kK] = sl_.s3;
+    p_ = reversal::on_line(hb, vb, sl_.s3, d_);
+  }
+  const float floor = 0.1f * v;
+  p_ = positive ? std::max(p_, floor) : std::min(p_, floor);
+  h09sgn(p_, s);
 }
 
 // Back onto the envelope of a side from the stored point (ds, ps).
@@ -367,30 +405,13 @@ void Loop::rules() {
       const float lower = s[kPUN] == kNoUnloading ? s[kVAP] : s[kPUN];
       if (p_ >= upper) {
         if (s[kPUP] == kNoUnloading) {
-          // The positive yield point moves to where this line meets VA.
-          const float va = s[kVA];
-          const float dd = (p_ - va) / s[kK];
-          p_ = va + sl_.s2 * dd;
-          s[kHA] = d_ - dd;
-          s[kRULE] = kEnvelope;
-          h09sgn(p_, s);
-          s[kK] = sl_.s2;
-          s[kHB] = s[kHA] + kDH * s[kSR];
-          s[kVB] = va - kDV * s[kSM];
+          onto_new_envelope(true);
         } else {
           continue_envelope(true, s[kDUP], s[kPUP]);
         }
       } else if (p_ <= lower) {
         if (s[kPUN] == kNoUnloading) {
-          const float vap = s[kVAP];
-          const float dd = (p_ - vap) / s[kK];
-          p_ = vap + sl_.s2 * dd;
-          s[kHAP] = d_ - dd;
-          s[kRULE] = kEnvelope;
-          h09sgn(p_, s);
-          s[kK] = sl_.s2;
-          s[kHBP] = s[kHAP] - kDH * s[kSR];
-          s[kVBP] = vap + kDV * s[kSM];
+          onto_new_envelope(false);
         } else {
           continue_envelope(false, s[kDUN], s[kPUN]);
         }

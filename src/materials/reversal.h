@@ -43,4 +43,23 @@ inline ElasticStep elastic_step(float pl, float dl, float d, float k, float lo, 
   return r;
 }
 
+
+// ---- The degrading models' part (brace and tube, Takeda, AXLMOD, LONG_OWJG,
+// SHEAR2).
+
+// Direction of a branch that runs from the force `from` toward its limit a:
+// +1 or -1; a branch whose limit is where it stands (a plateau past the last
+// point) runs away from zero force, on the side of a.
+inline int branch_direction(float a, float from) {
+  if (a != from) return a > from ? 1 : -1;
+  return a > 0.0f ? 1 : (a < 0.0f ? -1 : 0);
+}
+
+// On a branch of zero tangent the trial force is the last force whatever the
+// step: only the sign of the step against the branch's direction tells a
+// reversal from a step along the plateau.
+inline bool zero_tangent_reversal(float k, int dir, float d, float dl) {
+  return k == 0.0f && reverses(dir, d, dl);
+}
+
 }  // namespace materials::reversal

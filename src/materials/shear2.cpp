@@ -76,6 +76,19 @@ int segment_loading(const Envelope& env, float ad) {
   return 5;
 }
 
+float input_backbone(const float* prop, float ad) {
+  const float* sp = prop + kPS1 - 1;  // S1..S4 as sp[1..4]
+  const float* ep = prop + kPE1 - 1;  // E1..E4 as ep[1..4]
+  if (ad <= ep[1]) return sp[1] / ep[1] * ad;
+  for (int i = 1; i <= 3; ++i) {
+    if (ad <= ep[i + 1]) return sp[i] + (sp[i + 1] - sp[i]) / (ep[i + 1] - ep[i]) * (ad - ep[i]);
+  }
+  // Beyond the last point: down to a tenth of S3 at 20 E2, and no lower.
+  const float e5 = 20.0f * ep[2], s5 = 0.1f * sp[3];
+  if (ad >= e5 || e5 <= ep[4]) return s5;
+  return sp[4] + (s5 - sp[4]) / (e5 - ep[4]) * (ad - ep[4]);
+}
+
 void h14env(float* s, const float* prop) {
   const float e1 = prop[kPE1], e2 = prop[kPE1 + 1], e3 = prop[kPE1 + 2];
   const float s3 = prop[kPS1 + 2];
@@ -114,6 +127,17 @@ void h14env(float* s, const float* prop) {
 
   s2c = s1c + (e2c - e1c) * s[kK2c];
   s3c = s2c + (e3c - e2c) * s[kK3c];
+  // A degrading backbone never rises above the input one: a point above it is
+  // brought down onto it, and the slopes between the points follow.
+  const float s1cap = input_backbone(prop, e1c), s2cap = input_backbone(prop, e2c);
+  const float s3cap = input_backbone(prop, e3c);
+  if (s1c > s1cap || s2c > s2cap || s3c > s3cap) {
+    s1c = std::min(s1c, s1cap);
+    s2c = std::min(s2c, s2cap);
+    s3c = std::min(s3c, s3cap);
+    s[kK2c] = (s2c - s1c) / (e2c - e1c);
+    s[kK3c] = (s3c - s2c) / (e3c - e2c);
+  }
   s[kK4c] = -0.5f * s[kK2c];
   s4c = (s1c + s2c) / 2.0f;
   e4c = e3c + (s4c - s3c) / s[kK4c];

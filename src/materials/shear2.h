@@ -147,6 +147,8 @@ struct Envelope {
 };
 
 Envelope envelope(const float* s);
+// The input backbone's force at |D| = ad (prop the 1-based property words).
+float input_backbone(const float* prop, float ad);
 // Segment holding |D| for the loading rules: segment 0 up to and with E1',
 // segment i (1..4) over (corner i, corner i+1], segment 5 beyond.
 int segment_loading(const Envelope& env, float ad);

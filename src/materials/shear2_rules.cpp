@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "materials/shear2.h"
+#include "materials/reversal.h"
 
 namespace materials::shear2 {
 
@@ -175,6 +176,15 @@ void br_loading(Step& st) {
     }
   }
 
+  // Entering the backbone from a pinched reloading puts the force on the
+  // backbone: the reloading line would otherwise carry its overshoot along
+  // every later segment, above the backbone's own points.
+  if (within(st.rule_in, 5, 6)) {
+    const std::size_t i = static_cast<std::size_t>(seg);
+    const float on_backbone = reversal::on_line(env.e[i], env.f[i], env.k[i], ad);
+    if (std::fabs(st.p) > on_backbone) st.p = std::copysign(on_backbone, d);
+  }
+
   if (seg == 1) {
     s[kOpt] = std::fabs(st.p) <= 0.7f * s[kSc + 1] ? kStfSecant : kStfPinched;
   } else if (seg == 2 || seg == 3) {
@@ -324,7 +334,9 @@ void large_peak_unloading(Step& st, const Unload& u, float fa) {
     if (level) {
       const float x = s[kDZero];
       const float fc = st.leg.p + st.kleg * (x - st.leg.d);
-      const float tx = sgn(u.e2c, -d), ty = sgn(u.s2c, -d);
+      // The opposite second backbone point: across from the peak, whichever
+      // side of zero the step ends on.
+      const float tx = sgn(u.e2c, -sig), ty = sgn(u.s2c, -sig);
       k = (ty - fc) / (tx - x);
       add_corner(st, x, fc);
       st.leg = Point{x, fc};
@@ -678,6 +690,26 @@ void rate_ductility(Step& st) {
   }
 }
 
+// A step that unloads or reloads past the backbone (a long step past the
+// point it aims at) ends on the backbone and goes on along it.
+void onto_backbone(Step& st) {
+  float* s = st.s;
+  const int r = rule_of(s);
+  if (!(r == 2 || r == 4 || r == 5 || r == 6)) return;
+  const Envelope env = envelope(s);
+  const float ad = std::fabs(st.d);
+  if (st.d * st.p <= 0.0f || ad <= env.e[1]) return;
+  const int seg = segment_loading(env, ad);
+  if (seg == 5 && ad > env.dzero) return;
+  const std::size_t i = static_cast<std::size_t>(seg);
+  const float on_backbone = reversal::on_line(env.e[i], env.f[i], env.k[i], ad);
+  if (std::fabs(st.p) <= on_backbone) return;
+  st.p = std::copysign(on_backbone, st.d);
+  s[kK] = env.k[i];
+  s[kMark] = 10.0f;
+  set_rule(s, st.d > 0.0f ? 1 : 3);
+}
+
 }  // namespace
 
 void hyst14(Step& st) {
@@ -776,6 +808,7 @@ void hyst14(Step& st) {
   if (st.failed) return;
   h14br(st);
   if (st.failed || s[kK] == 0.0f) return;
+  onto_backbone(st);
   book_step(st);
   s[kDDPrev] = st.dd;
   rate_ductility(st);

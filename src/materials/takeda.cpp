@@ -13,6 +13,7 @@
 #include "fio/fio.h"
 #include "materials/event_stepping.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 #include "materials/rules.h"
 
 namespace materials {
@@ -394,10 +395,17 @@ void Classifier::rule(int irule) {
 void Classifier::run(float v, float vl, bool debug) {
   float* s = s_;
   if (debug) trace_hyst06(p_, d_, pl_, dl_, v, vl, s, pr_);
-  if (s[kRNRL] != 0.0f && (p_ == pl_ || d_ == dl_)) return;
+  if (s[kRNRL] != 0.0f && d_ == dl_) return;
 
   int i1 = 0;
   ldir(idir_, i1, i2_, p_, pl_, v, vl);
+  if (s[kRNRL] != 0.0f && p_ == pl_) {
+    // A zero tangent (past the last point) leaves the force where it was:
+    // the sign of the step against the branch tells unloading from a step
+    // along the plateau, which moves the largest point on.
+    const int dir = reversal::branch_direction(s[kA], pl_);
+    idir_ = reversal::reverses(dir, d_, dl_) ? -1 : 1;
+  }
 
   // Still on the branch found last time. Both senses exclude the limit itself:
   // a point exactly at the end of its branch (an event point of the walk) must
@@ -534,6 +542,14 @@ void walk(MatCall& c) {
 
     const float pl = c.pl;
     const float dl = c.dl;
+    if (reversal::zero_tangent_reversal(k, reversal::branch_direction(s[kA], pl), d, dl)) {
+      // The rule finds the unloading branch at the start of the step; the
+      // step then runs on it.
+      const float di = dl + kT2 * (d - dl);
+      if (c.debug) fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
+      hyst06(pl, di, pl, dl, 1.0f, 1.0f, s, pr, c.debug);
+      continue;
+    }
     if (d == dl || (pl <= p && p <= a) || (pl >= p && p >= a)) {
       if (c.debug) fio::write_list(6, "C----- IS P WITH IN LIMITS ? ");
       enrgy(&s[kESE], s[kPSE], s[kCSE], p, pl, d, dl, k, s[kSE]);

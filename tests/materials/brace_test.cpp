@@ -143,28 +143,29 @@ TEST_F(Brace, OneStepPastYieldCarriesTheYieldForce) {
   EXPECT_NEAR(r.ese + r.pse, 100.0f, 1.0e-2f);
 }
 
-// Leaving the plateau counts a cycle; the cycle-2 buckling load of SHAPE 1
-// with SLR = 100 > 40 is -(30/100) PY = -120, and the force goes onto line A-B
-// through the first cycle's point A.
+// Leaving the plateau counts a cycle and unloads at once on KE; the cycle-2
+// buckling load of SHAPE 1 with SLR = 100 > 40 is -(30/100) PY = -120, reached
+// where the unloading line (through the origin here) gives -120: A = (-0.3,
+// -0.3), and the force goes onto A-B from there within the step.
 TEST_F(Brace, UnloadingFromThePlateauCountsACycle) {
   mtest::MaterialHarness h(8, brace_set(1));
   set_up_member(h, 200.0f, 1.0f);
   h.step(0.1f);
   EXPECT_FLOAT_EQ(h.step(0.25f), 400.0f);
-  EXPECT_NEAR(h.step(0.15f), 400.0f, 1.0e-3f);  // the tangent of the plateau still ruled this step
+  EXPECT_NEAR(h.step(0.15f), 240.0f, 1.0e-3f);  // 400 - 1600 x 0.1
   EXPECT_FLOAT_EQ(h.committed()[kCycle], 2.0f);
   EXPECT_FLOAT_EQ(h.committed()[kRule], 1.0f);
   EXPECT_FLOAT_EQ(h.tangent(), 1600.0f);
-  EXPECT_NEAR(h.step(0.05f), 240.0f, 1.0e-3f);
-  EXPECT_NEAR(h.step(-0.1f), 0.0f, 1.0e-3f);
+  EXPECT_NEAR(h.step(0.05f), 80.0f, 1.0e-3f);
   EXPECT_EQ(h.output().find("BUCKLING"), std::string::npos);
 
-  // -160 < -120: P = PCR + KE sAB (D - HA DY) with A of the first cycle.
-  const double ha = first_cycle_load(100.0) / 400.0;
+  // -160 < -120: P = PCR + KE sAB (D - HA DY) with A = (-0.3, -0.3).
+  const double ha = -0.3;
   const double sab = (-0.18 - ha) / (-5.0 - ha);
-  EXPECT_NEAR(h.step(-0.2f), -120.0 + 1600.0 * sab * (-0.2 - ha * 0.25), 1.0e-3);
+  EXPECT_NEAR(h.step(-0.1f), -120.0 + 1600.0 * sab * (-0.1 - ha * 0.25), 1.0e-3);
   EXPECT_FLOAT_EQ(h.committed()[kRule], 2.0f);
   EXPECT_NEAR(h.tangent(), 1600.0 * sab, 1.0e-3);
+  EXPECT_NEAR(h.committed()[kHA], ha, 1.0e-6);
   EXPECT_NEAR(printed_buckling_load(h.output()), -120.0, 1.0e-3);
 }
 
@@ -324,11 +325,11 @@ TEST_F(Brace, FullCycleWithEnergies) {
       {-3.25f, -4.743719, 3},        // C follows to H = -13, tangent -0.0001 KE
       {-3.0f, -4.783719, 4},         // reloading onto C-D
       {-2.0f, 58.609215, 4},         // along C-D
-      {0.0f, 185.395084, 5},         // beyond D onto D-E
-      {0.2f, 253.570767, 5},         // along D-E
-      {0.5f, 355.834293, 6},         // beyond E = 1: the plateau
-      {0.4f, 355.834283, 1},         // unloading counts a cycle
-      {0.3f, 195.834283, 1},         // elastic
+      {0.0f, 314.780396, 5},         // beyond D: the force on D-E, 1 + sDE (H - 1)
+      {0.2f, 382.956079, 5},         // along D-E
+      {0.5f, 400.0, 6},              // beyond E = 1: the plateau at PY
+      {0.4f, 240.0, 1},              // unloading at once, and a cycle counted
+      {0.3f, 80.0, 1},               // elastic
   };
   double work = 0.0;
   double pl = 0.0, dl = 0.0;
@@ -350,7 +351,7 @@ TEST_F(Brace, FullCycleWithEnergies) {
   EXPECT_FLOAT_EQ(h.committed()[kGrowth], 0.0f);
   EXPECT_EQ(count(h.output(), "BUCKLING LOAD"), 1);
 
-  const double ese = 195.834283 * 195.834283 / (2.0 * 1600.0);
+  const double ese = 80.0 * 80.0 / (2.0 * 1600.0);
   const MatCall r = h.results();
   EXPECT_NEAR(r.ese, ese, 1.0e-3);
   EXPECT_NEAR(r.ese + r.pse, work, 2.0e-2);
@@ -390,10 +391,10 @@ TEST_F(Brace, ReversalAndReturn) {
     double tangent;
   };
   const Stop stops[] = {
-      {-0.8f, 201.355148, 4, 81.886886},     // past the target: onto C-D
-      {-0.7f, 209.543837, 4, 81.886886},     // along C-D
-      {-0.8f, 201.355148, 8, 1600.0},        // back: return toward A-B
-      {-0.95f, -38.644852, 8, 1600.0},       // elastic
+      {-0.8f, 132.151149, 4, 81.886886},     // past the target: the force on C-D
+      {-0.7f, 140.339838, 4, 81.886886},     // along C-D
+      {-0.8f, 132.151149, 8, 1600.0},        // back: return toward A-B
+      {-0.95f, -107.848851, 8, 1600.0},      // elastic
       {-1.05f, -109.315882, 2, -186.579408}, // below its start: onto A-B
   };
   for (const Stop& t : stops) {
@@ -401,14 +402,14 @@ TEST_F(Brace, ReversalAndReturn) {
     EXPECT_EQ(h.committed()[kRule], t.rule) << "d = " << t.d;
     EXPECT_NEAR(h.tangent(), t.tangent, 1.0e-3) << "d = " << t.d;
   }
-  // The return: the branch from (-4, V0) on A-B to the turning point.
-  EXPECT_NEAR(s[kH0], -4.0, 1.0e-5);
+  // The return: the branch from (-3.845058, V0) on A-B to the turning point.
+  EXPECT_NEAR(s[kH0], -3.845058, 1.0e-5);
   EXPECT_NEAR(s[kH1], -3.2, 1.0e-5);
-  EXPECT_NEAR(s[kV1], 201.355148 / 400.0, 1.0e-5);
+  EXPECT_NEAR(s[kV1], 132.151149 / 400.0, 1.0e-5);
   // Inside the branch's range the elastic energy runs on the chord to its end.
-  EXPECT_NEAR(s[kKU], 1242.684118, 1.0e-2);
+  EXPECT_NEAR(s[kKU], 965.868123, 1.0e-2);
   EXPECT_NEAR(h.step(-1.1f), -99.986911, 2.0e-3);
-  EXPECT_NEAR(s[kKU], 1004.473531, 1.0e-2);
+  EXPECT_NEAR(s[kKU], 773.793534, 1.0e-2);
 }
 
 // The allowable elongation DU = MAX DUC x DY = 2.5 sets event 2 on the

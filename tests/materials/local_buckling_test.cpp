@@ -75,9 +75,10 @@ TEST_F(LocalBuckling, YieldsInTensionAtPY) {
   const MatCall dmg = h.damage();
   EXPECT_NEAR(dmg.di, 0.5 / 2.5 + 0.1 / (2.5 * 400.0) * 100.0, 1.0e-5);  // 0.21
 
-  EXPECT_NEAR(h.step(0.4f), 400.0f, 1.0e-3f);  // leaves the plateau
+  // Leaving the plateau unloads at once: 400 - 1600 x 0.1, then 240 - 160.
+  EXPECT_NEAR(h.step(0.4f), 240.0f, 1.0e-3f);
   EXPECT_FLOAT_EQ(h.committed()[kCycle], 2.0f);
-  EXPECT_NEAR(h.step(0.3f), 240.0f, 1.0e-3f);
+  EXPECT_NEAR(h.step(0.3f), 80.0f, 1.0e-3f);
 }
 
 // First buckling: at -A YS below CC, at -pi^2 E A / SLR^2 above it. A moves
@@ -144,8 +145,9 @@ TEST_F(LocalBuckling, PostBucklingPathAndGrowth) {
   EXPECT_NEAR(h.committed()[kGrowth], 0.02562, 1.0e-7);
 }
 
-// From the second cycle the load is -0.2 PY whatever the slenderness, and A
-// moves to the buckling point and stays there.
+// From the second cycle the load is -0.2 PY whatever the slenderness. A moves
+// to where the elastic line reaches it, (VA - PL/PY + DL/DY, -0.2), and the
+// force goes onto A-B from there: sAB = (-0.15 + 0.2)/(-5 + 0.2) = -1/96.
 TEST_F(LocalBuckling, LaterCyclesBuckleAtOneFifthOfPY) {
   struct Case {
     float length;  // SLR = L/2
@@ -159,27 +161,28 @@ TEST_F(LocalBuckling, LaterCyclesBuckleAtOneFifthOfPY) {
     const float ke = 320000.0f / t.length;
     EXPECT_NEAR(h.step(-79.0f / ke), -79.0f, 1.0e-3f) << t.length;
     EXPECT_EQ(h.committed()[kRule], 1.0f) << t.length;
-    EXPECT_NEAR(h.step(-100.0f / ke), -100.0f, 1.0e-3f) << t.length;
+    // -80 + KE sAB (D - HA DY) = -80 + (-1/96) (-20).
+    EXPECT_NEAR(h.step(-100.0f / ke), -80.0 + 20.0 / 96.0, 1.0e-3f) << t.length;
     EXPECT_EQ(h.committed()[kRule], 2.0f) << t.length;
-    EXPECT_NEAR(h.committed()[kVA], -0.25f, 1.0e-6f);
-    EXPECT_NEAR(h.committed()[kHA], -100.0f / ke / t.dy, 1.0e-6f);
+    EXPECT_NEAR(h.committed()[kVA], -0.2f, 1.0e-6f);
+    EXPECT_NEAR(h.committed()[kHA], -0.2f, 1.0e-6f);
   }
 
-  // Through the plateau into the second cycle (steps exact in binary): A
-  // stays where the member buckled, (-0.75, -0.25), so the tangent keeps
-  // sAB = 0.1/-4.25.
+  // Through the plateau into the second cycle (steps exact in binary): the
+  // unloading line runs through the origin, so A is (-0.2, -0.2) and the
+  // tangent keeps KE sAB = -1600/96.
   mtest::MaterialHarness h(13, kTube);
   set_up_member(h, 200.0f, 1.0f);
   const float path[][2] = {
-      {0.25f, 400.0f}, {0.125f, 400.0f}, {0.0f, 200.0f}, {-0.125f, 0.0f}, {-0.1875f, -100.0f}};
+      {0.25f, 400.0f}, {0.125f, 200.0f}, {0.0f, 0.0f}, {-0.125f, -78.75f}, {-0.1875f, -77.708333f}};
   for (const auto& st : path) EXPECT_NEAR(h.step(st[0]), st[1], 1.0e-3f) << st[0];
   EXPECT_FLOAT_EQ(h.committed()[kCycle], 2.0f);
   EXPECT_EQ(h.committed()[kRule], 2.0f);
-  EXPECT_FLOAT_EQ(h.committed()[kHA], -0.75f);
-  EXPECT_FLOAT_EQ(h.committed()[kVA], -0.25f);
-  const double k = 1600.0 * 0.1 / -4.25;
+  EXPECT_FLOAT_EQ(h.committed()[kHA], -0.2f);
+  EXPECT_FLOAT_EQ(h.committed()[kVA], -0.2f);
+  const double k = -1600.0 / 96.0;
   EXPECT_NEAR(h.tangent(), k, 1.0e-3);
-  EXPECT_NEAR(h.step(-0.3125f), -100.0 + k * -0.125, 2.0e-3);
+  EXPECT_NEAR(h.step(-0.3125f), -77.708333 + k * -0.125, 2.0e-3);
   EXPECT_NEAR(h.tangent(), k, 1.0e-3);
   // A tensile extreme (0.125) is on record, so the growth follows D.
   EXPECT_NEAR(h.committed()[kGrowth], (0.55 * 0.3125 / 40 + 0.0002 * 0.3125 * 0.3125) * 1.4,

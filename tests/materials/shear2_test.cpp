@@ -262,6 +262,13 @@ LargePeakPath large_peak_path() {
   a.e3c = std::max(2.5 * a.e2c, 1.5 * a.e2c);
   a.s2c = a.s1c + (a.e2c - a.e1c) * a.k2c;
   a.s3c = a.s2c + (a.e3c - a.e2c) * a.k2c * kK3 / kK2;
+  // Those points lie above the input backbone (E1' = 0.0015 on its second
+  // segment, E2' on its third, E3' on its falling fourth): each comes down
+  // onto it, and the slopes between them follow.
+  a.s1c = std::min(a.s1c, 100.0 + kK2 * (a.e1c - 0.001));
+  a.s2c = std::min(a.s2c, 250.0 + kK3 * (a.e2c - 0.004));
+  a.s3c = std::min(a.s3c, 300.0 + kK4 * (a.e3c - 0.01));
+  a.k2c = (a.s2c - a.s1c) / (a.e2c - a.e1c);
   return a;
 }
 

@@ -1,0 +1,252 @@
+// Every spring model driven through MATDSP on the paths that reverse: just past
+// yield and back to -2 x yield; to 3 x, -3 x and back in steps; a small cycle
+// after yielding; 3 x to -3 x and back in one step each; a one-step reversal
+// past the opposite limit. Each row holds the values the model's own rules give
+// by hand (worked in the comments). The sound models stay in the table as
+// controls. A new model is a Spring entry and its rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "materials/axlmod.h"
+#include "materials/bend1.h"
+#include "materials/bilinear.h"
+#include "materials/brace.h"
+#include "materials/fixtures.h"
+#include "materials/gap.h"
+#include "materials/harness.h"
+#include "materials/local_buckling.h"
+#include "materials/long_owjg.h"
+#include "materials/shear1.h"
+#include "materials/shear2.h"
+#include "materials/takeda.h"
+
+namespace {
+
+// One model and one property set. A member spring (brace, tube) gets its
+// length and KEFF 1 written before the set-up, as the strut element does.
+struct Spring {
+  const char* name;
+  int type;
+  materials::MatDriver driver;
+  const char* set;
+  float length;  // 0: a plain spring
+  float dy;      // the yield deformation the paths are written in
+};
+
+// E 32000, A 10, R 2, YS 40, MAX DUC 10, BETA 0.1, length 200: PY 400,
+// KE 1600, DY 0.25, SLR 100 (above 40), CC = 40 pi.
+const Spring kBrace{"BRACE", 8, materials::mat08, "BRACE 32000. 10. 2. 40. 1. 10. 0.1\n", 200.0f,
+                    0.25f};
+const Spring kTube{"LOCBKL", 13, materials::mat13, "LOCBKL 32000. 10. 2. 40. 10. 0.1\n", 200.0f,
+                   0.25f};
+// KE 1000, PY 10, KIE 50: DY 0.01, PYEQ = (1 - 0.05) 10 = 9.5.
+const Spring kElspls{"ELSPLS", 7, materials::mat07, "ELSPLS 1000. 10. 50. 10. 0.1\n", 0.0f, 0.01f};
+const Spring kBilinear{"BILINEAR", 7, materials::mat07, "BILINEAR 1000. 10. 50. 10. 0.1\n", 0.0f,
+                       0.01f};
+const Spring kBispecial{"BISPECIAL", 15, materials::mat15, "BISPECIAL 1000. 10. 50. 10. 0.1\n",
+                        0.0f, 0.01f};
+// PC 3 at DC 0.001, PY 10 at DY 0.01, PU 12 at DU 0.05.
+const Spring kTakeda{"TAKEDA", 6, materials::mat06, "TAKEDA 1.0 3 0.001 10 0.01 12 0.05 0.1\n",
+                     0.0f, 0.01f};
+// KC 1000, KT1 1000, KT2 0, PY 10, ALPHA 0.5, BETA 0.3: DYT 0.01, DYC -0.01.
+const Spring kAxlmod{"AXLMOD", 2, materials::mat02, "AXLMOD 1000 1000 0 10 0.5 0.3 10 0.1\n", 0.0f,
+                     0.01f};
+// HA 0.0042, VA 2700: the reference loop itself (SR = SM = 1).
+const Spring kLongOwjg{"LONG_OWJG", 9, materials::mat09, "LONG_OWJG 0.0042 2700. 0. 0.\n", 0.0f,
+                       0.0042f};
+// Backbone (0.001, 100), (0.004, 250), (0.01, 300), (0.02, 200): E2 is taken
+// as the yield deformation.
+const Spring kShear2{"SHEAR2", 14, materials::mat14,
+                     "SHEAR2 4 0.1\n100. 250. 300. 200.\n0.001 0.004 0.01 0.02\n1. 2. 3. 4. 5.\n",
+                     0.0f, 0.004f};
+const Spring kBend1{"BEND1", 3, materials::mat03,
+                    "BEND1 3 2 0.001 0.05\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.005f};
+const Spring kShear1{"SHEAR1", 4, materials::mat04,
+                     "SHEAR1 3 2 0.002 0.1\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.005f};
+// Gap closes at -0.5, restrainer taut at 1.0, KT 100, PPY 50 (yield at 1.5),
+// KTIE 10, KC 1000.
+const Spring kGap{"GAP", 150, materials::mat150, "GAP 1000. 100. 10. -0.5 1.0 50. 1.\n", 0.0f,
+                  1.5f};
+
+// The paths, in multiples of the row's yield deformation.
+const std::vector<float> kJustPastYieldBack{1.001f, -2.0f};
+const std::vector<float> kOneStepCycle{3.0f, -3.0f, 3.0f};
+const std::vector<float> kPastOppositeLimit{1.5f, -1.5f};
+const std::vector<float> kSmallCycle{2.0f, 1.8f, 2.0f};
+
+// To 3 x, -3 x and back to 3 x in steps of 0.25 x yield.
+std::vector<float> stepped_cycle() {
+  std::vector<float> path;
+  for (int i = 1; i <= 12; ++i) path.push_back(0.25f * i);
+  for (int i = 11; i >= -12; --i) path.push_back(0.25f * i);
+  for (int i = -11; i <= 12; ++i) path.push_back(0.25f * i);
+  return path;
+}
+
+// What a step of a path must give: the force within [lo, hi], or (same_as
+// >= 0) the force of an earlier step.
+struct Expect {
+  int step;  // 0-based index into the path; -1 the last step
+  double lo, hi;
+  int same_as = -1;
+};
+// The hand value to single precision.
+Expect eq(int step, double p) { return {step, p - mtest::rel(p), p + mtest::rel(p)}; }
+Expect between(int step, double lo, double hi) { return {step, lo, hi}; }
+// Every step of the path within [lo, hi].
+constexpr int kEveryStep = -2;
+Expect always(double lo, double hi) { return {kEveryStep, lo, hi}; }
+Expect held(int step, int from) { return {step, 0.0, 0.0, from}; }
+
+struct Row {
+  const char* label;
+  const Spring* spring;
+  std::vector<float> path;
+  std::vector<Expect> expect;
+};
+
+std::vector<float> run_path(const Spring& sp, const std::vector<float>& path) {
+  materials::register_material(sp.type, sp.driver);
+  mtest::MaterialHarness h(sp.type, sp.set);
+  if (sp.length > 0.0f) {
+    mtest::set_up_member(h, sp.length, 1.0f);
+  } else {
+    h.init();
+  }
+  std::vector<float> forces;
+  for (float x : path) {
+    forces.push_back(h.step(x * sp.dy));
+  }
+  return forces;
+}
+
+class ReversalPaths : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ReversalPaths, HandValues) {
+  const Row& r = GetParam();
+  const std::vector<float> f = run_path(*r.spring, r.path);
+  const auto check = [&](int i, const Expect& e) {
+    ASSERT_LT(static_cast<std::size_t>(i), f.size());
+    const std::string where = std::string(r.spring->name) + " " + r.label + " step " +
+                              std::to_string(i);
+    if (e.same_as >= 0) {
+      EXPECT_EQ(f[i], f[e.same_as]) << where;
+      return;
+    }
+    EXPECT_GE(f[i], e.lo) << where;
+    EXPECT_LE(f[i], e.hi) << where;
+  };
+  for (const Expect& e : r.expect) {
+    if (e.step == kEveryStep) {
+      for (std::size_t i = 0; i < f.size(); ++i) check(static_cast<int>(i), e);
+    } else {
+      check(e.step >= 0 ? e.step : static_cast<int>(f.size()) - 1, e);
+    }
+  }
+}
+
+// Hand values. Brace and tube: PY 400, KE 1600, DY 0.25; leaving the plateau
+// unloads on KE from the step's start and counts a cycle; the brace's cycle-2
+// load is -(30/100) PY = -120, the tube's -0.2 PY = -80; A lies where that
+// unloading line reaches the load, VA = PCR/PY, HA = VA - PL/PY + DL/DY, and
+// the force goes onto A-B (B = (-5, -0.18) brace, (-5, -0.15) tube) within the
+// step: P = PCR + KE sAB (D - HA DY).
+std::vector<Row> rows() {
+  const std::vector<float> stepped = stepped_cycle();
+  const int last = -1;
+  return {
+      // Just past yield (400.4 on the plateau: PY), then -2 DY: HA = -0.3 -
+      // 1 + 1.001 = -0.299, sAB = 0.12/-4.701.
+      {"just_past_yield_back", &kBrace, kJustPastYieldBack, {eq(0, 400.0), eq(1, -102.631780)}},
+      // 400 + 1600 (0.2375 - 0.25025), then 1600 x 0.0125 less.
+      {"shorten_from_plateau", &kBrace, {1.001f, 0.95f, 0.9f},
+       {eq(0, 400.0), eq(1, 379.6), eq(2, 359.6)}},
+      // 3 DY to -3 DY: HA = -0.3 - 1 + 3 = 1.7, sAB = 0.12/-6.7; back to 3 DY
+      // the reversal passes its target on D-E and E (HE = 1, no growth yet):
+      // the plateau at PY.
+      {"one_step_cycle", &kBrace, kOneStepCycle, {eq(0, 400.0), eq(1, -86.328358), eq(2, 400.0)}},
+      // 1.5 DY to -1.5 DY: HA = -0.3 - 1 + 1.5 = 0.2, sAB = 0.12/-5.2.
+      {"past_opposite_limit", &kBrace, kPastOppositeLimit, {eq(0, 400.0), eq(1, -104.307692)}},
+      // 400 - 1600 x 0.05 = 320, and back onto the plateau.
+      {"small_cycle", &kBrace, kSmallCycle, {eq(0, 400.0), eq(1, 320.0), eq(2, 400.0)}},
+      // Reloading from -3 DY runs up C-D and D-E, never above the plateau.
+      {"stepped_cycle", &kBrace, stepped, {eq(11, 400.0), between(last, 0.0, 400.0)}},
+
+      // Tube: HA = -0.2 - 1 + 1.001 = -0.199, sAB = 0.05/-4.801.
+      {"just_past_yield_back", &kTube, kJustPastYieldBack, {eq(0, 400.0), eq(1, -72.497396)}},
+      {"shorten_from_plateau", &kTube, {1.001f, 0.95f, 0.9f},
+       {eq(0, 400.0), eq(1, 379.6), eq(2, 359.6)}},
+      // HA = -0.2 - 1 + 3 = 1.8, sAB = 0.05/-6.8.
+      {"one_step_cycle", &kTube, kOneStepCycle, {eq(0, 400.0), eq(1, -65.882353), eq(2, 400.0)}},
+      {"small_cycle", &kTube, kSmallCycle, {eq(0, 400.0), eq(1, 320.0), eq(2, 400.0)}},
+      {"stepped_cycle", &kTube, stepped, {eq(11, 400.0), between(last, 0.0, 400.0)}},
+
+      // Takeda: 7 DY is past DU (zero tangent, PU held); 0.5 DY back unloads
+      // on S1 = CPY (DY/Dmax)^0.5 = (13/0.011) (1/7)^0.5.
+      {"past_last_point_back", &kTakeda, {7.0f, 6.5f}, {eq(0, 12.0), eq(1, 9.766574)}},
+      // The backbone: 10 + 50 (D - DY) on either side.
+      {"just_past_yield_back", &kTakeda, kJustPastYieldBack, {eq(0, 10.0005), eq(1, -10.5)}},
+      {"one_step_cycle", &kTakeda, kOneStepCycle, {eq(0, 11.0), eq(1, -11.0), eq(2, 11.0)}},
+      {"stepped_cycle", &kTakeda, stepped, {eq(11, 11.0), eq(35, -11.0), eq(last, 11.0)}},
+
+      // AXLMOD with KT2 = 0: PY held past yield; back 0.5 DYT on
+      // KR = KC (DMAX/DYT)^-0.5 = 1000/sqrt(7) (KS = 10/0.053542 < KR).
+      {"past_last_point_back", &kAxlmod, {7.0f, 6.5f}, {eq(0, 10.0), eq(1, 8.110178)}},
+      {"stepped_cycle", &kAxlmod, stepped, {eq(11, 10.0), between(last, 0.0, 10.0 + 0.01)}},
+
+      // LONG_OWJG (the reference loop): one step to 3 HA leaves the elastic
+      // range along SLOP2, 2700 - 202324 x 0.0084; the first unloading on
+      // KU(0.0126) x 1 = 200445.4 reaches -2700 at HAP = 0.0126 - 3700.48/KU
+      // and then follows the new envelope: past HBP = HAP - 0.0023 on
+      // VBP + SLOP3 (D - HBP), VBP = -2235.
+      {"one_step_cycle", &kLongOwjg, kOneStepCycle, {eq(0, 1000.4784), eq(1, -1791.128065)}},
+      // 2700 - 202324 x 0.0042.
+      {"small_cycle", &kLongOwjg, kSmallCycle, {eq(0, 1850.2392)}},
+      // 15 HA: the floor 0.1 VA; back to 10 HA the unloading line from
+      // (0.063, 270) on KU = 200445.375 meets -2700 at HAP = 0.063 - 2970/KU,
+      // beyond HBP on the steep part. Every step stays within the envelope.
+      {"long_steps", &kLongOwjg,
+       {15.0f, 10.0f, 5.0f, 0.0f, -5.0f, -10.0f, -15.0f, -10.0f, -5.0f, 0.0f, 5.0f},
+       {eq(0, 270.0), eq(1, -1846.700438), always(-2700.0, 2700.0)}},
+
+      // SHEAR2: 3 E2 on the falling segment, 300 - 10000 (0.012 - 0.01). Back
+      // to -3 E2 in one step the unloading heads for the opposite second
+      // backbone point and, past it, goes on along the backbone: negative, and
+      // at most the backbone's 280 at that deformation. In steps the degraded
+      // backbone never rises above the input one (peak 300).
+      {"one_step_cycle", &kShear2, kOneStepCycle, {eq(0, 280.0), between(1, -280.0, 0.0)}},
+      {"stepped_cycle", &kShear2, stepped,
+       {eq(11, 280.0), between(35, -280.0, 0.0),
+        always(-300.0 - mtest::rel(300.0), 300.0 + mtest::rel(300.0))}},
+
+      // Controls. ELSPLS/BILINEAR: the yield lines 50 D +- 9.5, elastic KE
+      // between them.
+      {"small_cycle", &kElspls, kSmallCycle, {eq(0, 10.5), eq(1, 8.5), eq(2, 10.5)}},
+      {"stepped_cycle", &kElspls, stepped, {eq(11, 11.0), eq(35, -11.0), eq(last, 11.0)}},
+      {"small_cycle", &kBilinear, kSmallCycle, {eq(0, 10.5), eq(1, 8.5), eq(2, 10.5)}},
+      {"stepped_cycle", &kBilinear, stepped, {eq(11, 11.0), eq(35, -11.0), eq(last, 11.0)}},
+      // BISPECIAL: tension on 50 D through the origin, compression as ELSPLS.
+      {"small_cycle", &kBispecial, kSmallCycle, {eq(0, 1.0)}},
+      {"one_step_cycle", &kBispecial, kOneStepCycle, {eq(0, 1.5)}},
+      // BEND1 and SHEAR1 past their last point (0.02 = 4 DY) fail and hold
+      // their force whatever the step.
+      {"past_last_point_back", &kBend1, {5.0f, 4.5f, 2.0f}, {held(1, 0), held(2, 0)}},
+      {"past_last_point_back", &kShear1, {5.0f, 4.5f, 2.0f}, {held(1, 0), held(2, 0)}},
+      // GAP: restrainer taut at 1.0, yield at 1.5: 50 + 10 (D - 1.5); back to
+      // -3 in one step it stays on the restrainer's unloading line for that
+      // step, 50.015 + 100 (-3 - 1.5015) (one rule per call).
+      {"just_past_yield_back", &kGap, kJustPastYieldBack, {eq(0, 50.015), eq(1, -400.135)}},
+      {"small_cycle", &kGap, kSmallCycle, {eq(0, 65.0)}},
+  };
+}
+
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+  return std::string(info.param.spring->name) + "_" + info.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReversalPaths, ::testing::ValuesIn(rows()), row_name);
+
+}  // namespace
