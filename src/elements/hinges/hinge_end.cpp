@@ -49,6 +49,13 @@ PairForm pair(const PairEnds& e) {
 
 using Words = FlexibilityWords<kTangent, kElastic>;
 
+// The springs of hinge flexibilities fa, fb in series with the member.
+bool flexible_pair(const PairEnds& e, float fa, float fb, PairTerms& t) {
+  const auto spring = [](float f) { return f == 0.0f ? kRigidSpring : 1.0f / f; };
+  t = hinge_pair(e.a[kEI], e.length, spring(fa), spring(fb));
+  return true;
+}
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
@@ -147,6 +154,8 @@ const HingeModel kHingeEnd{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
+    .reversed = materials::kinematic_loop_left_branch,
+    .flexible_pair = flexible_pair,
     .after_state = after_state,
     .interaction = interaction,
     .yield_deformation = yield_deformation,

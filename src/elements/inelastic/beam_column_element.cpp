@@ -816,10 +816,97 @@ void bending_end_after(const EleCall& c, const Member& m, int k, const HingeMode
   }
 }
 
+// A component driven through its material from its committed state, force
+// qk in: what the material returns, and the deformations it was given.
+struct Driven {
+  float q = 0.0f;
+  float d = 0.0f;
+  float dl = 0.0f;
+  bool failed = false;
+};
+
+Driven drive_component(const EleCall& c, const Member& m, int k, float qk, float d, float dl) {
+  const int dof = kComponentDof[static_cast<std::size_t>(k)];
+  materials::MatCall mc = material_call(c.ielno, m.iw(kMatSet + k - 1), materials::kOptState, m.trial_index(k));
+  mc.p = qk;
+  mc.pl = m.real(kFl)[dof - 1];
+  mc.d = d;
+  mc.dl = dl;
+  run_material(mc);
+  return {mc.p, d, dl, mc.failed};
+}
+
+// The deformations of a bending end whose hinge has rotated th (trial) from
+// its plastic rotation, under the force qk.
+void end_deformations(const Member& m, int k, const HingeModel* h, float qk, float th, float& d, float& dl) {
+  const int dof = kComponentDof[static_cast<std::size_t>(k)];
+  const float* ul = m.real(kUl);
+  const float* dul = m.real(kDul);
+  const float ql = m.real(kFl)[dof - 1];
+  const float thl = m.real(kPlrot)[k - 1];
+  if (h == nullptr || h->end_deformation == nullptr ||
+      !h->end_deformation(m.committed(k), qk, ql, th, thl, m.clen(), d, dl)) {
+    d = ul[dof - 1] + dul[dof - 1];
+    dl = ul[dof - 1];
+  }
+}
+
+// A plane whose hinge left its yielding branch in the step: that hinge is
+// elastic again, so the step is split again with its flexibility removed.
+// The plane's trial moments become those of the member with the elastic
+// hinge (the change of terms times the step's chord-relative end rotations),
+// the other end's hinge takes its own flexibility's share of its moment, and
+// both ends are driven afresh from their committed states. The caller gets
+// back whether it re-split.
+bool resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, const HingeModel& h,
+                         std::array<float, 7>& q, std::array<Driven, 7>& out) {
+  const int ca = pl.ca;
+  const int cb = pl.cb;
+  const bool ra = h.reversed(m.trial(ca), m.committed(ca));
+  const bool rb = h.reversed(m.trial(cb), m.committed(cb));
+  if (!ra && !rb) return false;
+  const float l = m.clen();
+  float f[2] = {0.0f, 0.0f};
+  for (int i = 0; i < 2; ++i) {
+    const int k = i == 0 ? ca : cb;
+    float tan = 0.0f;
+    float ke = 0.0f;
+    h.hinge_tangent(m.committed(k), l, tan, ke);
+    f[i] = hinge_flexibility(tan, ke);
+  }
+  if (!(ra && f[0] != 0.0f) && !(rb && f[1] != 0.0f)) return false;  // split elastically already
+  if (ra) f[0] = 0.0f;
+  if (rb) f[1] = 0.0f;
+  PairTerms t;
+  const PairEnds ends{.a = m.committed(ca), .b = m.committed(cb), .length = l, .reduced = m.reduced()};
+  if (!h.flexible_pair(ends, f[0], f[1], t)) return false;
+  const int da = kComponentDof[static_cast<std::size_t>(ca)];
+  const int db = kComponentDof[static_cast<std::size_t>(cb)];
+  const float* dul = m.real(kDul);
+  const float* dfl = m.real(kDfl);
+  const float tha = dul[da - 1];
+  const float thb = dul[db - 1];
+  const float ma = (t.aa - m.rw(pl.aa)) * tha + (t.ab - m.rw(pl.ab)) * thb;
+  const float mb = (t.ab - m.rw(pl.ab)) * tha + (t.bb - m.rw(pl.bb)) * thb;
+  const float* plrot = m.real(kPlrot);
+  for (int i = 0; i < 2; ++i) {
+    const int k = i == 0 ? ca : cb;
+    const int dof = i == 0 ? da : db;
+    q[static_cast<std::size_t>(k)] += i == 0 ? ma : mb;
+    const float dq = dfl[dof - 1] + (i == 0 ? ma : mb);
+    const float th = f[i] * dq + plrot[k - 1];
+    float d = 0.0f;
+    float dl = 0.0f;
+    end_deformations(m, k, &h, q[static_cast<std::size_t>(k)], th, d, dl);
+    std::copy(m.committed(k) + 1, m.committed(k) + 1 + m.nstate(k), m.trial(k) + 1);
+    out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
+  }
+  return true;
+}
+
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force) replaced by the material's force.
 void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q) {
-  const float l = m.clen();
   const int half = m.nhyst() / 2;
   float* committed_all = kv::rptr(m.p + m.lay.base);
   if ((m.iw(kElFlag) & kTrialInStepBit) == 0) {
@@ -831,40 +918,41 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
 
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
-  const float* fl = m.real(kFl);
-  const float* plrot = m.real(kPlrot);
   const std::array<float, 5> theta = hinge_rotations(m);
 
+  std::array<Driven, 7> out{};
   for (int k = kMyA; k <= kFx; ++k) {
-    const HingeModel* h = model_of(m, k);
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
-    const float* sc = m.committed(k);
-    const float ql = fl[dof - 1];
     float d = 0.0f;
     float dl = 0.0f;
     if (k == kMx || k == kFx) {
       const int near = k == kMx ? 4 : 1;
       d = (ul[dof - 1] + dul[dof - 1]) - (ul[near - 1] + dul[near - 1]);
       dl = ul[dof - 1] - ul[near - 1];
-    } else if (h == nullptr || h->end_deformation == nullptr ||
-               !h->end_deformation(sc, q[static_cast<std::size_t>(k)], ql, theta[static_cast<std::size_t>(k)],
-                                   plrot[k - 1], l, d, dl)) {
-      d = ul[dof - 1] + dul[dof - 1];
-      dl = ul[dof - 1];
+    } else {
+      end_deformations(m, k, model_of(m, k), q[static_cast<std::size_t>(k)], theta[static_cast<std::size_t>(k)], d,
+                       dl);
     }
-    materials::MatCall mc = material_call(c.ielno, m.iw(kMatSet + k - 1), materials::kOptState, m.trial_index(k));
-    mc.p = q[static_cast<std::size_t>(k)];
-    mc.pl = ql;
-    mc.d = d;
-    mc.dl = dl;
-    run_material(mc);
-    q[static_cast<std::size_t>(k)] = mc.p;
+    out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
+  }
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = pair_model(m, pl.ca, pl.cb);
+    if (h != nullptr && h->reversed != nullptr && h->flexible_pair != nullptr && h->hinge_tangent != nullptr)
+      resplit_at_reversal(c, m, pl, *h, q, out);
+  }
+
+  for (int k = kMyA; k <= kFx; ++k) {
+    const HingeModel* h = model_of(m, k);
+    const int dof = kComponentDof[static_cast<std::size_t>(k)];
+    const Driven& r = out[static_cast<std::size_t>(k)];
+    q[static_cast<std::size_t>(k)] = r.q;
     // Said once: from the step of the failure on the committed force is 0.
-    if (mc.failed && ql != 0.0f) failure_rule_message(c.ielno, k);
+    if (r.failed && m.real(kFl)[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
 
     if (h == nullptr) continue;
+    const float* sc = m.committed(k);
     if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) request_new_stiffness();
-    if (k != kMx && k != kFx && h->after_state != nullptr) bending_end_after(c, m, k, *h, d, mc.p);
+    if (k != kMx && k != kFx && h->after_state != nullptr) bending_end_after(c, m, k, *h, r.d, r.q);
   }
 }
 

@@ -158,6 +158,11 @@ struct HingeModel {
                           float& dl) = nullptr;
   // The trial state needs a new stiffness.
   bool (*state_changed)(const float* trial, const float* committed) = nullptr;
+  // The end left the yielding branch it was on within the step, and the
+  // plane's terms with the end flexibilities fa, fb (false: none); a model
+  // without them keeps the split of its committed tangents at a reversal.
+  bool (*reversed)(const float* trial, const float* committed) = nullptr;
+  bool (*flexible_pair)(const PairEnds& ends, float fa, float fb, PairTerms& t) = nullptr;
   // A bending end after the material's response: plastic rotation, capacity,
   // first yield.
   EndOutcome (*after_state)(const EndStep& end) = nullptr;
