@@ -49,10 +49,12 @@ PairForm pair(const PairEnds& e) {
 
 using Words = FlexibilityWords<kTangent, kElastic>;
 
-// The springs of hinge flexibilities fa, fb in series with the member.
-bool flexible_pair(const PairEnds& e, float fa, float fb, PairTerms& t) {
-  const auto spring = [](float f) { return f == 0.0f ? kRigidSpring : 1.0f / f; };
-  t = hinge_pair(e.a[kEI], e.length, spring(fa), spring(fb));
+// The pair as committed with the ends named elastic again.
+bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& t) {
+  bool inelastic = false;
+  const float ka = elastic_a ? kRigidSpring : hinge_spring(e.a[kTangent], e.a[kElastic], inelastic);
+  const float kb = elastic_b ? kRigidSpring : hinge_spring(e.b[kTangent], e.b[kElastic], inelastic);
+  t = hinge_pair(e.a[kEI], e.length, ka, kb);
   return true;
 }
 
@@ -155,7 +157,7 @@ const HingeModel kHingeEnd{
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
     .reversed = materials::kinematic_loop_left_branch,
-    .flexible_pair = flexible_pair,
+    .elastic_pair = elastic_pair,
     .after_state = after_state,
     .interaction = interaction,
     .yield_deformation = yield_deformation,

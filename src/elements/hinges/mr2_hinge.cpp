@@ -33,11 +33,14 @@ bool end_stiffnesses(const PairEnds& e, float& ea, float& eb) {
   return ea != 0.0f && eb != 0.0f;
 }
 
-bool flexible_pair(const PairEnds& e, float fa, float fb, PairTerms& t) {
-  float ea = 0.0f;
-  float eb = 0.0f;
-  if (!end_stiffnesses(e, ea, eb)) return false;
-  t = flexible_ends_pair(fa, fb, ea, eb);
+// The pair as committed with the ends named elastic again.
+bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& t) {
+  float ka = 0.0f;
+  float kb = 0.0f;
+  if (!end_stiffnesses(e, ka, kb)) return false;
+  const float fa = elastic_a ? 0.0f : hinge_flexibility(e.a[kTangent], e.a[kElastic]);
+  const float fb = elastic_b ? 0.0f : hinge_flexibility(e.b[kTangent], e.b[kElastic]);
+  t = flexible_ends_pair(fa, fb, ka, kb);
   return true;
 }
 
@@ -88,7 +91,7 @@ const HingeModel kMr2Hinge{
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
     .reversed = materials::kinematic_loop_left_branch,
-    .flexible_pair = flexible_pair,
+    .elastic_pair = elastic_pair,
     .after_state = after_state,
     .yield_deformation = yield_deformation,
 };

@@ -852,56 +852,48 @@ void end_deformations(const Member& m, int k, const HingeModel* h, float qk, flo
 }
 
 // A plane whose hinge left its yielding branch in the step: that hinge is
-// elastic again, so the step is split again with its flexibility removed.
-// The plane's trial moments become those of the member with the elastic
-// hinge (the change of terms times the step's chord-relative end rotations),
-// the other end's hinge takes its own flexibility's share of its moment, and
-// both ends are driven afresh from their committed states. The caller gets
-// back whether it re-split.
-bool resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, const HingeModel& h,
+// elastic again, so its share of the step is split again as for an elastic
+// hinge. Its trial moment becomes that of the member with the hinge elastic
+// (the change of the plane's terms times the step's chord-relative end
+// rotations), its hinge keeps its plastic rotation, and it is driven afresh
+// from its committed state. Split by the yielded tangent, its rule would
+// unload the whole hinge rotation of the step along the elastic slope.
+void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, const HingeModel& h,
                          std::array<float, 7>& q, std::array<Driven, 7>& out) {
-  const int ca = pl.ca;
-  const int cb = pl.cb;
-  const bool ra = h.reversed(m.trial(ca), m.committed(ca));
-  const bool rb = h.reversed(m.trial(cb), m.committed(cb));
-  if (!ra && !rb) return false;
+  const std::array<int, 2> ends_of{pl.ca, pl.cb};
+  std::array<bool, 2> rev{};
   const float l = m.clen();
-  float f[2] = {0.0f, 0.0f};
-  for (int i = 0; i < 2; ++i) {
-    const int k = i == 0 ? ca : cb;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const int k = ends_of[i];
     float tan = 0.0f;
     float ke = 0.0f;
-    h.hinge_tangent(m.committed(k), l, tan, ke);
-    f[i] = hinge_flexibility(tan, ke);
+    // An end split by an elastic hinge needs nothing more.
+    rev[i] = h.reversed(m.trial(k), m.committed(k)) && h.hinge_tangent(m.committed(k), l, tan, ke) &&
+             hinge_flexibility(tan, ke) != 0.0f;
   }
-  if (!(ra && f[0] != 0.0f) && !(rb && f[1] != 0.0f)) return false;  // split elastically already
-  if (ra) f[0] = 0.0f;
-  if (rb) f[1] = 0.0f;
+  if (!rev[0] && !rev[1]) return;
   PairTerms t;
-  const PairEnds ends{.a = m.committed(ca), .b = m.committed(cb), .length = l, .reduced = m.reduced()};
-  if (!h.flexible_pair(ends, f[0], f[1], t)) return false;
-  const int da = kComponentDof[static_cast<std::size_t>(ca)];
-  const int db = kComponentDof[static_cast<std::size_t>(cb)];
+  const PairEnds ends{.a = m.committed(pl.ca), .b = m.committed(pl.cb), .length = l, .reduced = m.reduced()};
+  if (!h.elastic_pair(ends, rev[0], rev[1], t)) return;
+  const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
+  const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
   const float* dul = m.real(kDul);
-  const float* dfl = m.real(kDfl);
   const float tha = dul[da - 1];
   const float thb = dul[db - 1];
-  const float ma = (t.aa - m.rw(pl.aa)) * tha + (t.ab - m.rw(pl.ab)) * thb;
-  const float mb = (t.ab - m.rw(pl.ab)) * tha + (t.bb - m.rw(pl.bb)) * thb;
+  const std::array<float, 2> dm{(t.aa - m.rw(pl.aa)) * tha + (t.ab - m.rw(pl.ab)) * thb,
+                                (t.ab - m.rw(pl.ab)) * tha + (t.bb - m.rw(pl.bb)) * thb};
   const float* plrot = m.real(kPlrot);
-  for (int i = 0; i < 2; ++i) {
-    const int k = i == 0 ? ca : cb;
-    const int dof = i == 0 ? da : db;
-    q[static_cast<std::size_t>(k)] += i == 0 ? ma : mb;
-    const float dq = dfl[dof - 1] + (i == 0 ? ma : mb);
-    const float th = f[i] * dq + plrot[k - 1];
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!rev[i]) continue;
+    const int k = ends_of[i];
+    const auto ks = static_cast<std::size_t>(k);
+    q[ks] += dm[i];
     float d = 0.0f;
     float dl = 0.0f;
-    end_deformations(m, k, &h, q[static_cast<std::size_t>(k)], th, d, dl);
+    end_deformations(m, k, &h, q[ks], plrot[k - 1], d, dl);
     std::copy(m.committed(k) + 1, m.committed(k) + 1 + m.nstate(k), m.trial(k) + 1);
-    out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
+    out[ks] = drive_component(c, m, k, q[ks], d, dl);
   }
-  return true;
 }
 
 // The component response: each material driven to the deformation of its
@@ -937,7 +929,7 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
   }
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = pair_model(m, pl.ca, pl.cb);
-    if (h != nullptr && h->reversed != nullptr && h->flexible_pair != nullptr && h->hinge_tangent != nullptr)
+    if (h != nullptr && h->reversed != nullptr && h->elastic_pair != nullptr && h->hinge_tangent != nullptr)
       resplit_at_reversal(c, m, pl, *h, q, out);
   }
 
