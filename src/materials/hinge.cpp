@@ -14,6 +14,7 @@
 #include "materials/curve_fit.h"
 #include "materials/model_echo.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 
 namespace materials {
 
@@ -136,101 +137,122 @@ void set_up(MatCall& c) {
 
 }  // namespace
 
-void mrloop(int iopt, float* s, float& p, float d, float pl, float dl, const HingeLoopProps& pr,
-            bool debug) {
+namespace {
+
+// The slopes of a loop: VA/HA, or 0.0 when HA or VA leaves none (warned at
+// input), and RATIO times it.
+float elastic_slope_of(const KinematicLoop& lp) { return lp.ha != 0.0f ? lp.va / lp.ha : 0.0f; }
+
+// Yielding from the limit y on side dir (+1 upper, -1 lower) with the excess
+// deformation e past it: the force on the post-yield line, the onset
+// rotation, and the side the spring now moves along.
+void enter_yield(float* s, float& p, float y, int dir, float e, float d, float slop2, const KinematicLoop& lp) {
+  s[kRule] = kRuleYielding;
+  s[kK] = slop2;
+  s[kSide] = dir > 0 ? kPositive : kNegative;
+  p = y + slop2 * e;
+  if (lp.hold_at_limit) p = y;
+  s[kDY] = std::fabs(d - e);
+  s[lp.yielded_word] = 1.0f;
+}
+
+}  // namespace
+
+bool kinematic_loop_start(int iopt, float* s, float& p, const KinematicLoop& lp) {
+  if (past_failure(lp.max_duc, s[kDuct1])) {
+    p = 0.0f;
+    s[kK] = kFailedTangent;
+    return false;
+  }
+  if (iopt == kOptInit) {
+    s[kPYP] = lp.va;
+    s[kDYP] = lp.ha;
+    s[kPYN] = -lp.va;
+    s[kDYN] = -lp.ha;
+  }
+  return true;
+}
+
+void kinematic_loop_step(float* s, float& p, float d, float pl, float dl, const KinematicLoop& lp) {
+  namespace rv = reversal;
   float& k = s[kK];
   float& rule = s[kRule];
   float& pyp = s[kPYP];
   float& dyp = s[kDYP];
   float& pyn = s[kPYN];
   float& dyn = s[kDYN];
-  float& duct = s[kDuct1];
-
-  // HA = 0.0 gives the slope no divisor, and VA = 0.0 a zero slope that no
-  // excess can be divided by: such ratios are taken as 0.0 (warned at input).
-  const float slop1 = pr.ha != 0.0f ? pr.va / pr.ha : 0.0f;
-  const float slop2 = slop1 * pr.ratio;
+  const float slop1 = elastic_slope_of(lp);
+  const float slop2 = slop1 * lp.ratio;
   auto over_slop1 = [slop1](float x) { return slop1 != 0.0f ? x / slop1 : 0.0f; };
-
-  if (past_failure(pr.max_duc, duct)) {
-    p = 0.0f;
-    k = kFailedTangent;
-    return;
-  }
-
-  float side = s[kSide];
-  if (p > 0.0f) side = kPositive;
-  if (p < 0.0f) side = kNegative;
-  s[kSide] = side;
-
-  if (iopt == kOptInit) {
-    pyp = pr.va;
-    dyp = pr.ha;
-    pyn = -pr.va;
-    dyn = -pr.ha;
-  }
-
-  if (debug) {
-    fio::write(6, "(5X,'MOMENT-ROTATION LOOP CONTROL POINTS.',5X,"
-                  "'====================================',5X,'RULE    ---------=',E10.4,/,"
-                  "5X,'(HA, VA) ---------=','( ',F10.4,',',F10.4,' )',/,"
-                  "5X,'SLOP1    ---------=',E10.4,/,5X,'SLOP2    ---------=',E10.4)",
-               rule, pr.ha, pr.va, slop1, slop2);
-  }
-
-  // A zero ratio is held exactly at the limit when the P-MY cubic is in use.
-  const bool hold_at_limit = pr.code == 1.0f && pr.ratio <= kZeroRatio;
 
   if (rule == kRuleElastic) {
     if (p > pyn && p < pyp) {
       k = slop1;
     } else {
-      rule = kRuleYielding;
-      k = slop2;
-      const float limit = p >= pyp ? pyp : pyn;
-      const float excess = over_slop1(p - limit);
-      p = limit + slop2 * excess;
-      if (hold_at_limit) p = limit;
-      s[kDY] = std::fabs(d - excess);
-      s[kYielded] = 1.0f;
+      const int dir = p >= pyp ? 1 : -1;
+      const float limit = dir > 0 ? pyp : pyn;
+      enter_yield(s, p, limit, dir, over_slop1(p - limit), d, slop2, lp);
     }
   } else if (rule == kRuleYielding) {
-    const float dd = d - dl;
-    if (side == kPositive && dd > 0.0f) {
+    // The side is the branch the hinge yields along, never the sign of its
+    // force: hardening can carry the far limit past zero.
+    const int dir = s[kSide] == kNegative ? -1 : 1;
+    if (!rv::reverses(dir, d, dl)) {
       k = slop2;
-      if (hold_at_limit) p = pyp;
-    } else if (side == kNegative && dd < 0.0f) {
-      k = slop2;
-      if (hold_at_limit) p = pyn;
-    } else if (side == kPositive) {
-      pyp = pl;
-      dyp = dl;
-      rule = kRuleElastic;
-      k = slop1;
-      pyn = pyp - 2.0f * pr.va;
-      dyn = dyp - over_slop1(pyp - pyn);
-      p = pyp + slop1 * (d - dyp);
+      if (lp.hold_at_limit) p = dir > 0 ? pyp : pyn;
     } else {
-      pyn = pl;
-      dyn = dl;
+      // The elastic range, 2 VA wide, starts at the reversal point; the step
+      // goes on elastically and yields again at the far limit if it gets there.
+      if (dir > 0) {
+        pyp = pl;
+        dyp = dl;
+        pyn = pyp - 2.0f * lp.va;
+        dyn = dyp - over_slop1(pyp - pyn);
+      } else {
+        pyn = pl;
+        dyn = dl;
+        pyp = pyn + 2.0f * lp.va;
+        dyp = dyn + over_slop1(pyp - pyn);
+      }
       rule = kRuleElastic;
       k = slop1;
-      pyp = pyn + 2.0f * pr.va;
-      dyp = dyn + over_slop1(pyp - pyn);
-      p = pyn + slop1 * (d - dyn);
+      const rv::ElasticStep e = dir > 0 ? rv::elastic_step(pyp, dyp, d, slop1, pyn, pyp)
+                                        : rv::elastic_step(pyn, dyn, d, slop1, pyn, pyp);
+      p = e.p;
+      if (e.crossed != 0) enter_yield(s, p, e.crossed > 0 ? pyp : pyn, e.crossed, d - e.d_limit, d, slop2, lp);
     }
   }
 
+  // While elastic the side follows the force (a zero force keeps it).
+  if (rule == kRuleElastic && p > 0.0f) s[kSide] = kPositive;
+  if (rule == kRuleElastic && p < 0.0f) s[kSide] = kNegative;
+
   if (std::fabs(d) > s[kMaxAbsRot]) {
     s[kMaxAbsRot] = std::fabs(d);
-    if (s[kYielded] == 1.0f) {
+    if (s[lp.yielded_word] == 1.0f) {
       // A yield rotation of zero gives no ratio: the ductility keeps its value
       // rather than becoming infinite (and failing the hinge spuriously).
-      if (s[kDY] > 0.0f) duct = s[kMaxAbsRot] / s[kDY];
+      if (s[kDY] > 0.0f) s[kDuct1] = s[kMaxAbsRot] / s[kDY];
     } else {
-      duct = 0.0f;
+      s[kDuct1] = 0.0f;
     }
   }
+}
+
+void mrloop(int iopt, float* s, float& p, float d, float pl, float dl, const HingeLoopProps& pr,
+            bool debug) {
+  // A zero ratio is held exactly at the limit when the P-MY cubic is in use.
+  const KinematicLoop lp{pr.ha, pr.va, pr.ratio, pr.max_duc, pr.code == 1.0f && pr.ratio <= kZeroRatio, kYielded};
+  if (!kinematic_loop_start(iopt, s, p, lp)) return;
+  if (debug) {
+    const float slop1 = elastic_slope_of(lp);
+    fio::write(6, "(5X,'MOMENT-ROTATION LOOP CONTROL POINTS.',5X,"
+                  "'====================================',5X,'RULE    ---------=',E10.4,/,"
+                  "5X,'(HA, VA) ---------=','( ',F10.4,',',F10.4,' )',/,"
+                  "5X,'SLOP1    ---------=',E10.4,/,5X,'SLOP2    ---------=',E10.4)",
+               s[kRule], pr.ha, pr.va, slop1, slop1 * pr.ratio);
+  }
+  kinematic_loop_step(s, p, d, pl, dl, lp);
 }
 
 namespace {

@@ -60,6 +60,36 @@ struct HingeLoopProps {
   float code = 0.0f;     // cubic code (1.0 with RATIO <= 1.0E-5 holds the moment at the limit)
 };
 
+// The bilinear loop that HINGE and MR2 both follow: an elastic range 2 VA
+// wide between the limits (words 6-9), yielding along RATIO times VA/HA
+// beyond it, and, when a yielding step turns against its branch, a new range
+// starting at the reversal point; the step goes on elastically from there and
+// yields again at the far limit if it gets there within the step. The two
+// models share the layout of words 1-11, 20 and 30 and keep their yielded
+// flag in yielded_word.
+struct KinematicLoop {
+  float ha = 0.0f;
+  float va = 0.0f;
+  float ratio = 0.0f;
+  float max_duc = 0.0f;
+  bool hold_at_limit = false;  // a yielding moment stays exactly on its limit
+  int yielded_word = 0;
+};
+
+// Failure (p = 0.0, tangent 1.0E-5: the caller returns) and, at option 2, the
+// limits placed at (HA, VA) and (-HA, -VA). The caller gets back false for a
+// failed spring.
+bool kinematic_loop_start(int iopt, float* s, float& p, const KinematicLoop& lp);
+// One state determination: p in as the trial moment, out as the spring's.
+void kinematic_loop_step(float* s, float& p, float d, float pl, float dl, const KinematicLoop& lp);
+
+// A yielding loop that left its branch in the step (elastic again, or
+// yielding on the far side), from the trial and committed copies.
+inline bool kinematic_loop_left_branch(const float* trial, const float* committed) {
+  return committed[hinge_model::kRule] == 2.0f &&
+         (trial[hinge_model::kRule] != 2.0f || trial[hinge_model::kSide] != committed[hinge_model::kSide]);
+}
+
 // MRLOOP. iopt 2 places the limits at (HA, VA) and (-HA, -VA). p comes in as
 // the element's trial moment and goes out as the hinge moment; the tangent and
 // the loop words are updated in s (1-based view of the state copy).

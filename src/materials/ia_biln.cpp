@@ -14,6 +14,7 @@
 #include "fio/fio.h"
 #include "materials/curve_fit.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 
 namespace materials {
 
@@ -158,32 +159,41 @@ void first_yield_record(float* s, float d) {
   }
 }
 
-// Law A: fixed limits; a trial inside them after yielding is an unloading,
-// whose elastic part the trial (formed with SP times the stiffness) is
-// scaled back to.
+// The limit a yielded spring is on: the upper one while its force lies in the
+// upper half of its range (limits move with the interaction state and, in law
+// B, with every reversal, so the sign of the force does not tell it).
+int yield_side(float pl, float pyp, float pyn) { return pl >= 0.5f * (pyp + pyn) ? 1 : -1; }
+
+// Law A: fixed limits; a yielded spring whose step turns against its limit
+// unloads, its trial (formed with SP times the stiffness) scaled back to the
+// elastic part, and holds at the opposite limit if the step gets there.
 void law_a(float& p, float pl, float d, float dl, float& pyp, float& pyn, float& st, float* s) {
   if (st != 0.0f && st != 1.0f) return;
   const float sp = s[kSP];
-  if (p >= pyp || p <= pyn) {
+  const int side = yield_side(pl, pyp, pyn);
+  const bool unloads = st == 1.0f && reversal::reverses(side, d, dl);
+  if (!unloads && (p >= pyp || p <= pyn)) {
     st = 1.0f;
     p = p >= pyp ? pyp : pyn;
     first_yield_record(s, d);
   } else if (st == 1.0f) {
     st = 0.0f;
     if (d != dl) p = pl + (p - pl) / sp;
-    if (pl >= 0.0f && p <= pyn) {
+    if (side > 0 && p <= pyn) {
       p = pyn;
       st = 1.0f;
     }
-    if (pl < 0.0f && p >= pyp) {
+    if (side < 0 && p >= pyp) {
       p = pyp;
       st = 1.0f;
     }
   }
 }
 
-// Law B: yielding along SP times the stiffness; a reversal while yielding
-// starts a new elastic range 2 MP wide at the reversal moment.
+// Law B: yielding along SP times the stiffness. A yielded spring whose step
+// turns against the limit it is on has left it: a new elastic range 2 MP wide
+// starts at the reversal moment, the step goes on elastically, and yields
+// again at the far limit if it gets there.
 void law_b(MatCall& c, float& p, float pl, float d, float dl, float& pyp, float& pyn, float& st,
            float* s) {
   const float sp = s[kSP];
@@ -191,15 +201,8 @@ void law_b(MatCall& c, float& p, float pl, float d, float dl, float& pyp, float&
   const float mp = s[kMP];
   const bool flat = sp <= kSmallRatio;
   const bool hold_on_limit = flat && (elas == 4.0f || elas == 6.0f);
-  // Moment of a reversal from the committed point: the elastic part of the
-  // trial, or without a post-yield stiffness the member's elastic 4 E I / L.
-  const auto reversal = [&]() {
-    if (!flat) return pl + (p - pl) / sp;
-    const float* pr = prop_words(c);
-    float len = s[kLength];
-    if (!(len > 0.0f)) len = 1.0f;  // no element has written the length
-    return pl + (d - dl) * 4.0f * pr[kE] * pr[kTIP] / len;
-  };
+  // The force past the limit y of a trial p: SP times the excess.
+  const auto past_limit = [&](float y, float trial) { return flat ? y : y + sp * (trial - y); };
 
   if (st == 0.0f) {
     if (pyn < p && p < pyp) return;
@@ -213,11 +216,7 @@ void law_b(MatCall& c, float& p, float pl, float d, float dl, float& pyp, float&
       const float k = (p - pl) / (d - dl);
       e = (p - y) / k;
     }
-    if (!flat) {
-      if (line) p = y + sp * (p - y);
-    } else {
-      p = y;
-    }
+    if (line || flat) p = past_limit(y, p);
     if (s[kYieldFlag] == 0.0f) {
       s[kDY] = std::fabs(d - e);
       s[kYieldFlag] = 1.0f;
@@ -225,28 +224,36 @@ void law_b(MatCall& c, float& p, float pl, float d, float dl, float& pyp, float&
     return;
   }
   if (st != 1.0f) return;
-  const float dd = d - dl;
-  if (p >= pyp) {
-    if (dd >= 0.0f) {
-      if (hold_on_limit) p = pyp;
+  const int side = yield_side(pl, pyp, pyn);
+  if (!reversal::reverses(side, d, dl)) {
+    if (side > 0 ? p >= pyp : p <= pyn) {
+      if (hold_on_limit) p = side > 0 ? pyp : pyn;
       first_yield_record(s, d);
-    } else {
-      st = 0.0f;
-      pyp = pl;
-      pyn = pl - 2.0f * mp;
-      p = reversal();
     }
-  } else if (p <= pyn) {
-    if (dd <= 0.0f) {
-      if (hold_on_limit) p = pyn;
-      first_yield_record(s, d);
-    } else {
-      st = 0.0f;
-      pyn = pl;
-      pyp = pl + 2.0f * mp;
-      p = reversal();
-    }
+    return;
   }
+  st = 0.0f;
+  if (side > 0) {
+    pyp = pl;
+    pyn = pl - 2.0f * mp;
+  } else {
+    pyn = pl;
+    pyp = pl + 2.0f * mp;
+  }
+  // The elastic moment of the step: the elastic part of the trial, or
+  // without a post-yield stiffness the member's elastic 4 E I / L.
+  if (!flat) {
+    p = pl + (p - pl) / sp;
+  } else {
+    const float* pr = prop_words(c);
+    float len = s[kLength];
+    if (!(len > 0.0f)) len = 1.0f;  // no element has written the length
+    p = pl + (d - dl) * 4.0f * pr[kE] * pr[kTIP] / len;
+  }
+  // Checked against both limits of the new range.
+  if (pyn < p && p < pyp) return;
+  st = 1.0f;
+  p = past_limit(p >= pyp ? pyp : pyn, p);
 }
 
 void state_determination(MatCall& c) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/hinge.h"
 #include "materials/model_echo.h"
 #include "materials/model_results.h"
 
@@ -26,10 +27,6 @@ constexpr ResultWords kResults{.ese = kEse, .pse = kPse, .duct = kDuct1, .ex = k
 constexpr PeakWords kPeak{.p = kPeakForce, .d = kPeakRot};
 
 constexpr float kRuleElastic = 1.0f;
-constexpr float kRuleYielding = 2.0f;
-constexpr float kPositive = 0.0f;
-constexpr float kNegative = 1.0f;
-constexpr float kFailedTangent = 1.0e-5f;
 
 MomentRotationProps props_of(const float* prop) {
   return MomentRotationProps{prop[kHA], prop[kVA], prop[kRatio], prop[kMaxDuc]};
@@ -58,92 +55,25 @@ float elastic_slope(float ha, float va) { return ha != 0.0f ? va / ha : 0.0f; }
 
 }  // namespace
 
+// HYST11 is the loop HINGE follows, on the same words; the yielded flag is word 33.
+static_assert(kK == hinge_model::kK && kSide == hinge_model::kSide && kRule == hinge_model::kRule &&
+              kPPlus == hinge_model::kPYP && kDPlus == hinge_model::kDYP && kPMinus == hinge_model::kPYN &&
+              kDMinus == hinge_model::kDYN && kDuct1 == hinge_model::kDuct1 && kYieldRot == hinge_model::kDY &&
+              kMaxAbsRot == hinge_model::kMaxAbsRot);
+
 void hyst11(int iopt, float* s, float& p, float d, float pl, float dl,
             const MomentRotationProps& pr, bool debug) {
-  float& k = s[kK];
-  float& rule = s[kRule];
-  float& p_plus = s[kPPlus];
-  float& d_plus = s[kDPlus];
-  float& p_minus = s[kPMinus];
-  float& d_minus = s[kDMinus];
-
-  if (past_failure(pr.max_duc, s[kDuct1])) {
-    p = 0.0f;
-    k = kFailedTangent;
-    return;
-  }
-
-  float side = s[kSide];
-  if (iopt == kOptInit) {
-    p_plus = pr.va;
-    d_plus = pr.ha;
-    p_minus = -pr.va;
-    d_minus = -pr.ha;
-  }
-  if (p > 0.0f) side = kPositive;
-  if (p < 0.0f) side = kNegative;
-  s[kSide] = side;
-
-  // HA = 0.0 leaves the slope no divisor and VA = 0.0 leaves the excess none:
-  // such ratios are taken as 0.0, and the spring carries no moment.
-  const float slop1 = elastic_slope(pr.ha, pr.va);
-  const float slop2 = slop1 * pr.ratio;
-  auto over_slop1 = [slop1](float x) { return slop1 != 0.0f ? x / slop1 : 0.0f; };
-
+  const KinematicLoop lp{pr.ha, pr.va, pr.ratio, pr.max_duc, false, kYielded};
+  if (!kinematic_loop_start(iopt, s, p, lp)) return;
   if (debug) {
+    const float slop1 = elastic_slope(pr.ha, pr.va);
     fio::write(6, "(5X,'MOMENT-ROTATION LOOP CONTROL POINTS.',5X,"
                   "'====================================',5X,'RULE    ---------=',1X,E10.4,/,"
                   "5X,'(HA, VA) ---------=',1X,'( ',F10.4,',',F10.4,' )',/,"
                   "5X,'SLOP1    ---------=',1X,E10.4,/,5X,'SLOP2    ---------=',1X,E10.4)",
-               rule, pr.ha, pr.va, slop1, slop2);
+               s[kRule], pr.ha, pr.va, slop1, slop1 * pr.ratio);
   }
-
-  if (rule == kRuleElastic) {
-    if (p >= p_plus || p <= p_minus) {
-      const float bound = p >= p_plus ? p_plus : p_minus;
-      const float excess = over_slop1(p - bound);
-      p = bound + slop2 * excess;
-      s[kYieldRot] = std::fabs(d - excess);
-      s[kYielded] = 1.0f;
-      rule = kRuleYielding;
-      k = slop2;
-    } else {
-      k = slop1;
-    }
-  } else if (rule == kRuleYielding) {
-    const float dd = s[kDD];
-    if ((side == kPositive && dd > 0.0f) || (side == kNegative && dd < 0.0f)) {
-      k = slop2;
-    } else if (side == kPositive) {
-      // Unloading from the positive side: a new range of width 2*VA below PL.
-      p_plus = pl;
-      d_plus = dl;
-      p_minus = p_plus - 2.0f * pr.va;
-      d_minus = d_plus - over_slop1(p_plus - p_minus);
-      rule = kRuleElastic;
-      k = slop1;
-      p = p_plus + slop1 * (d - d_plus);
-    } else {
-      p_minus = pl;
-      d_minus = dl;
-      p_plus = p_minus + 2.0f * pr.va;
-      d_plus = d_minus + over_slop1(p_plus - p_minus);
-      rule = kRuleElastic;
-      k = slop1;
-      p = p_minus + slop1 * (d - d_minus);
-    }
-  }
-
-  if (std::fabs(d) > s[kMaxAbsRot]) {
-    s[kMaxAbsRot] = std::fabs(d);
-    if (s[kYielded] == 1.0f) {
-      // A yield rotation of zero gives no ratio: the ductility keeps its value
-      // rather than becoming infinite (and failing the spring spuriously).
-      if (s[kYieldRot] > 0.0f) s[kDuct1] = s[kMaxAbsRot] / s[kYieldRot];
-    } else {
-      s[kDuct1] = 0.0f;
-    }
-  }
+  kinematic_loop_step(s, p, d, pl, dl, lp);
 }
 
 namespace {

@@ -135,10 +135,11 @@ TEST(IaBiln, LawAWithoutPostYieldRatioFallsBackToLawB) {
   auto h = make(law_set(2.0f, 0.0f, 0.0f, "0.8\n0\n"));
   EXPECT_EQ(h->step(0.12f), 100.0f);
   EXPECT_NEAR(h->committed()[13], 0.1f, 1e-7);  // law B's interpolated yield point
-  // A trial inside the limits while yielding: law B keeps it (law A would
-  // divide its change by SP).
+  // A step back while yielding leaves the limit, whatever the trial: law B
+  // unloads on the member's 4 E TI / L (L unwritten: 1.0), 100 - 0.0001 x 4000.
   h->step(0.1199f);
-  EXPECT_NEAR(h->material_force(), 99.9f, 1e-3);
+  EXPECT_NEAR(h->material_force(), 99.6f, 1e-3);
+  EXPECT_EQ(h->committed()[4], 0.0f);
 }
 
 TEST(IaBiln, UnsetReductionFactorIsOne) {

@@ -49,6 +49,15 @@ PairForm pair(const PairEnds& e) {
 
 using Words = FlexibilityWords<kTangent, kElastic>;
 
+// The pair as committed with the ends named elastic again.
+bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& t) {
+  bool inelastic = false;
+  const float ka = elastic_a ? kRigidSpring : hinge_spring(e.a[kTangent], e.a[kElastic], inelastic);
+  const float kb = elastic_b ? kRigidSpring : hinge_spring(e.b[kTangent], e.b[kElastic], inelastic);
+  t = hinge_pair(e.a[kEI], e.length, ka, kb);
+  return true;
+}
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
@@ -147,6 +156,8 @@ const HingeModel kHingeEnd{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
+    .reversed = materials::kinematic_loop_left_branch,
+    .elastic_pair = elastic_pair,
     .after_state = after_state,
     .interaction = interaction,
     .yield_deformation = yield_deformation,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "materials/hinge.h"
 #include "materials/short_owjg_mr2.h"
 
 namespace elements::beam_column {
@@ -18,28 +19,41 @@ enum StateWord : int {
   kEI = mr2::kStieleWord,       // member EI
 };
 
+// The elastic end stiffnesses of a plane: three times the hinges' elastic
+// ones in the reduced member, 6 EI/L at both ends in the full one; false
+// when one is 0.0.
+bool end_stiffnesses(const PairEnds& e, float& ea, float& eb) {
+  if (e.reduced) {
+    ea = 3.0f * e.a[kElastic];
+    eb = 3.0f * e.b[kElastic];
+  } else {
+    ea = 6.0f * e.a[kEI] / e.length;
+    eb = ea;
+  }
+  return ea != 0.0f && eb != 0.0f;
+}
+
+// The pair as committed with the ends named elastic again.
+bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& t) {
+  float ka = 0.0f;
+  float kb = 0.0f;
+  if (!end_stiffnesses(e, ka, kb)) return false;
+  const float fa = elastic_a ? 0.0f : hinge_flexibility(e.a[kTangent], e.a[kElastic]);
+  const float fb = elastic_b ? 0.0f : hinge_flexibility(e.b[kTangent], e.b[kElastic]);
+  t = flexible_ends_pair(fa, fb, ka, kb);
+  return true;
+}
+
 PairForm pair(const PairEnds& e) {
-  const float* sa = e.a;
-  const float* sb = e.b;
-  const float l = e.length;
-  const float ea = sa[kElastic];
-  const float eb = sb[kElastic];
+  float ka = 0.0f;
+  float kb = 0.0f;
+  const bool usable = end_stiffnesses(e, ka, kb);
   float fa = 0.0f;
   float fb = 0.0f;
-  if (e.reduced) {
-    // The member end stiffness is three times the hinge's elastic one.
-    const float ends = 3.0f;
-    PairForm form = flexibility_form(e, sa[kTangent], sb[kTangent], ea, eb, ea != 0.0f && eb != 0.0f, fa, fb);
-    if (form.no_terms) return form;
-    form.formed = true;
-    form.terms = flexible_ends_pair(fa, fb, ends * ea, ends * eb);
-    return form;
-  }
-  const float s = 6.0f * sa[kEI] / l;
-  PairForm form = flexibility_form(e, sa[kTangent], sb[kTangent], ea, eb, s != 0.0f, fa, fb);
+  PairForm form = flexibility_form(e, e.a[kTangent], e.b[kTangent], e.a[kElastic], e.b[kElastic], usable, fa, fb);
   if (form.no_terms) return form;
   form.formed = true;
-  form.terms = flexible_ends_pair(fa, fb, s, s);
+  form.terms = flexible_ends_pair(fa, fb, ka, kb);
   return form;
 }
 
@@ -76,6 +90,8 @@ const HingeModel kMr2Hinge{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
+    .reversed = materials::kinematic_loop_left_branch,
+    .elastic_pair = elastic_pair,
     .after_state = after_state,
     .yield_deformation = yield_deformation,
 };

@@ -816,10 +816,89 @@ void bending_end_after(const EleCall& c, const Member& m, int k, const HingeMode
   }
 }
 
+// A component driven through its material from its committed state, force
+// qk in: what the material returns, and the deformations it was given.
+struct Driven {
+  float q = 0.0f;
+  float d = 0.0f;
+  float dl = 0.0f;
+  bool failed = false;
+};
+
+Driven drive_component(const EleCall& c, const Member& m, int k, float qk, float d, float dl) {
+  const int dof = kComponentDof[static_cast<std::size_t>(k)];
+  materials::MatCall mc = material_call(c.ielno, m.iw(kMatSet + k - 1), materials::kOptState, m.trial_index(k));
+  mc.p = qk;
+  mc.pl = m.real(kFl)[dof - 1];
+  mc.d = d;
+  mc.dl = dl;
+  run_material(mc);
+  return {mc.p, d, dl, mc.failed};
+}
+
+// The deformations of a bending end whose hinge has rotated th (trial) from
+// its plastic rotation, under the force qk.
+void end_deformations(const Member& m, int k, const HingeModel* h, float qk, float th, float& d, float& dl) {
+  const int dof = kComponentDof[static_cast<std::size_t>(k)];
+  const float* ul = m.real(kUl);
+  const float* dul = m.real(kDul);
+  const float ql = m.real(kFl)[dof - 1];
+  const float thl = m.real(kPlrot)[k - 1];
+  if (h == nullptr || h->end_deformation == nullptr ||
+      !h->end_deformation(m.committed(k), qk, ql, th, thl, m.clen(), d, dl)) {
+    d = ul[dof - 1] + dul[dof - 1];
+    dl = ul[dof - 1];
+  }
+}
+
+// A plane whose hinge left its yielding branch in the step: that hinge is
+// elastic again, so its share of the step is split again as for an elastic
+// hinge. Its trial moment becomes that of the member with the hinge elastic
+// (the change of the plane's terms times the step's chord-relative end
+// rotations), its hinge keeps its plastic rotation, and it is driven afresh
+// from its committed state. Split by the yielded tangent, its rule would
+// unload the whole hinge rotation of the step along the elastic slope.
+void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, const HingeModel& h,
+                         std::array<float, 7>& q, std::array<Driven, 7>& out) {
+  const std::array<int, 2> ends_of{pl.ca, pl.cb};
+  std::array<bool, 2> rev{};
+  const float l = m.clen();
+  for (std::size_t i = 0; i < 2; ++i) {
+    const int k = ends_of[i];
+    float tan = 0.0f;
+    float ke = 0.0f;
+    // An end split by an elastic hinge needs nothing more.
+    rev[i] = h.reversed(m.trial(k), m.committed(k)) && h.hinge_tangent(m.committed(k), l, tan, ke) &&
+             hinge_flexibility(tan, ke) != 0.0f;
+  }
+  if (!rev[0] && !rev[1]) return;
+  PairTerms t;
+  const PairEnds ends{.a = m.committed(pl.ca), .b = m.committed(pl.cb), .length = l, .reduced = m.reduced()};
+  if (!h.elastic_pair(ends, rev[0], rev[1], t)) return;
+  const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
+  const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
+  const float* dul = m.real(kDul);
+  const float tha = dul[da - 1];
+  const float thb = dul[db - 1];
+  const std::array<float, 2> dm{(t.aa - m.rw(pl.aa)) * tha + (t.ab - m.rw(pl.ab)) * thb,
+                                (t.ab - m.rw(pl.ab)) * tha + (t.bb - m.rw(pl.bb)) * thb};
+  const float* plrot = m.real(kPlrot);
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!rev[i]) continue;
+    const int k = ends_of[i];
+    const auto ks = static_cast<std::size_t>(k);
+    q[ks] += dm[i];
+    float d = 0.0f;
+    float dl = 0.0f;
+    end_deformations(m, k, &h, q[ks], plrot[k - 1], d, dl);
+    std::copy(m.committed(k) + 1, m.committed(k) + 1 + m.nstate(k), m.trial(k) + 1);
+    out[ks] = drive_component(c, m, k, q[ks], d, dl);
+  }
+}
+
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force) replaced by the material's force.
 void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q) {
-  const float l = m.clen();
   const int half = m.nhyst() / 2;
   float* committed_all = kv::rptr(m.p + m.lay.base);
   if ((m.iw(kElFlag) & kTrialInStepBit) == 0) {
@@ -831,40 +910,41 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
 
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
-  const float* fl = m.real(kFl);
-  const float* plrot = m.real(kPlrot);
   const std::array<float, 5> theta = hinge_rotations(m);
 
+  std::array<Driven, 7> out{};
   for (int k = kMyA; k <= kFx; ++k) {
-    const HingeModel* h = model_of(m, k);
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
-    const float* sc = m.committed(k);
-    const float ql = fl[dof - 1];
     float d = 0.0f;
     float dl = 0.0f;
     if (k == kMx || k == kFx) {
       const int near = k == kMx ? 4 : 1;
       d = (ul[dof - 1] + dul[dof - 1]) - (ul[near - 1] + dul[near - 1]);
       dl = ul[dof - 1] - ul[near - 1];
-    } else if (h == nullptr || h->end_deformation == nullptr ||
-               !h->end_deformation(sc, q[static_cast<std::size_t>(k)], ql, theta[static_cast<std::size_t>(k)],
-                                   plrot[k - 1], l, d, dl)) {
-      d = ul[dof - 1] + dul[dof - 1];
-      dl = ul[dof - 1];
+    } else {
+      end_deformations(m, k, model_of(m, k), q[static_cast<std::size_t>(k)], theta[static_cast<std::size_t>(k)], d,
+                       dl);
     }
-    materials::MatCall mc = material_call(c.ielno, m.iw(kMatSet + k - 1), materials::kOptState, m.trial_index(k));
-    mc.p = q[static_cast<std::size_t>(k)];
-    mc.pl = ql;
-    mc.d = d;
-    mc.dl = dl;
-    run_material(mc);
-    q[static_cast<std::size_t>(k)] = mc.p;
+    out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
+  }
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = pair_model(m, pl.ca, pl.cb);
+    if (h != nullptr && h->reversed != nullptr && h->elastic_pair != nullptr && h->hinge_tangent != nullptr)
+      resplit_at_reversal(c, m, pl, *h, q, out);
+  }
+
+  for (int k = kMyA; k <= kFx; ++k) {
+    const HingeModel* h = model_of(m, k);
+    const int dof = kComponentDof[static_cast<std::size_t>(k)];
+    const Driven& r = out[static_cast<std::size_t>(k)];
+    q[static_cast<std::size_t>(k)] = r.q;
     // Said once: from the step of the failure on the committed force is 0.
-    if (mc.failed && ql != 0.0f) failure_rule_message(c.ielno, k);
+    if (r.failed && m.real(kFl)[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
 
     if (h == nullptr) continue;
+    const float* sc = m.committed(k);
     if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) request_new_stiffness();
-    if (k != kMx && k != kFx && h->after_state != nullptr) bending_end_after(c, m, k, *h, d, mc.p);
+    if (k != kMx && k != kFx && h->after_state != nullptr) bending_end_after(c, m, k, *h, r.d, r.q);
   }
 }
 

@@ -158,6 +158,13 @@ struct HingeModel {
                           float& dl) = nullptr;
   // The trial state needs a new stiffness.
   bool (*state_changed)(const float* trial, const float* committed) = nullptr;
+  // The end left the yielding branch it was on within the step, and the
+  // plane's terms as committed but with the ends elastic_a, elastic_b
+  // elastic again (false: none). A model without them keeps the split of
+  // its committed tangents at a reversal (IA_BILN's rule forms the elastic
+  // moment of a reversal from that trial itself).
+  bool (*reversed)(const float* trial, const float* committed) = nullptr;
+  bool (*elastic_pair)(const PairEnds& ends, bool elastic_a, bool elastic_b, PairTerms& t) = nullptr;
   // A bending end after the material's response: plastic rotation, capacity,
   // first yield.
   EndOutcome (*after_state)(const EndStep& end) = nullptr;

@@ -1,0 +1,106 @@
+// Cantilevers of the inelastic beam-column (type 9) with a hinge model at the
+// base, driven by a support displacement at the tip just past yield and back:
+// the first unloading of a member end. The tip rotation is free and solved
+// with the tangent the member committed, so the step that reverses keeps a
+// one-pass error (the member's end moment formed with the elastic hinge from
+// rotations found with the yielded one); the tests bound it by a few per cent
+// of the yield force and show it halve with the step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "elements/plate_point_model.h"
+
+namespace {
+
+using pptest::node_lines;
+using pptest::run_case;
+
+// The tip shear (reaction FX at node 2) of every printed step, in order;
+// each solution ends with its maxima, which the caller skips.
+std::vector<double> tip_shears(const std::string& out) {
+  std::vector<double> v;
+  for (const auto& n : node_lines(out, "GCS RESTRAINT REACTIONS", 2)) v.push_back(n[0]);
+  return v;
+}
+
+// IA_BILN base, L 120, E 29E6, I 500, MP 2.0E6, SP 0.01: k = 3EI/L³ =
+// 25,173.61 lb/in; yield at 0.662069 in. At 0.6625 the elastic trial base
+// moment 2,001,300 yields to 2.0E6 + 0.01 x 1300: shear 16,666.78. Elastic
+// unloading: 14,149.4, 11,632.1, 9,114.7 after 0.1, 0.2, 0.3 in back (before
+// the fix: 16,633, 16,600, 16,566, never leaving the limit). Back in 0.1 in
+// steps, then in 0.05 in steps.
+TEST(Ie3dbeamReversal, IaBilnBaseUnloadsElasticallyAfterBarelyYielding) {
+  const auto r = run_case("ie3dbeam_sol4_reversal_ia_biln.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> v = tip_shears(r.output);
+  ASSERT_EQ(v.size(), 13u) << r.output;
+  const double yield = 16666.7;
+  const double hand[3] = {14149.4, 11632.1, 9114.7};
+  EXPECT_NEAR(v[0], 16666.78, 0.05);
+  EXPECT_NEAR(v[5], 16666.78, 0.05);
+  for (int i = 0; i < 3; ++i) {
+    const double coarse = v[static_cast<std::size_t>(1 + i)] - hand[i];
+    const double fine = v[static_cast<std::size_t>(7 + 2 * i)] - hand[i];
+    // Elastic from the reversal on: the one-pass error of the reversing
+    // step stays, within 5 % of the yield force, and halves with the step.
+    EXPECT_LT(std::fabs(coarse), 0.05 * yield) << i;
+    EXPECT_NEAR(fine, coarse / 2.0, 0.02 * std::fabs(coarse)) << i;
+    // Each step after the reversal unloads by k x 0.1 = 2517.36.
+    if (i > 0) EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 2517.36, 0.5) << i;
+  }
+}
+
+// HINGE and MR2 bases (HA 0.001, VA = MP = 1.0E6, RATIO 0.05; EI 3.0E9,
+// L 100): 3EI/L³ = 9000 lb/in, yield at 1.11111 in. At 1.1122222 the elastic
+// trial 1.001E6 yields to 1.0E6 + 0.05 x 1000: shear 10,000.5. Back by 1/6 in
+// per step, elastic: 8,500.5, 7,000.5, 5,500.5 (before the fix the hinge
+// unloaded its whole yielded rotation along the elastic slope: -1,069.6,
+// and on from there). Then back by 1/12 in per step.
+TEST(Ie3dbeamReversal, HingeAndMr2BasesUnloadElasticallyWithoutOvershoot) {
+  for (const char* deck : {"ie3dbeam_sol4_reversal_hinge.dat", "ie3dbeam_sol4_reversal_mr2.dat"}) {
+    SCOPED_TRACE(deck);
+    const auto r = run_case(deck);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<double> v = tip_shears(r.output);
+    ASSERT_EQ(v.size(), 13u) << r.output;
+    const double hand[3] = {8500.5, 7000.5, 5500.5};
+    EXPECT_NEAR(v[0], 10000.5, 0.05);
+    EXPECT_NEAR(v[5], 10000.5, 0.05);
+    for (int i = 0; i < 3; ++i) {
+      const double coarse = v[static_cast<std::size_t>(1 + i)] - hand[i];
+      const double fine = v[static_cast<std::size_t>(7 + 2 * i)] - hand[i];
+      EXPECT_LT(std::fabs(coarse), 0.035 * 10000.0) << i;
+      EXPECT_NEAR(fine, coarse / 2.0, 0.02 * std::fabs(coarse)) << i;
+      if (i > 0) EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 1500.0, 0.5) << i;
+    }
+  }
+}
+
+// IA_BILN bases of EI 3.0E9, L 100, MP 1.0E6 (tip 9000 lb/in), back by 1/6 in
+// after the peak: law A (code 2, SP 0.05) clipped at 10,000, hand 8,500; law
+// B without post-yield slope, 10,000 and 8,500; law B (SP 0.05) pushed on to
+// 3.3333 in along the yielded tangent 12p/(3 + p) EI/L³ = 590.164 lb/in,
+// 10,000.5 + 590.164 x 2.2211111 = 11,311.3, hand 9,811.3. Each keeps the
+// one-pass error of its reversing step within 5 % of the yield force.
+TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
+  const auto r = run_case("ie3dbeam_sol4_reversal_ia_biln_laws.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> v = tip_shears(r.output);
+  ASSERT_EQ(v.size(), 13u) << r.output;
+  EXPECT_NEAR(v[0], 10000.0, 0.05);
+  EXPECT_NEAR(v[3], 10000.0, 0.05);
+  EXPECT_NEAR(v[10], 11311.3, 1.0);
+  struct Row {
+    std::size_t at;
+    double hand;
+  };
+  for (const Row& row : {Row{1, 8500.0}, Row{4, 8500.0}, Row{11, 9811.3}}) {
+    EXPECT_LT(v[row.at], row.hand) << row.at;  // the elastic member unloads a little more
+    EXPECT_LT(std::fabs(v[row.at] - row.hand), 0.05 * 10000.0) << row.at;
+  }
+}
+
+}  // namespace
