@@ -146,9 +146,13 @@ TEST(RcCrushingDeck, EndTurnedPastCrushingCarriesTheLoadWithinTheSectionPeak) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat")),
                                   "rc_crushing", 120);
   // The base crushes and its bars reach their ultimate strain, yet every
-  // section finds the strain that carries its axial force: no warning.
-  ASSERT_EQ(r.status, 0) << r.console;
+  // section finds the strain that carries its axial force: no failed passes.
+  // The one counted warning says that the crushed section keeps its last
+  // rigidities (status 3).
+  ASSERT_EQ(r.status, 3) << r.console;
   EXPECT_EQ(r.console.find("NO. OF ITER"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("AN R/C SECTION HAS NO STIFFNESS LEFT"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("0 ERROR AND     1 WARNING MESSAGES"), std::string::npos) << r.console;
   EXPECT_NE(r.output.find("REACHES ULTIMATE CONCRETE COMPRESSION STRAIN"), std::string::npos);
 
   const std::vector<Step> steps = printed_steps(r.output, "ROTATE");
@@ -162,8 +166,9 @@ TEST(RcCrushingDeck, EndTurnedPastCrushingCarriesTheLoadWithinTheSectionPeak) {
     // (2 %: the mesh's eight rows of cells against the integration).
     EXPECT_NEAR(s.base_fz, p, 0.005 * p);
     EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
-    // The turned tip shortens the member; it never lifts above its start.
-    EXPECT_LT(s.tip_dz, 0.0);
+    // Cracks lengthen the member's axis as it turns, at most by the turn
+    // times the half depth (0.2 x 10 in); the failed section lifted it 44.8 in.
+    EXPECT_LT(s.tip_dz, 0.2 * 10.0);
     largest = std::max(largest, std::fabs(s.base_my));
   }
   // The base did reach its peak, and carried less past it.

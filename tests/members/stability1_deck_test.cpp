@@ -654,10 +654,9 @@ TEST(StabilityDeck, PushedCantileversKeepTheirStatics) {
                             PushDeck{"mc_end_member_sol4_axial_push.dat", 50000.0, 100.0, 2.0, 200, 0.05, 10872.0, 0.006}}) {
     SCOPED_TRACE(d.name);
     const auto r = run_case(d.name);
-    // A section whose axial passes fail (a yielded base with no axial target)
-    // is a counted warning: status 3, never a clean 0.
-    const bool passes_failed = r.console.find("NO. OF ITER FOR THE AXIAL FORCE") != std::string::npos;
-    ASSERT_EQ(r.status, passes_failed ? 3 : 0) << r.console;
+    // An open steel shape (TOTA 0) with no axial target measures its axial
+    // miss against its mesh's area: a clean run, no failed passes.
+    ASSERT_EQ(r.status, 0) << r.console;
     expect_member_statics(last_push_step(r.output, d.steps), d);
   }
 }

@@ -86,23 +86,51 @@ TEST_F(SteelSectionTest, SetUpGivesTheElasticRigiditiesOfTheMesh) {
 }
 
 TEST_F(SteelSectionTest, AxialPassesMatchTheTarget) {
-  // IELAS 1 from zero strain: the passes find the strain of 100 lb and hand
-  // the target back exactly.
+  // IELAS 1 from zero strain: the passes find the strain of 100,000 lb and
+  // hand the target back exactly.
   BoxSection a(1);
-  SectionResponse r = a.run(0, 0, 0, 100.0f);
-  EXPECT_EQ(r.axial, 100.0f);
-  EXPECT_NEAR(a.call.dec, 100.0 / (kEm * 19.0), 1e-4 * 100.0 / (kEm * 19.0));
-  // A strain giving 104 against a target of 100 is within 5 %: one pass.
-  // IELAS 0 keeps the computed force, IELAS 1 hands back the target.
-  const float dec = 104.0f / (kEm * 19.0f);
+  SectionResponse r = a.run(0, 0, 0, 1.0e5f);
+  EXPECT_EQ(r.axial, 1.0e5f);
+  EXPECT_NEAR(a.call.dec, 1.0e5 / (kEm * 19.0), 1e-4 * 1.0e5 / (kEm * 19.0));
+  // A strain giving 104,000 against a target of 100,000 is within 5 %: one
+  // pass. IELAS 0 keeps the computed force, IELAS 1 hands back the target.
+  const float dec = 1.04e5f / (kEm * 19.0f);
   BoxSection e(0);
-  r = e.run(dec, 0, 0, 100.0f);
-  EXPECT_NEAR(r.axial, 104.0, 1e-3);
+  r = e.run(dec, 0, 0, 1.0e5f);
+  EXPECT_NEAR(r.axial, 1.04e5, 0.1);
   EXPECT_EQ(e.call.dec, dec);
   BoxSection i(1);
-  r = i.run(dec, 0, 0, 100.0f);
-  EXPECT_EQ(r.axial, 100.0f);
+  r = i.run(dec, 0, 0, 1.0e5f);
+  EXPECT_EQ(r.axial, 1.0e5f);
   EXPECT_EQ(i.call.dec, dec);
+}
+
+TEST_F(SteelSectionTest, SmallAxialTargetsEndThePassesWithinTheFloor) {
+  // The floor is 0.05 x 0.005 YS TOTA = 1,128 lb for TOTA 90.25, and with
+  // TOTA 0 (an open shape) the mesh's area takes its place: 0.05 x 0.005 x
+  // 50,000 x 19 = 237.5 lb. A miss within it ends the passes at once; one
+  // beyond it is passed to the target. Without the fallback a TOTA of 0 would
+  // fail every pass on a zero target and warn.
+  struct Row {
+    float tota, target, force;  // force: what the entry strain gives
+    bool one_pass;
+  };
+  for (const Row& row : {Row{90.25f, 100.0f, 0.0f, true}, Row{90.25f, 0.0f, 1000.0f, true},
+                         Row{90.25f, 0.0f, 1500.0f, false}, Row{0.0f, 0.0f, 200.0f, true},
+                         Row{0.0f, 0.0f, 300.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << "TOTA " << row.tota << ", target " << row.target << ", force " << row.force);
+    BoxSection b(1);
+    b.p.tota = row.tota;
+    const float dec = row.force / (kEm * 19.0f);
+    const SectionResponse r = b.run(dec, 0, 0, row.target);
+    EXPECT_EQ(r.axial, row.target);
+    if (row.one_pass) {
+      EXPECT_EQ(b.call.dec, dec);
+    } else {
+      EXPECT_NEAR(b.call.dec, row.target / (kEm * 19.0), 1e-9);
+    }
+    EXPECT_EQ(b.lflag(members::kFlagAxialPasses), 0.0f);  // no failed passes
+  }
 }
 
 TEST_F(SteelSectionTest, SquashLoadFirstYieldOnceAndAFullyYieldedSectionStaysFinite) {
@@ -163,15 +191,16 @@ TEST_F(SteelSectionTest, CurvatureBeyondThePlasticRangeGivesMp) {
 
 TEST_F(SteelSectionTest, PassLimitWarning) {
   // A law number outside 0..3 runs no law: the stresses never move, so the
-  // force of 1000 lb is never reached. 50 passes, the correction of each but
-  // the last added to the strain, then the warning.
+  // force of 5000 lb (beyond the floor of 1,128 lb) is never reached. 50
+  // passes, the correction of each but the last added to the strain, then
+  // the warning.
   BoxSection b(1, steel(0.0f, 4));
-  const SectionResponse r = b.run(0, 0, 0, 1000.0f);
+  const SectionResponse r = b.run(0, 0, 0, 5000.0f);
   EXPECT_EQ(r.axial, 0.0f);
-  EXPECT_NEAR(b.call.dec, 49 * 1000.0 / (kEm * 19.0), 1e-3 * 49 * 1000.0 / (kEm * 19.0));
+  EXPECT_NEAR(b.call.dec, 49 * 5000.0 / (kEm * 19.0), 1e-3 * 49 * 5000.0 / (kEm * 19.0));
   EXPECT_EQ(output(),
             " ** WARNING: NO. OF ITER FOR STABILITY ELE    7SEG.     1IS GREATER THAN    51"
-            " DAXIAL=  -0.100E+04 AT STEP=    0\n\n");
+            " DAXIAL=  -0.500E+04 AT STEP=    0\n\n");
 }
 
 TEST_F(SteelSectionTest, RigiditySwitchPerFibre) {

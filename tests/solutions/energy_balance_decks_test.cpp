@@ -21,6 +21,7 @@ namespace {
 struct BalanceRow {
   const char* deck;
   std::vector<double> bounds;  // percent, one per solution that prints a balance
+  int status = 0;              // 3 where the deck's yielding run prints a counted warning
 };
 
 void PrintTo(const BalanceRow& r, std::ostream* os) { *os << r.deck; }
@@ -31,7 +32,7 @@ TEST_P(EnergyBalanceDeck, EveryPrintedBalanceCloses) {
   const BalanceRow& row = GetParam();
   const kvtest::RunResult r =
       kvtest::run_deck(kvtest::read_file(kvtest::case_path(row.deck)), "energy", 60);
-  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.status, row.status) << r.console;
   const auto solutions = kvtest::energy_balances_by_solution(r.output);
   ASSERT_EQ(solutions.size(), row.bounds.size());
   for (std::size_t s = 0; s < solutions.size(); ++s) {
@@ -68,11 +69,15 @@ const BalanceRow kRows[] = {
     {"energy_ie3dbeam.dat", kClose},
     {"energy_mr_end.dat", kClose},
     {"energy_stability.dat", kClose},
-    {"energy_rc_member.dat", kClose},
+    // Shaken past yield, a cracked section's axial passes miss the axial
+    // force its restrained ends give it at two steps: a counted warning.
+    {"energy_rc_member.dat", kClose, 3},
     // Open: a moment-curvature member shaken past yield does not close (its
     // balance is off by up to tens of per cent at 0.01 s and at 0.002 s
     // alike, with UNBAL T and F); the steel member of the same deck shape does.
-    {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}},
+    // Its shaken run also passes the last curvature point of the backbone, a
+    // counted warning.
+    {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}, 3},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
     // Open: the point element ties its node to the ground, but its force is

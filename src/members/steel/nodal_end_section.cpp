@@ -104,6 +104,7 @@ NodalEndSection::NodalEndSection(const NodalEndArrays& a, const SteelSectionPara
   uc_mesh_ = c.uc;
   vc_mesh_ = c.vc;
   gj_ = c.gj;
+  zero_base_ = c.zero_force_base;
 }
 
 // The fibre law over row iseg of end e, on the strains in EPS and DE.
@@ -273,6 +274,11 @@ struct NodalEndSection::Passes {
                "(1X,'**** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,"
                "'NODAL END',I5,'IS GREATER THAN ',I5,' AT STEP=',I5,/)",
                sec.p_.ielno, iseg, iend, count, kv::solsta().istep);
+    // The record keeps no once-flag here: every miss is counted, and the
+    // console names each element once.
+    kv::note_fault(kv::Fault::solution_warning,
+                   fio::format("('STABILITY ELEMENT',I6,': NO. OF ITER FOR THE AXIAL FORCE OF A NODAL END GREATER THAN',I4)",
+                               sec.p_.ielno, count - 1));
   }
 };
 
@@ -288,7 +294,7 @@ SectionResponse NodalEndSection::evaluate(SectionCall& call) {
   const SegTable rows[] = {e.e0, e.e1, e.e2, e.sig, e.useg, e.vseg};
   Passes view{*this, e, iseg, iend, call.setup, EntryState(rows, {}, iseg, nump)};
   const AxialPassResult r =
-      axial_passes(view, call, {p_.ielas, p_.law.ys * 0.005f * p_.tota, false, uc_mesh_, vc_mesh_});
+      axial_passes(view, call, {p_.ielas, zero_base_, true, uc_mesh_, vc_mesh_});
   const float axial = section_axial(r, target, p_.ielas, iend);
   const OriginMoments m = origin_moments(r.ax, nump, [this, &e, iseg](int i) {
     return FibreForce{a_.u(i), a_.v(i), e.sig(iseg, i) * a_.area(i)};

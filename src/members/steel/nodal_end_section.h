@@ -76,6 +76,7 @@ class NodalEndSection final : public SegmentSection {
   float* state_;
   float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
   float gj_ = 0.0f;
+  float zero_base_ = 0.0f;  // tolerance base of a zero axial target
 };
 
 }  // namespace members

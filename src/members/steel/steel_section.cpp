@@ -50,6 +50,7 @@ MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& ar
   const auto n = static_cast<std::size_t>(nump);
   c.gj = torcon(p.words, p.tota, std::span<const float>(flen.p, n), std::span<const float>(area.p, n)) *
          p.g;
+  c.zero_force_base = 0.005f * p.law.ys * (p.tota > 0.0f ? p.tota : sa);
   return c;
 }
 
@@ -59,6 +60,7 @@ SteelSection::SteelSection(const SteelFibreArrays& a, const SteelSectionParams& 
   uc_mesh_ = c.uc;
   vc_mesh_ = c.vc;
   gj_ = c.gj;
+  zero_base_ = c.zero_force_base;
 }
 
 SteelFibre SteelSection::fibre(int iseg, int i) const {
@@ -199,7 +201,7 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
 
   Passes view{*this, iseg, call.setup, a_.beta(iseg)};
   const AxialPassResult r =
-      axial_passes(view, call, {p_.ielas, 0.005f * law.ys * p_.tota, false, uc_mesh_, vc_mesh_});
+      axial_passes(view, call, {p_.ielas, zero_base_, true, uc_mesh_, vc_mesh_});
   const PrincipalAxes& ax = r.ax;
 
   // The pass that stands: its fibre states go into the record.

@@ -43,10 +43,14 @@ struct SteelSectionParams {
 };
 
 // What a steel section holds for the whole member: the area centroid of the
-// mesh (where a section without rigidity keeps its centroid) and the elastic
-// torsional rigidity J*G.
+// mesh (where a section without rigidity keeps its centroid), the elastic
+// torsional rigidity J*G and the force a zero axial target is measured
+// against: 0.005 YS TOTA, or 0.005 YS times the mesh's area when TOTA is 0
+// (an open shape has no enclosed area, and a base of 0 would fail every pass
+// on a miss of rounding size).
 struct MeshConstants {
   float uc = 0.0f, vc = 0.0f, gj = 0.0f;
+  float zero_force_base = 0.0f;
 };
 MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& area, const Col& flen,
                              const SteelSectionParams& p);
@@ -71,6 +75,7 @@ class SteelSection final : public SegmentSection {
   float* state_;
   float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
   float gj_ = 0.0f;                        // torsion is elastic: one value per member
+  float zero_base_ = 0.0f;                 // tolerance base of a zero axial target
 };
 
 }  // namespace members
