@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "member_fixture.h"
 #include "members/steel/nodal_end_record.h"
 #include "members/steel/nodal_end_section.h"
@@ -304,6 +305,12 @@ TEST_F(EndBox, PassLimitWarningNamesTheEnd) {
   EXPECT_NE(output().find(" **** WARNING: NO. OF ITERATION FOR STABILITY ELE    4SEG.     1"
                           "NODAL END    2IS GREATER THAN    51 AT STEP=    0"),
             std::string::npos);
+  // The run counts it, so that its console and status say so: every miss, as
+  // the record keeps no once-flag for a nodal end.
+  EXPECT_EQ(kv::fault_count().warnings, 1);
+  run(2, 0.0f, 0.0f, -100000.0f);
+  EXPECT_EQ(kv::fault_count().warnings, 2);
+  EXPECT_EQ(kv::fault_count().errors, 0);
 }
 
 // Law 2 keeps one history for both ends of a segment: end 2 starts from what
