@@ -7,6 +7,7 @@
 #include "fio/fio.h"
 #include "materials/event_stepping.h"
 #include "materials/model_echo.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 #include "materials/reversal.h"
 #include "materials/rules.h"

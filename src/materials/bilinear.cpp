@@ -9,6 +9,7 @@
 
 #include "fio/fio.h"
 #include "materials/model_echo.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 
 namespace materials {

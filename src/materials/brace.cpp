@@ -12,6 +12,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 #include "materials/reversal.h"
 

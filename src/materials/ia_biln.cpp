@@ -13,6 +13,7 @@
 
 #include "fio/fio.h"
 #include "materials/curve_fit.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 #include "materials/reversal.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 
 namespace materials {
 

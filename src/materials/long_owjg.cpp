@@ -14,6 +14,7 @@
 
 #include "fio/fio.h"
 #include "materials/model_echo.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 #include "materials/reversal.h"
 

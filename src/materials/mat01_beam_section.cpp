@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 
 namespace materials {

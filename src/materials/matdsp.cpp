@@ -71,61 +71,6 @@ void matdsp(MatCall& c, int& prev_type, int page_print, int& type) {
   prev_type = type;
 }
 
-namespace {
-
-void store_model_results(MatCall& c, const MaterialModel& m) {
-  if (m.results_words != nullptr) {
-    store_results(c, state_words(c), *m.results_words);
-  } else if (m.results != nullptr) {
-    m.results(c);
-  }
-}
-
-void determine_state(MatCall& c, const MaterialModel& m) {
-  if (m.still_step_nothing && c.d == c.dl) return;
-  if (m.step.dp != 0) {
-    float* s = state_words(c);
-    s[m.step.dp] = c.p - c.pl;
-    s[m.step.dd] = c.d - c.dl;
-  }
-  if (m.failure.max_duc != 0)
-    c.failed = past_failure(prop_words(c)[m.failure.max_duc], state_words(c)[m.failure.duct]);
-  if (m.state != nullptr) m.state(c);
-  if (m.peak != nullptr) track_peak(state_words(c), *m.peak, c.p, c.d);
-  if (m.state_then_results) store_model_results(c, m);
-}
-
-}  // namespace
-
-void run_model(MatCall& c, const MaterialModel& m) {
-  const bool in_range = c.iopt >= kOptNState && c.iopt <= kOptDamage;
-  const bool reading = c.iopt == kOptRead || (!in_range && m.other_options_read);
-  if (m.count == StateCount::every_option || (m.count == StateCount::unless_reading && !reading) ||
-      (m.count == StateCount::option0_only && c.iopt == kOptNState))
-    c.nstate = m.nstate_of != nullptr ? m.nstate_of(c) : m.nstate;
-  if (reading) {
-    if (m.read != nullptr) m.read(c);
-    return;
-  }
-  switch (c.iopt) {
-    case kOptInit:
-      if (m.init != nullptr) m.init(c);
-      if (m.init_then_state) determine_state(c, m);
-      return;
-    case kOptState:
-      determine_state(c, m);
-      return;
-    case kOptResults:
-      store_model_results(c, m);
-      return;
-    case kOptDamage:
-      if (m.damage != nullptr) m.damage(c);
-      return;
-    default:  // option 0, and an option outside 0-5 that reads nothing
-      return;
-  }
-}
-
 void set_read_failed(int set, fio::Status status) {
   if (status == fio::Status::end) {
     fio::write(6, "(1X,'END OF INPUT FILE WHILE READING MATERIAL SET',I5)", set);

@@ -65,7 +65,6 @@ struct MaterialModel {
   MatRoutine damage = nullptr;                   // option 5
 };
 
-// The option protocol: one call of a driver on the model m.
-void run_model(MatCall& c, const MaterialModel& m);
+// The option protocol, run_model(c, m), is in materials/model_protocol.h.
 
 }  // namespace materials

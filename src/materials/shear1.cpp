@@ -1,3 +1,4 @@
+#include "materials/model_protocol.h"
 #include "materials/shear1.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // member, with its backbone routines: the branch slopes, the degradation of the
 // backbone by the dissipated energy, the return of a trial point to the
 // backbone and the stiffness with which the elastic energy is measured.
+#include "materials/model_protocol.h"
 #include "materials/shear2.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // the spring moves to, and inner loops that aim at the points where earlier
 // inner excursions turned. MAT06 walks each step from event to event; HYST06
 // finds the branch of a point.
+#include "materials/model_protocol.h"
 #include "materials/takeda.h"
 
 #include <algorithm>

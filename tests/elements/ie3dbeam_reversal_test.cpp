@@ -49,7 +49,9 @@ TEST(Ie3dbeamReversal, IaBilnBaseUnloadsElasticallyAfterBarelyYielding) {
     EXPECT_LT(std::fabs(coarse), 0.05 * yield) << i;
     EXPECT_NEAR(fine, coarse / 2.0, 0.02 * std::fabs(coarse)) << i;
     // Each step after the reversal unloads by k x 0.1 = 2517.36.
-    if (i > 0) EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 2517.36, 0.5) << i;
+    if (i > 0) {
+      EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 2517.36, 0.5) << i;
+    }
   }
 }
 
@@ -74,7 +76,9 @@ TEST(Ie3dbeamReversal, HingeAndMr2BasesUnloadElasticallyWithoutOvershoot) {
       const double fine = v[static_cast<std::size_t>(7 + 2 * i)] - hand[i];
       EXPECT_LT(std::fabs(coarse), 0.035 * 10000.0) << i;
       EXPECT_NEAR(fine, coarse / 2.0, 0.02 * std::fabs(coarse)) << i;
-      if (i > 0) EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 1500.0, 0.5) << i;
+      if (i > 0) {
+        EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 1500.0, 0.5) << i;
+      }
     }
   }
 }

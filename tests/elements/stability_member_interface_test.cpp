@@ -39,7 +39,7 @@ class StabilityEvents : public etest::StabilityStandIn {
   void enter(int type) override {
     materials::register_material(
         {.code = type, .keywords = {"STAND-IN"}, .driver = StandInMember::driver, .section = true});
-    st::register_section_family({type, kStandInEvents});
+    st::register_section_family({.code = type, .events = kStandInEvents, .energy = {}});
   }
 };
 

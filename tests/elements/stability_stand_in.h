@@ -104,7 +104,9 @@ class StabilityStandIn : public ElementModel {
       EXPECT_TRUE(u50.empty()) << u50;
       return;
     }
-    if (only_event) EXPECT_EQ(count_of(out, head), 1) << out;
+    if (only_event) {
+      EXPECT_EQ(count_of(out, head), 1) << out;
+    }
     EXPECT_EQ(count_of(out, head + text), 1) << out;
     EXPECT_EQ(kv::solsta().lsflag[static_cast<std::size_t>(point)], 1.0f);
     EXPECT_EQ(kv::solsta().lselem[static_cast<std::size_t>(point)], 1);

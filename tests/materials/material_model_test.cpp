@@ -9,6 +9,7 @@
 #include "base/globals.h"
 #include "base/work_array.h"
 #include "materials/matdsp.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 
 namespace {

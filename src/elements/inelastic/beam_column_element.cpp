@@ -825,7 +825,9 @@ struct Driven {
   bool failed = false;
 };
 
-Driven drive_component(const EleCall& c, const Member& m, int k, float qk, float d, float dl) {
+// Inline in the step loop: it runs for every component of every member.
+[[gnu::always_inline]] inline Driven drive_component(const EleCall& c, const Member& m, int k, float qk, float d,
+                                                    float dl) {
   const int dof = kComponentDof[static_cast<std::size_t>(k)];
   materials::MatCall mc = material_call(c.ielno, m.iw(kMatSet + k - 1), materials::kOptState, m.trial_index(k));
   mc.p = qk;
@@ -838,7 +840,8 @@ Driven drive_component(const EleCall& c, const Member& m, int k, float qk, float
 
 // The deformations of a bending end whose hinge has rotated th (trial) from
 // its plastic rotation, under the force qk.
-void end_deformations(const Member& m, int k, const HingeModel* h, float qk, float th, float& d, float& dl) {
+[[gnu::always_inline]] inline void end_deformations(const Member& m, int k, const HingeModel* h, float qk, float th,
+                                                   float& d, float& dl) {
   const int dof = kComponentDof[static_cast<std::size_t>(k)];
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
@@ -911,6 +914,9 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
   const std::array<float, 5> theta = hinge_rotations(m);
+  // Each component's model, looked up once for the passes below.
+  std::array<const HingeModel*, 7> models{};
+  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
 
   std::array<Driven, 7> out{};
   for (int k = kMyA; k <= kFx; ++k) {
@@ -922,19 +928,20 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
       d = (ul[dof - 1] + dul[dof - 1]) - (ul[near - 1] + dul[near - 1]);
       dl = ul[dof - 1] - ul[near - 1];
     } else {
-      end_deformations(m, k, model_of(m, k), q[static_cast<std::size_t>(k)], theta[static_cast<std::size_t>(k)], d,
-                       dl);
+      end_deformations(m, k, models[static_cast<std::size_t>(k)], q[static_cast<std::size_t>(k)],
+                       theta[static_cast<std::size_t>(k)], d, dl);
     }
     out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
   }
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
-    const HingeModel* h = pair_model(m, pl.ca, pl.cb);
-    if (h != nullptr && h->reversed != nullptr && h->elastic_pair != nullptr && h->hinge_tangent != nullptr)
+    const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
+    if (h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->reversed != nullptr &&
+        h->elastic_pair != nullptr && h->hinge_tangent != nullptr)
       resplit_at_reversal(c, m, pl, *h, q, out);
   }
 
   for (int k = kMyA; k <= kFx; ++k) {
-    const HingeModel* h = model_of(m, k);
+    const HingeModel* h = models[static_cast<std::size_t>(k)];
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
     const Driven& r = out[static_cast<std::size_t>(k)];
     q[static_cast<std::size_t>(k)] = r.q;

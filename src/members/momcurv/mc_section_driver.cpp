@@ -1,3 +1,4 @@
+#include "materials/model_protocol.h"
 #include "members/momcurv/mc_section_driver.h"
 
 #include <array>

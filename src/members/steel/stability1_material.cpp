@@ -1,3 +1,4 @@
+#include "materials/model_protocol.h"
 #include "members/steel/stability1_material.h"
 
 #include <array>
