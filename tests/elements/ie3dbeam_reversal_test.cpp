@@ -107,4 +107,66 @@ TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
   }
 }
 
+// TAKEDA and LONG_OWJG bases (their decks' headers give the models): pushed
+// past yield, then back in steps of h and of h / 2. Past the reversing step
+// the base unloads along a straight line of the model's rule (the steps after
+// it drop by equal amounts); the reversing step falls short of (TAKEDA) or
+// beyond (LONG_OWJG) that line by the beam-column's one-pass error, within
+// 6 % of the yield force VA / L = 10,000 lb, and half of it with half the step.
+struct UnloadingCase {
+  const char* deck;
+  std::size_t peak;    // index of the peak shear in the first structure
+  std::size_t steps;   // back steps of the first structure (the second has twice as many)
+};
+
+// The one-pass error of the reversing step: its drop from the peak against
+// the drop of the step after it, which lies on the unloading line.
+double reversal_error(const std::vector<double>& v, std::size_t peak, std::size_t steps) {
+  const double d1 = v[peak] - v[peak + 1];
+  const double d2 = v[peak + 1] - v[peak + 2];
+  // The unloading line is straight: every later step drops as the second.
+  for (std::size_t i = 2; i < steps; ++i) EXPECT_NEAR(v[peak + i] - v[peak + i + 1], d2, 1e-3 * std::fabs(d2)) << i;
+  return d2 - d1;
+}
+
+TEST(Ie3dbeamReversal, TakedaAndLongOwjgBasesUnloadOnTheirRuleWithAHalvingOnePassError) {
+  for (const UnloadingCase& u : {UnloadingCase{"ie3dbeam_sol4_reversal_takeda.dat", 59, 3},
+                                 UnloadingCase{"ie3dbeam_sol4_reversal_long_owjg.dat", 29, 6}}) {
+    SCOPED_TRACE(u.deck);
+    const auto r = run_case(u.deck);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<double> v = tip_shears(r.output);
+    // Each structure: the push, the steps back, the maxima.
+    const std::size_t second = u.peak + u.steps + 2;
+    ASSERT_GE(v.size(), second + u.peak + 2 * u.steps + 2) << r.output;
+    EXPECT_EQ(v[u.peak], v[second + u.peak]);  // the same push
+    const double coarse = reversal_error(v, u.peak, u.steps);
+    const double fine = reversal_error(v, second + u.peak, 2 * u.steps);
+    EXPECT_GT(std::fabs(coarse), 0.0);
+    EXPECT_LT(std::fabs(coarse), 0.06 * 10000.0);
+    EXPECT_NEAR(fine, coarse / 2.0, 0.1 * std::fabs(coarse));
+  }
+}
+
+// The LONG_OWJG base driven to 15 times yield and then to -15 times and back
+// in steps of 5 times yield: every moment lies within the envelope (+-VA, a
+// shear of +-10,000 lb), and each leg keeps its side once it has reached it
+// (the fault flipped the side every step: -10,000, +13,992, -10,000, ...).
+TEST(Ie3dbeamReversal, LongOwjgBaseInLongStepsKeepsItsSideWithinTheEnvelope) {
+  const auto r = run_case("ie3dbeam_sol4_reversal_long_owjg.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> v = tip_shears(r.output);
+  // The third structure: 20 steps out, 6 back, 6 again, its maxima.
+  ASSERT_EQ(v.size(), 37u + 43u + 33u) << r.output;
+  const std::size_t out = 80;
+  for (std::size_t i = out; i < out + 32; ++i) EXPECT_LE(std::fabs(v[i]), 1.0001 * 10000.0) << i;
+  // Out on the positive floor, back on the negative side, again positive.
+  EXPECT_GT(v[out + 19], 0.0);
+  for (std::size_t i = out + 20; i < out + 26; ++i) EXPECT_LT(v[i], 0.0) << i;
+  for (std::size_t i = out + 26; i < out + 32; ++i) EXPECT_GT(v[i], 0.0) << i;
+  // On the floor the shear stays near a tenth of VA / L.
+  EXPECT_NEAR(v[out + 19], 1000.0, 50.0);
+  EXPECT_NEAR(v[out + 20], -1000.0, 50.0);
+}
+
 }  // namespace
