@@ -592,6 +592,17 @@ void walk(MatCall& c) {
   c.p = p;
   if (c.debug) fio::write_list(6, "STIFF=", s[kS], " A,B=", s[kA], s[kB], s[kACHNG]);
 
+  // A step that ends loading on the post-yield branch is rated with its own
+  // deformation, so that a run ending there reports how far it went; the
+  // unloading from that point rates the same turning point again.
+  if (s[kHRLN] == 3.11f || s[kHRLN] == 3.12f) {
+    if (p > 0.0f) {
+      ductex(1, &s[kUP], &s[kEX], pr[kDY], d, s[kESE + 1], s[kPSE], s[kCSE], pr[kEY]);
+    } else if (p < 0.0f) {
+      ductex(1, &s[kUN], &s[kEX], -pr[kDY], d, s[kESE + 2], s[kPSE], s[kCSE], pr[kEY]);
+    }
+  }
+
   track_peak(s, kPeak, p, d);
 }
 

@@ -165,7 +165,7 @@ TEST_F(Takeda, EnergiesAndDamageIndexAfterAPush) {
   const materials::MatCall r = h->results();
   EXPECT_NEAR(r.ese, ese, 1e-4);
   EXPECT_NEAR(r.pse, pse, 1e-4);
-  EXPECT_NEAR(r.duct[0], 0.0f, 1e-6);  // ductility is booked on unloading only
+  EXPECT_NEAR(r.duct[0], 3.0f, 1e-5);  // rated as it loads past yield: 0.15 / DY
   const materials::MatCall dmg = h->damage();
   EXPECT_NEAR(dmg.d, 0.15f, 1e-7);
   EXPECT_NEAR(dmg.p, 35.0f, 1e-4);
@@ -178,6 +178,21 @@ TEST_F(Takeda, DamageIndexBeyondTheUltimateDeformation) {
   const double se = kCPY * std::sqrt(0.05 / 0.25);
   const double pse = 12.85 - 40.0 * 40.0 / (2.0 * se);
   EXPECT_NEAR(h->damage().di, 1.5 + 0.1 * pse / (0.25 * 30.0), 1e-5);
+}
+
+// A push that ends on the post-yield branch reports how far it went in
+// several steps as in one (before, one step reported nothing until the spring
+// unloaded, while several reported the last one's end), and pulled the same
+// way in the negative sense.
+TEST_F(Takeda, APushInStepsRatesLikeOneStep) {
+  for (float d : {0.05f, 0.1f, 0.15f}) go(d);
+  EXPECT_NEAR(h->results().duct[0], 3.0f, 1e-5);
+}
+
+TEST_F(Takeda, APullPastYieldRatesTheNegativeSense) {
+  go(-0.15f);
+  const materials::MatCall r = h->results();
+  EXPECT_NEAR(r.duct[0], 3.0f, 1e-5);  // the larger of the two senses
 }
 
 TEST_F(Takeda, UnloadingRecordsTheDuctility) {
