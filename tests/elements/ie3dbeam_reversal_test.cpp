@@ -88,7 +88,8 @@ TEST(Ie3dbeamReversal, HingeAndMr2BasesUnloadElasticallyWithoutOvershoot) {
 // B without post-yield slope, 10,000 and 8,500; law B (SP 0.05) pushed on to
 // 3.3333 in along the yielded tangent 12p/(3 + p) EI/L³ = 590.164 lb/in,
 // 10,000.5 + 590.164 x 2.2211111 = 11,311.3, hand 9,811.3. Each keeps the
-// one-pass error of its reversing step within 5 % of the yield force.
+// one-pass error of its reversing step within 5 % of the yield force, and
+// half of it with half the step.
 TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
   const auto r = run_case("ie3dbeam_sol4_reversal_ia_biln_laws.dat");
   ASSERT_EQ(r.status, 0) << r.console;
@@ -104,6 +105,24 @@ TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
   for (const Row& row : {Row{1, 8500.0}, Row{4, 8500.0}, Row{11, 9811.3}}) {
     EXPECT_LT(v[row.at], row.hand) << row.at;  // the elastic member unloads a little more
     EXPECT_LT(std::fabs(v[row.at] - row.hand), 0.05 * 10000.0) << row.at;
+  }
+  // The same decks with each way back in two steps: the error at the same
+  // point halves, and the second step unloads elastically by k x h (9000 lb/in
+  // x 1/12 in).
+  std::string text = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_reversal_ia_biln_laws.dat"));
+  for (const char* back : {"'BACK' 0.9455556 0.0 0.0 1", "'BACK' 3.1666667 0.0 0.0 1"}) {
+    for (std::size_t at = text.find(back); at != std::string::npos; at = text.find(back, at)) {
+      text[at + std::string(back).size() - 1] = '2';
+    }
+  }
+  const auto h = kvtest::run_deck(text, "ia_biln_laws_half", 60);
+  ASSERT_EQ(h.status, 0) << h.console;
+  const std::vector<double> w = tip_shears(h.output);
+  ASSERT_EQ(w.size(), 16u) << h.output;
+  for (const Row& row : {Row{1, 8500.0}, Row{4, 8500.0}, Row{11, 9811.3}}) {
+    const std::size_t half = row.at == 1 ? 2 : (row.at == 4 ? 6 : 14);
+    EXPECT_NEAR(w[half] - row.hand, (v[row.at] - row.hand) / 2.0, 0.02 * std::fabs(v[row.at] - row.hand)) << half;
+    EXPECT_NEAR(w[half - 1] - w[half], 750.0, 0.5) << half;
   }
 }
 
