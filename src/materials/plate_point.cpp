@@ -1,12 +1,12 @@
 // The "PLATE" and "POINT" property sets: read, stored, echoed, and copied into
 // the element's state words at initialisation.
-#include "materials/model_protocol.h"
 #include "materials/plate_point.h"
 
 #include <span>
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 
 namespace materials {

@@ -1,4 +1,3 @@
-#include "materials/model_protocol.h"
 #include "materials/shear1.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "materials/bend1.h"
 #include "materials/event_stepping.h"
 #include "materials/model_echo.h"
+#include "materials/model_protocol.h"
 #include "materials/rules.h"
 
 namespace materials {

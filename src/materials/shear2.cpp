@@ -2,7 +2,6 @@
 // member, with its backbone routines: the branch slopes, the degradation of the
 // backbone by the dissipated energy, the return of a trial point to the
 // backbone and the stiffness with which the elastic energy is measured.
-#include "materials/model_protocol.h"
 #include "materials/shear2.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "materials/rules.h"
 
 namespace materials {

@@ -1,7 +1,6 @@
 // The moment-rotation spring of type 11: an elastic range of constant width
 // 2*VA that is placed afresh at every unloading, a hardening slope beyond it,
 // and a ductility at which the spring fails for good.
-#include "materials/model_protocol.h"
 #include "materials/short_owjg_mr2.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "fio/fio.h"
 #include "materials/hinge.h"
 #include "materials/model_echo.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 
 namespace materials {

@@ -4,7 +4,6 @@
 // the spring moves to, and inner loops that aim at the points where earlier
 // inner excursions turned. MAT06 walks each step from event to event; HYST06
 // finds the branch of a point.
-#include "materials/model_protocol.h"
 #include "materials/takeda.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "fio/fio.h"
 #include "materials/event_stepping.h"
+#include "materials/model_protocol.h"
 #include "materials/model_results.h"
 #include "materials/reversal.h"
 #include "materials/rules.h"
@@ -37,6 +37,16 @@ constexpr ResultWords kResults{.ese = kESE, .pse = kPSE, .duct = kUP, .un = kUN,
 constexpr PeakWords kPeak{.p = kPMAX, .d = kDMAX};
 
 float sgn(float a, float b) { return std::copysign(std::fabs(a), b); }
+
+// The ductility of one sense rated at deformation d (DUCTEX option 1): the
+// positive sense with DY and ESE(2), the negative with -DY and ESE(3).
+void rate_sense(float* s, const float* pr, bool positive, float d) {
+  if (positive) {
+    ductex(1, &s[kUP], &s[kEX], pr[kDY], d, s[kESE + 1], s[kPSE], s[kCSE], pr[kEY]);
+  } else {
+    ductex(1, &s[kUN], &s[kEX], -pr[kDY], d, s[kESE + 2], s[kPSE], s[kCSE], pr[kEY]);
+  }
+}
 
 // One classification. The outcome of a rule is written to the state at exit;
 // dm/fm are the largest points (index 1 negative side, 2 positive side) as
@@ -456,13 +466,7 @@ void Classifier::run(float v, float vl, bool debug) {
   }
   idd_ = d_ > dl_ ? 1 : -1;
 
-  if (idir_ < 0) {
-    if (idf_ > 0) {
-      ductex(1, &s[kUP], &s[kEX], dy, d_, s[kESE + 1], s[kPSE], s[kCSE], ey);
-    } else {
-      ductex(1, &s[kUN], &s[kEX], -dy, d_, s[kESE + 2], s[kPSE], s[kCSE], ey);
-    }
-  }
+  if (idir_ < 0) rate_sense(s, pr_, idf_ > 0, d_);
 
   rule(irule);
 
@@ -595,13 +599,7 @@ void walk(MatCall& c) {
   // A step that ends loading on the post-yield branch is rated with its own
   // deformation, so that a run ending there reports how far it went; the
   // unloading from that point rates the same turning point again.
-  if (s[kHRLN] == 3.11f || s[kHRLN] == 3.12f) {
-    if (p > 0.0f) {
-      ductex(1, &s[kUP], &s[kEX], pr[kDY], d, s[kESE + 1], s[kPSE], s[kCSE], pr[kEY]);
-    } else if (p < 0.0f) {
-      ductex(1, &s[kUN], &s[kEX], -pr[kDY], d, s[kESE + 2], s[kPSE], s[kCSE], pr[kEY]);
-    }
-  }
+  if ((s[kHRLN] == 3.11f || s[kHRLN] == 3.12f) && p != 0.0f) rate_sense(s, pr, p > 0.0f, d);
 
   track_peak(s, kPeak, p, d);
 }

@@ -1,4 +1,3 @@
-#include "materials/model_protocol.h"
 #include "members/momcurv/mc_section_driver.h"
 
 #include <array>
@@ -10,6 +9,7 @@
 #include "base/globals.h"
 #include "base/storage.h"
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "members/momcurv/mc_member_rule.h"
 #include "members/momcurv/mc_section_head.h"
 #include "members/section_set_head.h"

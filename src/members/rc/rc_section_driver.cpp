@@ -1,4 +1,3 @@
-#include "materials/model_protocol.h"
 #include "members/rc/rc_section_driver.h"
 
 #include <array>
@@ -10,6 +9,7 @@
 #include "base/globals.h"
 #include "base/storage.h"
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "members/rc/rc_member_record.h"
 #include "members/rc/rc_member_rule.h"
 #include "members/rc/rc_section_head.h"

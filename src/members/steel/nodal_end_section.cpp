@@ -99,13 +99,7 @@ RoStep tangb2(const SteelLaw& law, float sig, float de, float eps, bool setup, R
 }
 
 NodalEndSection::NodalEndSection(const NodalEndArrays& a, const SteelSectionParams& p, float* state)
-    : a_(a), p_(p), state_(state) {
-  const MeshConstants c = mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_);
-  uc_mesh_ = c.uc;
-  vc_mesh_ = c.vc;
-  gj_ = c.gj;
-  zero_base_ = c.zero_force_base;
-}
+    : a_(a), p_(p), state_(state), mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)) {}
 
 // The fibre law over row iseg of end e, on the strains in EPS and DE.
 void NodalEndSection::run_law(const NodalEndArrays::End& e, int iseg, bool setup) const {
@@ -277,7 +271,8 @@ struct NodalEndSection::Passes {
     // The record keeps no once-flag here: every miss is counted, and the
     // console names each element once.
     kv::note_fault(kv::Fault::solution_warning,
-                   fio::format("('STABILITY ELEMENT',I6,': NO. OF ITER FOR THE AXIAL FORCE OF A NODAL END GREATER THAN',I4)",
+                   fio::format("('STABILITY ELEMENT',I6,': NO. OF ITER FOR THE AXIAL FORCE OF A NODAL END',"
+                               "' GREATER THAN',I4)",
                                sec.p_.ielno, count - 1));
   }
 };
@@ -294,12 +289,12 @@ SectionResponse NodalEndSection::evaluate(SectionCall& call) {
   const SegTable rows[] = {e.e0, e.e1, e.e2, e.sig, e.useg, e.vseg};
   Passes view{*this, e, iseg, iend, call.setup, EntryState(rows, {}, iseg, nump)};
   const AxialPassResult r =
-      axial_passes(view, call, {p_.ielas, zero_base_, true, uc_mesh_, vc_mesh_});
+      axial_passes(view, call, steel_pass_rule(p_.ielas, mesh_));
   const float axial = section_axial(r, target, p_.ielas, iend);
   const OriginMoments m = origin_moments(r.ax, nump, [this, &e, iseg](int i) {
     return FibreForce{a_.u(i), a_.v(i), e.sig(iseg, i) * a_.area(i)};
   });
-  res = response_of(r.ax, gj_);
+  res = response_of(r.ax, mesh_.gj);
   res.axial = axial;
   res.mu = m.mu;
   res.mv = m.mv;

@@ -74,9 +74,7 @@ class NodalEndSection final : public SegmentSection {
   NodalEndArrays a_;
   SteelSectionParams p_;
   float* state_;
-  float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
-  float gj_ = 0.0f;
-  float zero_base_ = 0.0f;  // tolerance base of a zero axial target
+  MeshConstants mesh_;
 };
 
 }  // namespace members

@@ -1,4 +1,3 @@
-#include "materials/model_protocol.h"
 #include "members/steel/stability1_material.h"
 
 #include <array>
@@ -10,6 +9,7 @@
 #include "base/globals.h"
 #include "base/storage.h"
 #include "fio/fio.h"
+#include "materials/model_protocol.h"
 #include "members/steel/steel_member_rule.h"
 #include "members/steel/nodal_end_rule.h"
 #include "members/section_member_call.h"

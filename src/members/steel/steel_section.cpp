@@ -55,13 +55,7 @@ MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& ar
 }
 
 SteelSection::SteelSection(const SteelFibreArrays& a, const SteelSectionParams& p, float* state)
-    : a_(a), p_(p), state_(state) {
-  const MeshConstants c = mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_);
-  uc_mesh_ = c.uc;
-  vc_mesh_ = c.vc;
-  gj_ = c.gj;
-  zero_base_ = c.zero_force_base;
-}
+    : a_(a), p_(p), state_(state), mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)) {}
 
 SteelFibre SteelSection::fibre(int iseg, int i) const {
   SteelFibre f;
@@ -201,7 +195,7 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
 
   Passes view{*this, iseg, call.setup, a_.beta(iseg)};
   const AxialPassResult r =
-      axial_passes(view, call, {p_.ielas, zero_base_, true, uc_mesh_, vc_mesh_});
+      axial_passes(view, call, steel_pass_rule(p_.ielas, mesh_));
   const PrincipalAxes& ax = r.ax;
 
   // The pass that stands: its fibre states go into the record.
@@ -223,7 +217,7 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
   });
   a_.beta(iseg) = ax.beta;
 
-  SectionResponse res = response_of(ax, gj_);
+  SectionResponse res = response_of(ax, mesh_.gj);
   res.axial = section_axial(r, target, p_.ielas, call.end);
   res.mu = m.mu;
   res.mv = m.mv;

@@ -54,6 +54,11 @@ struct MeshConstants {
 };
 MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& area, const Col& flen,
                              const SteelSectionParams& p);
+// How a steel section's axial passes run: a miss within 5 % of the zero-force
+// base ends them for any small target.
+inline AxialPassRule steel_pass_rule(int ielas, const MeshConstants& m) {
+  return {ielas, m.zero_force_base, true, m.uc, m.vc};
+}
 
 // PRINC for the segment averages of a steel member.
 class SteelSection final : public SegmentSection {
@@ -73,9 +78,7 @@ class SteelSection final : public SegmentSection {
   SteelFibreArrays a_;
   SteelSectionParams p_;
   float* state_;
-  float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
-  float gj_ = 0.0f;                        // torsion is elastic: one value per member
-  float zero_base_ = 0.0f;                 // tolerance base of a zero axial target
+  MeshConstants mesh_;  // torsion is elastic: one J*G per member
 };
 
 }  // namespace members
