@@ -175,6 +175,10 @@ struct Solsta {
   // next one ("SOL" 4 with UNBAL T while SPLIMIT leaves it on, a time history
   // with UNBAL T); only then does a segmented member carry its own.
   bool unbal = false;
+  // A step loop re-forms the tangent within a step, before it commits: element
+  // option 3 then forms each element's tangent from its trial state (what the
+  // last option 4 left) instead of its committed one.
+  bool trial_tangent = false;
 };
 Solsta& solsta();
 
