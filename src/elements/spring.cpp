@@ -335,7 +335,7 @@ void check(EleCall& c, const Family& f) {
 void tangent(EleCall& c, const Family& f) {
   const Record r{c.p};
   if (!r.usable()) return;
-  const float k = r.committed()[1];
+  const float k = kv::solsta().trial_tangent ? r.trial()[1] : r.committed()[1];
   if (k == static_cast<float>(r.rw(kWSke))) return;
   r.rw(kWSke) = k;
   form_stiffness(f, r, spring_constant(f, r));

@@ -136,7 +136,9 @@ Branch upper_branch(Step& st) {
   // infinite ductility).
   if (!st.one_sided && dy != 0.0f) st.up[0] = std::max(st.up[0], st.d / dy);
   st.key = kKeyUpper;
-  if (st.dvel < 0.0f) st.k = pr.ke;  // the velocity turned: unload elastically next
+  // K stays the line's own tangent also where the velocity turned: a step
+  // that reverses is brought back onto its branch by the step loop's
+  // corrections, and a yielded K is what makes those corrections converge.
   return Branch::done;
 }
 
@@ -152,7 +154,6 @@ Branch lower_branch(Step& st) {
   enrgy(st.ese, st.pse, st.cse, st.p, st.pl, st.d, st.dl, st.k, pr.ke);
   if (!st.one_sided && dy != 0.0f) st.un[0] = std::max(st.un[0], st.d / (-dy));
   st.key = kKeyLower;
-  if (st.dvel < 0.0f) st.k = pr.ke;
   return Branch::done;
 }
 
@@ -165,8 +166,12 @@ Branch between_branch(Step& st) {
   st.k = ke;
   st.rule = kRuleBetween;
   st.p = st.pl + ke * (d - st.dl);
-  st.a = st.one_sided ? 0.0f : st.pyeq + st.p - st.peq;
-  st.b = st.p - st.pyeq - st.peq;
+  // The yield lines at d. Formed from the force the step's entry tangent
+  // predicts, they moved by (KE - KIE)*dd whenever the step left a yield line
+  // (entry tangent KIE), so that a step reloading from one line passed the
+  // other unchecked.
+  st.a = st.one_sided ? 0.0f : st.pyeq + pr.kie * d;
+  st.b = pr.kie * d - st.pyeq;
   // Only the bound the step moves toward is tested: right after a
   // reversal the force sits on the other bound, where rounding alone
   // would otherwise bounce the step between the two rules for ever.

@@ -17,6 +17,17 @@ bool steps_within_limit(double steps, std::string_view what) {
   return false;
 }
 
+void report_unconverged(int steps, float largest, int corrections, std::string_view what) {
+  if (steps <= 0) return;
+  fio::write(6,
+             "(/,5X,'*** ',A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM AFTER',I4,' CORRECTIONS',/,"
+             "5X,'    THE LARGEST UNBALANCED FORCE LEFT:',1P,E12.4)",
+             what, steps, corrections, largest);
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',1P,E12.4)", what, steps,
+                             largest));
+}
+
 namespace {
 
 long long g_output_limit = kMaxOutputBytes;

@@ -20,6 +20,12 @@ inline constexpr long long kMaxOutputBytes = 2'000'000'000;
 // caller ends it and raises ISTOP.
 [[nodiscard]] bool steps_within_limit(double steps, std::string_view what);
 
+// At the end of a solution whose steps iterate to equilibrium: when `steps`
+// of them ended their `corrections` out of equilibrium, prints how many and
+// the largest unbalanced force they left, counted as a solution warning
+// (the run then ends with status 3). Nothing when every step converged.
+void report_unconverged(int steps, float largest, int corrections, std::string_view what);
+
 // Puts the output cap on every file write of the run, from now on: the write
 // that would pass it prints that the solution is ended, counts it as an
 // abandoned solution and ends the run with the status of a solution stop.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "base/work_array.h"
 #include "fio/fio.h"
@@ -148,6 +149,13 @@ void add_free_product_double(const IntegratorCall& s, std::int64_t a, std::int64
   solvers::skymul_double(s.ncond + 1, s.ncond + s.nfree, kv::iptr(mdiag), kv::skyptr(a), x, p, f);
 }
 
+// p(free) += (a K + bm M - c KG) x over the free block, in double.
+void add_keff_product(const IntegratorCall& s, double a, double bm, double c, const double* x, double* p) {
+  add_free_product_double(s, s.k, s.kmdiag, x, p, a);
+  add_free_product_double(s, s.m, s.mmdiag, x, p, bm);
+  if (s.kgdata3 == 2) add_free_product_double(s, s.kg, s.kgmdiag, x, p, -c);
+}
+
 // KEFF y = PBAR, y replacing PBAR: reduce from the column `reduce_from` on
 // (0: reuse the factors) and back substitute. False after a zero pivot (istop
 // set by the solver).
@@ -191,9 +199,7 @@ bool solve_refined(const IntegratorCall& s, int reduce_from, double a, double bm
     v.y[lo + k] = pbar[k];
     v.p[lo + k] = 0.0;
   }
-  add_free_product_double(s, s.k, s.kmdiag, v.y, v.p, a);
-  add_free_product_double(s, s.m, s.mmdiag, v.y, v.p, bm);
-  if (s.kgdata3 == 2) add_free_product_double(s, s.kg, s.kgmdiag, v.y, v.p, -c);
+  add_keff_product(s, a, bm, c, v.y, v.p);
   for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(v.b[lo + k] - v.p[lo + k]);
   if (!solve_keff(s, 0, istop)) return false;
   for (int k = 0; k < s.nfree; ++k) v.y[lo + k] += pbar[k];
@@ -217,6 +223,25 @@ void trace_constants(const IntegratorConstants& c) {
              "' LINACC:    C6=',E12.5,'  C10=',E12.5,' C11=',E12.5)",
              c.alpha, c.beta, c.c0, c.c1, c.c2, c.c3, c.c4, c.c5, c.c6, c.c10, c.c11);
 }
+
+// dD = C1*(y + BETA*R), dV = C10*dD - R, dA = C11*dD - Q on the free
+// equations, from the solution y of the effective system.
+void incremental_increments(const IntegratorCall& s, const Constants& cd, const StepVectors& v) {
+  float* dd = kv::rptr(s.dd);
+  float* dv = kv::rptr(s.dv);
+  float* da = kv::rptr(s.da);
+  for (int k = 1; k <= s.nfree; ++k) {
+    const int i = s.ncond + k - 1;
+    const double ddi = cd.c1 * (v.y[i] + cd.beta * v.r[i]);
+    dd[i] = static_cast<float>(ddi);
+    dv[i] = static_cast<float>(cd.c10 * ddi - v.r[i]);
+    da[i] = static_cast<float>(cd.c11 * ddi - v.q[i]);
+  }
+}
+
+// The inertia factor of an incremental method: 3 for linear, 2 for average
+// acceleration.
+double inertia_factor(int method) { return method == kAverageAcceleration ? 2.0 : 3.0; }
 
 // The incremental step shared by the linear and the constant average
 // acceleration rules. With the inertia factor g (3 for linear, 2 for average
@@ -253,22 +278,13 @@ void incremental_step(const IntegratorCall& s, const IntegratorConstants& c, dou
 
   if (!solve_refined(s, reduce_from, 1.0, cd.c2, static_cast<double>(kg_factor(s)), v, istop)) return;
 
-  float* dd = kv::rptr(s.dd);
-  float* dv = kv::rptr(s.dv);
-  float* da = kv::rptr(s.da);
-  for (int k = 1; k <= s.nfree; ++k) {
-    const int i = s.ncond + k - 1;
-    const double ddi = cd.c1 * (v.y[i] + cd.beta * v.r[i]);
-    dd[i] = static_cast<float>(ddi);
-    dv[i] = static_cast<float>(cd.c10 * ddi - v.r[i]);
-    da[i] = static_cast<float>(cd.c11 * ddi - v.q[i]);
-  }
+  incremental_increments(s, cd, v);
   if (s.trace) {
     fio::write_list(kOut, "INCRIMENTAL RESULTS FROM LINACC....");
     fio::write(kOut, "('   DOF',6X,'DD',12X,'DV',12X,'DA',12X)");
     for (int k = 1; k <= s.nfree; ++k) {
       const int i = s.ncond + k - 1;
-      fio::write(kOut, "(1X,I6,1P,3E14.6)", i + 1, dd[i], dv[i], da[i]);
+      fio::write(kOut, "(1X,I6,1P,3E14.6)", i + 1, kv::rptr(s.dd)[i], kv::rptr(s.dv)[i], kv::rptr(s.da)[i]);
     }
   }
 }
@@ -376,6 +392,55 @@ void wtheta(const IntegratorCall& s, IntegratorConstants& c, std::int32_t& istop
     const int i = s.ncond + k - 1;
     resid[i] = static_cast<float>(resid[i] + v.p[i]);
   }
+}
+
+bool corrects_in_step(int method) { return method == kAverageAcceleration || method == kLinearAcceleration; }
+
+double step_residual(int method, const IntegratorCall& s, const StepCorrection& sc) {
+  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
+  const StepVectors v = step_vectors(s);
+  const int lo = s.ncond;
+  for (int k = 0; k < s.nfree; ++k) sc.work[lo + k] = 0.0;
+  add_keff_product(s, 1.0, cd.c2, static_cast<double>(kg_factor(s)), v.y, sc.work);
+  double largest = 0.0;
+  for (int k = 0; k < s.nfree; ++k) {
+    const int i = lo + k;
+    sc.resid[i] = v.b[i] - sc.work[i] - static_cast<double>(sc.funbal[i]);
+    largest = std::max(largest, std::fabs(sc.resid[i]));
+  }
+  return largest;
+}
+
+double residual_work_estimate(int method, const IntegratorCall& s, const double* resid) {
+  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
+  const double g = kg_factor(s);
+  double work = 0.0;
+  for (int k = 1; k <= s.nfree; ++k) {
+    const int j = s.ncond + k;
+    double diag = column(s.k, s.kmdiag, j).term(0) + cd.c2 * column(s.m, s.mmdiag, j).term(0);
+    if (s.kgdata3 == 2) diag -= g * column(s.kg, s.kgmdiag, j).term(0);
+    if (diag > 0.0) work += resid[j - 1] * resid[j - 1] / diag;
+  }
+  return work;
+}
+
+bool solve_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double& largest,
+                      std::int32_t& istop) {
+  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
+  const float c2 = static_cast<float>(cd.c2);
+  const int reduce_from = s.newkef ? build_keff(s, 1.0f, c2, kg_factor(s)) : 0;
+  const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
+  if (!solve_refined(s, reduce_from, 1.0, cd.c2, static_cast<double>(kg_factor(s)), w, istop)) return false;
+  largest = 0.0;
+  for (int k = 0; k < s.nfree; ++k) largest = std::max(largest, std::fabs(cd.c1 * sc.delta[s.ncond + k]));
+  return true;
+}
+
+void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc) {
+  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
+  const StepVectors v = step_vectors(s);
+  for (int k = 0; k < s.nfree; ++k) v.y[s.ncond + k] += sc.delta[s.ncond + k];
+  incremental_increments(s, cd, v);
 }
 
 void integrate(int method, const IntegratorCall& call, IntegratorConstants& c, std::int32_t& istop) {

@@ -106,4 +106,35 @@ void wtheta(const IntegratorCall& call, IntegratorConstants& c, std::int32_t& is
 // The integrator of a method code (1, 2 or 3).
 void integrate(int method, const IntegratorCall& call, IntegratorConstants& c, std::int32_t& istop);
 
+// Bringing a step into equilibrium. After option 2 the step's effective load
+// B and the solution Y of KEFF*Y = B stay in DWORK; the elements' state of
+// the increments gives their unbalanced forces FUNBAL (internal force minus
+// what the formed stiffness predicts). The residual of the step is then
+// R = B - KEFF*Y - FUNBAL, and a correction solves KEFF*delta = R with the
+// effective matrix of the stiffness as formed now. The linear and the average
+// acceleration rules correct their step; Wilson theta does not.
+bool corrects_in_step(int method);
+
+// Double vectors of NEQ values indexed by equation, owned by the caller.
+struct StepCorrection {
+  const float* funbal = nullptr;  // the last element pass's unbalanced forces (in)
+  double* resid = nullptr;        // R on the free equations (out of step_residual)
+  double* delta = nullptr;        // the correction of Y (out of solve_correction)
+  double* work = nullptr;         // products
+};
+
+// R on the free equations; returns its largest magnitude.
+double step_residual(int method, const IntegratorCall& call, const StepCorrection& sc);
+// The work R.delta that a correction would do, estimated from the diagonal
+// of KEFF alone (R_i^2 / KEFF_ii summed), without a solve.
+double residual_work_estimate(int method, const IntegratorCall& call, const double* resid);
+// KEFF*delta = R, KEFF formed and reduced again from its first changed column
+// when call.newkef (else the factors are reused). largest: the largest
+// displacement increment the correction would add. False after a zero pivot
+// (istop set by the solver's report).
+bool solve_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double& largest,
+                      std::int32_t& istop);
+// Y += delta, and DD, DV, DA formed again from Y by the method's relations.
+void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc);
+
 }  // namespace solutions

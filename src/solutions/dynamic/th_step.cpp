@@ -39,6 +39,17 @@ constexpr int kFUnbal = kv::kSolVector65;
 // A displacement of larger magnitude ends the run.
 constexpr float kDisplacementLimit = 300.0f;
 
+// Equilibrium within a step: at most this many corrections. A step is in
+// equilibrium when the work a correction would do against its residual is
+// within kWorkTolerance of the larger of the step's own work (its effective
+// load on its solution) and the input energy so far: one measure for forces
+// and moments alike. It is first estimated from the effective matrix's
+// diagonal, and only a residual that passes the estimate is solved for. The
+// tolerance lies well above the square of REAL storage's rounding (6E-8), so
+// an element that kept its tangent never makes a step iterate.
+constexpr int kMaxCorrections = 30;
+constexpr double kWorkTolerance = 1.0e-12;
+
 float* vec(int word) { return kv::rptr(ctl(word)); }
 
 bool stopped() { return (ctl(kv::kISTOP) & 1) != 0; }
@@ -109,6 +120,9 @@ struct LoopState {
   bool mass_reduce = false;     // reduce the mass with the next condensation
   bool kg_reduce = false;       // reduce the geometric stiffness with the next condensation
   bool initial_kinetic = false; // the initial velocities' kinetic energy is still to enter EINPUT
+  int unconverged = 0;          // steps that ended their corrections out of equilibrium
+  float worst_unbalance = 0.0f; // the largest residual such a step left
+  long corrections = 0;         // corrections made over the solution
 };
 
 class StepLoop {
@@ -137,6 +151,7 @@ class StepLoop {
   void form_matrices();
   bool increments();
   void element_state();
+  bool equilibrium();
   void geometric_forces();
   bool report_energies(int istep, bool print);
   bool reaction_resultants();
@@ -180,6 +195,8 @@ class StepLoop {
   // effective matrix changed (its columns then tell what to combine again).
   elements::StiffnessMemory k_memory_;
   bool k_columns_known_ = false;
+  // The step's residual, correction and products (NEQ each), sized once.
+  std::vector<double> resid_, delta_, work_;
 };
 
 IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
@@ -637,6 +654,83 @@ void StepLoop::element_state() {
   }
 }
 
+// Brings the step into equilibrium: while its residual exceeds the
+// tolerance, the tangent is formed again from the elements' trial state, a
+// correction of the increments is solved with the effective matrix, and every
+// element's state is determined again from its committed state. A step whose
+// elements kept their tangent takes one pass as before. What is left is the
+// step's unbalance: FUNBAL's free rows take the residual's negative, for the
+// next step to carry (UNBAL T) or drop. False when the loop must end.
+bool StepLoop::equilibrium() {
+  if (h_.elastc || ncond_ > 0 || h_.nfree < 1 || !corrects_in_step(h_.method)) return true;
+  if (resid_.empty()) {
+    resid_.assign(static_cast<std::size_t>(neq_), 0.0);
+    delta_.assign(static_cast<std::size_t>(neq_), 0.0);
+    work_.assign(static_cast<std::size_t>(neq_), 0.0);
+  }
+  float* funbal = vec(kFUnbal);
+  const StepCorrection sc{funbal, resid_.data(), delta_.data(), work_.data()};
+  const std::size_t lo = static_cast<std::size_t>(ncond_);
+  const std::size_t hi = static_cast<std::size_t>(ncf_);
+
+  // The first pass solved KEFF*Y = B exactly: its residual is -FUNBAL.
+  double largest = 0.0;
+  for (std::size_t i = lo; i < hi; ++i) {
+    resid_[i] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid_[i]));
+  }
+  if (largest == 0.0) return true;
+
+  // The scale of the tolerance: the step's work B.Y, or the input so far.
+  const double* b = kv::dptr(h_.dwork) + 2 * static_cast<std::int64_t>(neq_);
+  const double* y = b + neq_;
+  double step_work = 0.0;
+  for (std::size_t i = lo; i < hi; ++i) step_work += b[i] * y[i];
+  const double allowed =
+      kWorkTolerance * std::max(std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+
+  std::int32_t& istop = ctl(kv::kISTOP);
+  bool converged = false;
+  for (int pass = 0;; ++pass) {
+    const IntegratorCall now = integrator_call(kIntegratorStep, false);
+    if (residual_work_estimate(h_.method, now, resid_.data()) <= allowed) {
+      converged = true;
+      break;
+    }
+    if (pass == kMaxCorrections) break;
+    // The tangent of the trial state.
+    kv::solsta().trial_tangent = true;
+    elements::form_changed(k_memory_);
+    kv::solsta().trial_tangent = false;
+    k_columns_known_ = true;
+    double move = 0.0;
+    if (!solve_correction(h_.method, integrator_call(kIntegratorStep, true), sc, move, istop)) return false;
+    double work = 0.0;
+    for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
+    if (std::fabs(work) <= allowed) {
+      converged = true;
+      break;
+    }
+    apply_correction(h_.method, integrator_call(kIntegratorStep, false), sc);
+    ++s_.corrections;
+    if (!solution_finite(vec(kv::kDUDISP), ncf_, 1, neq_, "THSTEP") ||
+        !solution_finite(vec(kv::kDVELOC), ncf_, 1, neq_, "THSTEP", "VELOCITY") ||
+        !solution_finite(vec(kv::kDACCEL), ncf_, 1, neq_, "THSTEP", "ACCELERATION")) {
+      istop = -1;
+      return false;
+    }
+    std::fill(funbal, funbal + neq_, 0.0f);
+    element_state();
+    largest = step_residual(h_.method, integrator_call(kIntegratorStep, false), sc);
+  }
+  if (!converged) {
+    ++s_.unconverged;
+    s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(largest));
+  }
+  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
+  return true;
+}
+
 // The step's forces of the separate geometric stiffness.
 void StepLoop::geometric_forces() {
   if (h_.kgdata[3] != 2 || h_.kg <= 0) return;
@@ -741,6 +835,7 @@ bool StepLoop::step(int istep, float t, float tl) {
   form_matrices();
   if (!increments()) return false;
   element_state();
+  if (!equilibrium()) return false;
   reactions();
   geometric_forces();
   damping_forces();
@@ -786,6 +881,8 @@ void StepLoop::run() {
       if (!step(istep, t, step_time(istep - 1))) break;
     }
   }
+
+  report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
 
   ClosingReports c;
   c.neq = neq_;
