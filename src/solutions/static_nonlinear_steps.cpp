@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/globals.h"
@@ -142,6 +143,8 @@ class StepLoop {
   void equilibrium_check();
   void commit(int istep, const std::string& cap, bool printnow);
   bool solve(int iopt, float* r);
+  void keep_diagonal();
+  bool equilibrium();
   void end_reports();
   solvers::SkylineMatrix stiffness() const;
   SkylineView stiffness_view() const;
@@ -174,6 +177,13 @@ class StepLoop {
   // restrained rows the reactions K times the displacements predict.
   std::vector<float> sp_dpload_;
   std::vector<float> sp_ptotal_;
+  // Equilibrium within a step: the diagonal of the stiffness as last formed
+  // (the solver reduces it in place), and the step's residual, applied load,
+  // displacement increment and products, each NEQ.
+  std::vector<double> kdiag_, resid_, load_, dux_, prod_, load_resid_;
+  std::vector<float> delta_;
+  int unconverged_ = 0;
+  float worst_unbalance_ = 0.0f;
 };
 
 StepLoop::StepLoop(const Setup& s)
@@ -360,6 +370,7 @@ bool StepLoop::solve_increment(const std::string& cap) {
   }
 
   // 7. Displacement increment.
+  if (formed) keep_diagonal();
   std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
   if (!solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v)) return false;
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return false;
@@ -483,15 +494,125 @@ void StepLoop::reference_loads(const LoadStep& work, const LoadStep& next) {
   }
 }
 
+void StepLoop::keep_diagonal() {
+  const solvers::SkylineMatrix k = stiffness();
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  kdiag_.resize(n);
+  for (std::size_t j = 0; j < n; ++j) kdiag_[j] = k.a[k.mdiag[j] - 1];
+}
+
+// Equilibrium within a step: at most this many corrections. A step is in
+// equilibrium when the work a correction would do against its residual,
+// estimated from the stiffness diagonal (R_i^2 / K_ii summed), is within
+// kWorkTolerance of the larger of the step's own work and the input energy
+// so far: one measure for forces and moments alike, well above the square of
+// REAL storage's rounding, so an element that kept its tangent never makes a
+// step iterate.
+constexpr int kMaxCorrections = 30;
+constexpr int kMaxCuts = 4;
+constexpr double kWorkTolerance = 1.0e-12;
+
+// Repeats the step's correction until its residual is within the
+// tolerance: the tangent formed again from the elements' trial state, the
+// residual solved for a displacement correction, and every element's state
+// determined again from its committed state. FUNBAL's solved rows then hold
+// the residual's negative, which the next step corrects. False after a
+// solver failure (ISTOP raised).
+bool StepLoop::equilibrium() {
+  const int neq = s_.neq;
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const StepVectors& v = v_;
+  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
+  const std::size_t n = static_cast<std::size_t>(neq);
+  resid_.resize(n);
+  load_resid_.resize(n);
+  load_.resize(n);
+  dux_.resize(n);
+  prod_.resize(n);
+  delta_.resize(n);
+
+  // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
+  double step_work = 0.0;
+  for (std::size_t i = 0; i < l2; ++i) {
+    resid_[i] = -static_cast<double>(v.funbal[i]);
+    double p = v.dpload[i];
+    if (support_) p -= v.psupp[i];
+    if (unbal_) p += v.punbal[i];
+    load_[i] = p;
+    step_work += p * v.dudisp[i];
+  }
+  const double allowed =
+      kWorkTolerance * std::max(std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+  const auto estimate = [&] {
+    double work = 0.0;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < l2; ++i) {
+      if (kdiag_[i] > 0.0) work += resid_[i] * resid_[i] / kdiag_[i];
+      largest = std::max(largest, std::fabs(resid_[i]));
+    }
+    return std::pair{work, largest};
+  };
+
+  auto [work, largest] = estimate();
+  for (int pass = 0; work > allowed; ++pass) {
+    if (pass == kMaxCorrections) {
+      ++unconverged_;
+      worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(largest));
+      break;
+    }
+    // The tangent of the trial state, and what it makes of the increment so
+    // far, before the solver reduces it.
+    kv::solsta().trial_tangent = true;
+    elements::form(1);
+    kv::solsta().trial_tangent = false;
+    keep_diagonal();
+    for (std::size_t i = 0; i < n; ++i) {
+      dux_[i] = v.dudisp[i];
+      prod_[i] = 0.0;
+    }
+    const solvers::SkylineMatrix k = stiffness();
+    solvers::skymul_double(1, neq, k.mdiag, k.a, dux_.data(), prod_.data(), 1.0);
+    for (std::size_t i = 0; i < l2; ++i) delta_[i] = static_cast<float>(resid_[i]);
+    if (!solve(solvers::kReduce, delta_.data())) return false;
+    if (!solve(solvers::kBackSubstitute, delta_.data())) return false;
+    // The correction, cut in half while it leaves more residual than it
+    // found: a branch that a full correction overshoots (a spring that
+    // reverses from one yield line onto the other and back) is then met.
+    double scale = 1.0;
+    const double before = work;
+    for (int cut = 0;; ++cut) {
+      for (std::size_t i = 0; i < l2; ++i) v.dudisp[i] = static_cast<float>(dux_[i] + scale * delta_[i]);
+      std::fill(v.funbal.v, v.funbal.v + neq, 0.0f);
+      kv::set_ctl_logical(kv::kNEWK, false);
+      element_pass(elements::kEleState, false, v);
+      // K*DU of the corrected increment: the product before the correction
+      // plus the share of the residual the correction was solved for.
+      for (std::size_t i = 0; i < l2; ++i)
+        load_resid_[i] = load_[i] - (prod_[i] + scale * resid_[i]) - static_cast<double>(v.funbal[i]);
+      std::swap(resid_, load_resid_);
+      std::tie(work, largest) = estimate();
+      if (work < before || cut == kMaxCuts) break;
+      std::swap(resid_, load_resid_);
+      scale *= 0.5;
+    }
+  }
+  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-resid_[i]);
+  // The next step starts from a stiffness of the committed state.
+  kv::set_ctl_logical(kv::kNEWK, true);
+  return true;
+}
+
 // The caller gets back false when the run is to be abandoned.
 bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow) {
   const int neq = s_.neq;
   const int l2 = s_.l2;
   const StepVectors& v = v_;
 
-  // 13. State determination of every element.
+  // 13. State determination of every element, brought into equilibrium
+  // while the unbalanced-force correction is in force.
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
+  if (unbal_ && !equilibrium()) return false;
 
   // 14. Reaction increments on the restrained equations.
   rea_ctn(kFormReactions, tr_d_, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_, cap, false,
@@ -688,6 +809,7 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
 
 void StepLoop::end_reports() {
   const int neq = s_.neq;
+  report_unconverged(unconverged_, worst_unbalance_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
   if (s_.rec.nwrite > 0) {
     int n = s_.rec.nwrite;
     float t0 = 0.0f, dt = 0.0f;

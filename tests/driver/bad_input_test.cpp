@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"spring_length_tiny", 3, "         1 -1.0000000E+03  0.0000000E+00"},
         // Results beyond the number range end the solution before a report.
         BadDeck{"joint_load_generated_huge", 2, "DISPLACEMENT IS NOT FINITE"},
-        BadDeck{"ground_value_huge", 2, "INPUT ENERGY IS NOT FINITE"},
+        // A ground value of 1e30 under a yielding spring: with the step in
+        // equilibrium the spring holds its yield force and the mass stays
+        // put, so the energies stay finite and the relative displacement
+        // passes the limit at once.
+        BadDeck{"ground_value_huge", 2, "GREATER THAN 300. PROGRAM STOP"},
         // A rigid rotation of 1e10 of a beam with E = 1e30: displacements and
         // reactions (formed in double) are finite, the element's own float
         // products 4EI/L x 1e10 are not.

@@ -146,15 +146,40 @@ TEST_F(Bilinear, StepsCrossingTheLinesEndOnThem) {
   EXPECT_FLOAT_EQ(h.committed()[2], 2.1f);
 }
 
-// Dynamic steps in which the velocity turns while yielding hand back KE.
-TEST_F(Bilinear, VelocityReversalWhileYieldingGivesElasticTangent) {
+// A dynamic step in which the velocity turns while the spring still yields
+// keeps the line's tangent: it is the tangent of the state, with which the
+// step loop's corrections converge (KE there made them creep at 0.98 a pass).
+TEST_F(Bilinear, VelocityReversalWhileYieldingKeepsTheLineTangent) {
   mtest::MaterialHarness h(7, "ELSPLS 100. 10. 2. 10. 0.0\n");
   h.init();
   h.step(0.2f, 1.0f);
   EXPECT_FLOAT_EQ(h.tangent(), 2.0f);
   h.step(0.25f, -1.0f);  // still moving up in the step, but V x VL < 0
   EXPECT_FLOAT_EQ(h.committed()[2], 2.1f);
-  EXPECT_FLOAT_EQ(h.tangent(), 100.0f);
+  EXPECT_FLOAT_EQ(h.tangent(), 2.0f);
+}
+
+// One step from a yield line past the other one: the elastic stretch is
+// checked against the line it moves toward at the step's end, whatever
+// tangent the step started with. PYEQ = (1 - 2/100) x 10 = 9.8.
+TEST_F(Bilinear, OneStepFromALinePastTheOtherEndsOnIt) {
+  struct Case {
+    float up, down, force;
+  };
+  const Case cases[] = {
+      {0.2f, -0.2f, -10.2f},  // upper line 10.2 at 0.2; lower line at -0.2: 2 x -0.2 - 9.8
+      {0.2f, 0.0f, -9.8f},    // the lower line at 0.0
+      {0.2f, 0.1f, 0.2f},     // 10.2 - 100 x 0.1 stays between the lines
+  };
+  for (const Case& c : cases) {
+    mtest::MaterialHarness h(7, "ELSPLS 100. 10. 2. 10. 0.0\n");
+    h.init();
+    h.step(c.up);
+    EXPECT_FLOAT_EQ(h.tangent(), 2.0f);
+    EXPECT_NEAR(h.step(c.down), c.force, kTol) << "to " << c.down;
+    // Back up: on the upper line again (elastic, 100 x the way back, passes it).
+    EXPECT_NEAR(h.step(c.up), 10.2f, kTol) << "back to " << c.up;
+  }
 }
 
 TEST_F(Bilinear, EqualDeformationChangesNothing) {

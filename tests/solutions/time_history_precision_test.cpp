@@ -1,6 +1,6 @@
 // "SOL" 2 as the time step shrinks: a yielding one-degree-of-freedom system
 // (elastoplastic spring k = 100, PY = 50, mass 1) under a triangular ground
-// pulse, average acceleration with the unbalanced forces carried, against the
+// pulse, average acceleration with each step in equilibrium, against the
 // same method run in double precision here. In float arithmetic the velocity
 // and acceleration increments cancel and drift away as DT falls.
 #include <gtest/gtest.h>
@@ -25,27 +25,31 @@ double ground(double t) {
   return t <= 0.1 ? kPulse * t / 0.1 : kPulse * (0.2 - t) / 0.1;
 }
 
-// The average-acceleration increments on K_t, the spring force by the
-// elastoplastic rule, and the force the tangent promised but the spring did
-// not give carried into the next step's load.
+// Each average-acceleration step brought into equilibrium by Newton
+// corrections, the spring force by the elastoplastic rule from the committed
+// force and its tangent that of the trial state (0 on the plateau).
 std::vector<double> double_run(double dt, int steps) {
-  double u = 0.0, v = 0.0, a = 0.0, p = 0.0, kt = kK, unbal = 0.0;
+  double u = 0.0, v = 0.0, a = 0.0, p = 0.0;
   std::vector<double> hist{0.0};
+  const double inertia = 4.0 * kM / (dt * dt);
   for (int n = 1; n <= steps; ++n) {
     const double t = n * dt;
-    const double dp = -kM * kGrav * (ground(t) - ground(t - dt)) + unbal;
-    const double keff = kt + 4.0 * kM / (dt * dt);
-    const double du = (dp + kM * (4.0 * v / dt + 2.0 * a)) / keff;
+    const double dp = -kM * kGrav * (ground(t) - ground(t - dt));
+    double du = 0.0;
+    double pn = p;
+    for (int pass = 0; pass < 100; ++pass) {
+      const double trial = p + kK * du;
+      pn = std::clamp(trial, -kPy, kPy);
+      const double kt = std::fabs(trial) > kPy ? 0.0 : kK;
+      const double r = dp + kM * (4.0 * v / dt + 2.0 * a) - inertia * du - (pn - p);
+      const double step = r / (inertia + kt);
+      du += step;
+      if (std::fabs(step) <= 1e-15 * std::max(1.0, std::fabs(u))) break;
+    }
+    pn = std::clamp(p + kK * du, -kPy, kPy);
     const double dv = 2.0 * du / dt - 2.0 * v;
     const double da = 4.0 * du / (dt * dt) - 4.0 * v / dt - 2.0 * a;
-    double pn = p + kK * du;
-    bool yielding = false;
-    if (pn > kPy) pn = kPy, yielding = true;
-    if (pn < -kPy) pn = -kPy, yielding = true;
-    unbal = kt * du - (pn - p);
     u += du, v += dv, a += da, p = pn;
-    // On the yield plateau while still moving outward; elastic otherwise.
-    kt = yielding && v * pn > 0.0 ? 0.0 : kK;
     hist.push_back(u);
   }
   return hist;

@@ -393,8 +393,9 @@ TEST(TimeHistory, HistoryFilesAreWrittenAndReadBack) {
 
 // ---------------------------------------------------------------- float range
 
-// Gravity 1e30: the displacements (1e24) are REALs, but the ground work of the
-// first step (1e26 x 1e24) is not. The solution ends with the step report's
+// Gravity 1e30 on an elastic spring (ELASTC T: a yielding one isolates the
+// mass, and its energies stay finite): the displacements (1e24) are REALs,
+// but the ground work of the first step (1e26 x 1e24) is not. The solution ends with the step report's
 // message before the balance is printed, the closing reports follow, and the
 // run ends there.
 TEST(TimeHistory, AnEnergyBeyondTheRealRangeEndsTheSolution) {

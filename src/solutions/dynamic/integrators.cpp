@@ -436,10 +436,10 @@ bool solve_correction(int method, const IntegratorCall& s, const StepCorrection&
   return true;
 }
 
-void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc) {
+void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double scale) {
   const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
   const StepVectors v = step_vectors(s);
-  for (int k = 0; k < s.nfree; ++k) v.y[s.ncond + k] += sc.delta[s.ncond + k];
+  for (int k = 0; k < s.nfree; ++k) v.y[s.ncond + k] += scale * sc.delta[s.ncond + k];
   incremental_increments(s, cd, v);
 }
 

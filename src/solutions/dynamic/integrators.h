@@ -134,7 +134,8 @@ double residual_work_estimate(int method, const IntegratorCall& call, const doub
 // (istop set by the solver's report).
 bool solve_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double& largest,
                       std::int32_t& istop);
-// Y += delta, and DD, DV, DA formed again from Y by the method's relations.
-void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc);
+// Y += scale * delta, and DD, DV, DA formed again from Y by the method's
+// relations.
+void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double scale);
 
 }  // namespace solutions

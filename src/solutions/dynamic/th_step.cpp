@@ -48,6 +48,7 @@ constexpr float kDisplacementLimit = 300.0f;
 // tolerance lies well above the square of REAL storage's rounding (6E-8), so
 // an element that kept its tangent never makes a step iterate.
 constexpr int kMaxCorrections = 30;
+constexpr int kMaxCuts = 4;
 constexpr double kWorkTolerance = 1.0e-12;
 
 float* vec(int word) { return kv::rptr(ctl(word)); }
@@ -196,7 +197,7 @@ class StepLoop {
   elements::StiffnessMemory k_memory_;
   bool k_columns_known_ = false;
   // The step's residual, correction and products (NEQ each), sized once.
-  std::vector<double> resid_, delta_, work_;
+  std::vector<double> resid_, delta_, work_, resid2_;
 };
 
 IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
@@ -667,9 +668,9 @@ bool StepLoop::equilibrium() {
     resid_.assign(static_cast<std::size_t>(neq_), 0.0);
     delta_.assign(static_cast<std::size_t>(neq_), 0.0);
     work_.assign(static_cast<std::size_t>(neq_), 0.0);
+    resid2_.assign(static_cast<std::size_t>(neq_), 0.0);
   }
   float* funbal = vec(kFUnbal);
-  const StepCorrection sc{funbal, resid_.data(), delta_.data(), work_.data()};
   const std::size_t lo = static_cast<std::size_t>(ncond_);
   const std::size_t hi = static_cast<std::size_t>(ncf_);
 
@@ -703,6 +704,9 @@ bool StepLoop::equilibrium() {
     elements::form_changed(k_memory_);
     kv::solsta().trial_tangent = false;
     k_columns_known_ = true;
+    // The residual, correction and products of this pass (the residual's
+    // vector changes places with the work vector below).
+    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
     double move = 0.0;
     if (!solve_correction(h_.method, integrator_call(kIntegratorStep, true), sc, move, istop)) return false;
     double work = 0.0;
@@ -711,17 +715,35 @@ bool StepLoop::equilibrium() {
       converged = true;
       break;
     }
-    apply_correction(h_.method, integrator_call(kIntegratorStep, false), sc);
     ++s_.corrections;
-    if (!solution_finite(vec(kv::kDUDISP), ncf_, 1, neq_, "THSTEP") ||
-        !solution_finite(vec(kv::kDVELOC), ncf_, 1, neq_, "THSTEP", "VELOCITY") ||
-        !solution_finite(vec(kv::kDACCEL), ncf_, 1, neq_, "THSTEP", "ACCELERATION")) {
-      istop = -1;
-      return false;
+    // The correction, cut in half while it leaves more residual than it
+    // found: a branch that a full correction overshoots (a spring that
+    // reverses from one yield line onto the other and back) is then met.
+    const double before =
+        residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid_.data());
+    double scale = 1.0;
+    double applied = 0.0;
+    for (int cut = 0;; ++cut) {
+      apply_correction(h_.method, integrator_call(kIntegratorStep, false), sc, scale - applied);
+      applied = scale;
+      if (!solution_finite(vec(kv::kDUDISP), ncf_, 1, neq_, "THSTEP") ||
+          !solution_finite(vec(kv::kDVELOC), ncf_, 1, neq_, "THSTEP", "VELOCITY") ||
+          !solution_finite(vec(kv::kDACCEL), ncf_, 1, neq_, "THSTEP", "ACCELERATION")) {
+        istop = -1;
+        return false;
+      }
+      std::fill(funbal, funbal + neq_, 0.0f);
+      element_state();
+      // The residual goes to the work vector first: the cut needs the one
+      // the correction was solved for.
+      const StepCorrection trial{funbal, work_.data(), delta_.data(), resid2_.data()};
+      largest = step_residual(h_.method, integrator_call(kIntegratorStep, false), trial);
+      if (cut == kMaxCuts ||
+          residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), work_.data()) < before)
+        break;
+      scale *= 0.5;
     }
-    std::fill(funbal, funbal + neq_, 0.0f);
-    element_state();
-    largest = step_residual(h_.method, integrator_call(kIntegratorStep, false), sc);
+    std::swap(resid_, work_);
   }
   if (!converged) {
     ++s_.unconverged;
