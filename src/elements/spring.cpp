@@ -103,6 +103,11 @@ float spring_constant(const Family& f, const Record& r) {
   return f.strut ? ske : ske / static_cast<float>(r.rw(kWLength));
 }
 
+float material_deformation(const Family& f, const Record& r) {
+  const float total = static_cast<float>(r.rw(kWDefo)) + static_cast<float>(r.rw(kWDdefo));
+  return f.strut ? total : total / static_cast<float>(r.rw(kWLength));
+}
+
 float elastic_trial_energy(const Record& r) {
   return 0.5f * (static_cast<float>(r.rw(kWDefo)) + static_cast<float>(r.rw(kWDdefo))) *
          (static_cast<float>(r.rw(kWFt)) + static_cast<float>(r.rw(kWF)));
@@ -335,7 +340,10 @@ void check(EleCall& c, const Family& f) {
 void tangent(EleCall& c, const Family& f) {
   const Record r{c.p};
   if (!r.usable()) return;
-  const float k = kv::solsta().trial_tangent ? r.trial()[1] : r.committed()[1];
+  // Within a step the loop asks for the tangent of the state the last option 4
+  // left; an elastic solution moves no state and keeps the committed one.
+  const bool from_trial = kv::solsta().trial_tangent && !kv::ctl_true(kv::kELASTC);
+  const float k = from_trial ? r.trial()[1] : r.committed()[1];
   if (k == static_cast<float>(r.rw(kWSke))) return;
   r.rw(kWSke) = k;
   form_stiffness(f, r, spring_constant(f, r));
@@ -388,15 +396,16 @@ void state(EleCall& c, const Family& f) {
       materials::MatCall m = material_call(c, r, materials::kOptState, r.trial_index());
       m.p = p;
       m.pl = ft;
-      m.d = f.strut ? defo + ddefo : (defo + ddefo) / length;
+      m.d = material_deformation(f, r);
       m.dl = f.strut ? defo : defo / length;
       m.v = velo + dvelo;
       m.vl = velo;
-      const float d = m.d;
       run_material(m);
       p = m.p;
-      if (tri[1] != com[1]) kv::set_ctl_logical(kv::kStateChanged, true);
-      if (f.after_state != nullptr) f.after_state(c, r, d);
+      // A new stiffness where the trial tangent left the committed one, or
+      // the one the matrix was last formed with (a pass that yielded, then
+      // one that did not).
+      if (tri[1] != com[1] || tri[1] != ske) kv::set_ctl_logical(kv::kStateChanged, true);
     }
 
     if (nlc > 1) {
@@ -448,6 +457,8 @@ void commit(EleCall& c, const Family& f) {
     if (c.lecho && c.typchg) force_header(f, kv::titles().ldlabl, combined_forces() ? f.combined_tail : kFullTail);
     return;
   }
+  // The deformation the state handed its material (before the totals move).
+  const float state_deformation = material_deformation(f, r);
   if (combined_forces()) {
     r.rw(kWFt) = kv::solsta().rsforc[1];
     if (c.lecho) {
@@ -477,6 +488,8 @@ void commit(EleCall& c, const Family& f) {
     }
   }
   if (!kv::ctl_true(kv::kELASTC)) {
+    // The events of the state being committed: the last pass of the step.
+    if (f.after_state != nullptr) f.after_state(c, r, state_deformation);
     const int ns = r.nstate();
     std::copy(r.trial() + 1, r.trial() + 1 + ns, r.committed() + 1);
   }

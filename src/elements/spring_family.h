@@ -79,8 +79,8 @@ struct Family {
   std::string_view combined_tail;    // column titles of the combined-force header
   std::string_view history_title;    // first words of the history header
   std::string_view history_type;     // label of the type in the history header
-  // Called after each state determination on the trial half (strut: the event
-  // words); d is the deformation handed to the material.
+  // Called at the commit on the trial half being committed (strut: the event
+  // words); d is the deformation the state handed to the material.
   void (*after_state)(const EleCall& c, const Record& r, float d) = nullptr;
   // Called before the material set-up of the check and of a reset with the
   // length the element uses (strut: length and effective-length factor).
@@ -95,6 +95,10 @@ std::string_view ktype_name(const Family& f, int ktype);
 
 // The spring's tangent divided by the length it acts over (the strut: none).
 float spring_constant(const Family& f, const Record& r);
+
+// The deformation the state hands the material: the trial total, over L for
+// the spring.
+float material_deformation(const Family& f, const Record& r);
 
 // The elastic strain energy of an elastic solution, where no material state
 // moves: the triangle under the element's trial force and deformation.

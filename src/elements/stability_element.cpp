@@ -105,10 +105,11 @@ std::array<std::int32_t, 13> joint_equations(const Record& r) {
 
 void tmat(const Record& r, Mat12& t) { std::copy(r.real(kTmat), r.real(kTmat) + 144, t.begin()); }
 
-// The element stiffness from the committed state words: SLOC, the packed
-// joint-axes matrix, LM and NLM. Returns the packed words stored.
+// The element stiffness from the committed state words (within a step, when
+// the loop asks for it, from the trial words the last option 4 left): SLOC,
+// the packed joint-axes matrix, LM and NLM. Returns the packed words stored.
 int form_stiffness(const Record& r, bool check) {
-  float* s = r.committed();
+  float* s = !check && kv::solsta().trial_tangent ? r.trial() : r.committed();
   Mat12 sloc{};
   int w = 1;
   for (int i = 1; i <= 12; ++i) {

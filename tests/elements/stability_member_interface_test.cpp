@@ -103,6 +103,26 @@ TEST_F(StabilityEvents, MemberForcesCorrectTheElasticPredictionButNotTheTorsion)
   EXPECT_TRUE(kv::ctl_true(kv::kStateChanged));
 }
 
+TEST_F(StabilityEvents, OptionThreeFormsTheTrialStiffnessOnlyWhenTheLoopAsks) {
+  lay(12);
+  // The member's state leaves end stiffness 0.25 on every diagonal; the
+  // committed stiffness stays 1.0 until the commit.
+  StandInMember::state_diagonal = 0.25f;
+  option(elements::kEleState, 1);
+  StandInMember::state_diagonal = 1.0f;
+  const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + 1);
+  auto sloc = [p](int i) { return static_cast<float>(kv::rzm(p + st::kSloc + (i - 1) * 13)); };
+  option(elements::kEleStiff, 1);
+  for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(sloc(i), 1.0f) << i;
+  kv::solsta().trial_tangent = true;
+  option(elements::kEleStiff, 1);
+  kv::solsta().trial_tangent = false;
+  for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(sloc(i), 0.25f) << i;
+  option(elements::kEleCommit, 1);
+  option(elements::kEleStiff, 1);
+  for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(sloc(i), 0.25f) << i;
+}
+
 TEST_F(StabilityEvents, ModalResponsesPassTheElasticForcesAndLeaveTheMemberAlone) {
   lay(12);
   // Global X of node 2 is element -z at end B: DR(9) = -0.5; the stand-in's

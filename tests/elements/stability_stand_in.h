@@ -23,6 +23,8 @@ struct StandInMember {
   static inline float signal = 0.0f;
   static inline std::array<float, 12> correction{};
   static inline int state_calls = 0;
+  // The diagonal a state determination leaves (set-up: always 1.0).
+  static inline float state_diagonal = 1.0f;
 
   // Option 3 raises the code as a member rule does, over whatever the
   // element left in the word.
@@ -31,9 +33,10 @@ struct StandInMember {
     c.nstate = st::kSectionStateWords;
     if (c.iopt != materials::kOptInit && c.iopt != materials::kOptState) return;
     float* s = materials::state_words(c);
+    const float diagonal = c.iopt == materials::kOptState ? state_diagonal : 1.0f;
     int w = 1;
     for (int i = 1; i <= 12; ++i)
-      for (int j = i; j <= 12; ++j, ++w) s[w] = i == j ? 1.0f : 0.0f;
+      for (int j = i; j <= 12; ++j, ++w) s[w] = i == j ? diagonal : 0.0f;
     if (c.iopt != materials::kOptState) return;
     ++state_calls;
     if (signal != 0.0f) s[st::kFlpWord] = signal;

@@ -597,19 +597,23 @@ void check(EleCall& c, const Variant& v) {
 
 void tangent(const EleCall& c, const Variant& v, const Wall& w) {
   if (w.rejected()) return;
+  // Within a step the loop asks for the tangents of the state the last option
+  // 4 left; an elastic solution moves no state and keeps the committed ones.
+  const bool from_trial = kv::solsta().trial_tangent && !kv::ctl_true(kv::kELASTC);
+  const auto spring = [&](int k) { return from_trial ? w.trial(k)[1] : w.committed(k)[1]; };
   bool changed = false;
   for (int k = 1; k <= 3; ++k)
-    if (static_cast<float>(w.rw(kKtan + k - 1)) != w.committed(k)[1]) changed = true;
+    if (static_cast<float>(w.rw(kKtan + k - 1)) != spring(k)) changed = true;
   if (kv::trace('H')) {
     const std::array<std::string_view, 3> names =
         v.open ? std::array<std::string_view, 3>{" SS:", " SA1:", " SA2:"}
                : std::array<std::string_view, 3>{" SB:", " SS:", " SA:"};
-    fio::write_list(6, " IELNO:", c.ielno, names[0], static_cast<float>(w.rw(kKtan)), w.committed(1)[1], names[1],
-                    static_cast<float>(w.rw(kKtan + 1)), w.committed(2)[1], names[2],
-                    static_cast<float>(w.rw(kKtan + 2)), w.committed(3)[1]);
+    fio::write_list(6, " IELNO:", c.ielno, names[0], static_cast<float>(w.rw(kKtan)), spring(1), names[1],
+                    static_cast<float>(w.rw(kKtan + 1)), spring(2), names[2],
+                    static_cast<float>(w.rw(kKtan + 2)), spring(3));
   }
   if (changed) {
-    for (int k = 1; k <= 3; ++k) w.rw(kKtan + k - 1) = w.committed(k)[1];
+    for (int k = 1; k <= 3; ++k) w.rw(kKtan + k - 1) = spring(k);
     form_stiffness(v, w);
   }
 }
@@ -688,11 +692,11 @@ void state(EleCall& c, const Variant& v) {
   const float* disp = c.idisp > 0 ? kv::rptr(c.idisp) - 1 : nullptr;
   const float* rate = !v.open && ctl(kv::kDVELOC) > 0 ? kv::rptr(ctl(kv::kDVELOC)) - 1 : nullptr;
   float* unbalanced = ctl(kv::kSolVector65) > 0 ? kv::rptr(ctl(kv::kSolVector65)) - 1 : nullptr;
+  // The prediction goes through the tangents the matrix was last formed with
+  // (option 3), which a repeated pass of the step must not move.
   std::array<float, 3> s{};
-  for (int k = 1; k <= 3; ++k) {
-    w.rw(kKtan + k - 1) = w.committed(k)[1];
+  for (int k = 1; k <= 3; ++k)
     s[static_cast<std::size_t>(k - 1)] = static_cast<float>(w.rw(kKtan + k - 1)) * scale(v, k, length);
-  }
   auto eq_ok = [&](int n) { return w.lm(n) > 0 && w.lm(n) <= neq; };
 
   for (int lc = 1; lc <= nlc; ++lc) {
@@ -746,7 +750,8 @@ void state(EleCall& c, const Variant& v) {
         p[static_cast<std::size_t>(k - 1)] = axial_pair ? m.p / 2.0f : m.p;
         ese[static_cast<std::size_t>(k - 1)] = m.ese;
         pse[static_cast<std::size_t>(k - 1)] = m.pse;
-        if (tri[1] != w.committed(k)[1]) kv::set_ctl_logical(kv::kStateChanged, true);
+        if (tri[1] != w.committed(k)[1] || tri[1] != static_cast<float>(w.rw(kKtan + k - 1)))
+          kv::set_ctl_logical(kv::kStateChanged, true);
       }
       c.r1 = element_sum(v, length, ese);
       c.r2 = element_sum(v, length, pse);

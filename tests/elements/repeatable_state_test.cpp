@@ -1,0 +1,260 @@
+// A step loop that iterates calls the element state (option 4) several times
+// from the same committed state before it commits. Each element type must
+// then end as if it had been called once with the last increment: the same
+// trial words, forces and unbalanced forces, and after the commit the same
+// committed words, events, peaks and printed lines. The table drives each
+// yielding element past yield and back; a second table checks that option 3
+// forms the tangent of the trial state only when the loop asks for it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/globals.h"
+#include "elements/eledsp.h"
+#include "elements/inelastic/shear_wall.h"
+#include "elements/brace_stand_in.h"
+#include "elements/spring_model.h"
+#include "materials/matdsp.h"
+
+namespace {
+
+using stest::Node;
+using Increment = std::vector<std::pair<int, float>>;
+namespace sw = elements::shear_wall;
+
+class Repeat : public stest::SpringModel {
+ public:
+  // A spring of length 2 along x between nodes 1 and 2, bending about z:
+  // KE 100 and PY 10 per unit length give 50 per unit rotation and first
+  // yield at a rotation of 0.2; past it KIE 10 gives 5.
+  void spring() {
+    nodes({{1, 0, 0, 0, {1, 2, 3, 4, 5, 6}}, {2, 2, 0, 0, {7, 8, 9, 10, 11, 12}}}, 12);
+    const int set = bilinear(100, 10, 10, 10, 0.1f);
+    element(2, "SP", {.set = float(set), .node_i = 1, .node_j = 2, .ktype = 6});
+  }
+  // A brace 200 long on the stand-in brace material (EA 29000: KE 145): it
+  // buckles at -7, and its elongation event comes at 0.5.
+  void brace() {
+    materials::register_material(8, btest::test_brace);
+    nodes({{1, 0, 0, 0, {1, 2, 3, 4, 5, 6}}, {2, 200, 0, 0, {7, 8, 9, 10, 11, 12}}}, 12);
+    const int set = material(8, {29000.0f, 7.0f, 0.5f, 0.248f});
+    element(8, "BR", {.set = float(set), .node_i = 1, .node_j = 2, .ktype = 1, .length = 1.0f});
+  }
+  // A wall 5 wide and 10 high (type 3 or 14) on three bilinear sets whose
+  // bending (type 3; the open wall: shear) spring yields without hardening.
+  void wall(int type) {
+    nodes({{1, 0, 0, 10, {1, 2, 3, 4, 5, 6}},
+           {2, 5, 0, 10, {7, 8, 9, 10, 11, 12}},
+           {3, 5, 0, 0, {13, 14, 15, 16, 17, 18}},
+           {4, 0, 0, 0, {19, 20, 21, 22, 23, 24}}},
+          24);
+    bilinear(1000, 20, 0, 10, 0.0f);
+    bilinear(1000, 30, 100, 10, 0.0f);
+    bilinear(1000, 1.0e20f, 0, 10, 0.0f);
+    const std::array<float, 10> rin{0, 1, 2, 3, 1, 2, 3, 4, 0.5f, 0};
+    const int n = ++nelem_;
+    kv::ctl(kv::kNELEM) = nelem_;
+    kv::izm(eletab_) = nelem_;
+    lay_record(n, type, type == 3 ? sw::kWallWords : sw::kOpenWords, rin.data(), "WALL", ltype_check_);
+  }
+
+  void state(const Increment& du) {
+    step(du);
+    kv::zero_words(kv::ctl(kv::kSolVector65), kv::ctl(kv::kNEQ));
+    option(elements::kEleState, 1);
+  }
+  void commit(int istep) {
+    kv::solsta().istep = istep;
+    option(elements::kEleCommit, 1, true);
+  }
+
+  // Every word the model and the solution hold, the printed lines since the
+  // last take, and the limit-state points.
+  struct Picture {
+    std::vector<std::int32_t> words;
+    std::string printed;
+    std::array<float, 11> lsflag{};
+    std::array<std::int32_t, 11> lselem{};
+  };
+  Picture picture() {
+    Picture p;
+    for (std::int64_t i = 1; i < kv::ctl(kv::kIZ); ++i) p.words.push_back(kv::izm(i));
+    p.printed = take6();
+    const kv::Solsta& ss = kv::solsta();
+    for (std::size_t k = 0; k < p.lsflag.size() && k < ss.lsflag.size(); ++k) {
+      p.lsflag[k] = ss.lsflag[k];
+      p.lselem[k] = ss.lselem[k];
+    }
+    return p;
+  }
+  static void expect_same(const Picture& once, const Picture& again, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(once.words.size(), again.words.size());
+    for (std::size_t i = 0; i < once.words.size(); ++i)
+      EXPECT_EQ(once.words[i], again.words[i]) << "ZMATRX word " << i + 1;
+    EXPECT_EQ(once.printed, again.printed);
+    EXPECT_EQ(once.lsflag, again.lsflag);
+    EXPECT_EQ(once.lselem, again.lselem);
+  }
+};
+
+enum class Kind { spring, brace, wall, open_wall };
+
+struct RepeatCase {
+  const char* name;
+  Kind kind;
+  std::vector<Increment> committed;  // the steps taken and committed first
+  Increment a, b;                    // a pass thrown away, then the last one
+  bool elastic = false;
+};
+
+// Node 2 turns about z (the spring), moves along x (the brace), or the top of
+// the wall sways in its plane (x of joints 1 and 2).
+Increment turn(float t) { return {{12, t}}; }
+Increment pull(float u) { return {{7, u}}; }
+Increment sway(float u) { return {{1, u}, {7, u}}; }
+
+class RepeatTable : public Repeat {
+ public:
+  void TestBody() override {}
+  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit) {
+    SetUp();
+    switch (rc.kind) {
+      case Kind::spring: spring(); break;
+      case Kind::brace: brace(); break;
+      case Kind::wall: wall(3); break;
+      case Kind::open_wall: wall(14); break;
+    }
+    solution(1, rc.elastic);
+    int s = 0;
+    for (const Increment& du : rc.committed) {
+      state(du);
+      commit(++s);
+    }
+    take6();
+    if (twice) state(rc.a);
+    state(rc.b);
+    after_state = picture();
+    commit(++s);
+    after_commit = picture();
+    TearDown();
+    materials::register_material(8, nullptr);
+    materials::register_builtin_materials();
+  }
+};
+
+const std::vector<RepeatCase>& repeat_cases() {
+  static const std::vector<RepeatCase> cases{
+      // Spring: committed past yield (0.45); a reversal past the opposite
+      // yield thrown away, then further loading; and the other way round.
+      {"SpringReversalThenLoading", Kind::spring, {turn(0.15f), turn(0.3f)}, turn(-0.9f), turn(0.1f)},
+      {"SpringLoadingThenReversal", Kind::spring, {turn(0.15f), turn(0.3f)}, turn(0.1f), turn(-0.9f)},
+      {"SpringYieldThrownAway", Kind::spring, {turn(0.1f)}, turn(0.5f), turn(0.05f)},
+      {"SpringElastic", Kind::spring, {turn(0.1f)}, turn(0.5f), turn(0.05f), true},
+      // Brace: past its tension yield; a buckling pass thrown away (no
+      // message), or a pass that buckles last (the message once, at the commit).
+      {"BraceBucklingThrownAway", Kind::brace, {pull(0.1f), pull(0.3f)}, pull(-0.6f), pull(0.1f)},
+      {"BraceBucklesInTheLastPass", Kind::brace, {pull(0.1f), pull(0.3f)}, pull(0.1f), pull(-0.6f)},
+      {"BraceElongatesInTheLastPass", Kind::brace, {pull(0.1f), pull(0.3f)}, pull(-0.6f), pull(0.3f)},
+      {"BraceReloadsAfterBuckling", Kind::brace, {pull(0.3f), pull(-0.6f)}, pull(0.05f), pull(0.9f)},
+      // Walls: the shear spring past yield (a sway of 0.4), then reversed.
+      {"WallReversal", Kind::wall, {sway(0.01f), sway(0.5f)}, sway(-1.2f), sway(0.05f)},
+      {"WallYieldsInTheLastPass", Kind::wall, {sway(0.01f)}, sway(-0.01f), sway(0.6f)},
+      {"OpenWallReversal", Kind::open_wall, {sway(0.01f), sway(0.5f)}, sway(-1.2f), sway(0.05f)},
+  };
+  return cases;
+}
+
+void PrintTo(const RepeatCase& rc, std::ostream* os) { *os << rc.name; }
+
+class RepeatedState : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedState, EndsAsOnePassWithTheLastIncrement) {
+  const RepeatCase& rc = GetParam();
+  RepeatTable once, twice;
+  Repeat::Picture once_state, once_commit, twice_state, twice_commit;
+  once.run(rc, false, once_state, once_commit);
+  twice.run(rc, true, twice_state, twice_commit);
+  Repeat::expect_same(once_state, twice_state, "after the state");
+  Repeat::expect_same(once_commit, twice_commit, "after the commit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, RepeatedState, testing::ValuesIn(repeat_cases()),
+                         [](const testing::TestParamInfo<RepeatCase>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------ trial tangent
+
+class TrialTangent : public Repeat {
+ protected:
+  void TearDown() override {
+    kv::solsta().trial_tangent = false;
+    Repeat::TearDown();
+  }
+  void tangent(bool trial) {
+    kv::solsta().trial_tangent = trial;
+    option(elements::kEleStiff, 1);
+    kv::solsta().trial_tangent = false;
+  }
+};
+
+TEST_F(TrialTangent, SpringFormsTheYieldedTangentOnlyWhenAsked) {
+  // Committed elastic at 0.1; the state to 0.5 is past yield: KIE/L = 5 in the
+  // trial, KE/L = 50 committed.
+  spring();
+  solution(1, false);
+  state(turn(0.1f));
+  commit(1);
+  state(turn(0.4f));
+  tangent(false);
+  EXPECT_FLOAT_EQ(term(global_matrix(1), 6, 6), 50.0f);
+  tangent(true);
+  EXPECT_FLOAT_EQ(term(global_matrix(1), 6, 6), 5.0f);
+  EXPECT_FLOAT_EQ(term(global_matrix(1), 6, 12), -5.0f);
+  // The next pass (0.7 from the committed 0.1) predicts through the yielded
+  // matrix: 5 x 0.7 = 3.5; the spring carries 10 + 5 x 0.6 = 13 from the
+  // committed 5, an increment of 8: 4.5 unbalanced, +4.5 at node J.
+  state(turn(0.7f));
+  EXPECT_NEAR(rword(1, 8), 8.0f, 1e-5f);
+  EXPECT_NEAR(unbalanced(12), 4.5f, 1e-5f);
+  EXPECT_NEAR(unbalanced(6), -4.5f, 1e-5f);
+  // Committed from the yielded pass, the plain option 3 forms the same.
+  commit(2);
+  tangent(false);
+  EXPECT_FLOAT_EQ(term(global_matrix(1), 6, 6), 5.0f);
+}
+
+TEST_F(TrialTangent, ElasticSolutionKeepsTheCommittedTangent) {
+  spring();
+  solution(1, true);
+  state(turn(0.5f));
+  tangent(true);
+  EXPECT_FLOAT_EQ(term(global_matrix(1), 6, 6), 50.0f);
+}
+
+TEST_F(TrialTangent, WallFormsItsYieldedShearSpringOnlyWhenAsked) {
+  // The sway of 0.4 takes the shear spring past its yield force 30 onto KIE
+  // 100; the bending spring stays on KE 1000.
+  wall(3);
+  solution(1, false);
+  state(sway(0.01f));
+  commit(1);
+  state(sway(0.4f));
+  const auto spring = [&](int k, bool trial) {
+    const std::int64_t word1 = record(1) + sw::kBase + iword(1, sw::kMstoff + k - 1) - 1;
+    return kv::rzm(word1 + (trial ? iword(1, sw::kNhyst) / 2 : 0));
+  };
+  EXPECT_FLOAT_EQ(spring(2, false), 1000.0f);
+  EXPECT_FLOAT_EQ(spring(2, true), 100.0f);
+  tangent(false);
+  EXPECT_FLOAT_EQ(rword(1, sw::kKtan + 1), 1000.0f);
+  tangent(true);
+  EXPECT_FLOAT_EQ(rword(1, sw::kKtan + 1), 100.0f);
+  EXPECT_FLOAT_EQ(rword(1, sw::kKtan), 1000.0f);
+}
+
+}  // namespace
