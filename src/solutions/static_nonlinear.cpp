@@ -44,13 +44,17 @@ float stiffness_parameter(bool first, std::span<const float> dpload, std::span<c
     ref.winc1 = winc;
   }
   const float r = pnorm / ref.pnorm1;
-  return r * r * ref.winc1 / winc;
+  return r * r * std::fabs(ref.winc1) / winc;
 }
 
 bool passed_limit_point(bool applies_loads, bool support, float sp_prev, float sp, float dfact_prev,
                         float dfact) {
   // A NaN product fails the comparison and so counts as "not greater".
   return applies_loads && !support && !(sp_prev * sp > 0.0f) && dfact_prev * dfact > 0.0f;
+}
+
+bool starts_past_limit_point(bool applies_loads, bool support, float sp) {
+  return applies_loads && !support && sp < 0.0f;
 }
 
 UnbalancedSwitch unbalanced_switch(bool unbal_now, float sp_prev, float splimit) {

@@ -40,7 +40,9 @@ struct SpReference {
 // reaction increments, dudisp the displacement increments, ptotal the totals
 // after the step, doftyp the kind of each equation). The caller gets back SP
 // (NaN when step 1 gave it nothing to normalise with) and, at step 1, the
-// reference in ref.
+// reference in ref. The reference work counts by its size: a step 1 whose
+// loads do negative work (a structure already past its limit point) has
+// SP = -1.0, and SP keeps its sign meaning after it.
 float stiffness_parameter(bool first, std::span<const float> dpload, std::span<const float> dudisp,
                           std::span<const float> ptotal, std::span<const std::uint8_t> doftyp,
                           SpReference& ref);
@@ -50,6 +52,11 @@ float stiffness_parameter(bool first, std::span<const float> dpload, std::span<c
 // undefined (sp_prev * sp not above 0) while the load increment kept its sign.
 bool passed_limit_point(bool applies_loads, bool support, float sp_prev, float sp, float dfact_prev,
                         float dfact);
+
+// True when the first step of a solution is already past a limit point under
+// load control: loads are applied, no support displacement drives the step
+// and its SP is negative (it has no increment before it to compare with).
+bool starts_past_limit_point(bool applies_loads, bool support, float sp);
 
 // The unbalanced-force switch of a step, for a solution in which it was asked
 // for: SP of the previous step below SPLIMIT (or undefined) switches the

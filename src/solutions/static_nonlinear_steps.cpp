@@ -58,28 +58,70 @@ std::string fit_label(std::string text) {
   return text;
 }
 
+// How a load-step record was read.
+enum class StepRead { ok, end_of_file, unreadable };
+
+// The fields of a load-step record, in their order.
+constexpr std::array<const char*, 5> kStepFields = {"LABEL", "TARGET", "PMAX", "DMAX", "NSUB"};
+
+// The first field of the record text that cannot be read (1-based), or 0:
+// the read of the fields up to it is the first to fail.
+int unreadable_field(std::string_view text) {
+  LoadStep r;
+  std::string label;
+  for (int k = 1; k <= static_cast<int>(kStepFields.size()); ++k) {
+    fio::Status st = fio::Status::ok;
+    switch (k) {
+      case 1: st = fio::read_list_text(text, label); break;
+      case 2: st = fio::read_list_text(text, label, r.target); break;
+      case 3: st = fio::read_list_text(text, label, r.target, r.pmax); break;
+      case 4: st = fio::read_list_text(text, label, r.target, r.pmax, r.dmax); break;
+      default: st = fio::read_list_text(text, label, r.target, r.pmax, r.dmax, r.nsub); break;
+    }
+    if (st == fio::Status::error) return k;
+  }
+  return 0;
+}
+
 // Reads the next load-step record into rec, line by line so that a closing
 // record need not carry its other fields (the next command stays unread).
-// Fields an unreadable item cuts off keep their old values. The caller gets
-// back false at the end of the input file, rec untouched.
-bool read_step_record(LoadStep& rec) {
+// The caller gets back end_of_file at the end of the input file and
+// unreadable when an item of the record cannot be read (the message names
+// the line and the field in bad); rec is then untouched.
+StepRead read_step_record(LoadStep& rec, std::string& bad) {
   std::string line;
-  if (fio::read_record(5, line) != fio::Status::ok) return false;
+  if (fio::read_record(5, line) != fio::Status::ok) return StepRead::end_of_file;
   std::string text = line;
   for (;;) {
     LoadStep r = rec;
     std::string label;
     const fio::Status st = fio::read_list_text(text, label, r.target, r.pmax, r.dmax, r.nsub);
+    if (st == fio::Status::error) {
+      // An item that does not read as its field would otherwise keep the
+      // value of the record before, or drop the record, without a word.
+      const int k = std::max(unreadable_field(text), 1);
+      bad = fio::format("('LOAD-STEP RECORD AT INPUT LINE',I6,': ITS FIELD ',A,' CANNOT BE READ')",
+                        fio::record_number(5), kStepFields[static_cast<std::size_t>(k - 1)]);
+      return StepRead::unreadable;
+    }
     if (!label.empty()) r.label = fit_label(label);
     if (st == fio::Status::end && !(!label.empty() && r.closes())) {
-      if (fio::read_record(5, line) != fio::Status::ok) return false;
+      if (fio::read_record(5, line) != fio::Status::ok) return StepRead::end_of_file;
       text += '\n';
       text += line;
       continue;
     }
     rec = r;
-    return true;
+    return StepRead::ok;
   }
+}
+
+// The solution ends at an unreadable load-step record, as at a count of
+// steps beyond the limit.
+void unreadable_step_record(const std::string& what) {
+  fio::write(kOut, "(/,5X,'*** ',A,/,5X,'SOLN IS ABORTED')", what);
+  kv::note_fault(kv::Fault::solution_error, "SOLUTION ABORTED: THE " + what);
+  ctl(kv::kISTOP) = -1;
 }
 
 // The kind of every equation for the stiffness parameter: the first node
@@ -137,8 +179,11 @@ class StepLoop {
   bool correct_unbalance(int istep);
   float unbalance_norm();
   void reference_loads(const LoadStep& work, const LoadStep& next);
+  void predicted_reactions(const std::string& cap);
+  bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
   bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow);
-  bool totals_and_limit_point(bool applies, float dfact_prev, int istep);
+  void add_totals();
+  void update_peaks();
   bool reactions(int istep, const std::string& cap, bool printnow);
   void equilibrium_check();
   void commit(int istep, const std::string& cap, bool printnow);
@@ -259,15 +304,23 @@ void StepLoop::run() {
   kv::solsta().unbal = unbal_;
 
   LoadStep next;
-  if (!read_step_record(next)) {
+  std::string bad;
+  StepRead read = read_step_record(next, bad);
+  if (read == StepRead::end_of_file) {
     fio::write_list(kOut, " *** ER", "ROR: THE FIRST LOAD-STEP RECORD OF THE STATIC NONLINEAR SOLUTION IS MISSING");
     kv::stop_run(1, "LOAD-STEP RECORD MISSING");
   }
 
   for (;;) {
+    // An unreadable record ends the solution where it would come to work.
+    if (read == StepRead::unreadable) {
+      unreadable_step_record(bad);
+      break;
+    }
     const LoadStep work = next;
     if (work.closes()) break;
-    if (!read_step_record(next)) {
+    read = read_step_record(next, bad);
+    if (read == StepRead::end_of_file) {
       next.label = fit_label("END");
       next.target = work.target;
     }
@@ -311,10 +364,16 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   }
   reference_loads(work, next);
   const bool printnow = istep % s_.rec.iprint == 0;
+  // The step is judged on what the tangent predicts, before any element
+  // takes it: a step the solution refuses leaves no trace in the element
+  // states, their peaks and events, the totals, the peaks or the energies.
+  predicted_reactions(cap);
+  if (passed_limit_point_at(applies, dfact_prev, istep)) return Outcome::end_solution;
   if (!state_and_report(work, cap, urms, printnow)) return Outcome::abandon;
-  if (!totals_and_limit_point(applies, dfact_prev, istep)) return Outcome::end_solution;
+  add_totals();
   equilibrium_check();
   if (!reactions(istep, cap, printnow)) return Outcome::end_solution;
+  update_peaks();
   commit(istep, cap, printnow);
   return last ? Outcome::record_done : Outcome::next;
 }
@@ -367,6 +426,14 @@ bool StepLoop::solve_increment(const std::string& cap) {
     rea_ctn(kSupportDisplacementLoads, tr_d_, eq_, v.psupp.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_,
             cap, false, rsum_);
     for (int i = 0; i < l2; ++i) v.dpload[i] += v.psupp[i];
+  }
+
+  // A tangent without stiffness along an equation ends the step as a zero
+  // pivot, whether the loads or the support displacements drive it (the
+  // limit-point stop sees only the former).
+  if (formed && solvers::vanishing_diagonal("NLSTEP", 1, l2, stiffness(), kinds_.data()) != 0) {
+    ctl(kv::kISTOP) = -1;
+    return false;
   }
 
   // 7. Displacement increment.
@@ -535,8 +602,9 @@ bool StepLoop::equilibrium() {
   double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
     resid_[i] = -static_cast<double>(v.funbal[i]);
+    // The applied increment (the support displacements' share was taken
+    // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
-    if (support_) p -= v.psupp[i];
     if (unbal_) p += v.punbal[i];
     load_[i] = p;
     step_work += p * v.dudisp[i];
@@ -554,6 +622,7 @@ bool StepLoop::equilibrium() {
   };
 
   auto [work, largest] = estimate();
+  bool corrected = false;
   for (int pass = 0; work > allowed; ++pass) {
     if (pass == kMaxCorrections) {
       ++unconverged_;
@@ -565,6 +634,7 @@ bool StepLoop::equilibrium() {
     kv::solsta().trial_tangent = true;
     elements::form(1);
     kv::solsta().trial_tangent = false;
+    corrected = true;
     keep_diagonal();
     for (std::size_t i = 0; i < n; ++i) {
       dux_[i] = v.dudisp[i];
@@ -597,9 +667,62 @@ bool StepLoop::equilibrium() {
     }
   }
   for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-resid_[i]);
-  // The next step starts from a stiffness of the committed state.
-  kv::set_ctl_logical(kv::kNEWK, true);
+  if (corrected) {
+    // The restrained rows' increments through the stiffness the elements'
+    // unbalance now refers to (its restrained columns are not reduced); the
+    // stiffness parameter keeps the predicted ones.
+    std::array<float, 6> sums{};
+    rea_ctn(kFormReactions, false, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_,
+            kv::titles().ldlabl, false, sums);
+    // The next step starts from a stiffness of the committed state.
+    kv::set_ctl_logical(kv::kNEWK, true);
+  }
   return true;
+}
+
+// 14. The reaction increments that the tangent predicts on the restrained
+// equations (K times the increment, which the stiffness parameter takes),
+// and 16. the applied load increment again on the solved equations. Neither
+// depends on the element states.
+void StepLoop::predicted_reactions(const std::string& cap) {
+  const int neq = s_.neq;
+  const StepVectors& v = v_;
+  rea_ctn(kFormReactions, tr_d_, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_, cap, false,
+          rsum_);
+  if (support_)
+    for (int i = 0; i < s_.l2; ++i) v.dpload[i] -= v.psupp[i];
+  for (int i = s_.l2; i < neq; ++i) sp_dpload_[static_cast<std::size_t>(i)] = v.dpload[i];
+}
+
+// 19. Stiffness parameter and the stop past a limit point. The caller gets
+// back true when the solution ends before this step is taken.
+bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) {
+  const int neq = s_.neq;
+  const StepVectors& v = v_;
+  // The totals the step would reach: the applied loads on the solved
+  // equations, the predicted reactions on the restrained ones.
+  for (int i = 0; i < s_.l2; ++i) {
+    sp_dpload_[static_cast<std::size_t>(i)] = v.dpload[i];
+    sp_ptotal_[static_cast<std::size_t>(i)] = v.ptotal[i] + v.dpload[i];
+  }
+  for (int i = s_.l2; i < neq; ++i) sp_ptotal_[static_cast<std::size_t>(i)] += sp_dpload_[static_cast<std::size_t>(i)];
+  const std::span<const float> dp(sp_dpload_);
+  const std::span<const float> du(v.dudisp.v, static_cast<std::size_t>(neq));
+  const std::span<const float> pt(sp_ptotal_);
+  const bool first = !reference_taken_;
+  const float sp = stiffness_parameter(first, dp, du, pt, kinds_, spref_);
+  reference_taken_ = true;
+  const float sp_prev = sp_;
+  sp_ = sp;
+  // A solution whose first step already loads a structure past its limit
+  // point (one that goes on from an earlier solution) has no increment
+  // before it: its reference is negative.
+  if (passed_limit_point(applies, support_, sp_prev, sp, dfact_prev, dfact_) ||
+      (first && starts_past_limit_point(applies, support_, sp))) {
+    negative_sp_message(printable_sp(sp), istep);
+    return true;
+  }
+  return false;
 }
 
 // The caller gets back false when the run is to be abandoned.
@@ -614,17 +737,13 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   element_pass(elements::kEleState, false, v);
   if (unbal_ && !equilibrium()) return false;
 
-  // 14. Reaction increments on the restrained equations.
-  rea_ctn(kFormReactions, tr_d_, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_, cap, false,
-          rsum_);
   // K times the increment is what the elements were predicted to carry; what
   // they did not carry of it at the supports is the restrained rows of this
   // step's unbalance, so the reactions are the supports' share of the element
   // forces themselves. (The correction of the step before reached them at
-  // that step already.) The stiffness parameter keeps the predicted
+  // that step already.) The stiffness parameter kept the predicted
   // increments, which steer the solution.
   for (int i = l2; i < neq; ++i) {
-    sp_dpload_[static_cast<std::size_t>(i)] = v.dpload[i];
     v.dpload[i] += v.funbal[i];
     if (unbal_) v.dpload[i] += v.punbal[i];
   }
@@ -639,10 +758,6 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   }
   if (printnow)
     pager_.step_header(cap, work.target, factor_ + dfact_, dfact_, factor_, work.pmax, work.dmax, urms);
-
-  // 16. The applied load increment again on the solved equations.
-  if (support_)
-    for (int i = 0; i < l2; ++i) v.dpload[i] -= v.psupp[i];
 
   // 17. Step report and energy balance. The scratch vector above the tables
   // stands for the quantities a static solution does not have.
@@ -704,35 +819,23 @@ void StepLoop::equilibrium_check() {
                  fio::format("('STEP',I6,': THE UNBALANCED JOINT FORCES REACH THE LOADS AND REACTIONS')", istep));
 }
 
-// The caller gets back false when the solution ends past a limit point.
-bool StepLoop::totals_and_limit_point(bool applies, float dfact_prev, int istep) {
-  const int neq = s_.neq;
+// 18. Totals of the accepted step.
+void StepLoop::add_totals() {
   const StepVectors& v = v_;
-
-  // 18. Totals and peaks.
-  for (int i = 0; i < neq; ++i) {
+  for (int i = 0; i < s_.neq; ++i) {
     v.ptotal[i] += v.dpload[i];
     v.utotal[i] += v.dudisp[i];
+  }
+}
+
+// The peaks, once the step has its reactions: a step that ends the solution
+// before it stays out of them.
+void StepLoop::update_peaks() {
+  const StepVectors& v = v_;
+  for (int i = 0; i < s_.neq; ++i) {
     if (std::fabs(v.upeak[i]) < std::fabs(v.utotal[i])) v.upeak[i] = v.utotal[i];
     if (std::fabs(v.ppeak[i]) < std::fabs(v.ptotal[i])) v.ppeak[i] = v.ptotal[i];
   }
-
-  // 19. Stiffness parameter and the stop past a limit point.
-  std::copy(v.dpload.v, v.dpload.v + s_.l2, sp_dpload_.begin());
-  std::copy(v.ptotal.v, v.ptotal.v + s_.l2, sp_ptotal_.begin());
-  for (int i = s_.l2; i < neq; ++i) sp_ptotal_[static_cast<std::size_t>(i)] += sp_dpload_[static_cast<std::size_t>(i)];
-  const std::span<const float> dp(sp_dpload_);
-  const std::span<const float> du(v.dudisp.v, static_cast<std::size_t>(neq));
-  const std::span<const float> pt(sp_ptotal_);
-  const float sp = stiffness_parameter(!reference_taken_, dp, du, pt, kinds_, spref_);
-  reference_taken_ = true;
-  const float sp_prev = sp_;
-  sp_ = sp;
-  if (passed_limit_point(applies, support_, sp_prev, sp, dfact_prev, dfact_)) {
-    negative_sp_message(printable_sp(sp), istep);
-    return false;
-  }
-  return true;
 }
 
 // The caller gets back false when the resultant is not finite.

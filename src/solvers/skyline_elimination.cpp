@@ -1,9 +1,11 @@
 #include "solvers/skyline_elimination.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,10 @@
 
 #include "base/globals.h"
 #include "base/matrix_print.h"
+#include "base/node_tables.h"
 #include "base/work_array.h"
 #include "fio/fio.h"
+#include "solvers/skyline_solver.h"
 #include "solvers/wide_vectors.h"
 
 #ifdef _OPENMP
@@ -431,6 +435,21 @@ void block_row_above(Block<T>& one, Block<T>& two, int k, int last_pivot, const 
                  two.row(k), one.start, two.start, pivot_row);
 }
 
+// A pivot that keeps of its column's diagonal no more than the rounding of
+// the elimination leaves is taken as zero: a tangent that has lost its
+// stiffness along one equation (a mechanism) keeps there only a rounding
+// remainder, of either sign, and solving through it gives displacements of
+// rounding over rounding. The bound is 16 units of the last place of the
+// arithmetic (1.9E-6 of the diagonal in single precision): a mechanism leaves
+// about one, while the pivots of sound structures keep far more (3E-5 of the
+// diagonal and above in every test and example deck, 2E-2 in a 30-storey
+// frame). A zero pivot stays zero, and a NaN one passes as before.
+template <class T>
+bool lost_pivot(T pivot, T diagonal) {
+  constexpr T kRounding = T(16) * std::numeric_limits<T>::epsilon();
+  return std::fabs(pivot) <= kRounding * std::fabs(diagonal);
+}
+
 // The block once its rows above it are done: the loads of those rows for the
 // block's columns side by side, then column by column the rows inside the
 // block, the diagonal, the loads and the pivot test. 0 or the zero pivot.
@@ -457,6 +476,7 @@ int finish_block(Block<T>& blk, int last_pivot, T* a, const std::int32_t* md, fl
   for (int b = 0; b < blk.nb; ++b) {
     const int j = j0 + b;
     T* colj = blk.col[b];
+    const T diagonal = colj[0];
     if (blk.active[b]) {
       T* tj = blk.t[b];
       for (int k = std::max(j0, lo[b]); k < j; ++k) {
@@ -479,7 +499,7 @@ int finish_block(Block<T>& blk, int last_pivot, T* a, const std::int32_t* md, fl
         rc[j - 1] = static_cast<float>(v);
       }
     }
-    if (j <= last_pivot && colj[0] == T(0)) return j;
+    if (j <= last_pivot && lost_pivot(colj[0], diagonal)) return j;
   }
   return 0;
 }
@@ -803,11 +823,10 @@ void reduce_loads_by_multipliers(int l1, int last, int last_pivot, const T* a, c
     load_chains<true>(l1, l1, last, last_pivot, a, md, piv, r + static_cast<std::ptrdiff_t>(c) * ldr);
 }
 
+// reduce_matrix_and_loads without the test of the last column.
 template <class T>
-int reduce_matrix_and_loads(int n, int l1, int l2, T* a, const std::int32_t* md,
-                            float* r, int ldr, int nlc, int first_changed) {
-  if (l1 > n) return 0;
-  const int last_pivot = std::min(l2, n - 1);
+int reduce_columns(int n, int l1, int last_pivot, T* a, const std::int32_t* md, float* r, int ldr, int nlc,
+                   int first_changed) {
   // The columns before the block of the first changed one keep their factors:
   // a block's arithmetic depends only on the columns left of it and on its
   // own, so the blocks must fall where a whole reduction puts them.
@@ -827,6 +846,21 @@ int reduce_matrix_and_loads(int n, int l1, int l2, T* a, const std::int32_t* md,
     if (bad != 0) return bad;
   }
   return 0;
+}
+
+template <class T>
+int reduce_matrix_and_loads(int n, int l1, int l2, T* a, const std::int32_t* md,
+                            float* r, int ldr, int nlc, int first_changed) {
+  if (l1 > n) return 0;
+  // The last column pivots only the back substitution, which tests it for an
+  // exact zero: when it is solved, a remainder of rounding is tested here
+  // against its own term, which the reduction overwrites (the column is always
+  // formed again from its terms).
+  const T last_diagonal = a[col_diag(md, n)];
+  const int bad = reduce_columns(n, l1, std::min(l2, n - 1), a, md, r, ldr, nlc, first_changed);
+  if (bad != 0 || l2 < n || n <= l1) return bad;
+  const T last_pivot = a[col_diag(md, n)];
+  return last_pivot != T(0) && lost_pivot(last_pivot, last_diagonal) ? n : 0;
 }
 
 // By rows of the loads: row j takes the updates of the pivots above it in
@@ -986,6 +1020,31 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
   if (!joints.empty()) text += " (" + std::string(joints) + ")";
   kv::note_fault(kv::Fault::solution_error, text);
 }
+
+}  // namespace solvers::detail
+
+namespace solvers {
+
+int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind) {
+  using detail::col_diag;
+  std::array<SkyReal, 2> largest{};
+  for (int j = l1; j <= l2; ++j) {
+    SkyReal& m = largest[kind[j - 1] != 0 ? 1 : 0];
+    m = std::max(m, std::fabs(k.a[col_diag(k.mdiag, j)]));
+  }
+  for (int j = l1; j <= l2; ++j) {
+    const SkyReal d = k.a[col_diag(k.mdiag, j)];
+    // An exact zero is the solver's own report.
+    if (d == SkyReal(0) || !detail::lost_pivot(d, largest[kind[j - 1] != 0 ? 1 : 0])) continue;
+    detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j));
+    return j;
+  }
+  return 0;
+}
+
+}  // namespace solvers
+
+namespace solvers::detail {
 
 void trace_title(std::string_view title, int l1, int l2, int n) {
   fio::write(6, "(/,2X,A,2X,'L1:',I5,'   L2:',I5,'   N:',I5)", title, l1, l2, n);

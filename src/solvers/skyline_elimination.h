@@ -95,7 +95,11 @@ void wait_for(Cond cond) {
 
 // Reduction of the stiffness and of the load columns over the pivots l1..l2
 // (the last equation is never a pivot). Returns 0, or the equation of the
-// first zero pivot (then the arrays are partly reduced).
+// first zero pivot (then the arrays are partly reduced). A pivot is zero when
+// no more of its column's diagonal is left than rounding (16 units of the
+// last place of T); so is a reduced diagonal of the last equation that is
+// rounding alone (not 0.0, which the back substitution reports) when l2
+// reaches it and some pivot came before it.
 //
 // With first_changed above l1, the columns before it hold the factors of an
 // earlier reduction of the same terms (over the same l1, l2): they are kept, a

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/work_array.h"
 
@@ -20,7 +21,7 @@ using kv::SkyReal;
 
 enum class SolveStatus {
   ok,
-  zero_pivot,        // a pivot of exactly 0.0: the boxed report was printed
+  zero_pivot,        // a pivot of 0.0 or of rounding alone: the boxed report was printed
   profile_mismatch,  // a carried matrix's profile does not cover the stiffness profile
   bad_profile,       // an incomplete MDIAG (after a failed ZDIAG or SKY2): nothing done
 };
@@ -71,6 +72,16 @@ SolveStatus msoll(int iopt, bool lprt, int n, int ldr, int nlc, int& l1, int& l2
 // reduction, bit for bit; the status as for msoll.
 SolveStatus reduce_changed(int first_changed, int n, SkylineMatrix k, float* r);
 int refactored_from(int first_changed);
+
+// A tangent of equations of two kinds (translations and rotations, kind[i] 0
+// or 1 for equation i + 1) in which one of the equations l1..l2 keeps no more
+// diagonal than the rounding of the largest diagonal of its kind has no
+// stiffness along it: an element gives a zero tangent a token stiffness in
+// series, so a mechanism would solve to displacements of rounding over
+// rounding. The caller gets back the first such equation after the boxed
+// zero-pivot report of the routine, or 0. A diagonal of exactly 0.0 is left
+// to the solver's own test.
+int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind);
 
 // MSOLL on work-array tables: every array argument is the ZMATRX index of the
 // table's first word. On failure ierr is set to -1 (LOGICAL true, all bits) and

@@ -88,6 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"time_history_time_step_tiny", 2, "*** THE TIME DATA ASKS FOR MORE THAN 10000000 STEPS"},
         BadDeck{"load_step_count_huge", 2, "*** THE LOAD-STEP RECORD ASKS FOR MORE THAN 10000000 STEPS"},
         BadDeck{"load_step_increment_tiny", 2, "*** THE LOAD-STEP RECORD ASKS FOR MORE THAN 10000000 STEPS"},
+        // An unreadable load-step field ends the solution where its record
+        // comes to work, naming the line and the field.
+        BadDeck{"load_step_count_unreadable", 2, "*** LOAD-STEP RECORD AT INPUT LINE    21: ITS FIELD NSUB CANNOT BE READ"},
+        BadDeck{"load_step_target_unreadable", 2,
+                "*** LOAD-STEP RECORD AT INPUT LINE    22: ITS FIELD TARGET CANNOT BE READ"},
+        // A tangent left with rounding alone along an equation is a zero
+        // pivot: within the elimination (a cancelled pivot) or at the step's
+        // diagonal (a zero tangent's token stiffness, under support
+        // displacements that the limit-point stop does not watch).
+        BadDeck{"push_again_on_mechanism", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
+        BadDeck{"mr_end_no_hardening_past_capacity", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
+        BadDeck{"takeda_support_push_huge", 2, " *  ERROR IN SUBROUTINE NLSTEP                    *\n"
+                                               " *  PIVOT IS LE 0 ------- ROW:    4               *"},
         // Geometry beyond the number range or too short to tell from zero.
         BadDeck{"coordinate_scale_huge", 1, "TIMES THE SCALE  1.0000E+37 ARE BEYOND THE NUMBER RANGE"},
         BadDeck{"short_column", 2, "PIVOT IS LE 0"},

@@ -82,6 +82,40 @@ TEST(StiffnessParameter, KindWithoutReferenceLoadIsLeftOut) {
   EXPECT_FLOAT_EQ(sp_of(false, {10.0f, 5.0f, -10.0f}, {0.1f, 0.0f, 0.0f}, {20.0f, 5.0f, -20.0f}, ref), 1.0f);
 }
 
+// A step 1 whose loads do negative work (a structure that an earlier
+// solution left past its limit point) measures itself against a positive
+// reference: SP = -1.0, and a later step like it stays at -1.0.
+TEST(StiffnessParameter, StepOneAgainstItsLoadIsNegative) {
+  SpReference ref;
+  EXPECT_FLOAT_EQ(sp_of(true, {10.0f, 2.0f, -10.0f}, {-0.1f, -0.01f, 0.0f}, {10.0f, 2.0f, -10.0f}, ref), -1.0f);
+  EXPECT_FLOAT_EQ(ref.winc1, -1.02f);
+  EXPECT_FLOAT_EQ(sp_of(false, {10.0f, 2.0f, -10.0f}, {-0.1f, -0.01f, 0.0f}, {20.0f, 4.0f, -20.0f}, ref), -1.0f);
+}
+
+struct StartCase {
+  const char* name;
+  bool applies, support;
+  float sp;
+  bool stops;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstStepPastLimitPoint : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(FirstStepPastLimitPoint, StopsOnlyUnderLoadsWithNegativeSp) {
+  const StartCase& c = GetParam();
+  EXPECT_EQ(solutions::starts_past_limit_point(c.applies, c.support, c.sp), c.stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstStepPastLimitPoint,
+    ::testing::Values(StartCase{"Negative", true, false, -1.0f, true},
+                      StartCase{"Positive", true, false, 1.0f, false},
+                      StartCase{"UndefinedAsBefore", true, false, kNaN, false},
+                      StartCase{"SupportDisplacements", true, true, -1.0f, false},
+                      StartCase{"NoLoads", false, false, -1.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StiffnessParameter, NothingToNormaliseWithIsUndefined) {
   SpReference ref;
   EXPECT_TRUE(std::isnan(sp_of(true, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, ref)));
@@ -382,6 +416,82 @@ TEST(StaticNonlinearDeck, SofteningPastTheLimitPointStopsTheSolutionOnly) {
   EXPECT_NEAR(lines[2][0], 5.0, 1e-4);
   EXPECT_NEAR(lines[2][1], 0.05, 1e-6);
   EXPECT_NE(r.console.find("NORMAL STOP"), std::string::npos);
+}
+
+// The numbers of the line after `header` whose first number is the node or
+// row `first` (the first such line).
+std::vector<double> row_after(const std::string& out, const std::string& header, double first) {
+  const std::vector<std::string> lines = lines_of(out);
+  std::size_t k = 0;
+  while (k < lines.size() && lines[k].find(header) == std::string::npos) ++k;
+  for (; k < lines.size(); ++k) {
+    const std::vector<double> n = numbers_of(lines[k]);
+    if (n.size() == 7 && n[0] == first) return n;
+  }
+  return {};
+}
+
+// The step past the limit point is refused before any element takes it: no
+// report, no event, and the maxima are those of step 2 (10 over KE 100 =
+// 0.1, the reaction -10), not the refused step's -0.4 and 40.
+TEST(StaticNonlinearDeck, ARefusedStepLeavesNoTraceInTheMaxima) {
+  const auto r = run_case("sol4_softening_stop.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string first = r.output.substr(0, r.output.find("PEAK DUCTILITIES"));
+  EXPECT_EQ(first.find("PUSH       STEP:    3 FACTOR"), std::string::npos) << "the refused step is not reported";
+  const std::vector<double> d = row_after(first, "MAXIMUM DISPLACEMENTS", 2.0);
+  ASSERT_EQ(d.size(), 7u) << first;
+  EXPECT_NEAR(d[1], 0.1, 1e-6);
+  const std::vector<double> p = row_after(first, "MAXIMUM GCS RESTRAINT REACTIONS", 1.0);
+  ASSERT_EQ(p.size(), 7u) << first;
+  EXPECT_NEAR(p[1], -10.0, 1e-4);
+  // The last energy total is that of step 2: 1/2 10 0.1.
+  const std::vector<double> e = energy_totals(first, "ELASTIC STRAIN ENERGY");
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[1], 0.5, 1e-6);
+}
+
+// Without the reset, the second push goes on from the spring at its limit
+// point: its first step of 5 sends the end back by 5 / 10 = 0.5, so the
+// loads do negative work (-2.5) and the solution stops at step 1 with SP
+// -1.0, leaving the totals as they were.
+TEST(StaticNonlinearDeck, APushThatStartsPastTheLimitPointStopsAtItsFirstStep) {
+  std::string deck = kvtest::read_file(kvtest::case_path("sol4_softening_stop.dat"));
+  const std::string reset = "'RELEASE ELEMENT'\n";
+  ASSERT_NE(deck.find(reset), std::string::npos);
+  deck.erase(deck.find(reset), reset.size());
+  const auto r = kvtest::run_deck(deck, "sol4_push_again");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF   -0.100000E+01 AT ISTEP =               1\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("AGAIN      STEP:    1 FACTOR"), std::string::npos);
+}
+
+// A negative NSUB counts as none: one step to the target (8 over 100).
+TEST(StaticNonlinearDeck, NegativeStepCountMakesOneStep) {
+  std::string deck = kvtest::read_file(kvtest::case_path("sol4_linear_spring.dat"));
+  const std::string from = "'EQUAL' 8.0 0.0 0.0 4";
+  ASSERT_NE(deck.find(from), std::string::npos);
+  deck.replace(deck.find(from), from.size(), "'EQUAL' 8.0 0.0 0.0 -5");
+  const auto r = kvtest::run_deck(deck, "sol4_negative_nsub");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.output.find("\n  EQUAL      STEP:    1 FACTOR: 8.0000E+00\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("EQUAL      STEP:    2"), std::string::npos);
+  const std::vector<double> d = row_after(r.output, "EQUAL      STEP:    1", 2.0);
+  ASSERT_EQ(d.size(), 7u);
+  EXPECT_NEAR(d[1], 0.08, 1e-7);
+}
+
+// The step after the elastic-perfectly-plastic end yields meets a zero pivot:
+// the maxima are those of step 1, 1.00001E4 x 100^3 / (3 x 3.0E9) = 1.11112.
+TEST(StaticNonlinearDeck, AZeroPivotStepStaysOutOfTheMaxima) {
+  const auto r = run_case("bad_mr_end_no_hardening_past_capacity.dat");
+  EXPECT_EQ(r.status, 2) << r.console;
+  const std::vector<double> d = row_after(r.output, "MAXIMUM DISPLACEMENTS", 2.0);
+  ASSERT_EQ(d.size(), 7u) << r.output;
+  EXPECT_NEAR(d[1], 1.111122, 1e-5);
+  EXPECT_NEAR(d[5], 1.5 * 1.111122 / 100.0, 1e-6);  // P L^2 / 2EI = 1.5 tip / L
 }
 
 TEST(StaticNonlinearDeck, BraceBucklesOnceAndDefinesLimitStatePointThree) {

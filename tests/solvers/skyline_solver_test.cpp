@@ -182,6 +182,64 @@ TEST(Msoll, LastPivotIsTestedByBackSubstitutionOnly) {
   EXPECT_EQ(lines[6], boxed(" *                STORAGE LCN:    2"));
 }
 
+// K = [[7, 1, 0], [1, 1/7 + n ulp, 0], [0, 0, 5]]: the second pivot is
+// K22 - 1 x fl(1/7) = n units of 2^-26 (exact), n x 0.875 units of rounding
+// of K22. One unit is what a mechanism leaves: a zero pivot with its box;
+// 64 units (56 of rounding, beyond the bound of 16) are a pivot.
+struct RoundingPivotCase {
+  const char* name;
+  int ulps;
+  SolveStatus status;
+};
+void PrintTo(const RoundingPivotCase& c, std::ostream* os) { *os << c.name; }
+
+class MsollRoundingPivot : public ::testing::TestWithParam<RoundingPivotCase> {};
+
+TEST_P(MsollRoundingPivot, IsZeroWhenOnlyRoundingOfItsDiagonalIsLeft) {
+  const RoundingPivotCase& c = GetParam();
+  const Profile p = solvertest::profile_from_tops({0, 1, 1, 3});
+  float k22 = 1.0f / 7.0f;
+  for (int u = 0; u < c.ulps; ++u) k22 = std::nextafter(k22, 1.0f);
+  std::vector<SkyReal> k = {7.0f, k22, 1.0f, 5.0f};
+  std::vector<float> r = {1.0f, 0.0f, 0.0f};
+  std::vector<float> w(3);
+  solvertest::Unit6 out;
+  EXPECT_EQ(run(1, 3, 3, 1, 1, 3, k, p, r, w), c.status);
+  const auto lines = out.lines();
+  if (c.status == SolveStatus::zero_pivot) {
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[5], boxed(" *  PIVOT IS LE 0 ------- ROW:    2"));
+  } else {
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FLOAT_EQ(k[1], static_cast<float>(c.ulps) * std::ldexp(1.0f, -26));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MsollRoundingPivot,
+                         ::testing::Values(RoundingPivotCase{"OneUnit", 1, SolveStatus::zero_pivot},
+                                           RoundingPivotCase{"SixtyFourUnits", 64, SolveStatus::ok}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Translations 4.0E6 and 1.0E-20 (a zero tangent's token stiffness), a
+// rotation 2.0E8: the second equation has no stiffness of its kind; 10.0 in
+// its place (2.5E-6 of the largest, beyond 16 units of rounding) has.
+TEST(VanishingDiagonal, NamesTheEquationWithoutStiffnessOfItsKind) {
+  const Profile p = solvertest::profile_from_tops({0, 1, 2, 3});
+  const std::vector<std::uint8_t> kind = {0, 0, 1};
+  std::vector<SkyReal> k = {4.0e6f, 1.0e-20f, 2.0e8f};
+  {
+    solvertest::Unit6 out;
+    EXPECT_EQ(solvers::vanishing_diagonal("NLSTEP", 1, 3, view(k, p), kind.data()), 2);
+    const auto lines = out.lines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], boxed(" *  ERROR IN SUBROUTINE NLSTEP"));
+  }
+  k[1] = 10.0f;
+  solvertest::Unit6 out;
+  EXPECT_EQ(solvers::vanishing_diagonal("NLSTEP", 1, 3, view(k, p), kind.data()), 0);
+  EXPECT_TRUE(out.lines().empty());
+}
+
 TEST(Msoll, WorkArrayCallSetsAStickyStatus) {
   // K = [[4, 2], [2, 3]] at ZMATRX words; MDIAG = (1, 2, 4).
   const std::int64_t md = 101, sk = 111, r = 121, w = 131;
