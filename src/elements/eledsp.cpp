@@ -83,6 +83,15 @@ ElementMatrices element_matrices(int ielno) {
   return matrices_at(p, *t);
 }
 
+bool every_state_repeatable() {
+  const int nelem = kv::ctl(kv::kNELEM);
+  for (int n = 1; n <= nelem; ++n) {
+    const ElementType* t = element_type(kv::izm(kv::izm(kv::ctl(kv::kELETAB) + n)));
+    if (t != nullptr && t->driver != nullptr && !t->repeatable_state) return false;
+  }
+  return true;
+}
+
 void eledsp_simple(int iopt, int ielno, int& ltype, bool lecho, int lhead, std::int64_t idisp,
                    std::int64_t iload) {
   EleCall c;

@@ -46,6 +46,12 @@ struct ElementType {
   // Option 11 without its report changes nothing but the call's result words
   // and what its materials' option 4 changes.
   bool quiet_ductility = false;
+  // Option 4 is a function of the committed state and the step's increment:
+  // called again within a step it overwrites the trial state and leaves no
+  // other trace, and option 3 forms the trial state's tangent when the step
+  // loop asks. The step loops iterate a step to equilibrium only when every
+  // element of the model is of such a type.
+  bool repeatable_state = false;
 };
 
 // Enters a type. A type registered again replaces its facts and keeps its

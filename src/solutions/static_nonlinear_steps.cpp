@@ -208,6 +208,9 @@ class StepLoop {
   bool reference_taken_ = false;  // PREF and the SP reference are taken by the first step
   bool prevrs_set_ = false;
   bool out_of_balance_ = false;  // a step out of equilibrium was counted as a fault
+  // Every element's state can be repeated: the steps are brought into
+  // equilibrium (see equilibrium()).
+  bool iterates_ = false;
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
   float sp_ = 1.0f;
@@ -287,6 +290,7 @@ void StepLoop::run() {
   kv::set_ctl_logical(kv::kNEWKG, newkg_);
   kv::set_ctl_logical(kv::kNEWK, true);
   kinds_ = equation_kinds(neq, s_.nnode);
+  iterates_ = elements::every_state_repeatable();
   sp_dpload_.assign(static_cast<std::size_t>(neq), 0.0f);
   sp_ptotal_.assign(v_.ptotal.v, v_.ptotal.v + neq);
 
@@ -735,7 +739,7 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // while the unbalanced-force correction is in force.
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
-  if (unbal_ && !equilibrium()) return false;
+  if (unbal_ && iterates_ && !equilibrium()) return false;
 
   // K times the increment is what the elements were predicted to carry; what
   // they did not carry of it at the supports is the restrained rows of this

@@ -141,7 +141,9 @@ class StepLoop {
         trace_e_(kv::trace('E')),
         trace_f_(kv::trace('F')),
         trace_l_(kv::trace('L')),
-        ductility_pass_(unprinted_ductility_matters()) {}
+        ductility_pass_(unprinted_ductility_matters()),
+        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && corrects_in_step(h.method) &&
+                  elements::every_state_repeatable()) {}
 
   void run();
 
@@ -183,6 +185,8 @@ class StepLoop {
   // The step report's ductility pass, which for most models repeats what the
   // state determination left.
   const bool ductility_pass_;
+  // The steps are brought into equilibrium (see equilibrium()).
+  const bool iterates_;
   GroundMotion g_;
   IntegratorConstants c_;
   LoopState s_;
@@ -663,7 +667,7 @@ void StepLoop::element_state() {
 // step's unbalance: FUNBAL's free rows take the residual's negative, for the
 // next step to carry (UNBAL T) or drop. False when the loop must end.
 bool StepLoop::equilibrium() {
-  if (h_.elastc || ncond_ > 0 || h_.nfree < 1 || !corrects_in_step(h_.method)) return true;
+  if (!iterates_) return true;
   if (resid_.empty()) {
     resid_.assign(static_cast<std::size_t>(neq_), 0.0);
     delta_.assign(static_cast<std::size_t>(neq_), 0.0);
