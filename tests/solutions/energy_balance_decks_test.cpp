@@ -61,11 +61,7 @@ const BalanceRow kRows[] = {
     {"energy_spring.dat", kClose},
     {"energy_shear_wall.dat", kClose},
     {"energy_brace.dat", kClose},
-    // Open: shaken past yield with UNBAL T, the time history applies each
-    // step's unbalanced forces as a load of the next step, whose work the
-    // input does not count; at the light hinge joint whose spring yields that
-    // reaches 19 % (with UNBAL F 8 %).
-    {"energy_hinge_beam.dat", {1.0, 1.0, 1.0, 20.0}},
+    {"energy_hinge_beam.dat", kClose},
     {"energy_ie3dbeam.dat", kClose},
     {"energy_mr_end.dat", kClose},
     {"energy_stability.dat", kClose},

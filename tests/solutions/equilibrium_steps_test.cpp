@@ -1,0 +1,83 @@
+// Each yielding step ends in equilibrium: a time history settles as its step
+// shrinks. The deck is a guided column on a very stiff base spring that
+// yields (its tangent drops a hundredfold and comes back at every
+// excursion); its peak sway settles at 2.531 in, the value a run with steps
+// of 4E-5 s gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/energy_balance.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr double kSettledSway = 2.531;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The stiff-spring deck with its step, print interval and UNBAL set.
+std::string stiff_spring_deck(double dt, bool unbal) {
+  std::string d = kvtest::read_file(kvtest::case_path("sol2_stiff_base_spring.dat"));
+  const int steps = static_cast<int>(std::lround(2.0 / dt));
+  std::ostringstream intervals, time;
+  intervals << steps / 10 << " 0 201 F";
+  time << "0.0 " << dt << " 2.00 386.4";
+  d = replaced(d, "AVERAGE 0.0 F T", unbal ? "AVERAGE 0.0 F T" : "AVERAGE 0.0 F F");
+  d = replaced(d, "20 0 201 F", intervals.str());
+  return replaced(d, "0.0 0.01 2.00 386.4", time.str());
+}
+
+// The largest DX of a node in the closing "GCS MAXIMUM DISPLACEMENTS" table.
+double peak_dx(const std::string& out, int node) {
+  const std::size_t table = out.find("GCS MAXIMUM DISPLACEMENTS");
+  if (table == std::string::npos) return NAN;
+  std::istringstream in(out.substr(table));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    int n = 0;
+    double dx = 0.0;
+    if (ls >> n >> dx && n == node) return dx;
+  }
+  return NAN;
+}
+
+struct StepCase {
+  double dt;
+  double bound;  // relative to the settled sway
+};
+
+TEST(EquilibriumSteps, StiffYieldingSpringSettlesAsTheStepShrinks) {
+  const StepCase cases[] = {{0.01, 0.02}, {0.005, 0.02}, {0.0025, 0.01}, {0.00125, 0.01}};
+  for (const bool unbal : {true, false}) {
+    std::vector<double> peaks;
+    for (const StepCase& c : cases) {
+      const kvtest::RunResult r = kvtest::run_deck(stiff_spring_deck(c.dt, unbal), "stiff_spring", 120);
+      SCOPED_TRACE("DT " + std::to_string(c.dt) + (unbal ? ", UNBAL T" : ", UNBAL F"));
+      EXPECT_TRUE(r.status == 0 || r.status == 3) << r.console;
+      EXPECT_EQ(r.output.find("GREATER THAN 300"), std::string::npos);
+      const double peak = std::fabs(peak_dx(r.output, 2));
+      EXPECT_NEAR(peak, kSettledSway, c.bound * kSettledSway);
+      peaks.push_back(peak);
+      // Every printed balance closes to 1 %, but those of the first steps,
+      // whose input is still small.
+      const auto balances = kvtest::energy_balances(r.output);
+      ASSERT_GT(balances.size(), 5u);
+      for (std::size_t i = 3; i < balances.size(); ++i) EXPECT_LE(std::fabs(balances[i].error), 1.0) << "balance " << i;
+    }
+    // Halving the step moves the answer less each time.
+    for (std::size_t i = 2; i < peaks.size(); ++i)
+      EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2]) + 1e-5) << "DT " << cases[i].dt;
+  }
+}
+
+}  // namespace
