@@ -25,14 +25,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The stiff-spring deck with its step, print interval and UNBAL set.
-std::string stiff_spring_deck(double dt, bool unbal) {
+// The stiff-spring deck with its step, print interval, UNBAL and method set.
+std::string stiff_spring_deck(double dt, bool unbal, const std::string& method = "AVERAGE 0.0") {
   std::string d = kvtest::read_file(kvtest::case_path("sol2_stiff_base_spring.dat"));
   const int steps = static_cast<int>(std::lround(2.0 / dt));
   std::ostringstream intervals, time;
   intervals << steps / 10 << " 0 201 F";
   time << "0.0 " << dt << " 2.00 386.4";
-  d = replaced(d, "AVERAGE 0.0 F T", unbal ? "AVERAGE 0.0 F T" : "AVERAGE 0.0 F F");
+  d = replaced(d, "AVERAGE 0.0 F T", method + (unbal ? " F T" : " F F"));
   d = replaced(d, "20 0 201 F", intervals.str());
   return replaced(d, "0.0 0.01 2.00 386.4", time.str());
 }
@@ -78,6 +78,23 @@ TEST(EquilibriumSteps, StiffYieldingSpringSettlesAsTheStepShrinks) {
     for (std::size_t i = 2; i < peaks.size(); ++i)
       EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2]) + 1e-5) << "DT " << cases[i].dt;
   }
+}
+
+// Wilson theta iterates on its extended step: with the unbalance of each
+// interpolated step end carried, it settles on the same sway.
+TEST(EquilibriumSteps, WilsonThetaSettlesOnTheSameSway) {
+  const StepCase cases[] = {{0.01, 0.02}, {0.005, 0.02}, {0.0025, 0.01}, {0.00125, 0.01}};
+  std::vector<double> peaks;
+  for (const StepCase& c : cases) {
+    const kvtest::RunResult r = kvtest::run_deck(stiff_spring_deck(c.dt, true, "WILSON 1.4"), "stiff_spring", 120);
+    SCOPED_TRACE("DT " + std::to_string(c.dt));
+    EXPECT_EQ(r.status, 0) << r.console;
+    const double peak = std::fabs(peak_dx(r.output, 2));
+    EXPECT_NEAR(peak, kSettledSway, c.bound * kSettledSway);
+    peaks.push_back(peak);
+  }
+  for (std::size_t i = 2; i < peaks.size(); ++i)
+    EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2]) + 1e-5) << "DT " << cases[i].dt;
 }
 
 }  // namespace

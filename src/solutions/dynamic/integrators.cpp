@@ -314,6 +314,56 @@ void avgacc(const IntegratorCall& s, IntegratorConstants& c, std::int32_t& istop
   incremental_step(s, c, 2.0, s.dt, 1.0f, istop);
 }
 
+namespace {
+
+// The increments at t + DT from the solution y of the extended step (the
+// acceleration's increment is that of t + THETA*DT over THETA), and the
+// step's linear residual, dP - M*(dA + ALPHA*dV) - (K - KG)*(dD + BETA*dV),
+// added to RESID for the next step. v's vectors serve as work.
+void wilson_end(const IntegratorCall& s, const Constants& cd, const double* y, const StepVectors& v) {
+  const double theta = s.factor;
+  const double dt = s.dt;
+  const float* a = kv::rptr(s.a);
+  const float* vel = kv::rptr(s.v);
+  const float* pstep = kv::rptr(s.pstep);
+  float* dd = kv::rptr(s.dd);
+  float* dv = kv::rptr(s.dv);
+  float* da = kv::rptr(s.da);
+  for (int k = 1; k <= s.nfree; ++k) {
+    const int i = s.ncond + k - 1;
+    const double inertia = 3.0 * a[i] + cd.c2 * vel[i];
+    const double dai = (cd.c0 * y[i] - inertia) / theta;
+    const double dvi = cd.c4 * dai + a[i] * dt;
+    const double ddi = cd.c6 * dai + cd.c5 * a[i] + vel[i] * dt;
+    da[i] = static_cast<float>(dai);
+    dv[i] = static_cast<float>(dvi);
+    dd[i] = static_cast<float>(ddi);
+    // The increments in double for the residual below.
+    v.q[i] = dai;
+    v.r[i] = dvi;
+    v.y[i] = ddi;
+  }
+  float* resid = s.resid > 0 ? kv::rptr(s.resid) : nullptr;
+  if (resid == nullptr) return;
+
+  // Residual of the step: dP - M*(dA + ALPHA*dV) - (K - KG)*(dD + BETA*dV).
+  for (int k = 1; k <= s.nfree; ++k) {
+    const int i = s.ncond + k - 1;
+    v.p[i] = pstep[i];
+    v.s[i] = v.q[i] + cd.alpha * v.r[i];
+    v.b[i] = v.y[i] + cd.beta * v.r[i];
+  }
+  add_free_product_double(s, s.m, s.mmdiag, v.s, v.p, -1.0);
+  add_free_product_double(s, s.k, s.kmdiag, v.b, v.p, -1.0);
+  if (s.kgdata3 == 2) add_free_product_double(s, s.kg, s.kgmdiag, v.b, v.p, kg_factor(s));
+  for (int k = 1; k <= s.nfree; ++k) {
+    const int i = s.ncond + k - 1;
+    resid[i] = static_cast<float>(resid[i] + v.p[i]);
+  }
+}
+
+}  // namespace
+
 void wtheta(const IntegratorCall& s, IntegratorConstants& c, std::int32_t& istop) {
   const float theta = s.factor;
   const float dt = s.dt;
@@ -359,88 +409,121 @@ void wtheta(const IntegratorCall& s, IntegratorConstants& c, std::int32_t& istop
 
   const double g = kg_factor(s);
   if (!solve_refined(s, reduce_from, cd.c10, cd.c11, cd.c10 * g, v, istop)) return;
-
-  float* dd = kv::rptr(s.dd);
-  float* dv = kv::rptr(s.dv);
-  float* da = kv::rptr(s.da);
-  for (int k = 1; k <= s.nfree; ++k) {
-    const int i = s.ncond + k - 1;
-    const double dai = (cd.c0 * v.y[i] - v.s[i]) / theta;
-    const double dvi = cd.c4 * dai + a[i] * static_cast<double>(dt);
-    const double ddi = cd.c6 * dai + cd.c5 * a[i] + vel[i] * static_cast<double>(dt);
-    da[i] = static_cast<float>(dai);
-    dv[i] = static_cast<float>(dvi);
-    dd[i] = static_cast<float>(ddi);
-    // The increments in double for the residual below.
-    v.q[i] = dai;
-    v.r[i] = dvi;
-    v.y[i] = ddi;
+  // The extended step's load and solution, for its corrections.
+  if (s.extended != nullptr) {
+    std::copy(v.y, v.y + s.neq, s.extended);
+    std::copy(v.b, v.b + s.neq, s.extended + s.neq);
   }
-  if (resid == nullptr) return;
-
-  // Residual of the step: dP - M*(dA + ALPHA*dV) - (K - KG)*(dD + BETA*dV).
-  for (int k = 1; k <= s.nfree; ++k) {
-    const int i = s.ncond + k - 1;
-    v.p[i] = pstep[i];
-    v.s[i] = v.q[i] + cd.alpha * v.r[i];
-    v.b[i] = v.y[i] + cd.beta * v.r[i];
-  }
-  add_free_product_double(s, s.m, s.mmdiag, v.s, v.p, -1.0);
-  add_free_product_double(s, s.k, s.kmdiag, v.b, v.p, -1.0);
-  if (s.kgdata3 == 2) add_free_product_double(s, s.kg, s.kgmdiag, v.b, v.p, g);
-  for (int k = 1; k <= s.nfree; ++k) {
-    const int i = s.ncond + k - 1;
-    resid[i] = static_cast<float>(resid[i] + v.p[i]);
-  }
+  wilson_end(s, cd, v.y, v);
 }
 
-bool corrects_in_step(int method) { return method == kAverageAcceleration || method == kLinearAcceleration; }
+namespace {
 
-double step_residual(int method, const IntegratorCall& s, const StepCorrection& sc) {
-  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
-  const StepVectors v = step_vectors(s);
-  const int lo = s.ncond;
-  for (int k = 0; k < s.nfree; ++k) sc.work[lo + k] = 0.0;
-  add_keff_product(s, 1.0, cd.c2, static_cast<double>(kg_factor(s)), v.y, sc.work);
-  double largest = 0.0;
-  for (int k = 0; k < s.nfree; ++k) {
-    const int i = lo + k;
-    sc.resid[i] = v.b[i] - sc.work[i] - static_cast<double>(sc.funbal[i]);
-    largest = std::max(largest, std::fabs(sc.resid[i]));
+// The effective matrix of a method as a K + bm M - c KG, its load B and
+// solution Y: those of the step (in DWORK) for the incremental methods, those
+// of the extended step (in EXTENDED) for Wilson theta.
+struct Effective {
+  double a = 1.0, bm = 0.0, c = 0.0;
+  float af = 1.0f, bmf = 0.0f, cf = 0.0f;  // as the matrix is built, in REAL
+  double* b = nullptr;
+  double* y = nullptr;
+};
+
+Effective effective(int method, const IntegratorCall& s) {
+  Effective e;
+  const double g = kg_factor(s);
+  if (method == kWilsonTheta) {
+    const Constants cd = wilson_constants(s.factor, s.dt, s.alpha, s.beta);
+    const IntegratorConstants cf = cd.real();
+    e.a = cd.c10;
+    e.bm = cd.c11;
+    e.c = cd.c10 * g;
+    e.af = cf.c10;
+    e.bmf = cf.c11;
+    e.cf = cf.c10 * kg_factor(s);
+    e.y = s.extended;
+    e.b = s.extended + s.neq;
+    return e;
   }
-  return largest;
+  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
+  e.bm = cd.c2;
+  e.c = g;
+  e.bmf = static_cast<float>(cd.c2);
+  e.cf = kg_factor(s);
+  const StepVectors v = step_vectors(s);
+  e.b = v.b;
+  e.y = v.y;
+  return e;
+}
+
+}  // namespace
+
+double step_work(int method, const IntegratorCall& s) {
+  const Effective e = effective(method, s);
+  double w = 0.0;
+  for (int k = 0; k < s.nfree; ++k) w += e.b[s.ncond + k] * e.y[s.ncond + k];
+  return w;
 }
 
 double residual_work_estimate(int method, const IntegratorCall& s, const double* resid) {
-  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
-  const double g = kg_factor(s);
+  const Effective e = effective(method, s);
   double work = 0.0;
   for (int k = 1; k <= s.nfree; ++k) {
     const int j = s.ncond + k;
-    double diag = column(s.k, s.kmdiag, j).term(0) + cd.c2 * column(s.m, s.mmdiag, j).term(0);
-    if (s.kgdata3 == 2) diag -= g * column(s.kg, s.kgmdiag, j).term(0);
+    double diag = e.a * column(s.k, s.kmdiag, j).term(0) + e.bm * column(s.m, s.mmdiag, j).term(0);
+    if (s.kgdata3 == 2) diag -= e.c * column(s.kg, s.kgmdiag, j).term(0);
     if (diag > 0.0) work += resid[j - 1] * resid[j - 1] / diag;
   }
   return work;
 }
 
-bool solve_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double& largest,
-                      std::int32_t& istop) {
-  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
-  const float c2 = static_cast<float>(cd.c2);
-  const int reduce_from = s.newkef ? build_keff(s, 1.0f, c2, kg_factor(s)) : 0;
+double step_residual(int method, const IntegratorCall& s, const StepCorrection& sc) {
+  const Effective e = effective(method, s);
+  const int lo = s.ncond;
+  for (int k = 0; k < s.nfree; ++k) sc.work[lo + k] = 0.0;
+  add_keff_product(s, e.a, e.bm, e.c, e.y, sc.work);
+  double largest = 0.0;
+  for (int k = 0; k < s.nfree; ++k) {
+    const int i = lo + k;
+    sc.resid[i] = e.b[i] - sc.work[i] - static_cast<double>(sc.funbal[i]);
+    largest = std::max(largest, std::fabs(sc.resid[i]));
+  }
+  return largest;
+}
+
+bool solve_correction(int method, const IntegratorCall& s, const StepCorrection& sc, std::int32_t& istop) {
+  const Effective e = effective(method, s);
+  const int reduce_from = s.newkef ? build_keff(s, e.af, e.bmf, e.cf) : 0;
   const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
-  if (!solve_refined(s, reduce_from, 1.0, cd.c2, static_cast<double>(kg_factor(s)), w, istop)) return false;
-  largest = 0.0;
-  for (int k = 0; k < s.nfree; ++k) largest = std::max(largest, std::fabs(cd.c1 * sc.delta[s.ncond + k]));
-  return true;
+  return solve_refined(s, reduce_from, e.a, e.bm, e.c, w, istop);
 }
 
 void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double scale) {
-  const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
-  const StepVectors v = step_vectors(s);
-  for (int k = 0; k < s.nfree; ++k) v.y[s.ncond + k] += scale * sc.delta[s.ncond + k];
-  incremental_increments(s, cd, v);
+  const Effective e = effective(method, s);
+  for (int k = 0; k < s.nfree; ++k) e.y[s.ncond + k] += scale * sc.delta[s.ncond + k];
+  if (method != kWilsonTheta) {
+    incremental_increments(s, incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta), step_vectors(s));
+    return;
+  }
+  // The increments of the extended step, which its elements take.
+  const Constants cd = wilson_constants(s.factor, s.dt, s.alpha, s.beta);
+  const float* a = kv::rptr(s.a);
+  const float* vel = kv::rptr(s.v);
+  float* dd = kv::rptr(s.dd);
+  float* dv = kv::rptr(s.dv);
+  float* da = kv::rptr(s.da);
+  for (int k = 0; k < s.nfree; ++k) {
+    const int i = s.ncond + k;
+    const double y = e.y[i];
+    dd[i] = static_cast<float>(y);
+    dv[i] = static_cast<float>(cd.c1 * y - 3.0 * vel[i] - cd.c3 * a[i]);
+    da[i] = static_cast<float>(cd.c0 * y - cd.c2 * vel[i] - 3.0 * a[i]);
+  }
+}
+
+void finish_extended_step(const IntegratorCall& s) {
+  const Constants cd = wilson_constants(s.factor, s.dt, s.alpha, s.beta);
+  wilson_end(s, cd, s.extended, step_vectors(s));
 }
 
 void integrate(int method, const IntegratorCall& call, IntegratorConstants& c, std::int32_t& istop) {

@@ -92,6 +92,9 @@ struct IntegratorCall {
   // from K, M and KG) and the increments are formed in double; Q, R, PBAR and
   // the increments keep their REAL tables.
   std::int64_t dwork = 0;
+  // WTHETA: 2 x NEQ doubles of the caller's where the step leaves the
+  // solution of its extended step and its effective load (nullptr: none).
+  double* extended = nullptr;
 };
 
 inline constexpr int kStepDoubles = 6;
@@ -106,14 +109,16 @@ void wtheta(const IntegratorCall& call, IntegratorConstants& c, std::int32_t& is
 // The integrator of a method code (1, 2 or 3).
 void integrate(int method, const IntegratorCall& call, IntegratorConstants& c, std::int32_t& istop);
 
-// Bringing a step into equilibrium. After option 2 the step's effective load
-// B and the solution Y of KEFF*Y = B stay in DWORK; the elements' state of
-// the increments gives their unbalanced forces FUNBAL (internal force minus
-// what the formed stiffness predicts). The residual of the step is then
+// Bringing a step into equilibrium. After option 2 the effective load B
+// and the solution Y of KEFF*Y = B stay where the corrections find them (in
+// DWORK for the linear and average acceleration rules; Wilson theta copies
+// those of its extended step t + THETA*DT to EXTENDED); the elements' state
+// of the increments gives their unbalanced forces FUNBAL (internal force
+// minus what the formed stiffness predicts). The residual of the step is then
 // R = B - KEFF*Y - FUNBAL, and a correction solves KEFF*delta = R with the
-// effective matrix of the stiffness as formed now. The linear and the average
-// acceleration rules correct their step; Wilson theta does not.
-bool corrects_in_step(int method);
+// effective matrix of the stiffness as formed now. Wilson theta corrects its
+// extended step, whose increments its elements then take, and ends the step
+// with finish_extended_step.
 
 // Double vectors of NEQ values indexed by equation, owned by the caller.
 struct StepCorrection {
@@ -123,19 +128,23 @@ struct StepCorrection {
   double* work = nullptr;         // products
 };
 
+// B.Y over the free equations: the step's own work, the scale of the tolerance.
+double step_work(int method, const IntegratorCall& call);
 // R on the free equations; returns its largest magnitude.
 double step_residual(int method, const IntegratorCall& call, const StepCorrection& sc);
 // The work R.delta that a correction would do, estimated from the diagonal
 // of KEFF alone (R_i^2 / KEFF_ii summed), without a solve.
 double residual_work_estimate(int method, const IntegratorCall& call, const double* resid);
 // KEFF*delta = R, KEFF formed and reduced again from its first changed column
-// when call.newkef (else the factors are reused). largest: the largest
-// displacement increment the correction would add. False after a zero pivot
+// when call.newkef (else the factors are reused). False after a zero pivot
 // (istop set by the solver's report).
-bool solve_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double& largest,
-                      std::int32_t& istop);
+bool solve_correction(int method, const IntegratorCall& call, const StepCorrection& sc, std::int32_t& istop);
 // Y += scale * delta, and DD, DV, DA formed again from Y by the method's
-// relations.
+// relations (Wilson theta: the increments of its extended step).
 void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double scale);
+// Wilson theta: the increments at t + DT from the corrected extended step,
+// and the step's linear residual added to RESID (restored by the caller to
+// what it held before the step).
+void finish_extended_step(const IntegratorCall& call);
 
 }  // namespace solutions

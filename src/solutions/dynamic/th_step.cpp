@@ -142,8 +142,12 @@ class StepLoop {
         trace_f_(kv::trace('F')),
         trace_l_(kv::trace('L')),
         ductility_pass_(unprinted_ductility_matters()),
-        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && corrects_in_step(h.method) &&
-                  elements::every_state_repeatable()) {}
+        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && elements::every_state_repeatable()) {
+    if (iterates_ && h.method == kWilsonTheta) {
+      extended_.assign(2 * static_cast<std::size_t>(h.neq), 0.0);
+      resid_before_.assign(static_cast<std::size_t>(h.neq), 0.0f);
+    }
+  }
 
   void run();
 
@@ -202,6 +206,10 @@ class StepLoop {
   bool k_columns_known_ = false;
   // The step's residual, correction and products (NEQ each), sized once.
   std::vector<double> resid_, delta_, work_, resid2_;
+  // Wilson theta: the solution and load of the extended step (2 x NEQ), and
+  // the step residual RESID held before the step.
+  std::vector<double> extended_;
+  std::vector<float> resid_before_;
 };
 
 IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
@@ -253,6 +261,7 @@ IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
   }
   ic.resid = h_.resid;
   ic.dwork = h_.dwork;
+  if (!extended_.empty()) ic.extended = extended_.data();
   return ic;
 }
 
@@ -626,6 +635,10 @@ bool StepLoop::increments() {
 
   const bool newkef = kv::ctl_true(kv::kNEWK) || kv::ctl_true(kv::kNEWKG) || h_.kgdata[1] == 1;
   std::int32_t& istop = ctl(kv::kISTOP);
+  if (!resid_before_.empty() && h_.resid > 0) {
+    const float* resid = kv::rptr(h_.resid);
+    std::copy(resid, resid + neq_, resid_before_.begin());
+  }
   integrate(h_.method, integrator_call(kIntegratorStep, newkef), c_, istop);
   if (stopped()) return false;
 
@@ -668,17 +681,22 @@ void StepLoop::element_state() {
 // next step to carry (UNBAL T) or drop. False when the loop must end.
 bool StepLoop::equilibrium() {
   if (!iterates_) return true;
-  if (resid_.empty()) {
-    resid_.assign(static_cast<std::size_t>(neq_), 0.0);
-    delta_.assign(static_cast<std::size_t>(neq_), 0.0);
-    work_.assign(static_cast<std::size_t>(neq_), 0.0);
-    resid2_.assign(static_cast<std::size_t>(neq_), 0.0);
+  const std::size_t n = static_cast<std::size_t>(neq_);
+  if (resid_.size() != n) {
+    resid_.assign(n, 0.0);
+    delta_.assign(n, 0.0);
+    work_.assign(n, 0.0);
+    resid2_.assign(n, 0.0);
   }
   float* funbal = vec(kFUnbal);
   const std::size_t lo = static_cast<std::size_t>(ncond_);
   const std::size_t hi = static_cast<std::size_t>(ncf_);
+  const int method = h_.method;
+  const bool wilson = method == kWilsonTheta;
 
-  // The first pass solved KEFF*Y = B exactly: its residual is -FUNBAL.
+  // The first pass solved KEFF*Y = B exactly: its residual is -FUNBAL (for
+  // Wilson theta that of the step's end, which tells whether an element
+  // left its tangent).
   double largest = 0.0;
   for (std::size_t i = lo; i < hi; ++i) {
     resid_[i] = -static_cast<double>(funbal[i]);
@@ -687,18 +705,28 @@ bool StepLoop::equilibrium() {
   if (largest == 0.0) return true;
 
   // The scale of the tolerance: the step's work B.Y, or the input so far.
-  const double* b = kv::dptr(h_.dwork) + 2 * static_cast<std::int64_t>(neq_);
-  const double* y = b + neq_;
-  double step_work = 0.0;
-  for (std::size_t i = lo; i < hi; ++i) step_work += b[i] * y[i];
   const double allowed =
-      kWorkTolerance * std::max(std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+      kWorkTolerance * std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
+                                std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+  if (residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data()) <= allowed) return true;
 
   std::int32_t& istop = ctl(kv::kISTOP);
+  if (wilson) {
+    // Wilson theta iterates on its extended step: its elements take that
+    // step's increments, the step's residual goes back to what it was.
+    if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
+    std::fill(delta_.begin(), delta_.end(), 0.0);
+    apply_correction(method, integrator_call(kIntegratorStep, false),
+                     StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()}, 0.0);
+    std::fill(funbal, funbal + neq_, 0.0f);
+    element_state();
+    largest = step_residual(method, integrator_call(kIntegratorStep, false),
+                            StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()});
+  }
+
   bool converged = false;
   for (int pass = 0;; ++pass) {
-    const IntegratorCall now = integrator_call(kIntegratorStep, false);
-    if (residual_work_estimate(h_.method, now, resid_.data()) <= allowed) {
+    if (residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data()) <= allowed) {
       converged = true;
       break;
     }
@@ -711,8 +739,7 @@ bool StepLoop::equilibrium() {
     // The residual, correction and products of this pass (the residual's
     // vector changes places with the work vector below).
     const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
-    double move = 0.0;
-    if (!solve_correction(h_.method, integrator_call(kIntegratorStep, true), sc, move, istop)) return false;
+    if (!solve_correction(method, integrator_call(kIntegratorStep, true), sc, istop)) return false;
     double work = 0.0;
     for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
     if (std::fabs(work) <= allowed) {
@@ -723,12 +750,11 @@ bool StepLoop::equilibrium() {
     // The correction, cut in half while it leaves more residual than it
     // found: a branch that a full correction overshoots (a spring that
     // reverses from one yield line onto the other and back) is then met.
-    const double before =
-        residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid_.data());
+    const double before = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
     double scale = 1.0;
     double applied = 0.0;
     for (int cut = 0;; ++cut) {
-      apply_correction(h_.method, integrator_call(kIntegratorStep, false), sc, scale - applied);
+      apply_correction(method, integrator_call(kIntegratorStep, false), sc, scale - applied);
       applied = scale;
       if (!solution_finite(vec(kv::kDUDISP), ncf_, 1, neq_, "THSTEP") ||
           !solution_finite(vec(kv::kDVELOC), ncf_, 1, neq_, "THSTEP", "VELOCITY") ||
@@ -740,10 +766,10 @@ bool StepLoop::equilibrium() {
       element_state();
       // The residual goes to the work vector first: the cut needs the one
       // the correction was solved for.
-      const StepCorrection trial{funbal, work_.data(), delta_.data(), resid2_.data()};
-      largest = step_residual(h_.method, integrator_call(kIntegratorStep, false), trial);
+      largest = step_residual(method, integrator_call(kIntegratorStep, false),
+                              StepCorrection{funbal, work_.data(), delta_.data(), resid2_.data()});
       if (cut == kMaxCuts ||
-          residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), work_.data()) < before)
+          residual_work_estimate(method, integrator_call(kIntegratorStep, false), work_.data()) < before)
         break;
       scale *= 0.5;
     }
@@ -752,6 +778,15 @@ bool StepLoop::equilibrium() {
   if (!converged) {
     ++s_.unconverged;
     s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(largest));
+  }
+  if (wilson) {
+    // The step's end from its extended step in equilibrium, and the
+    // elements' state there: what that interpolated end leaves unbalanced
+    // goes on as before (RESID, and with UNBAL the next step's load).
+    finish_extended_step(integrator_call(kIntegratorStep, false));
+    std::fill(funbal, funbal + neq_, 0.0f);
+    element_state();
+    return true;
   }
   for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
   return true;
