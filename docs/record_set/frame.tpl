@@ -1,3 +1,4 @@
+/ DRIFTS: UNITS 21 22 HEIGHTS 144.0 144.0      (peak_drifts.sh: storeys from the ground up)
 STR
 'TWO-STOREY FRAME OF IE3DBEAM COLUMNS, RECORD @NAME@ x @SCALE@'
 6 1 2 0 0 1.0
@@ -39,6 +40,7 @@ END
 0 0 0 END
 1 @SCALE@ 0.0 @DT@ F           one record, scaled, its points @DT@ S apart
 1.0 0.0 0.0 0.0 1.0 0.0        its direction 1 is global X
-20 @NPTS@ 1 F F T              read from temp20.out (unit 20)
+20 @NPTS@ 1 @FMTIN@ F T        read from temp20.out (unit 20), free format or by:
+@FORMATS@
 'READ UNIT=21 UNIT=22'
 STOP

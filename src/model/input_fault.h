@@ -13,6 +13,12 @@ namespace model {
 // stops the run with a non-zero exit status.
 [[noreturn]] void input_fault(std::string_view record, fio::Status status);
 
+// The same for a record that started on input line record_line and whose read
+// ran on over the following lines: the console names the record's own line
+// (where a record short of a value is to be mended) and the line the read
+// stopped in, the output file both as well.
+[[noreturn]] void record_fault(std::string_view record, fio::Status status, long record_line);
+
 // Reads the targets list-directed from unit 5; any status but ok is a fault.
 template <class... T>
 void read_or_stop(std::string_view record, T&... targets) {

@@ -254,7 +254,9 @@ void read_elements() {
       rinput.fill(0.0f);
       std::span<float> values(rinput.data() + 1, static_cast<std::size_t>(kind->nrinp));
       std::string kw;
-      read_or_stop("ELEMENT RECORD", kw, label, values, ngen);
+      const long record_line = fio::record_number(5) + 1;  // the peek stepped back onto it
+      const fio::Status st = fio::read_list(5, kw, label, values, ngen);
+      if (st != fio::Status::ok) record_fault("ELEMENT RECORD", st, record_line);
       if (ngen > 0) {
         incr.fill(0.0f);
         std::span<float> inc(incr.data() + 1, static_cast<std::size_t>(kind->nrinp));

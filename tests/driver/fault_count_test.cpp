@@ -116,10 +116,14 @@ std::vector<Mistake> mistakes() {
            "EIGEN-SOLUTION ABORTED: A FREE DEGREE OF FREEDOM HAS NO STIFFNESS OR NO MASS: EQUATION 2, JOINT 2 FY",
        " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"},
       // A record one value short takes the next line's keyword for its
-      // generation count: the run stops, naming the line the read stopped in.
+      // generation count: the run stops, naming the short record's own line
+      // (it used to name only the next record's line, where the read stopped,
+      // which is not the line to mend) and the line the read ran on to.
       {"ElementRecordOneValueShort", short_record, 1,
-       line_head(" *** ERROR IN THE STRUCTURE INPUT AT INPUT LINE", line_of(short_record, "3D-BEAM 'B2'")) +
-           "UNREADABLE VALUE WHILE READING THE ELEMENT RECORD",
+       line_head(" *** ERROR IN THE STRUCTURE INPUT AT INPUT LINE", line_of(short_record, "3D-BEAM 'B1'")) +
+           "UNREADABLE VALUE WHILE READING THE ELEMENT RECORD OF INPUT LINE" +
+           line_head("", line_of(short_record, "3D-BEAM 'B1'")).substr(0, 6) + ", WHICH RAN ON TO LINE" +
+           line_head("", line_of(short_record, "3D-BEAM 'B2'")).substr(0, 6) + " (IS IT A VALUE SHORT?)",
        " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"},
       // "SOL 1" unquoted is the command "SOL" without a number.
       {"SolutionNumberMissing", no_number, 1,

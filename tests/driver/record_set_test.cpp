@@ -129,6 +129,7 @@ struct Refusal {
   const char* record;
   const char* option;
   const char* why;
+  const char* format = nullptr;  // the record's fixed format (records/NAME.fmt)
 };
 
 std::ostream& operator<<(std::ostream& os, const Refusal& c) { return os << c.name; }
@@ -140,6 +141,7 @@ TEST_P(RecordSetRefusals, NameTheRecord) {
   const fs::path dir = kvtest::fresh_dir(std::string("record_set_") + c.name);
   write_file(dir / "records" / "a_good.txt", "A RECORD\nAT 0.01 S\n0.0 0.1 0.0\n");
   write_file(dir / "records" / "b_bad.txt", c.record);
+  if (c.format != nullptr) write_file(dir / "records" / "b_bad.fmt", std::string(c.format) + "\n");
   EXPECT_NE(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' " + c.option + " 1.0"), 0);
   const std::string err = kvtest::read_file(dir / "err.txt");
   EXPECT_NE(err.find("record records/b_bad.txt: "), std::string::npos) << err;
@@ -154,7 +156,111 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"word", "A RECORD\nDT= 0.01\n0.0 0.1 O.2\n", "", "line 3: \"O.2\" is not a value"},
         Refusal{"no_step", "A RECORD\nNO STEP STATED\n0.0 0.1\n", "", "no time step"},
         Refusal{"step_zero", "A RECORD\nDT= 0.0\n0.0 0.1\n", "", "the time step \"0.0\" is not a positive number"},
-        Refusal{"step_differs", "A RECORD\nDT= 0.02\n0.0 0.1\n", "-d 0.01", "its titles state the time step 0.02"}));
+        Refusal{"step_differs", "A RECORD\nDT= 0.02\n0.0 0.1\n", "-d 0.01", "its titles state the time step 0.02"},
+        // Values that touch cannot be read free format...
+        Refusal{"touching", "A RECORD\nDT= 0.01\n 0.00000-0.10000\n", "", "line 3: \"0.00000-0.10000\" is not a value"},
+        // ...and under a format each field must hold a number.
+        Refusal{"fixed_field", "A RECORD\nDT= 0.01\n 0.00000-0.10000\n-0.1O000\n", "",
+                "line 4, field 1: \"-0.1O000\" is not a value under (2F8.5)", "(2F8.5)"}));
+
+// A single storey of the user's own (its DRIFTS line names its history unit
+// and height) under a published record: four header lines, then values that
+// touch, read through their format. An undamped spring of k = 100 lb/in with
+// 1 lb-s2/in of mass, the ground stepping to -0.1 g over the record's first
+// 0.01 s: the sway peaks at twice the static 0.1 x 386.4 / 100 = 0.3864 in
+// (a ramp of 0.01 s against a period of 0.63 s takes 0.02 % off), so the
+// drift over the storey's 100 in is 7.728E-3.
+constexpr const char* kOneStorey =
+    "/ DRIFTS: UNITS 31 HEIGHTS 100.0\n"
+    "STR\n"
+    "'ONE STOREY, RECORD @NAME@ x @SCALE@'\n"
+    "2 1 2 0 0 1.0\n"
+    "1 0.0 0.0 0.0 1 0\n"
+    "2 1.0 0.0 0.0 1 0\n"
+    "1.0 0.0 0.0 0.0 1.0 0.0\n"
+    "1 1 1 1 1 1 1 0 0\n"
+    "2 0 1 1 1 1 1 0 0\n"
+    "1\n"
+    "BILINEAR 100.0 1.0E6 100.0 0.0 0.0\n"
+    "0 0 0 F\n"
+    "1\n"
+    "SPRING 'S1' 1 1 2 1 0.0 0.0 1.0 0.0 0.0 0.0 0\n"
+    "1 1 F\n"
+    "2 1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0 0\n"
+    "0.0 0.0\n"
+    "SOL2\n"
+    "'RECORD @NAME@'\n"
+    "AVERAGE 0.0 F T\n"
+    "1000000 1 @NPTS@ F\n"
+    "0.0 @STEP@ @TF@ 386.4\n"
+    "'JOINT FX' 2 31 0 0 0\n"
+    "END\n"
+    "0\n"
+    "0 0 0 END\n"
+    "1 @SCALE@ 0.0 @DT@ F\n"
+    "1.0 0.0 0.0 0.0 1.0 0.0\n"
+    "20 @NPTS@ 1 @FMTIN@ F T\n"
+    "@FORMATS@\n"
+    "'READ UNIT=31'\n"
+    "STOP\n";
+
+// 101 points 0.01 s apart, five to a line in eight columns: 0.0, then -0.1.
+std::string published_step_record() {
+  std::string r = "A PUBLISHED RECORD, A STEP OF -0.1 G\nITS STATION\nACCELERATION IN G\nNPTS=   101, DT=  .0100 SEC\n";
+  for (int i = 0; i < 101; ++i) {
+    r += i == 0 ? " 0.00000" : "-0.10000";
+    if (i % 5 == 4 || i == 100) r += "\n";
+  }
+  return r;
+}
+
+TEST(RecordSetStudy, RunsOnAUsersTemplateAndAPublishedFixedFormatRecord) {
+  const fs::path dir = kvtest::fresh_dir("record_set_own");
+  write_file(dir / "one.tpl", kOneStorey);
+  write_file(dir / "published" / "step.at2", published_step_record());
+  const std::string s = "'" + scripts().string() + "/";
+  ASSERT_EQ(in_dir(dir, s + "make_records.sh' -s 4 -f '(5F8.5)' published/step.at2 && " + s +
+                            "make_decks.sh' -t one.tpl 1.0 && KELVORAN='" + KELVORAN_EXE + "' " + s +
+                            "run_all.sh' 1 && " + s + "peak_drifts.sh' > drifts.txt && " + s +
+                            "peak_drifts.sh' -u 31 -h 50.0 > drifts50.txt"),
+            0)
+      << kvtest::read_file(dir / "err.txt");
+  // The header is left out but for its first line and its line of the step.
+  const std::string record = kvtest::read_file(dir / "records" / "step.txt");
+  EXPECT_EQ(record.substr(0, record.find(" 0.00000")),
+            "A PUBLISHED RECORD, A STEP OF -0.1 G\nNPTS=   101, DT=  .0100 SEC\n");
+  const std::string deck = kvtest::read_file(dir / "runs" / "step_x1.0" / "study.dat");
+  EXPECT_NE(deck.find("\n20 101 1 T F T\n(A80)\n(5F8.5)\n'READ UNIT=31'\n"), std::string::npos) << deck;
+
+  std::istringstream in(kvtest::read_file(dir / "drifts.txt"));
+  std::string head, name, status;
+  std::getline(in, head);
+  EXPECT_EQ(head, "RUN                      STATUS       DRIFT1");
+  double drift = 0.0;
+  in >> name >> status >> drift;
+  EXPECT_EQ(name, "step_x1.0");
+  EXPECT_EQ(status, "0");
+  EXPECT_NEAR(drift, 7.728e-3, 0.002 * 7.728e-3);
+  // Given as options, the unit and height take precedence over the deck's.
+  std::istringstream in50(kvtest::read_file(dir / "drifts50.txt"));
+  std::getline(in50, head);
+  double drift50 = 0.0;
+  in50 >> name >> status >> drift50;
+  EXPECT_NEAR(drift50, 2.0 * drift, 1e-5 * drift);  // six printed digits
+
+  // A value the program cannot read in the side file is named with its line.
+  const fs::path run = dir / "runs" / "step_x1.0";
+  std::string side = kvtest::read_file(run / "temp20.out");
+  const std::size_t line4 = side.find("-0.10000\n") + 9;  // after the titles and the first five values
+  side.replace(line4 + 8, 8, "-0.1O000");                  // line 4, field 2: value 7
+  write_file(run / "temp20.out", side);
+  ASSERT_EQ(in_dir(run, "printf '\\nstudy.dat\\nstudy.out\\n' | '" + std::string(KELVORAN_EXE) + "' > console.txt"), 3);
+  const std::string out = kvtest::read_file(run / "study.out");
+  EXPECT_NE(out.find("*** A VALUE OF GROUND RECORD # 1 CANNOT BE READ (AFTER VALUE       6)\n"
+                     "     *** IT STANDS IN LINE        4 OF THE FILE temp20.out (UNIT 20)"),
+            std::string::npos)
+      << out;
+}
 
 // A record the program reads only in part (its file cut after the deck was
 // made) gives a run that says so: status 3, named by peak_drifts.sh.

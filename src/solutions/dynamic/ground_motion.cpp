@@ -359,6 +359,16 @@ RecordRead read_record(GroundMotion& g, const GroundControl& c, int i, RecordBuf
   if (rs == fio::Status::error) {
     fio::write(kOut, "(/,5X,'*** A VALUE OF GROUND RECORD #',I2,' CANNOT BE READ (AFTER VALUE',I8,')')", i,
                nread);
+    // The value is to be mended where it stands: name its file and line
+    // (a side file by its name in the input folder).
+    if (kunit != kInput) {
+      const std::string path = fio::path_of(kunit);
+      const std::size_t slash = path.find_last_of("/\\");
+      fio::write(kOut, "(5X,'*** IT STANDS IN LINE',I9,' OF THE FILE ',A,' (UNIT',I3,')')", fio::record_number(kunit),
+                 slash == std::string::npos ? path : path.substr(slash + 1), kunit);
+    } else {
+      fio::write(kOut, "(5X,'*** IT STANDS IN LINE',I9,' OF THE INPUT FILE')", fio::record_number(kunit));
+    }
     return RecordRead::unreadable;
   }
   if (!listed) return RecordRead::skipped;
