@@ -396,8 +396,9 @@ void StepLoop::reactions() {
             &restrained_nodes_);
   // With UNBAL their free rows join the next load; their restrained rows join
   // the reactions now, so that the supports report the forces the elements
-  // really carry.
-  if (!h_.elastc && h_.unbal) {
+  // really carry. A step brought into equilibrium leaves its free rows at the
+  // tolerance, and its supports report those forces with UNBAL F as well.
+  if (!h_.elastc && (h_.unbal || iterates_)) {
     float* dp = vec(kv::kDPLOAD);
     const float* fu = vec(kFUnbal);
     for (int i = ncf_; i < neq_; ++i) dp[i] += fu[i];
