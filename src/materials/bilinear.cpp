@@ -11,6 +11,7 @@
 #include "materials/model_echo.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
+#include "materials/pass_notes.h"
 
 namespace materials {
 
@@ -116,8 +117,8 @@ Branch first_branch(Step& st) {
   if (st.rule == kRuleUpper) return Branch::upper;
   if (st.rule == kRuleLower) return Branch::lower;
   if (st.rule == kRuleBetween) return Branch::between;
-  fio::write_list(6, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
-  kv::note_fault(kv::Fault::solution_warning, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
+  pass_write_list("INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
+  pass_fault(kv::Fault::solution_warning, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
   return Branch::upper;
 }
 
