@@ -151,7 +151,8 @@ Branch lower_branch(Step& st) {
   st.rule = kRuleLower;
   st.p = kie * st.d - st.pyeq;
   enrgy(st.ese, st.pse, st.cse, st.p, st.pl, st.d, st.dl, st.k, pr.ke);
-  if (!st.one_sided && dy != 0.0f) st.un[0] = std::max(st.un[0], st.d / (-dy));
+  // The one-sided spring rates its compression yield line alike.
+  if (dy != 0.0f) st.un[0] = std::max(st.un[0], st.d / (-dy));
   st.key = kKeyLower;
   if (st.dvel < 0.0f) st.k = pr.ke;
   return Branch::done;
