@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -98,6 +99,16 @@ struct Drive {
   kv::FaultCount faults;
 };
 
+// The model's spring set up as its element does: a member spring gets its
+// length and KEFF 1 before the set-up.
+std::unique_ptr<mtest::MaterialHarness> set_up(const Model& m) {
+  if (m.length <= 0.0f) return mtest::make_spring(m.type, m.driver, m.set);
+  materials::register_material(m.type, m.driver);
+  auto h = std::make_unique<mtest::MaterialHarness>(m.type, m.set);
+  mtest::set_up_member(*h, m.length, 1.0f);
+  return h;
+}
+
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 std::vector<std::uint32_t> words(const float* w, int n) {
@@ -118,13 +129,8 @@ Drive drive(const Model& m, bool extra_passes) {
       materials::hold_pass_notes(false);
     }
   } held(extra_passes);
-  materials::register_material(m.type, m.driver);
-  mtest::MaterialHarness h(m.type, m.set);
-  if (m.length > 0.0f) {
-    mtest::set_up_member(h, m.length, 1.0f);
-  } else {
-    h.init();
-  }
+  const auto spring = set_up(m);
+  mtest::MaterialHarness& h = *spring;
   Drive run;
   for (float x : kPath) {
     const float d = x * m.dy;
@@ -185,13 +191,8 @@ TEST_P(RepeatableState, ExtraPassesLeaveNoTrace) {
 // and comes back to a force of the opposite sign.
 TEST_P(RepeatableState, PathCrossesYieldAndReverses) {
   const Model& m = GetParam();
-  materials::register_material(m.type, m.driver);
-  mtest::MaterialHarness h(m.type, m.set);
-  if (m.length > 0.0f) {
-    mtest::set_up_member(h, m.length, 1.0f);
-  } else {
-    h.init();
-  }
+  const auto spring = set_up(m);
+  mtest::MaterialHarness& h = *spring;
   const float k0 = h.tangent();
   bool left_elastic = false, positive = false, negative = false;
   for (float x : kPath) {
