@@ -17,6 +17,7 @@
 namespace materials {
 
 void hold_pass_notes(bool on);
+// True while a pass is in progress with the notes held: a note now is kept.
 bool pass_notes_held();
 // The protocol brackets each state pass with these: begin drops what an
 // earlier pass of the copy noted and makes it the copy notes are kept for; end
