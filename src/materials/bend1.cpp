@@ -149,6 +149,16 @@ void rate_turning_point(const BackboneModel& model, float* s, int dir, float d, 
   }
 }
 
+void rate_on_backbone(const BackboneModel& model, float* s, float dy, float d) {
+  if (!(dy > 0.0f) || s[kBackb] == 0.0f || s[kRule] < 0.0f) return;
+  const float dir = s[kDir];
+  if (dir == 1.0f && d > dy) {
+    s[model.up_word] = std::max(s[model.up_word], d / dy);
+  } else if (dir == 3.0f && d < -dy) {
+    s[model.un_word] = std::max(s[model.un_word], d / -dy);
+  }
+}
+
 void unloading_segment(float p, float a1, float k1, float a2, float k2, float k3, float& k,
                        float& a, float& rule) {
   if (std::fabs(a1) < std::fabs(p)) {
@@ -321,6 +331,7 @@ void backbone_state(MatCall& c, const BackboneModel& model) {
   const StepperSpec spec{kA, 10, model.message, 0.0005f, 0.001f};
   BackboneWalk walk(c, model, b.m[1]);
   const float k = event_step(c, spec, walk);
+  rate_on_backbone(model, state_words(c), prop[kDy], c.d);
   track_peak(state_words(c), peak_words(prop, model), c.p, c.d);
   if (c.debug) fio::write_list(6, "STIFF=", k);
 }

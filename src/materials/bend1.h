@@ -108,6 +108,12 @@ bool short_of_limit(int dir, float p, float a);
 // being left at its turning point, the larger (dir 2) or smaller end of the step.
 void rate_turning_point(const BackboneModel& model, float* s, int dir, float d, float dl, float dy,
                         float ey);
+// The end of a step that loads on the backbone past the yield deformation
+// dy (dir 1 or 3): the ductility of its sense (UP1 or UN1) is rated with the
+// step's own deformation, the value an unloading from there would rate, so
+// that a push that never turns back reports how far it went. Both models keep
+// the rule, direction and backbone words at the same places.
+void rate_on_backbone(const BackboneModel& model, float* s, float dy, float d);
 // The segment of the three-segment unloading curve that |p| lies on: beyond
 // |a1| the first (tangent k1 down to a1, rule 2), beyond |a2| the second (k2
 // down to a2, rule 3), else the last (k3 down to zero, rule 4).

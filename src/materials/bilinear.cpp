@@ -11,6 +11,7 @@
 #include "materials/model_echo.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
+#include "materials/pass_notes.h"
 
 namespace materials {
 
@@ -116,8 +117,8 @@ Branch first_branch(Step& st) {
   if (st.rule == kRuleUpper) return Branch::upper;
   if (st.rule == kRuleLower) return Branch::lower;
   if (st.rule == kRuleBetween) return Branch::between;
-  fio::write_list(6, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
-  kv::note_fault(kv::Fault::solution_warning, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
+  pass_write_list("INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
+  pass_fault(kv::Fault::solution_warning, "INVALID RULE IN HYST07-BILINEAR HYSTERESIS MODEL");
   return Branch::upper;
 }
 
@@ -152,7 +153,8 @@ Branch lower_branch(Step& st) {
   st.rule = kRuleLower;
   st.p = kie * st.d - st.pyeq;
   enrgy(st.ese, st.pse, st.cse, st.p, st.pl, st.d, st.dl, st.k, pr.ke);
-  if (!st.one_sided && dy != 0.0f) st.un[0] = std::max(st.un[0], st.d / (-dy));
+  // The one-sided spring rates its compression yield line alike.
+  if (dy != 0.0f) st.un[0] = std::max(st.un[0], st.d / (-dy));
   st.key = kKeyLower;
   return Branch::done;
 }

@@ -14,6 +14,7 @@
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
+#include "materials/pass_notes.h"
 #include "materials/reversal.h"
 
 namespace materials {
@@ -403,7 +404,7 @@ void elastic_rule(RuleContext& c) {
       c.p = c.pcr + c.k * (c.d - c.cp.ha * c.dy);
       if (!c.tube && c.s[kEvent] == 0.0f) {
         c.s[kEvent] = kBuckled;
-        fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' BUCKLING ','LOAD = ',E15.6)", c.ielno,
+        pass_write("(/,'**** BRACE ELEMENT ',I10,' BUCKLING ','LOAD = ',E15.6)", c.ielno,
                    c.pcr);
       }
     }

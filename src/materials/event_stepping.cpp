@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fio/fio.h"
+#include "materials/pass_notes.h"
 #include "materials/reversal.h"
 
 namespace materials {
@@ -36,7 +37,7 @@ float event_step(MatCall& c, const StepperSpec& spec, EventModel& model) {
     ++icyc;
     if (c.debug) model.trace_pass(k, a, p, icyc);
     if (icyc > spec.max_passes) {
-      fio::write_list(6, spec.message, c.ielno);
+      pass_write_list(spec.message, c.ielno);
       break;
     }
 

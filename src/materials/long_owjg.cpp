@@ -33,6 +33,9 @@ constexpr float kHB0 = kHA0 + kDH;
 constexpr float kVB0 = kVA0 - kDV;
 constexpr float kSlope2 = -202324.0f;
 constexpr float kSlope3 = -100000.0f;
+// The tangent at the floor of 0.1 VA, where the moment is held: the same
+// small fraction of SLOP3 on both sides, so that a push and its mirror agree.
+constexpr float kFloorFactor = 0.01f;
 constexpr float kInnerStiffness = 447160.0f;
 constexpr float kNoUnloading = 999999.0f;  // PUP/PUN before the side has unloaded
 
@@ -162,8 +165,9 @@ void Loop::envelope() {
       s[kK] = entry_rule == kEnvelope ? sl_.s2 : sl_.s3;
     }
     if (p_ < 0.0f) p_ = 0.1f * va;
-    if (p_ <= 0.1f * va) s[kK] = 0.01f * sl_.s3;
+    if (p_ <= 0.1f * va) s[kK] = kFloorFactor * sl_.s3;
     if (entry_rule == kEnvelope && dl_ < hb && hb <= d_) p_ = s[kVB] + (d_ - hb) * s[kK];
+    p_ = std::max(p_, 0.1f * va);
   } else if (!positive_ && dd < 0.0f) {
     const float hbp = s[kHBP], vap = s[kVAP];
     if (d_ <= hbp) {
@@ -173,8 +177,9 @@ void Loop::envelope() {
       s[kK] = entry_rule == kEnvelope ? sl_.s2 : sl_.s3;
     }
     if (p_ > 0.0f) p_ = 0.1f * vap;
-    if (p_ >= 0.1f * vap) s[kK] = (s[kRULE] == kEnvelope ? 0.01f : 0.001f) * sl_.s3;
+    if (p_ >= 0.1f * vap) s[kK] = kFloorFactor * sl_.s3;
     if (entry_rule == kEnvelope && dl_ > hbp && hbp >= d_) p_ = s[kVBP] + (d_ - hbp) * s[kK];
+    p_ = std::min(p_, 0.1f * vap);
   } else {
     first_unloading();
   }
@@ -277,7 +282,7 @@ void Loop::continue_envelope(bool positive, float ds, float ps) {
     if (d_ >= s[kHB]) {
       s[kRULE] = kEnvelopeSteep;
       s[kK] = sl_.s3;
-      if (p_ < 0.1f * va || ps < 0.1f * va) s[kK] = 0.01f * sl_.s3;
+      if (p_ < 0.1f * va || ps < 0.1f * va) s[kK] = kFloorFactor * sl_.s3;
     } else {
       s[kRULE] = kEnvelope;
       s[kK] = sl_.s2;
@@ -287,7 +292,7 @@ void Loop::continue_envelope(bool positive, float ds, float ps) {
     if (d_ <= s[kHBP]) {
       s[kRULE] = kEnvelopeSteep;
       s[kK] = sl_.s3;
-      if (p_ > 0.1f * vap || ps > 0.1f * vap) s[kK] = 0.01f * sl_.s3;
+      if (p_ > 0.1f * vap || ps > 0.1f * vap) s[kK] = kFloorFactor * sl_.s3;
     } else {
       s[kRULE] = kEnvelope;
       s[kK] = sl_.s2;
@@ -295,6 +300,7 @@ void Loop::continue_envelope(bool positive, float ds, float ps) {
   }
   h09sgn(p_, s);
   p_ = ps + (d_ - ds) * s[kK];
+  p_ = positive ? std::max(p_, 0.1f * s[kVA]) : std::min(p_, 0.1f * s[kVAP]);
 }
 
 // The words of one reloading path: its positive-side end A, negative-side end

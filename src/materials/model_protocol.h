@@ -7,6 +7,7 @@
 #include "materials/material_model.h"
 #include "materials/matdsp.h"
 #include "materials/model_results.h"
+#include "materials/pass_notes.h"
 
 namespace materials {
 
@@ -20,7 +21,7 @@ inline void store_model_results(MatCall& c, const MaterialModel& m) {
   }
 }
 
-inline void determine_state(MatCall& c, const MaterialModel& m) {
+inline void state_pass(MatCall& c, const MaterialModel& m) {
   if (m.still_step_nothing && c.d == c.dl) return;
   if (m.step.dp != 0) {
     float* s = state_words(c);
@@ -32,6 +33,14 @@ inline void determine_state(MatCall& c, const MaterialModel& m) {
   if (m.state != nullptr) m.state(c);
   if (m.peak != nullptr) track_peak(state_words(c), *m.peak, c.p, c.d);
   if (m.state_then_results) store_model_results(c, m);
+}
+
+// A pass from the committed state: what an earlier pass of the same copy
+// noted is dropped (pass_notes.h), also where this pass does nothing.
+inline void determine_state(MatCall& c, const MaterialModel& m) {
+  begin_pass(c.sta);
+  state_pass(c, m);
+  end_pass();
 }
 
 }  // namespace protocol_detail

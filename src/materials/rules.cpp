@@ -6,6 +6,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "materials/pass_notes.h"
 
 namespace materials {
 
@@ -38,11 +39,11 @@ void intsct(float& x, float& y, float x1, float y1, float s1, float x2, float y2
     y = (c1 * s2 - c2 * s1) / (s2 - s1);
     return;
   }
-  fio::write(6, "(/,' ****** ER','ROR IN INTSCT....',1X,'S1=S2, NO SOLN,  THUS SET X=Y=0.',/,"
+  pass_write("(/,' ****** ER','ROR IN INTSCT....',1X,'S1=S2, NO SOLN,  THUS SET X=Y=0.',/,"
                 "'   X1=',1PE15.5,'  Y1=',E15.5,'  S1=',E15.5,/,"
                 "'   X2=',E15.5,'  Y2=',E15.5,'  S2=',E15.5,/)",
              x1, y1, s1, x2, y2, s2);
-  kv::note_fault(kv::Fault::solution_warning, "INTSCT: TWO PARALLEL LINES HAVE NO INTERSECTION, IT IS TAKEN AS 0.0");
+  pass_fault(kv::Fault::solution_warning, "INTSCT: TWO PARALLEL LINES HAVE NO INTERSECTION, IT IS TAKEN AS 0.0");
   x = 0.0f;
   y = 0.0f;
 }

@@ -35,6 +35,9 @@ constexpr BackboneModel kShear1{
     "MORE THAN 10 CYCLES IN MAT04,  IELNO:",
     shear1_header,
     hyst04};
+// The steps both models share read these words at the same places.
+static_assert(shear::kRule == bend::kRule && shear::kDir == bend::kDir &&
+              shear::kBackb == bend::kBackb && shear::kDy == bend::kDy);
 
 // The unloading curve from the peak (mp, dp): down by the first backbone stress
 // on KU, then on max(ka, K1) to half that stress, then on max(kb, K2) to zero.

@@ -13,6 +13,7 @@
 #include "base/globals.h"
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
+#include "materials/pass_notes.h"
 #include "materials/rules.h"
 
 namespace materials {
@@ -446,11 +447,11 @@ void state_determination(MatCall& c) {
   if (st.failed) {
     // The spring has no strength left: it holds zero force and stiffness and
     // the solution stops after this step, with its files written.
-    fio::write(6, "(/,' ***** SHEAR2 SPRING OF ELEMENT',I6,' HAS RUN OFF THE END OF ITS "
+    pass_write("(/,' ***** SHEAR2 SPRING OF ELEMENT',I6,' HAS RUN OFF THE END OF ITS "
                   "BACKBONE AT STEP',I6,/,' ***** FORCE AND STIFFNESS HELD AT 0.0, THE "
                   "SOLUTION STOPS')",
                c.ielno, kv::solsta().istep);
-    kv::ctl(kv::kISTOP) |= 1;
+    pass_stop();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "materials/event_stepping.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
+#include "materials/pass_notes.h"
 #include "materials/reversal.h"
 #include "materials/rules.h"
 
@@ -541,7 +542,7 @@ void walk(MatCall& c) {
       fio::write_list(6, "    P=", p, "ICYC=", icyc);
     }
     if (icyc > kMaxPasses) {
-      fio::write_list(6, "MORE THAN 5 CYCLES IN MAT06,  IELNO:", c.ielno);
+      pass_write_list("MORE THAN 5 CYCLES IN MAT06,  IELNO:", c.ielno);
       break;
     }
 

@@ -130,7 +130,7 @@ void MaterialHarness::init(int set) {
   kv::zero_words(sta_, 2 * static_cast<std::int64_t>(nstate_));
   for (const auto& [k, value] : presets_) kv::rzm(sta_ + k - 1) = value;
 
-  p_ = d_ = v_ = p_material_ = 0.0f;
+  p_ = d_ = v_ = p_material_ = pass_d_ = pass_v_ = 0.0f;
   c = base_call(materials::kOptInit);
   materials::matdsp(c, prev_type_, 0, type_);
 }
@@ -138,6 +138,14 @@ void MaterialHarness::init(int set) {
 float MaterialHarness::step(float d) { return step(d, d - d_); }
 
 float MaterialHarness::step(float d, float v) {
+  pass(d, v);
+  commit();
+  return p_;
+}
+
+materials::MatCall MaterialHarness::pass(float d) { return pass(d, d - d_); }
+
+materials::MatCall MaterialHarness::pass(float d, float v) {
   float* com = committed();
   float* tri = trial();
   std::copy(com + 1, com + 1 + nstate_, tri + 1);
@@ -157,14 +165,18 @@ float MaterialHarness::step(float d, float v) {
   c.vl = v_;
   materials::matdsp(c, prev_type_, 0, type_);
   p_material_ = c.p;
+  pass_d_ = d;
+  pass_v_ = v;
+  return c;
+}
 
+void MaterialHarness::commit() {
   // Commit as the element does: the accepted increment onto the committed force.
-  const float accepted = c.p - p_;
+  const float accepted = p_material_ - p_;
   p_ += accepted;
-  d_ = d;
-  v_ = v;
-  std::copy(tri + 1, tri + 1 + nstate_, com + 1);
-  return p_;
+  d_ = pass_d_;
+  v_ = pass_v_;
+  std::copy(trial() + 1, trial() + 1 + nstate_, committed() + 1);
 }
 
 float MaterialHarness::walk(float d, int n) {

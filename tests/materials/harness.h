@@ -47,6 +47,13 @@ class MaterialHarness {
   // commit. v is the rate handed to the model (default: d - committed d).
   float step(float d);
   float step(float d, float v);
+  // The two halves of a step, as a step loop that iterates uses them: pass()
+  // copies committed to trial and runs option 3 on the trial copy (the call as
+  // the driver left it); commit() takes the last pass's trial copy and force.
+  // pass() may run any number of times before commit().
+  materials::MatCall pass(float d);
+  materials::MatCall pass(float d, float v);
+  void commit();
   // Steps from the committed deformation to d in n equal increments; returns the last force.
   float walk(float d, int n);
 
@@ -102,6 +109,7 @@ class MaterialHarness {
   int nprop_ = 0;
   long long sta_ = 0;  // ZMATRX index of the committed copy
   float p_ = 0.0f, d_ = 0.0f, v_ = 0.0f, p_material_ = 0.0f;
+  float pass_d_ = 0.0f, pass_v_ = 0.0f;  // the last pass's deformation and rate
   std::string dir_;
   std::string input_path_;   // what unit 5 was opened on
   std::string output_path_;  // what unit 6 was opened on

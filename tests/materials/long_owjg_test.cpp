@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/globals.h"
 #include "materials/fixtures.h"
@@ -276,6 +277,37 @@ TEST(LongOwjg, HeaderAndEcho) {
                              "   1  0.420000E-020.270000E+040.400000E+010.500000E-01\n"),
             std::string::npos)
       << h->output();
+}
+
+// A push to +15 HA and its mirror to -15 HA in 20 equal steps (HA 0.0055556,
+// VA 1.0E6: SR = HA/0.0042, SM = VA/2700). Past yield the moment falls along
+// SLOP2 and SLOP3 to the floor 0.1 VA = 1.0E5 and is held there, on either
+// side alike: the two pushes mirror each other to the bit and neither goes
+// below the floor. The tangent at the floor is 0.01 SLOP3 on both sides,
+// SLOP3 = -100000 SM/SR.
+TEST(LongOwjg, MirroredPushesHoldTheFloorAlike) {
+  const double sr = 0.0055556 / 0.0042, sm = 1.0e6 / 2700.0;
+  const double floor_tangent = 0.01 * -100000.0 * sm / sr;
+  std::vector<float> plus, minus;
+  std::vector<float> k_plus, k_minus;
+  for (const float sense : {1.0f, -1.0f}) {
+    auto h = make("LONG_OWJG 0.0055556 1.0E6 0.0 0.0\n");
+    for (int i = 1; i <= 20; ++i) {
+      const float p = h->step(sense * 15.0f * 0.0055556f * static_cast<float>(i) / 20.0f);
+      (sense > 0.0f ? plus : minus).push_back(p);
+      (sense > 0.0f ? k_plus : k_minus).push_back(h->tangent());
+    }
+  }
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(minus[i], -plus[i]) << "step " << i + 1;
+    EXPECT_EQ(k_minus[i], k_plus[i]) << "step " << i + 1;
+    EXPECT_GE(plus[i], 1.0e5f) << "step " << i + 1;
+  }
+  // 15 HA lies far beyond HB: the push ends on the floor with its tangent.
+  EXPECT_EQ(plus.back(), 1.0e5f);
+  EXPECT_NEAR(k_plus.back(), floor_tangent, rel(floor_tangent));
+  // The first step (0.75 HA) is elastic: VA x 0.75.
+  EXPECT_NEAR(plus.front(), 7.5e5, rel(7.5e5, 1e-4));
 }
 
 }  // namespace

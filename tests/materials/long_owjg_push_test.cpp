@@ -1,0 +1,36 @@
+// The LONG_OWJG base of an IE3DBEAM cantilever pushed at its tip to +15 and
+// to -15 times its yield sway in 20 steps (deck long_owjg_mirrored_push.dat).
+// L 100, VA 1.0E6: yield at a tip shear of VA / L = 10,000 lb; the first step,
+// 0.75 of the yield sway, is elastic: 7,500 lb. The floor 0.1 VA is a tip
+// shear of 1,000 lb, which the base holds: the two pushes mirror each other at
+// every step and neither goes below the floor (before the mend the + push
+// softened to 965 lb and the - push to 649 lb).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "elements/plate_point_model.h"
+
+namespace {
+
+TEST(LongOwjgPush, MirroredPushesHoldTheFloor) {
+  const auto r = pptest::run_case("long_owjg_mirrored_push.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::vector<double> v;
+  for (const auto& n : pptest::node_lines(r.output, "GCS RESTRAINT REACTIONS", 2)) v.push_back(n[0]);
+  // Each structure: 20 steps, then its maxima.
+  ASSERT_EQ(v.size(), 42u) << r.output;
+  EXPECT_NEAR(v[0], 7500.0, 7500.0 * 1e-4);
+  for (std::size_t i = 0; i < 20; ++i) {
+    const double plus = v[i], minus = v[21 + i];
+    EXPECT_NEAR(minus, -plus, 1e-5 * std::fabs(plus)) << "step " << i + 1;
+    EXPECT_GE(plus, 1000.0 * (1.0 - 1e-5)) << "step " << i + 1;
+  }
+  // Past the second envelope point the shear sits on the floor.
+  for (std::size_t i = 4; i < 20; ++i) EXPECT_NEAR(v[i], 1000.0, 1000.0 * 1e-5) << "step " << i + 1;
+}
+
+}  // namespace
