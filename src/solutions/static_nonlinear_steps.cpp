@@ -19,6 +19,7 @@
 #include "elements/element_loads.h"
 #include "elements/form.h"
 #include "fio/fio.h"
+#include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/dynamic/step_report.h"
@@ -291,6 +292,15 @@ void StepLoop::run() {
   kv::set_ctl_logical(kv::kNEWK, true);
   kinds_ = equation_kinds(neq, s_.nnode);
   iterates_ = elements::every_state_repeatable();
+  // A step that may be determined again holds its materials' messages until
+  // the pass it keeps; however the solution ends, the next one starts clear.
+  materials::hold_pass_notes(iterates_);
+  struct Release {
+    ~Release() {
+      materials::drop_pass_notes();
+      materials::hold_pass_notes(false);
+    }
+  } release;
   sp_dpload_.assign(static_cast<std::size_t>(neq), 0.0f);
   sp_ptotal_.assign(v_.ptotal.v, v_.ptotal.v + neq);
 
@@ -739,7 +749,10 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // while the unbalanced-force correction is in force.
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
-  if (unbal_ && iterates_ && !equilibrium()) return false;
+  const bool balanced = !(unbal_ && iterates_) || equilibrium();
+  // What the elements' materials noted in the pass the step keeps.
+  if (iterates_) materials::print_pass_notes();
+  if (!balanced) return false;
 
   // K times the increment is what the elements were predicted to carry; what
   // they did not carry of it at the supports is the restrained rows of this

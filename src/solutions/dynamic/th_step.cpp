@@ -12,6 +12,7 @@
 #include "elements/eledsp.h"
 #include "elements/form.h"
 #include "fio/fio.h"
+#include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
 #include "solutions/dynamic/ground_motion.h"
 #include "solutions/dynamic/histry.h"
@@ -727,7 +728,8 @@ bool StepLoop::equilibrium() {
 
   bool converged = false;
   for (int pass = 0;; ++pass) {
-    if (residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data()) <= allowed) {
+    const double estimate = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
+    if (estimate <= allowed) {
       converged = true;
       break;
     }
@@ -897,7 +899,10 @@ bool StepLoop::step(int istep, float t, float tl) {
   form_matrices();
   if (!increments()) return false;
   element_state();
-  if (!equilibrium()) return false;
+  const bool balanced = equilibrium();
+  // What the elements' materials noted in the pass the step keeps.
+  if (iterates_) materials::print_pass_notes();
+  if (!balanced) return false;
   reactions();
   geometric_forces();
   damping_forces();
@@ -925,6 +930,9 @@ void StepLoop::run() {
     return;
   }
 
+  // A step that may be determined again holds its materials' messages until
+  // the pass it keeps.
+  materials::hold_pass_notes(iterates_);
   if (!stopped()) {
     if (h_.nwrite > 0) {
       int n = 0;
@@ -944,6 +952,8 @@ void StepLoop::run() {
     }
   }
 
+  materials::drop_pass_notes();
+  materials::hold_pass_notes(false);
   report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
 
   ClosingReports c;
