@@ -12,6 +12,7 @@
 #include "base/input_lines.h"
 #include "base/storage.h"
 #include "base/vectors.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "model/input_fault.h"
 
@@ -240,9 +241,13 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t) {
       // A full table without an identity set: set 1 is the only substitute.
       if (identity == 0) identity = 1;
     }
+    // A replaced value is a warning; any COS# the record holds prints whole.
     fio::write(kOut,
-               "(' NODE:',I6,'  COS#:',I4,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
-               t.nodid(n), c, identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
+               "(' NODE:',I6,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
+               t.nodid(n), fio::int_field(c, 4), identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
+    kv::note_fault(kv::Fault::input_warning,
+                   "NODE " + std::to_string(t.nodid(n)) + ": COS# " + std::to_string(c) +
+                       " IS NOT A DEFINED COSINE SET, THE NODE TAKES SET " + std::to_string(identity));
     t.icos(n) = identity;
   }
 }
