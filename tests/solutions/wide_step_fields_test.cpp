@@ -27,7 +27,7 @@ double first_value(const std::string& out, const std::string& caption, const std
 // last: the tip moves 8 / 100 = 0.08.
 TEST(WideStepFields, StaticNonlinearCaptionsOfStep100000) {
   const kvtest::RunResult r =
-      kvtest::run_deck(kvtest::read_file(kvtest::case_path("sol4_step_100000.dat")), "sol4_step_100000");
+      kvtest::run_deck(kvtest::read_file(kvtest::case_path("bad_sol4_step_caption_100000.dat")), "sol4_step_100000");
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(r.output.find("*****"), std::string::npos) << r.output;
   const std::string cap = "EQUAL      STEP:100000 FACTOR: 8.0000E+00";
@@ -45,7 +45,7 @@ TEST(WideStepFields, StaticNonlinearCaptionsOfStep100000) {
 // the history listing print the step in full.
 TEST(WideStepFields, TimeHistoryCaptionsOfStep100000) {
   const kvtest::RunResult r =
-      kvtest::run_deck(kvtest::read_file(kvtest::case_path("sol2_step_100000.dat")), "sol2_step_100000");
+      kvtest::run_deck(kvtest::read_file(kvtest::case_path("bad_sol2_step_caption_100000.dat")), "sol2_step_100000");
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(r.output.find("*****"), std::string::npos) << r.output;
   for (const std::string line : {"  STEP INTERVAL FOR PRINTING ......100000\n",
