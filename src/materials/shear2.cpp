@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
 #include "materials/rules.h"
@@ -447,9 +448,9 @@ void state_determination(MatCall& c) {
     // The spring has no strength left: it holds zero force and stiffness and
     // the solution stops after this step, with its files written.
     fio::write(6, "(/,' ***** SHEAR2 SPRING OF ELEMENT',I6,' HAS RUN OFF THE END OF ITS "
-                  "BACKBONE AT STEP',I6,/,' ***** FORCE AND STIFFNESS HELD AT 0.0, THE "
+                  "BACKBONE AT STEP',A,/,' ***** FORCE AND STIFFNESS HELD AT 0.0, THE "
                   "SOLUTION STOPS')",
-               c.ielno, kv::solsta().istep);
+               c.ielno, fio::int_field(kv::solsta().istep, 6));
     kv::ctl(kv::kISTOP) |= 1;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace members {
@@ -56,8 +57,8 @@ void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once
   const std::string miss = std::isfinite(daxial) ? fio::format("('=',E12.3)", daxial) : " IS NOT FINITE";
   fio::write(6,
              "(' ** WARNING: NO. OF ITER FOR STABILITY ELE',I5,'SEG. ',I5,'IS GREATER THAN ',"
-             "I5,' DAXIAL',A,' AT STEP=',I5,/)",
-             ielno, iseg, count, miss, kv::solsta().istep);
+             "I5,' DAXIAL',A,' AT STEP=',A,/)",
+             ielno, iseg, count, miss, fio::int_field(kv::solsta().istep, 5));
   count_axial_passes(ielno, iseg, count, once);
 }
 

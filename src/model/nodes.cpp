@@ -263,10 +263,13 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t, const std::
     fio::write(kOut,
                "(' NODE:',I6,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
                t.nodid(n), fio::int_field(c, 4), identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
-    kv::note_fault(kv::Fault::input_warning,
-                   "NODE " + std::to_string(t.nodid(n)) + ": COS# " + std::to_string(c) +
-                       " IS NOT A DEFINED COSINE SET, THE NODE TAKES SET " + std::to_string(identity),
-                   line_of(lines, t.nodid(n)));
+    // A node naming the set added as the global axes (none was read) keeps
+    // its number: nothing is replaced.
+    if (c != identity)
+      kv::note_fault(kv::Fault::input_warning,
+                     "NODE " + std::to_string(t.nodid(n)) + ": COS# " + std::to_string(c) +
+                         " IS NOT A DEFINED COSINE SET, THE NODE TAKES SET " + std::to_string(identity),
+                     line_of(lines, t.nodid(n)));
     t.icos(n) = identity;
   }
 }
