@@ -5,6 +5,7 @@
 
 #include "base/globals.h"
 #include "elements/spring_family.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/brace.h"
 
@@ -45,8 +46,8 @@ void report_events(const EleCall& c, const Record& r, float d) {
   const int istep = kv::solsta().istep;
   if (s[bw::kEvent] == kBuckled && s[bw::kBuckleShown] == 0.0f) {
     s[bw::kBuckleShown] = 1.0f;
-    fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' BUCKLED ','AT STEP = ',I5,'. DISP. = ',E15.6,/)",
-               c.ielno, istep, d);
+    fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' BUCKLED ','AT STEP = ',A,'. DISP. = ',E15.6,/)",
+               c.ielno, fio::int_field(istep, 5), d);
   }
   if (s[bw::kEvent] == kOverElongated && s[bw::kElongShown] == 0.0f) {
     s[bw::kElongShown] = 1.0f;
@@ -55,9 +56,9 @@ void report_events(const EleCall& c, const Record& r, float d) {
       ss.lsflag[kElongationPoint] = 1.0f;
       ss.lselem[kElongationPoint] = c.ielno;
     }
-    fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' ELONGATION AT ','STEP = ',I5,' IS ',E15.6,"
+    fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' ELONGATION AT ','STEP = ',A,' IS ',E15.6,"
                   "'WHICH IS GREATER THAN ','MAXIMUM ALLOWABLE ELONGATION OF ',E15.6,/)",
-               c.ielno, istep, d, s[bw::kDU]);
+               c.ielno, fio::int_field(istep, 5), d, s[bw::kDU]);
   }
 }
 

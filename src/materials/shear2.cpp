@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
 #include "materials/pass_notes.h"
@@ -448,9 +449,9 @@ void state_determination(MatCall& c) {
     // The spring has no strength left: it holds zero force and stiffness and
     // the solution stops after this step, with its files written.
     pass_write("(/,' ***** SHEAR2 SPRING OF ELEMENT',I6,' HAS RUN OFF THE END OF ITS "
-                  "BACKBONE AT STEP',I6,/,' ***** FORCE AND STIFFNESS HELD AT 0.0, THE "
-                  "SOLUTION STOPS')",
-               c.ielno, kv::solsta().istep);
+               "BACKBONE AT STEP',A,/,' ***** FORCE AND STIFFNESS HELD AT 0.0, THE "
+               "SOLUTION STOPS')",
+               c.ielno, fio::int_field(kv::solsta().istep, 6));
     pass_stop();
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace members {
@@ -56,8 +57,8 @@ void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once
   const std::string miss = std::isfinite(daxial) ? fio::format("('=',E12.3)", daxial) : " IS NOT FINITE";
   fio::write(6,
              "(' ** WARNING: NO. OF ITER FOR STABILITY ELE',I5,'SEG. ',I5,'IS GREATER THAN ',"
-             "I5,' DAXIAL',A,' AT STEP=',I5,/)",
-             ielno, iseg, count, miss, kv::solsta().istep);
+             "I5,' DAXIAL',A,' AT STEP=',A,/)",
+             ielno, iseg, count, miss, fio::int_field(kv::solsta().istep, 5));
   count_axial_passes(ielno, iseg, count, once);
 }
 
@@ -74,10 +75,23 @@ void end_axial_unreachable(int ielno, int iseg, float target, float nearest) {
   // The first such section ends the solution; the others of the step add nothing.
   if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
   const int istep = kv::solsta().istep;
-  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
-                "' CANNOT CARRY ITS AXIAL FORCE',1P,E12.4,/,' ***     (THE NEAREST ITS SECTION CARRIES:',E12.4,')')",
-             ielno, iseg, istep, target, nearest);
   kv::ctl(kv::kISTOP) |= 1;
+  // A load step beyond what REAL can carry leaves the member an axial force
+  // that is no number: that is said in words, never printed as NaN.
+  if (!std::isfinite(target)) {
+    fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
+                  "': ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE',/,' ***     (THE LOAD STEP IS TOO LARGE "
+                  "FOR THE MEMBER)')",
+               ielno, iseg, istep);
+    kv::note_fault(kv::Fault::solution_error,
+                   fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                               "': ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE')", ielno, iseg, istep));
+    return;
+  }
+  const std::string carried = std::isfinite(nearest) ? fio::format("(1P,E12.4)", nearest) : " NONE FINITE";
+  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
+                "' CANNOT CARRY ITS AXIAL FORCE',1P,E12.4,/,' ***     (THE NEAREST ITS SECTION CARRIES:',A,')')",
+             ielno, iseg, istep, target, carried);
   kv::note_fault(kv::Fault::solution_error,
                  fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
                              "' CANNOT CARRY ITS AXIAL FORCE')", ielno, iseg, istep));

@@ -12,6 +12,7 @@
 #include "base/input_lines.h"
 #include "base/storage.h"
 #include "base/vectors.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "model/input_fault.h"
 
@@ -55,10 +56,19 @@ void trace_node(int n, int id, float x, float y, float z, int c) {
              n, id, x, y, z, c);
 }
 
-// Reads node records (and generates nodes) into positions 1..n as read; returns n.
-int read_nodes(int nnode, bool trace, const NodeTables& t) {
+// The input line of a node's record (a generated node: its generating
+// record's), so that a fault found after the sort can name it.
+struct NodeLine {
+  std::int32_t id;
+  long line;
+};
+
+// Reads node records (and generates nodes) into positions 1..n as read; returns
+// n. The caller gets back the line of every node stored, in reading order.
+int read_nodes(int nnode, bool trace, const NodeTables& t, std::vector<NodeLine>& lines) {
   if (trace) fio::write(kOut, "(//,5X,'INPUT NODES',/)");
   int n = 0;
+  long line = 0;
   auto store = [&](int id, float x, float y, float z, int c) {
     if (n >= t.nndim) {
       fio::write(kOut, "(' NODE GENERATION STOPS AT NODE',I6,': THE NODE TABLE HOLDS',I6,' NODES')",
@@ -71,6 +81,7 @@ int read_nodes(int nnode, bool trace, const NodeTables& t) {
     t.xyz(n, 2) = y;
     t.xyz(n, 3) = z;
     t.icos(n) = c;
+    lines.push_back({id, line});
     if (trace) trace_node(n, id, x, y, z, c);
     return true;
   };
@@ -80,6 +91,7 @@ int read_nodes(int nnode, bool trace, const NodeTables& t) {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     require(fio::read_list(kIn, id, x, y, z, c, ngen), "NODE RECORDS");
     if (id < 1) break;
+    line = fio::record_number(kIn);
     bool more = store(id, x, y, z, c);
     if (more && ngen > 0) {
       std::int32_t idinc = 0;
@@ -223,9 +235,16 @@ bool is_identity(const NodeTables& t, int s) {
   return true;
 }
 
+long line_of(const std::vector<NodeLine>& lines, std::int32_t id) {
+  const auto last = std::find_if(lines.rbegin(), lines.rend(), [id](const NodeLine& l) { return l.id == id; });
+  return last == lines.rend() ? 0 : last->line;
+}
+
 // A node naming a set that does not exist takes the global axes: the first set
 // read that is the identity, else a set added after the last one.
-void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t) {
+// A replaced value is a warning, named at the node's record (the record read
+// last, as the merge keeps it).
+void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t, const std::vector<NodeLine>& lines) {
   int identity = 0;
   for (int n = 1; n <= nnode; ++n) {
     const int c = t.icos(n);
@@ -240,9 +259,17 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t) {
       // A full table without an identity set: set 1 is the only substitute.
       if (identity == 0) identity = 1;
     }
+    // Any COS# the record holds prints whole.
     fio::write(kOut,
-               "(' NODE:',I6,'  COS#:',I4,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
-               t.nodid(n), c, identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
+               "(' NODE:',I6,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
+               t.nodid(n), fio::int_field(c, 4), identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
+    // A node naming the set added as the global axes (none was read) keeps
+    // its number: nothing is replaced.
+    if (c != identity)
+      kv::note_fault(kv::Fault::input_warning,
+                     "NODE " + std::to_string(t.nodid(n)) + ": COS# " + std::to_string(c) +
+                         " IS NOT A DEFINED COSINE SET, THE NODE TAKES SET " + std::to_string(identity),
+                     line_of(lines, t.nodid(n)));
     t.icos(n) = identity;
   }
 }
@@ -505,9 +532,10 @@ void noddof(int& neq, int& ncond, int& nfree, int& nrestr, int& nnode, int& ncos
   kv::zero_words(t.p_ncode, nd);
   kv::zero_words(t.p_icos, nd);
 
-  nnode = sort_and_merge(read_nodes(nnode, trace, t), scale, t);
+  std::vector<NodeLine> lines;
+  nnode = sort_and_merge(read_nodes(nnode, trace, t, lines), scale, t);
   ncos = read_cosines(ncos, trace, t);
-  check_cosine_numbers(nnode, ncos, t);
+  check_cosine_numbers(nnode, ncos, t, lines);
 
   read_restraints(nres, nnode, trace, t);
   read_condensation(ncond, nnode, trace, t);

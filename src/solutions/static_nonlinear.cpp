@@ -9,6 +9,7 @@
 #include "base/storage.h"
 #include "base/work_array.h"
 #include "elements/element_loads.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/static_nonlinear_detail.h"
@@ -141,9 +142,9 @@ SolutionRecord read_solution_record() {
 void print_header(const SolutionRecord& r) {
   fio::write(kOut,
              "('1 STRUCTURE....: ',A,/,'  SOLUTION.....: ',A,/,/,1X,' SOLUTION #4, STATIC NONLINEAR SOLUTION ',/,"
-             "1X,40('='),/,1X,' INTERVAL FOR PRINTING DATA.............',I5,/,"
-             "1X,' INTERVAL FOR WRITING DATA TO FILE......',I5,/)",
-             kv::titles().title1, kv::titles().title2, r.iprint, r.nwrite);
+             "1X,40('='),/,1X,' INTERVAL FOR PRINTING DATA.............',A,/,"
+             "1X,' INTERVAL FOR WRITING DATA TO FILE......',A,/)",
+             kv::titles().title1, kv::titles().title2, fio::int_field(r.iprint, 5), fio::int_field(r.nwrite, 5));
 }
 
 // Line estimates of the step tables: the displacement table, the reaction

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/static_nonlinear_detail.h"
 
@@ -13,8 +14,10 @@ namespace {
 constexpr int kOut = 6;
 constexpr int kPageLines = 60;
 
-// An SP that step 1 could not define is printed as a word in its field.
-void write_sp(std::string_view fmt, float sp, float splimit_or_unused, int a, int b, bool with_limit) {
+// An SP that step 1 could not define is printed as a word in its field; the
+// two steps come as their fields' text.
+void write_sp(std::string_view fmt, float sp, float splimit_or_unused, const std::string& a, const std::string& b,
+              bool with_limit) {
   if (std::isnan(sp)) {
     if (with_limit)
       fio::write(kOut, fmt, "      UNDEFINED", splimit_or_unused, a, b);
@@ -29,20 +32,23 @@ void write_sp(std::string_view fmt, float sp, float splimit_or_unused, int a, in
 
 }  // namespace
 
+// A step past 99,999 widens its field and the caption with it, so that the
+// factor after it stays whole.
 std::string step_caption(std::string_view label, int istep, float target) {
-  std::string cap = fio::format("(A10,' STEP:',I5,' FACTOR:',1P,E11.4)", label, istep, target);
-  cap.resize(kCaptionLength, ' ');
+  const std::string step = fio::int_field(istep, 5);
+  std::string cap = fio::format("(A10,' STEP:',A,' FACTOR:',1P,E11.4)", label, step, target);
+  cap.resize(static_cast<std::size_t>(kCaptionLength) + step.size() - 5, ' ');
   return cap;
 }
 
 void trace_step_line(std::string_view label, int istep, float target, bool newk, bool newkg) {
-  fio::write(kOut, "('1 ',A10,' STEP:',I5,' FACTOR:',1P,E11.4)", label, istep, target);
+  fio::write(kOut, "('1 ',A10,' STEP:',A,' FACTOR:',1P,E11.4)", label, fio::int_field(istep, 5), target);
   fio::write_list(kOut, "NEWK: ", newk, "   NEWKG: ", newkg);
 }
 
 void step_page_header(int istep, std::string_view caption) {
-  fio::write(kOut, "('1 STRUCTURE....: ',A,/,'  SOLUTION.....: ',A,/,/,2X,',  LOADING #',I5,5X,A)",
-             kv::titles().title1, kv::titles().title2, istep, caption);
+  fio::write(kOut, "('1 STRUCTURE....: ',A,/,'  SOLUTION.....: ',A,/,/,2X,',  LOADING #',A,5X,A)",
+             kv::titles().title1, kv::titles().title2, fio::int_field(istep, 5), caption);
 }
 
 void Pager::step_header(std::string_view caption, float target, float factor, float dfact, float prev_factor,
@@ -71,8 +77,8 @@ void report_limit_states(int istep) {
   kv::Solsta& st = kv::solsta();
   for (std::size_t k = 1; k <= 6; ++k) {
     if (st.lsflag[k] != 1.0f) continue;
-    fio::write(kOut, "(1X,A,1X,'LIMIT STATE POINT ',I1,' DEFINED DUE TO ','ELEMENT NO ',I5,' AT STEP=',I5)",
-               kTags[k], static_cast<int>(k), st.lselem[k], istep);
+    fio::write(kOut, "(1X,A,1X,'LIMIT STATE POINT ',I1,' DEFINED DUE TO ','ELEMENT NO ',I5,' AT STEP=',A)",
+               kTags[k], static_cast<int>(k), st.lselem[k], fio::int_field(istep, 5));
     st.lsflag[k] = 2.0f;
     st.lsstep[k] = istep;
   }
@@ -80,21 +86,21 @@ void report_limit_states(int istep) {
 
 void unbalanced_note(bool adjusted, float sp, float splimit, int istep) {
   if (adjusted) {
-    write_sp("(1X,'@@@@ NOTE: STIFFNESS PARAMETER, SP=',E15.7,'>= PLIMIT=',E15.6,'AT ISTEP=',I4,/,"
-             "1X,'         UNBALANCE FORCES ARE ADJUSTED AT    ISTEP = ',I4,/)",
-             sp, splimit, istep - 1, istep, true);
+    write_sp("(1X,'@@@@ NOTE: STIFFNESS PARAMETER, SP=',E15.7,'>= PLIMIT=',E15.6,'AT ISTEP=',A,/,"
+             "1X,'         UNBALANCE FORCES ARE ADJUSTED AT    ISTEP = ',A,/)",
+             sp, splimit, fio::int_field(istep - 1, 4), fio::int_field(istep, 4), true);
   } else {
-    write_sp("(1X,'@@@@ NOTE: STIFFNESS PARAMETER, SP=',E15.7,'< PLIMIT=',E15.6,'AT ISTEP=',I4,/,"
-             "1X,'         UNBALANCE FORCES ARE NOT ADJUSTED AT    ISTEP = ',I4,/)",
-             sp, splimit, istep - 1, istep, true);
+    write_sp("(1X,'@@@@ NOTE: STIFFNESS PARAMETER, SP=',E15.7,'< PLIMIT=',E15.6,'AT ISTEP=',A,/,"
+             "1X,'         UNBALANCE FORCES ARE NOT ADJUSTED AT    ISTEP = ',A,/)",
+             sp, splimit, fio::int_field(istep - 1, 4), fio::int_field(istep, 4), true);
   }
 }
 
 void negative_sp_message(float sp, int istep) {
-  write_sp("(/,1X,'@@@@ STABILITY PARAMETER IS NEGATIVE OF ',E15.6,' AT ISTEP = ',I15,/,"
-           "1X,'   PROGRAM WILL STOP. CHANGE SIGN OF LOAD ','INCREMENT AT ISTEP = ',I15,"
+  write_sp("(/,1X,'@@@@ STABILITY PARAMETER IS NEGATIVE OF ',E15.6,' AT ISTEP = ',A,/,"
+           "1X,'   PROGRAM WILL STOP. CHANGE SIGN OF LOAD ','INCREMENT AT ISTEP = ',A,"
            "' AND RERUN THE PROGRAM',/,/)",
-           sp, 0.0f, istep, istep, false);
+           sp, 0.0f, fio::int_field(istep, 15), fio::int_field(istep, 15), false);
 }
 
 void resultant_line(float rf, float rm, bool maximum) {

@@ -260,7 +260,29 @@ INSTANTIATE_TEST_SUITE_P(
         // D = 0.05, P = KIE D = 0.5; step 2 takes the unbalance 4.5 and 5 more
         // on KIE = 10: D = 1.0, P = 10, and the run has no fault.
         BadDeck{"yield_force_zero", 0, "         1    1      AXIAL     1     2   1.000000E+01   1.000000E+00   1.000000E+01",
-                "NO ERROR OR WARNING MESSAGES"}),
+                "NO ERROR OR WARNING MESSAGES"},
+        // Step numbers within the step cap but past five digits print in
+        // full in the captions (the step count and print interval 100,000).
+        BadDeck{"sol4_step_caption_100000", 0, "\n  EQUAL      STEP:100000 FACTOR: 8.0000E+00\n",
+                "NO ERROR OR WARNING MESSAGES"},
+        BadDeck{"sol2_step_caption_100000", 0,
+                "\n   ,  LOADING #100000     STEP:100000,  TIME:  3.78000E+00", "NO ERROR OR WARNING MESSAGES"},
+        // Nodes naming cosine sets that do not exist take the global axes:
+        // each replacement is a warning at the node's line, and a COS# of
+        // any size prints whole.
+        BadDeck{"node_cosine_set_undefined", 3,
+                " NODE:     3  COS#:10000 IS NOT A DEFINED COSINE SET, THE NODE TAKES SET   1 (GLOBAL AXES)",
+                " *** WARNING AT INPUT LINE     5: NODE 2: COS# 2 IS NOT A DEFINED COSINE SET, THE NODE TAKES SET 1"},
+        // An axial step of 3.4e38 leaves the column an axial force beyond
+        // the number range: the solution ends on it in words.
+        BadDeck{"rc_column_axial_target_huge", 2,
+                " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 SEGMENT   1 AT STEP       1: ITS AXIAL FORCE IS "
+                "BEYOND THE NUMBER RANGE\n ***     (THE LOAD STEP IS TOO LARGE FOR THE MEMBER)",
+                " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT "
+                "STEP       1: ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE"},
+        // A Takeda base driven a million times past its yield: the member
+        // ductility past F11.5 prints in E form (the run itself is sound).
+        BadDeck{"ie3dbeam_takeda_push_huge", 0, "    IE3DBEAM MEMBER DUCTILITY:", "NO ERROR OR WARNING MESSAGES"}),
     [](const ::testing::TestParamInfo<BadDeck>& info) { return std::string(info.param.name); });
 
 // The node or mass record walking down from the largest ID names each missing
@@ -340,6 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "SKIPPED (ELEMENT KEYWORDS: 3D-BEAM, SPRING, SHEAR WALL, BRACE, IE3DBEAM, MR_END, HINGE, "
                      "STABILITY, SHEAR_OPEN, PLATE, POINT)",
                      " ***     2 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
+        ConsoleCase{"node_cosine_set_undefined",
+                    {" *** WARNING AT INPUT LINE     5: NODE 2: COS# 2 IS NOT A DEFINED COSINE SET, THE NODE TAKES SET 1",
+                     " *** WARNING AT INPUT LINE     6: NODE 3: COS# 10000 IS NOT A DEFINED COSINE SET, THE NODE TAKES "
+                     "SET 1",
+                     " *** WARNING AT INPUT LINE     7: NODE 4: COS# -65536 IS NOT A DEFINED COSINE SET, THE NODE TAKES "
+                     "SET 1",
+                     " ***     0 ERROR AND     3 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         // Each set with its warning at the last line the set was read from.
         ConsoleCase{"material_sets_warned",
                     {" *** WARNING AT INPUT LINE    13: MATERIAL SET    2: NO BACKBONE POINTS, THE SPRING CARRIES NO FORCE",
@@ -408,6 +437,36 @@ TEST(BadInput, WallDamageIndexThatDoesNotFitItsColumnIsWrittenInEForm) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find("**************"), std::string::npos) << r.output;
+}
+
+// The portal whose nodes name undefined cosine sets is the portal of the
+// global axes: case 1's reactions sum to -10 kips and -10 kips x 144 in.
+TEST(BadInput, NodesOfUndefinedCosineSetsTakeTheGlobalAxes) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("bad_node_cosine_set_undefined.dat"));
+  const kvtest::RunResult r = kvtest::run_deck(deck, "cos_global", kTimeLimit);
+  EXPECT_NE(r.output.find(" SUMMATION -0.1000000E+05  0.0000000E+00  0.0000000E+00  0.0000000E+00 -0.1440000E+07"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" NODE:     4  COS#:-65536 IS NOT A DEFINED COSINE SET"), std::string::npos) << r.output;
+}
+
+// Every member ductility line keeps its columns: the ductility past F11.5
+// takes 1PE11.4, eleven columns as before, and no field is asterisks.
+TEST(BadInput, MemberDuctilityPastItsFixedFieldKeepsItsColumns) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("bad_ie3dbeam_takeda_push_huge.dat"));
+  const kvtest::RunResult r = kvtest::run_deck(deck, "duct_wide", kTimeLimit);
+  EXPECT_EQ(r.output.find("****"), std::string::npos) << r.output;
+  // 1X, 'DUCTILITY :', I5, 1X and six fields of eleven columns.
+  static const std::regex e_row(R"(\n DUCTILITY :    1  [1-9]\.\d{4}E\+0[5-9] )");
+  std::size_t rows = 0;
+  for (std::size_t at = r.output.find("\n DUCTILITY :"); at != std::string::npos;
+       at = r.output.find("\n DUCTILITY :", at + 1)) {
+    ++rows;
+    const std::size_t end = r.output.find('\n', at + 1);
+    EXPECT_EQ(end - at - 1, 1u + 11 + 5 + 1 + 6 * 11) << r.output.substr(at, end - at);
+  }
+  EXPECT_GT(rows, 60u);
+  EXPECT_TRUE(std::regex_search(r.output, e_row)) << r.output;
 }
 
 }  // namespace

@@ -120,11 +120,12 @@ TEST(HistoryReadBack, HugeIntervalCountsStepsIn64Bits) {
   kvtest::RunResult r = kvtest::run_with_answers(dir, dir.string() + "\ninput.dat\noutput.out\n");
   ASSERT_EQ(r.status, 0) << r.console;
   r.output = kvtest::read_file(dir / "output.out");
-  // Steps 0, 2^30, 2^31, 3 x 2^30; the last three are wider than I6.
+  // Steps 0, 2^30, 2^31, 3 x 2^30; the last three are wider than I6 and
+  // widen the column (they once printed as asterisks).
   EXPECT_NE(r.output.find("         0    0.00000E+00    1.00000E+00"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("    ******    1.07374E+07    1.00000E+00"), std::string::npos);
-  EXPECT_NE(r.output.find("    ******    2.14748E+07    1.00000E+00"), std::string::npos);
-  EXPECT_NE(r.output.find("    ******    3.22123E+07    1.00000E+00"), std::string::npos);
+  EXPECT_NE(r.output.find("    1073741824    1.07374E+07    1.00000E+00"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("    2147483648    2.14748E+07    1.00000E+00"), std::string::npos);
+  EXPECT_NE(r.output.find("    3221225472    3.22123E+07    1.00000E+00"), std::string::npos);
   EXPECT_EQ(r.output.find("-2.14748E+07"), std::string::npos);
 }
 

@@ -388,6 +388,53 @@ TEST(HistryReadBack, GroundAndReactionLists) {
   EXPECT_EQ(kv::ctl_real(kv::kRSUM), 10.0f);
 }
 
+// A history of 10,000,000 steps written every 500,000th step: the step
+// column widens for seven and eight digits instead of printing asterisks,
+// and stays one blank-separated column (the record-set scripts read the
+// listing by blanks). The header's interval takes the steps there cheaply.
+TEST(HistryReadBack, StepsPastTheColumnPrintInFull) {
+  const std::string titles = kTitle1.substr(0, 80) + "\n" + kTitle1.substr(80, 32) + "\n" + kTitle2.substr(0, 80) +
+                             "\n" + kTitle2.substr(80, 32) + "\n";
+  struct Case {
+    const char* name;
+    int kind;
+    std::string records;
+    std::vector<std::string> lines;  // the listing's lines at steps 1,000,000 and 10,000,000
+  };
+  std::string twenty_dof, twenty_sums, twenty_ground;
+  for (int k = 0; k <= 20; ++k) {
+    twenty_dof += "  0.0  1.0  2.0  3.0\n";
+    twenty_sums += "  1.0  2.0  3.0  4.0  5.0  6.0\n";
+    twenty_ground += "  1.0  2.0  3.0  4.0  5.0  6.0  7.0  8.0  9.0\n";
+  }
+  const Case cases[] = {
+      {"degree of freedom", 1, twenty_dof,
+       {"    1000000    2.00000E+00    0.00000E+00    1.00000E+00    2.00000E+00    3.00000E+00",
+        "    10000000    2.00000E+01    0.00000E+00    1.00000E+00    2.00000E+00    3.00000E+00"}},
+      {"reaction sums", 4, twenty_sums,
+       {"    1000000    2.00000E+00    1.00000E+00    2.00000E+00    3.00000E+00    4.00000E+00    5.00000E+00"
+        "    6.00000E+00",
+        "    10000000    2.00000E+01    1.00000E+00    2.00000E+00    3.00000E+00    4.00000E+00    5.00000E+00"
+        "    6.00000E+00"}},
+      {"ground motion", 5, twenty_ground,
+       {"1000000  2.0000E+00  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00  5.0000E+00  6.0000E+00  7.0000E+00"
+        "  8.0000E+00  9.0000E+00",
+        "10000000  2.0000E+01  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00  5.0000E+00  6.0000E+00  7.0000E+00"
+        "  8.0000E+00  9.0000E+00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m("hist_wide", "");
+    const std::string header =
+        fio::format("(3I10,1P,2E15.5)", c.kind, c.kind == 1 ? 2 : 0, 500000, 0.0f, 2.0e-6f) + "\n";
+    kvtest::write_file(m.dir / "hist30.dat", titles + header + c.records);
+    read_back(30, 1);
+    const std::string out = dyntest::finish();
+    for (const std::string& line : c.lines) EXPECT_NE(out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("*****"), std::string::npos) << out;
+  }
+}
+
 struct BadFile {
   const char* name;
   std::string text;

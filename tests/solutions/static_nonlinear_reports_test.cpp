@@ -116,4 +116,33 @@ TEST_F(NonlinearReports, PagingCounter) {
       << out;
 }
 
+// Steps run to the 10,000,000 cap: a step past 99,999 prints in full, the
+// caption widening by the extra digits so that the factor stays whole; below
+// that the I5 layout holds.
+TEST_F(NonlinearReports, StepNumbersPastFiveDigitsPrintInFull) {
+  EXPECT_EQ(nl::step_caption("EQUAL     ", 99999, 8.0f), "EQUAL      STEP:99999 FACTOR: 8.0000E+00");
+  EXPECT_EQ(nl::step_caption("EQUAL     ", 100000, 8.0f), "EQUAL      STEP:100000 FACTOR: 8.0000E+00");
+  EXPECT_EQ(nl::step_caption("EQUAL     ", 10000000, -8.0f), "EQUAL      STEP:10000000 FACTOR:-8.0000E+00");
+  EXPECT_EQ(nl::step_caption("AXIAL     ", 1, 2.0f).size(), 40u);
+
+  kv::titles().title1 = "T1";
+  kv::titles().title2 = "T2";
+  nl::step_page_header(1234567, "CAP");
+  nl::trace_step_line("EQUAL     ", 100000, 8.0f, true, false);
+  kv::solsta().lsflag[1] = 1.0f;
+  kv::solsta().lselem[1] = 2;
+  nl::report_limit_states(250000);
+  nl::unbalanced_note(false, 0.25f, 0.5f, 10000);
+  nl::negative_sp_message(-0.5f, 10000000);
+  const std::string out = output();
+  for (const std::string line :
+       {"  ,  LOADING #1234567     CAP\n", "1 EQUAL      STEP:100000 FACTOR: 8.0000E+00\n",
+        " %7 % LIMIT STATE POINT 1 DEFINED DUE TO ELEMENT NO     2 AT STEP=250000\n",
+        " @@@@ NOTE: STIFFNESS PARAMETER, SP=  0.2500000E+00< PLIMIT=   0.500000E+00AT ISTEP=9999\n",
+        "          UNBALANCE FORCES ARE NOT ADJUSTED AT    ISTEP = 10000\n",
+        " @@@@ STABILITY PARAMETER IS NEGATIVE OF   -0.500000E+00 AT ISTEP =        10000000\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  EXPECT_EQ(out.find('*'), std::string::npos) << out;
+}
+
 }  // namespace

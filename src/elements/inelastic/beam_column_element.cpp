@@ -22,6 +22,7 @@
 #include "elements/inelastic/hinge_model.h"
 #include "elements/inelastic/mr_end.h"
 #include "elements/local_axes.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 #include "materials/material_type.h"
@@ -1404,15 +1405,17 @@ void ductility(EleCall& c, const Member& m) {
       fio::write(6, "(/,'    IE3DBEAM  DUCTILITY(BASED ON DEFINITION 1):',/,6X,' ELEM#',"
                     "'      |MYA|      |MYB|      |MZA|','      |MZB|      |MX |      |FX |')");
     }
-    fio::write(6, "(6X,I5,1X,6F11.5)", c.ielno, std::span<const float>(duct.data() + 1, 6));
+    fio::write(6, "(6X,I5,1X,A)", c.ielno, fio::real_fields(std::span<const float>(duct.data() + 1, 6), 11, 5));
     return;
   }
   if (c.typchg) {
     fio::write(6, "(/,'    IE3DBEAM MEMBER DUCTILITY:        ',/,12X,' ELEM#','      |MYA|      |MYB|      |MZA|',"
                   "'      |MZB|      |MX |      |FX |')");
   }
-  fio::write(6, "(1X,'DUCTILITY :',I5,1X,6F11.5,/,1X,'YIELD DISP:',I5,1X,6F11.5)", c.ielno,
-             std::span<const float>(duct.data() + 1, 6), c.ielno, std::span<const float>(ydisp.data() + 1, 6));
+  // A runaway push can take a ductility past F11.5: it then prints in E.
+  fio::write(6, "(1X,'DUCTILITY :',I5,1X,A,/,1X,'YIELD DISP:',I5,1X,A)", c.ielno,
+             fio::real_fields(std::span<const float>(duct.data() + 1, 6), 11, 5), c.ielno,
+             fio::real_fields(std::span<const float>(ydisp.data() + 1, 6), 11, 5));
 }
 
 void maxima(const EleCall& c, const Member& m) {

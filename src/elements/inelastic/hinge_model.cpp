@@ -4,6 +4,7 @@
 
 #include "base/globals.h"
 #include "base/type_registry.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/material_type.h"
 
@@ -25,7 +26,7 @@ const HingeModel* hinge_model(int code) { return registry().find(code); }
 void register_hinge_model(const HingeModel& model) { registry().add(model); }
 
 void interaction_message(int ielno, std::string_view what, int iafag) {
-  fio::write(6, "(1X,'* ELEMENT ',I5,A,'AT STEP ',I5,' IAFAG=',I5,' *')", ielno, what, kv::solsta().istep, iafag);
+  fio::write(6, "(1X,'* ELEMENT ',I5,A,'AT STEP ',A,' IAFAG=',I5,' *')", ielno, what, fio::int_field(kv::solsta().istep, 5), iafag);
 }
 
 PairForm flexibility_form(const PairEnds& ends, float ta, float tb, float ea, float eb, bool usable, float& fa,

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "members/rc/rc_section_head.h"
 
@@ -217,9 +218,9 @@ void properties_header(const ConcreteSection& s, int iseg, const char* what) {
 
 void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, float ecu, const ConcreteLaw& law) {
   const float eps = fb.strain[fb.col(k)];
-  fio::write(6, "('***%','MEMBER ',I3,'SEG. ',I5,'ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',I5,/,"
+  fio::write(6, "('***%','MEMBER ',I3,'SEG. ',I5,'ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',A,/,"
                 "'     WHICH EXCEEDS ECU of ',E15.6)",
-             s.ielno, fb.iseg, k, eps, kv::solsta().istep, ecu);
+             s.ielno, fb.iseg, k, eps, fio::int_field(kv::solsta().istep, 5), ecu);
   fio::write(6, "(4X,'STRESS =   ',E15.6,/,4X,'STRAIN =   ',E15.6,/,4X,'FCCP   =   ',E15.6,/,"
                 "4X,'ECC    =   ',E15.6)",
              fb.stress[fb.at(k)], eps, law.env.fccp, law.env.ecc);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "members/rc/concrete_fibre.h"
 #include "members/rc/rc_section_head.h"
@@ -108,9 +109,9 @@ FibreRange steel_range(const SteelSection& s, int nump) {
 }
 
 void buckling_message(const SteelSection& s, const SectionFibres& fb, int k) {
-  fio::write(6, "(/,'***%','MEMBER ',I3,'SEG. ',I5,'STEEL ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',I5,/,"
+  fio::write(6, "(/,'***%','MEMBER ',I3,'SEG. ',I5,'STEEL ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',A,/,"
                 "'     WHICH EXCEEDS BUCKLING STRAIN (ECR) OF ',E15.6)",
-             s.ielno, fb.iseg, k, fb.strain[fb.col(k)], kv::solsta().istep, s.ecr);
+             s.ielno, fb.iseg, k, fb.strain[fb.col(k)], fio::int_field(kv::solsta().istep, 5), s.ecr);
 }
 
 // Codes of a yielding step: tension strain 0.015 and the ultimate strain

@@ -14,6 +14,7 @@
 #include "base/storage.h"
 #include "base/work_array.h"
 #include "elements/eledsp.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace solutions {
@@ -395,7 +396,7 @@ struct Steps {
   float t0 = 0.0f, dt = 0.0f;
   int inc = 1;
   // 64 bits: a huge interval in a file header must not wrap the count; a step
-  // wider than its column prints as asterisks.
+  // wider than its column widens the field (the columns are read by blanks).
   std::int64_t step = 0;
   float time = 0.0f;
 
@@ -441,7 +442,8 @@ void list_dof(int unit, Steps& s, int ident, int hextra, const std::string& labe
   while (fio::read_list(unit, load, disp, vel, acc) == fio::Status::ok) {
     s.advance();
     update_marks(s.step);
-    if (s.printed()) fio::write(kOut, "(A,1X,I6,1P,5E15.5)", take_mark(), s.step, s.time, load, disp, vel, acc);
+    if (s.printed())
+      fio::write(kOut, "(A,1X,A,1P,5E15.5)", take_mark(), fio::int_field(s.step, 6), s.time, load, disp, vel, acc);
   }
 }
 
@@ -491,7 +493,8 @@ void list_reactions(int unit, Steps& s) {
   while (fio::read_list(unit, rsum) == fio::Status::ok) {
     s.advance();
     // This list carries no limit-state marks.
-    if (s.printed()) fio::write(kOut, "(A,1X,I6,1P,7E15.5)", "   ", s.step, s.time, std::span<const float>(rsum));
+    if (s.printed())
+      fio::write(kOut, "(A,1X,A,1P,7E15.5)", "   ", fio::int_field(s.step, 6), s.time, std::span<const float>(rsum));
   }
 }
 
@@ -505,7 +508,7 @@ void list_ground(int unit, Steps& s) {
   const std::span<float> g(kv::ctl_rptr(kv::kGACC), 9);
   while (fio::read_list(unit, g) == fio::Status::ok) {
     s.advance();
-    if (s.printed()) fio::write(kOut, "(I6,1P,10E12.4)", s.step, s.time, std::span<const float>(g));
+    if (s.printed()) fio::write(kOut, "(A,1P,10E12.4)", fio::int_field(s.step, 6), s.time, std::span<const float>(g));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "base/work_array.h"
 #include "elements/eledsp.h"
 #include "elements/form.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
@@ -807,8 +808,8 @@ void StepLoop::geometric_forces() {
 // energy beyond the REAL range).
 bool StepLoop::report_energies(int istep, bool print) {
   if (print)
-    fio::write(kOut, "('1 STRUCTURE....: ',A,/,'  SOLUTION.....: ',A,/,/,2X,' ',',  LOADING #',I5,5X,A)",
-               kv::titles().title1, kv::titles().title2, istep, kv::titles().ldlabl);
+    fio::write(kOut, "('1 STRUCTURE....: ',A,/,'  SOLUTION.....: ',A,/,/,2X,' ',',  LOADING #',A,5X,A)",
+               kv::titles().title1, kv::titles().title2, fio::int_field(istep, 5), kv::titles().ldlabl);
 
   report_step(print);
   if (stopped()) return false;

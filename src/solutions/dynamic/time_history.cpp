@@ -8,6 +8,7 @@
 #include "base/input_lines.h"
 #include "base/storage.h"
 #include "base/work_array.h"
+#include "fio/fields.h"
 #include "model/lumped_masses.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/dynamic/integrators.h"
@@ -115,8 +116,8 @@ bool read_solution_records(TimeHistoryData& h) {
   fio::write(kOut,
              "(1X,' INITIAL TIME ....................',1P,E15.6,/,1X,' TIME STEP .......................',E15.6,/,"
              "1X,' FINAL TIME ......................',E15.6,/,1X,' ACCELERATION DUE TO GRAVITY .....',E15.6,/,"
-             "1X,' STEP INTERVAL FOR PRINTING ......',I5)",
-             t0, dt, tf, grav, iprint);
+             "1X,' STEP INTERVAL FOR PRINTING ......',A)",
+             t0, dt, tf, grav, fio::int_field(iprint, 5));
   // Every printed step is a report of some kilobytes: asked of hundreds of
   // thousands of steps it floods the output file (the solution still runs).
   if (const int printed = step_count(t0, tf, dt) / iprint; printed > kManyPrintedSteps)
