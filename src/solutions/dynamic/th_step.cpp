@@ -783,6 +783,9 @@ bool StepLoop::equilibrium() {
     ++s_.unconverged;
     s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(largest));
   }
+  // The stiffness was formed from a pass's trial state: the next step forms
+  // it again from the state it commits.
+  kv::set_ctl_logical(kv::kNEWK, true);
   if (wilson) {
     // The step's end from its extended step in equilibrium, and the
     // elements' state there: what that interpolated end leaves unbalanced
@@ -790,6 +793,7 @@ bool StepLoop::equilibrium() {
     finish_extended_step(integrator_call(kIntegratorStep, false));
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
+    kv::set_ctl_logical(kv::kNEWK, true);
     return true;
   }
   for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
