@@ -33,7 +33,7 @@ std::array<float, 6> joint_vector(const base::NodeTables& t, int n, const float*
   return u;
 }
 
-// The vector of node n in column c turned into the global frame.
+// The vector of node n in column col turned into the global frame.
 std::array<float, 6> global_vector(const base::NodeTables& t, int n, const float* col, int neq) {
   const std::array<float, 6> u = joint_vector(t, n, col, neq);
   const int s = t.icos(n);

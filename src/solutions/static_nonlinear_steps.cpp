@@ -648,6 +648,7 @@ bool StepLoop::reactions(int istep, const std::string& cap, bool printnow) {
   if (printnow) resultant_line(rf, rm, false);
   for (std::size_t k = 0; k < 6; ++k)
     if (std::fabs(rpeak_[k]) < std::fabs(rsum_[k])) rpeak_[k] = rsum_[k];
+  // Past the limit-point test: a step the solution refuses is not kept.
   global_.track(model_, eq_, nullptr, v.utotal.v, nullptr, nullptr, v.ptotal.v);
   return true;
 }
