@@ -33,10 +33,39 @@ std::array<float, 6> joint_vector(const base::NodeTables& t, int n, const float*
   return u;
 }
 
+// The vector of node n in column col turned into the global frame.
+std::array<float, 6> global_vector(const base::NodeTables& t, int n, const float* col, int neq) {
+  const std::array<float, 6> u = joint_vector(t, n, col, neq);
+  const int s = t.icos(n);
+  std::array<float, 6> g{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      g[static_cast<std::size_t>(i - 1)] += axis(t, s, j, i) * u[static_cast<std::size_t>(j - 1)];
+      g[static_cast<std::size_t>(i + 2)] += axis(t, s, j, i) * u[static_cast<std::size_t>(j + 2)];
+    }
+  return g;
+}
+
 }  // namespace
 
+void track_global_vectors(GlobalEnvelope& env, const ReportModel& m, const float* col, int neq) {
+  if (trivial_joint_frames(m.nodes, m.ncos)) return;
+  for (int n = 1; n <= m.nnode; ++n) env.take(static_cast<std::size_t>(n - 1), global_vector(m.nodes, n, col, neq));
+  ++env.columns;
+}
+
+void GlobalStepMaxima::track(const ReportModel& m, const EquationRanges& eq, const ReactionNodes* table,
+                             const float* u_step, const float* v_step, const float* a_step, const float* p) {
+  if (trivial_joint_frames(m.nodes, m.ncos)) return;
+  const int neq = eq.last;
+  track_global_vectors(u, m, u_step, neq);
+  if (v_step != nullptr) track_global_vectors(v, m, v_step, neq);
+  if (a_step != nullptr) track_global_vectors(a, m, a_step, neq);
+  track_global_reactions(reactions, eq, p, m, table);
+}
+
 void prtdsp(int iopt, const ReportModel& m, int neq, int ncol, int l2, const float* d, std::string_view title,
-            std::string_view label, bool page) {
+            std::string_view label, bool page, const GlobalEnvelope* global) {
   const base::NodeTables& t = m.nodes;
   const bool trivial = trivial_joint_frames(t, m.ncos);
   const bool envelope = iopt == kEnvelope;
@@ -46,7 +75,7 @@ void prtdsp(int iopt, const ReportModel& m, int neq, int ncol, int l2, const flo
   for (int c = 1; c <= ncol; ++c) {
     const float* col = d + static_cast<std::int64_t>(c - 1) * neq;
     int lines = 0;
-    if (!(envelope && !trivial)) {
+    if (!envelope || trivial || global != nullptr) {
       if (page) solution_page_header();
       if (!envelope)
         fio::write(kOut,
@@ -59,14 +88,10 @@ void prtdsp(int iopt, const ReportModel& m, int neq, int ncol, int l2, const flo
                    "6X,'NODE',7X,'DX',13X,'DY',13X,'DZ',13X,'RX',13X,'RY',13X,'RZ',/)",
                    title, underline);
       for (int n = 1; n <= m.nnode; ++n) {
-        const std::array<float, 6> u = joint_vector(t, n, col, neq);
-        const int s = t.icos(n);
-        std::array<float, 6> g{};
-        for (int i = 1; i <= 3; ++i)
-          for (int j = 1; j <= 3; ++j) {
-            g[static_cast<std::size_t>(i - 1)] += axis(t, s, j, i) * u[static_cast<std::size_t>(j - 1)];
-            g[static_cast<std::size_t>(i + 2)] += axis(t, s, j, i) * u[static_cast<std::size_t>(j + 2)];
-          }
+        // The envelope's global lines with rotated joint axes are the kept
+        // global maxima.
+        const std::array<float, 6> g = envelope && !trivial ? global->at(static_cast<std::size_t>(n - 1))
+                                                            : global_vector(t, n, col, neq);
         fio::write(kOut, "(5X,I5,6(1P,E14.6,' '))", static_cast<int>(t.nodid(n)), std::span<const float>(g));
         ++lines;
       }

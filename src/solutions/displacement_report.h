@@ -17,8 +17,26 @@ enum DisplacementReportOption : int {
 // PRTDSP. d points at D(1, 1), ncol columns of neq rows indexed by equation.
 // Equations above l2 are restrained (marked "*" in the joint-frame table).
 // title follows "GCS " and "JCS "; label follows the column number. page: a
-// page header before each column's global table.
+// page header before each column's global table. global: for the envelope
+// with rotated joint axes, the global maxima kept with track_global_vectors,
+// printed as the global table (without them only the joint table is printed).
 void prtdsp(int iopt, const ReportModel& m, int neq, int ncol, int l2, const float* d, std::string_view title,
-            std::string_view label, bool page);
+            std::string_view label, bool page, const GlobalEnvelope* global = nullptr);
+
+// Takes the global vectors of every node in column col (neq entries, by
+// equation) into env, as the global table shows them; nothing with trivial
+// joint frames.
+void track_global_vectors(GlobalEnvelope& env, const ReportModel& m, const float* col, int neq);
+
+// The global maxima of a step loop, each kept at every step from the step's
+// own global values: displacements, velocities and accelerations (a time
+// history) and the reactions.
+struct GlobalStepMaxima {
+  GlobalEnvelope u, v, a, reactions;
+  // One step: v and a may be null (a static solution has none); p holds the
+  // reactions in the restrained rows of eq.
+  void track(const ReportModel& m, const EquationRanges& eq, const ReactionNodes* table, const float* u,
+             const float* v, const float* a, const float* p);
+};
 
 }  // namespace solutions

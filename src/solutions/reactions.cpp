@@ -149,8 +149,32 @@ void for_reporting_nodes(const ReportModel& m, const EquationRanges& eq, const R
   }
 }
 
+// The global reaction of a reporting node in column c: its joint-frame
+// reactions turned by its joint axes.
+std::array<float, 6> global_reaction(const ReactionNode& rn, Table r, int c) {
+  std::array<float, 7> rj{};
+  for (int j = 1; j <= 6; ++j) {
+    const int e = rn.e[static_cast<std::size_t>(j - 1)];
+    if (e != 0) rj[static_cast<std::size_t>(j)] = r(e, c);
+  }
+  std::array<float, 6> rg{};
+  for (int i = 1; i <= 3; ++i) {
+    float f = 0.0f;
+    float mo = 0.0f;
+    for (int j = 1; j <= 3; ++j) {
+      const float a = rn.axes[static_cast<std::size_t>(3 * (j - 1) + (i - 1))];
+      f += a * rj[static_cast<std::size_t>(j)];
+      mo += a * rj[static_cast<std::size_t>(j + 3)];
+    }
+    rg[static_cast<std::size_t>(i - 1)] = f;
+    rg[static_cast<std::size_t>(i + 2)] = mo;
+  }
+  return rg;
+}
+
 void report(int iopt, bool lprt, const EquationRanges& eq, Table r, int nlc, const ReportModel& m,
-            std::string_view label, bool page, std::array<float, 6>& rsum, const ReactionNodes* table) {
+            std::string_view label, bool page, std::array<float, 6>& rsum, const ReactionNodes* table,
+            const GlobalEnvelope* global) {
   const base::NodeTables& t = m.nodes;
   const bool trivial = trivial_joint_frames(t, m.ncos);
   const bool envelope = iopt == kReactionEnvelope;
@@ -173,25 +197,12 @@ void report(int iopt, bool lprt, const EquationRanges& eq, Table r, int nlc, con
     // the origin cancel, and a float sum would leave its rounding as a moment.
     std::array<double, 6> sum{};
 
-    if (!(envelope && !trivial)) {
+    if (!envelope || trivial || global != nullptr) {
       for_reporting_nodes(m, eq, table, [&](const ReactionNode& rn) {
-        std::array<float, 7> rj{};
-        for (int j = 1; j <= 6; ++j) {
-          const int e = rn.e[static_cast<std::size_t>(j - 1)];
-          if (e != 0) rj[static_cast<std::size_t>(j)] = r(e, c);
-        }
-        std::array<float, 6> rg{};
-        for (int i = 1; i <= 3; ++i) {
-          float f = 0.0f;
-          float mo = 0.0f;
-          for (int j = 1; j <= 3; ++j) {
-            const float a = rn.axes[static_cast<std::size_t>(3 * (j - 1) + (i - 1))];
-            f += a * rj[static_cast<std::size_t>(j)];
-            mo += a * rj[static_cast<std::size_t>(j + 3)];
-          }
-          rg[static_cast<std::size_t>(i - 1)] = f;
-          rg[static_cast<std::size_t>(i + 2)] = mo;
-        }
+        // The envelope's global lines with rotated joint axes are the kept
+        // global maxima.
+        const std::array<float, 6> rg =
+            envelope && !trivial ? global->at(static_cast<std::size_t>(lines)) : global_reaction(rn, r, c);
         if (!envelope) {
           const double x = rn.xyz[0], y = rn.xyz[1], z = rn.xyz[2];
           for (std::size_t i = 0; i < 6; ++i) sum[i] += rg[i];
@@ -264,9 +275,25 @@ ReactionNodes reaction_nodes(const ReportModel& m, const EquationRanges& eq) {
   return t;
 }
 
+void GlobalEnvelope::take(std::size_t k, const std::array<float, 6>& g) {
+  if (peak.size() <= k) peak.resize(k + 1);
+  std::array<float, 6>& p = peak[k];
+  const bool first = columns == 0 && !from_zero;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (first || std::fabs(g[i]) > std::fabs(p[i])) p[i] = g[i];
+}
+
+void track_global_reactions(GlobalEnvelope& env, const EquationRanges& eq, const float* r, const ReportModel& m,
+                            const ReactionNodes* table) {
+  if (trivial_joint_frames(m.nodes, m.ncos)) return;
+  std::size_t k = 0;
+  for_reporting_nodes(m, eq, table, [&](const ReactionNode& rn) { env.take(k++, global_reaction(rn, Table{r, 0}, 1)); });
+  ++env.columns;
+}
+
 void rea_ctn(int iopt, bool lprt, const EquationRanges& eq, float* r, const float* d, int ldr, int nlc,
              SkylineView k, float factor, const ReportModel& m, std::string_view label, bool page,
-             std::array<float, 6>& rsum, const ReactionNodes* table) {
+             std::array<float, 6>& rsum, const ReactionNodes* table, const GlobalEnvelope* global) {
   switch (iopt) {
     case kSupportDisplacementLoads:
       support_displacement_loads(eq, MutableTable{r, ldr}, Table{d, ldr}, nlc, k);
@@ -278,7 +305,7 @@ void rea_ctn(int iopt, bool lprt, const EquationRanges& eq, float* r, const floa
       return;
     case kReactionReport:
     case kReactionEnvelope:
-      report(iopt, lprt, eq, Table{r, ldr}, nlc, m, label, page, rsum, table);
+      report(iopt, lprt, eq, Table{r, ldr}, nlc, m, label, page, rsum, table, global);
       return;
     default:
       fio::write_list(kOut, "INVALID OPTION IN SUBROUTINE  REA_CTN, IOPT=", iopt);

@@ -65,14 +65,38 @@ struct ReactionNodes {
 };
 ReactionNodes reaction_nodes(const ReportModel& m, const EquationRanges& eq);
 
+// The envelope of six-component global vectors, one per reported node, kept
+// from each column's (load case's, step's) own global values: per node and
+// component the value of largest magnitude, a later column winning only with
+// a strictly larger one. With rotated joint axes the joint-frame envelope,
+// kept per equation, does not turn into it.
+struct GlobalEnvelope {
+  bool from_zero = true;  // false: the first column's values start it
+  int columns = 0;        // the columns taken
+  std::vector<std::array<float, 6>> peak;
+  // Takes the global vector g of the column's k-th reported node (0-based).
+  void take(std::size_t k, const std::array<float, 6>& g);
+  // The kept vector of the k-th node (zeros for one never taken).
+  std::array<float, 6> at(std::size_t k) const { return k < peak.size() ? peak[k] : std::array<float, 6>{}; }
+};
+
+// Takes the global reactions of column r (restrained rows of eq) into env,
+// node by node as option 3 reports them; nothing with trivial joint frames.
+void track_global_reactions(GlobalEnvelope& env, const EquationRanges& eq, const float* r, const ReportModel& m,
+                            const ReactionNodes* table = nullptr);
+
 // REA_CTN. r and d point at R(1, 1) and D(1, 1), columns of ldr rows, nlc
 // columns; they may be the same table (option 1 is called so). lprt: options
 // 1 and 2 print their result table, options 3 and 4 print at all. page: a page
 // header before each column's tables. rsum: written by option 3 (the resultant
 // of the last column, moments about the global origin), read by option 4.
 // table: the reporting nodes of eq when the caller keeps them (options 3, 4).
+// global: for option 4 with rotated joint axes, the global maxima kept with
+// track_global_reactions, printed as the global table (without them that
+// table has no lines).
 void rea_ctn(int iopt, bool lprt, const EquationRanges& eq, float* r, const float* d, int ldr, int nlc,
              SkylineView k, float factor, const ReportModel& m, std::string_view label, bool page,
-             std::array<float, 6>& rsum, const ReactionNodes* table = nullptr);
+             std::array<float, 6>& rsum, const ReactionNodes* table = nullptr,
+             const GlobalEnvelope* global = nullptr);
 
 }  // namespace solutions

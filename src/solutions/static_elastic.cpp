@@ -196,15 +196,26 @@ void envelopes(const float* d, const float* r, int neq, int nlc, int l2, const R
   kv::memchk(neq, 0);
   float* env = kv::rptr(ctl(kv::kIZ));
 
+  // With rotated joint axes the global maxima are kept from each load case's
+  // global values, as the joint-frame ones from its joint values.
+  GlobalEnvelope global_d;
+  GlobalEnvelope global_r;
+  global_d.from_zero = global_r.from_zero = false;
+  for (int c = 0; c < nlc; ++c) {
+    const std::int64_t col = static_cast<std::int64_t>(c) * neq;
+    track_global_vectors(global_d, m, d + col, neq);
+    track_global_reactions(global_r, eq, r + col, m);
+  }
+
   maxima_page();
   envelope(d, neq, nlc, env);
-  prtdsp(kEnvelope, m, neq, 1, l2, env, "MAXIMUM DISPLACEMENTS", label, false);
+  prtdsp(kEnvelope, m, neq, 1, l2, env, "MAXIMUM DISPLACEMENTS", label, false, &global_d);
 
   maxima_page();
   envelope(r, neq, nlc, env);
   std::array<float, 6> rsum{};
   store_rsum(rsum);
-  rea_ctn(kReactionEnvelope, true, eq, env, env, neq, 1, k, 1.0f, m, label, false, rsum);
+  rea_ctn(kReactionEnvelope, true, eq, env, env, neq, 1, k, 1.0f, m, label, false, rsum, nullptr, &global_r);
 
   maxima_page();
   element_pass(elements::kEleMaxima, true, 0);

@@ -219,6 +219,7 @@ class StepLoop {
   SpReference spref_;
   std::array<float, 6> rsum_{};
   std::array<float, 6> rpeak_{};
+  GlobalStepMaxima global_;  // the global maxima with rotated joint axes
   float rfmax_ = 0.0f;
   float rmmax_ = 0.0f;
   std::array<float, 6> zero6_{};
@@ -888,6 +889,8 @@ bool StepLoop::reactions(int istep, const std::string& cap, bool printnow) {
   if (printnow) resultant_line(rf, rm, false);
   for (std::size_t k = 0; k < 6; ++k)
     if (std::fabs(rpeak_[k]) < std::fabs(rsum_[k])) rpeak_[k] = rsum_[k];
+  // Past the limit-point test: a step the solution refuses is not kept.
+  global_.track(model_, eq_, nullptr, v.utotal.v, nullptr, nullptr, v.ptotal.v);
   return true;
 }
 
@@ -937,11 +940,11 @@ void StepLoop::end_reports() {
   }
   pager_.set_lines(s_.nn6 + 4);
   step_page_header(0, "MAXIMUM DISPLACEMENTS");
-  prtdsp(kEnvelope, model_, neq, 1, s_.l2, v_.upeak.v, "DISPLACEMENTS", "MAXIMUM VALUES", false);
+  prtdsp(kEnvelope, model_, neq, 1, s_.l2, v_.upeak.v, "DISPLACEMENTS", "MAXIMUM VALUES", false, &global_.u);
 
   step_page_header(0, "MAXIMUM REACTIONS");
   rea_ctn(kReactionEnvelope, true, eq_, v_.ppeak.v, v_.upeak.v, neq, 1, stiffness_view(), 1.0f, model_,
-          "MAXIMUM VALUES", false, rpeak_);
+          "MAXIMUM VALUES", false, rpeak_, nullptr, &global_.reactions);
   resultant_line(rfmax_, rmmax_, true);
 
   step_page_header(0, "PEAK ELEMENT FORCES");

@@ -2,6 +2,8 @@
 // rebuilt translations of constrained nodes and the title underline.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,8 @@ TEST(Prtdsp, JointFramesAddTheJointTableWithRestrainedMarks) {
   EXPECT_NE(out.find("    NOTE: * DENOTES A RESTRAINED DEGREE OF FREEDOM"), std::string::npos);
 }
 
+// Without global maxima kept (every solution keeps them) only the joint table
+// can be printed.
 TEST(Prtdsp, EnvelopeWithJointFramesPrintsOnlyTheJointTable) {
   soltest::NodeModel m = two_nodes(2);
   std::vector<float> d = column(m, 2, {1, 2, 0, 0, 0, 3});
@@ -111,6 +115,71 @@ TEST(Prtdsp, LongTitleIsUnderlinedWithSixtyMoreSigns) {
   solutions::prtdsp(solutions::kPerColumn, m.report(), m.neq, 1, m.l2(), d.data(), title, "", false);
   const std::string out = after(soltest::finish_output(), "%2E%");
   EXPECT_NE(out.find("\n =====" + std::string(60, '=') + "\n"), std::string::npos) << out;
+}
+
+// Node 2's joint axes at 45 degrees about Z: joint x = (X + Y)/r2, joint
+// y = (Y - X)/r2, r2 = sqrt(2). Column 1 moves it 1 along joint x and turns
+// it 2 about joint x; column 2 moves it 1 along joint y and turns it -3 about
+// joint y. Global values by hand, h = 1/r2:
+//   column 1: DX  h, DY h, RX  2h, RY  2h
+//   column 2: DX -h, DY h, RX  3h, RY -3h
+// The global maxima (a later column only when strictly larger): DX h, DY h,
+// RX 3h, RY -3h. The joint maxima (DX 1, DY 1, RX 2, RY -3) turned would give
+// DX 0, DY 2h, RX 5h, RY -h: a motion no column has.
+TEST(Prtdsp, EnvelopeWithJointFramesPrintsTheGlobalMaximaOfEachColumn) {
+  const std::string nodes =
+      "1 0.0 0.0 0.0 1 0\n2 10.0 0.0 0.0 2 0\n"
+      "1 0 0 0 1 0\n"
+      "0.70710678 0.70710678 0 -0.70710678 0.70710678 0\n"
+      "1 1 1 1 1 1 1 0 0\n";
+  soltest::NodeModel m = soltest::build_nodes(2, 2, 1, 0, nodes);
+  const std::vector<float> c1 = column(m, 2, {1, 0, 0, 2, 0, 0});
+  const std::vector<float> c2 = column(m, 2, {0, 1, 0, 0, -3, 0});
+  solutions::GlobalEnvelope global;
+  global.from_zero = false;
+  solutions::track_global_vectors(global, m.report(), c1.data(), m.neq);
+  solutions::track_global_vectors(global, m.report(), c2.data(), m.neq);
+  EXPECT_EQ(global.columns, 2);
+  const std::vector<float> joint_max = column(m, 2, {1, 1, 0, 2, -3, 0});
+  solutions::prtdsp(solutions::kEnvelope, m.report(), m.neq, 1, m.l2(), joint_max.data(), "MAXIMUM DISPLACEMENTS",
+                    "", false, &global);
+  const std::string out = after(soltest::finish_output(), "%2E%");
+  ASSERT_NE(out.find("  GCS MAXIMUM DISPLACEMENTS\n"), std::string::npos) << out;
+  const double h = 1.0 / std::sqrt(2.0);
+  const std::vector<double> expected = {2, h, h, 0, 3 * h, -3 * h, 0};
+  const std::vector<double> g = numbers_of(node_line(out.substr(0, out.find("JCS")), "GCS MAXIMUM", 2));
+  ASSERT_EQ(g.size(), expected.size()) << out;
+  for (std::size_t i = 0; i < g.size(); ++i) EXPECT_NEAR(g[i], expected[i], 1e-6) << i << "\n" << out;
+  EXPECT_EQ(numbers_of(node_line(out.substr(0, out.find("JCS")), "GCS MAXIMUM", 1)),
+            (std::vector<double>{1, 0, 0, 0, 0, 0, 0}));
+  // The joint table is the joint-frame envelope as given.
+  EXPECT_EQ(numbers_of(node_line(out, "JCS MAXIMUM DISPLACEMENTS", 2)), (std::vector<double>{2, 1, 1, 0, 2, -3, 0, 2}));
+}
+
+// A step loop's maxima start from zero: a component no step moves stays 0.0,
+// and with global joint axes nothing is kept (the joint-frame envelope is the
+// global one).
+TEST(Prtdsp, StepMaximaStartFromZeroAndAreNotKeptForGlobalAxes) {
+  soltest::NodeModel m = two_nodes(2);
+  const std::vector<float> step = column(m, 2, {-0.5f, 0, 0, 0, 0, 0});
+  solutions::GlobalStepMaxima maxima;
+  const solutions::EquationRanges eq{1, m.l2(), m.l2() + 1, m.neq};
+  maxima.track(m.report(), eq, nullptr, step.data(), nullptr, nullptr, step.data());
+  ASSERT_EQ(maxima.u.columns, 1);
+  EXPECT_EQ(maxima.v.columns, 0);
+  // Joint x is global Y: -0.5 along Y.
+  EXPECT_EQ(maxima.u.at(1), (std::array<float, 6>{0, -0.5f, 0, 0, 0, 0}));
+  EXPECT_EQ(maxima.u.at(7), (std::array<float, 6>{}));
+  soltest::finish_output();
+
+  soltest::NodeModel g = soltest::build_nodes(2, 1, 1, 0,
+                                              "1 0.0 0.0 0.0 1 0\n2 10.0 0.0 0.0 1 0\n1 0 0 0 1 0\n"
+                                              "1 1 1 1 1 1 1 0 0\n");
+  solutions::GlobalStepMaxima none;
+  none.track(g.report(), eq, nullptr, step.data(), nullptr, nullptr, step.data());
+  EXPECT_EQ(none.u.columns, 0);
+  EXPECT_TRUE(none.u.peak.empty());
+  soltest::finish_output();
 }
 
 }  // namespace

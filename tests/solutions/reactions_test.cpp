@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,8 @@ TEST(ReaCtn, JointFramesGiveBothTablesAndTheEnvelopeOnlyTheJointTable) {
   EXPECT_FLOAT_EQ(rsum[0], -2.0f);
   EXPECT_FLOAT_EQ(rsum[1], 1.0f);
 
-  // The envelope: an empty global table, the given resultant, the joint table.
+  // The envelope without global maxima kept (the solutions keep them, see
+  // below): an empty global table, the given resultant, the joint table.
   m = turned_support();
   std::array<float, 6> given = {7, 8, 9, 10, 11, 12};
   rea_ctn(solutions::kReactionEnvelope, true, eq, r.data(), r.data(), m.neq, 1, k_view(), 1.0f, m.report(), "", false,
@@ -168,6 +170,36 @@ TEST(ReaCtn, JointFramesGiveBothTablesAndTheEnvelopeOnlyTheJointTable) {
   EXPECT_NE(out.find(" GCS SUMM.  0.7000000E+01  0.8000000E+01  0.9000000E+01  0.1000000E+02"), std::string::npos)
       << out;
   EXPECT_NE(node_line(out, "MAXIMUM JCS RESTRAINT REACTIONS", 1), "");
+}
+
+// The envelope with the global maxima kept from each column: the global table
+// has its rows. Column 1 reacts (1, 2, 3) in the joint axes, global (-2, 1, 3);
+// column 2 (-4, 0.5, -1), global (-0.5, -4, -1). By hand the global maxima
+// are FX -2 (column 1), FY -4 and FZ 3; the joint table keeps its own.
+TEST(ReaCtn, JointFramesEnvelopePrintsTheGlobalMaximaKept) {
+  soltest::NodeModel m = turned_support();
+  const EquationRanges eq{1, m.l2(), m.l2() + 1, m.neq};
+  solutions::GlobalEnvelope global;
+  std::vector<float> joint_max(static_cast<std::size_t>(m.neq), 0.0f);
+  for (const std::array<float, 3>& col : {std::array<float, 3>{1, 2, 3}, std::array<float, 3>{-4, 0.5f, -1}}) {
+    std::vector<float> r(static_cast<std::size_t>(m.neq), 0.0f);
+    for (int j = 1; j <= 3; ++j) {
+      const auto e = static_cast<std::size_t>(m.t.id(1, j) - 1);
+      r[e] = col[static_cast<std::size_t>(j - 1)];
+      if (std::fabs(r[e]) > std::fabs(joint_max[e])) joint_max[e] = r[e];
+    }
+    solutions::track_global_reactions(global, eq, r.data(), m.report());
+  }
+  std::array<float, 6> rsum{};
+  rea_ctn(solutions::kReactionEnvelope, true, eq, joint_max.data(), joint_max.data(), m.neq, 1, k_view(), 1.0f,
+          m.report(), "", false, rsum, nullptr, &global);
+  const std::string out = after(soltest::finish_output(), "%2E%");
+  EXPECT_EQ(numbers_of(node_line(out.substr(0, out.find("MAX OF ALL")), "MAXIMUM GCS", 1)),
+            (std::vector<double>{1, -2, -4, 3, 0, 0, 0}))
+      << out;
+  EXPECT_EQ(node_line(out.substr(0, out.find("MAX OF ALL")), "MAXIMUM GCS", 2), "") << "a free node has no line";
+  EXPECT_EQ(numbers_of(node_line(out, "MAXIMUM JCS RESTRAINT REACTIONS", 1)), (std::vector<double>{1, -4, 2, 3, 2}))
+      << out;
 }
 
 // Turned joint axes from the table give the report the walk gives (whose

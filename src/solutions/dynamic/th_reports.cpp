@@ -61,12 +61,14 @@ void th_closing_reports(const ClosingReports& c) {
   const ReportModel rm{base::node_tables(), ctl(kv::kNNODE), ctl(kv::kNCOS)};
   const std::string_view label = kv::titles().ldlabl;
 
+  const GlobalStepMaxima none;
+  const GlobalStepMaxima& g = c.global != nullptr ? *c.global : none;
   maxima_header();
-  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.upeak), "MAXIMUM DISPLACEMENTS", label, false);
+  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.upeak), "MAXIMUM DISPLACEMENTS", label, false, &g.u);
   maxima_header();
-  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.vpeak), "MAXIMUM VELOCITIES", label, false);
+  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.vpeak), "MAXIMUM VELOCITIES", label, false, &g.v);
   maxima_header();
-  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.apeak), "MAXIMUM ACCELERATIONS", label, false);
+  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.apeak), "MAXIMUM ACCELERATIONS", label, false, &g.a);
 
   maxima_header();
   float* ppeak = kv::rptr(c.ppeak);
@@ -79,7 +81,8 @@ void th_closing_reports(const ClosingReports& c) {
   const SkylineView k{ctl(kv::kStiffValues) > 0 ? kv::skyptr(ctl(kv::kStiffValues)) : nullptr,
                       ctl(kv::kStiffMdiag) > 0 ? kv::iptr(ctl(kv::kStiffMdiag)) : nullptr};
   const EquationRanges eq{1, c.ncf, c.ncf + 1, neq};
-  rea_ctn(kReactionEnvelope, true, eq, ppeak, ppeak, neq, 1, k, 1.0f, rm, label, false, rsum);
+  rea_ctn(kReactionEnvelope, true, eq, ppeak, ppeak, neq, 1, k, 1.0f, rm, label, false, rsum, nullptr,
+          &g.reactions);
   fio::write(kOut, "(/,4X,'MAXIMUM RESULTANT OF REACTIONS,   FORCE=',1P,E12.4,'   MOMENT=',E12.4)", c.rfmax,
              c.rmmax);
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "solutions/displacement_report.h"
+
 namespace solutions {
 
 // What the step loop hands over. Peak vectors are ZMATRX indices of entry 1.
@@ -20,6 +22,7 @@ struct ClosingReports {
   float rfmax = 0.0f;                // largest horizontal force of the reaction sums
   float rmmax = 0.0f;                // largest moment about a horizontal axis
   std::array<float, 5> epeak{};      // input, elastic strain, plastic strain, kinetic, damping
+  const GlobalStepMaxima* global = nullptr;  // the global maxima (rotated joint axes)
 };
 
 // Closes the history units, blanks the step caption, sets ISTEP to 0, prints

@@ -196,6 +196,7 @@ class StepLoop {
   GroundMotion g_;
   IntegratorConstants c_;
   LoopState s_;
+  GlobalStepMaxima global_;  // the global maxima with rotated joint axes
   std::array<float, 6> scratch6_{};
   // The effective matrix as last built, before its reduction (the traced
   // reduction prints the whole matrix, so it is formed whole there).
@@ -565,6 +566,7 @@ void StepLoop::commit() {
     dfdamp[i] = 0.0f;
     dp[i] = 0.0f;
   }
+  global_.track(rm_, restrained(), &restrained_nodes_, u, v, a, p);
 }
 
 bool StepLoop::displacement_limit() {
@@ -973,6 +975,7 @@ void StepLoop::run() {
   c.rfmax = s_.rfmax;
   c.rmmax = s_.rmmax;
   c.epeak = s_.epeak;
+  c.global = &global_;
   th_closing_reports(c);
 }
 
