@@ -58,6 +58,13 @@ bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& 
   return true;
 }
 
+// The pair with both hinges elastic, once either end has yielded.
+bool elastic_share(const PairEnds& e, PairTerms& t) {
+  const bool yielded = e.a[kYielded] != 0.0f || e.b[kYielded] != 0.0f || e.a[kFirstRot] != 0.0f ||
+                       e.b[kFirstRot] != 0.0f;
+  return yielded && elastic_pair(e, true, true, t);
+}
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
@@ -159,6 +166,7 @@ const HingeModel kHingeEnd{
     .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
     .after_state = after_state,
+    .elastic_share = elastic_share,
     .interaction = interaction,
     .yield_deformation = yield_deformation,
     .shear_ductility = shear_ductility,

@@ -18,6 +18,7 @@ enum StateWord : int {
   kCapacity = ia::kPYP,     // positive capacity
   kNegCapacity = ia::kPYN,  // negative capacity
   kYield = ia::kYield,      // yield flag
+  kFirstYield = ia::kYieldFlag,  // set at the first yield, kept
   kCode = ia::kElas,        // interaction code (0.0 elastic)
   kRatio = ia::kSP,         // post-yield ratio
   kRedu = ia::kRedu,        // reduction factor once the surface is reached
@@ -129,6 +130,12 @@ EndOutcome after_state(const EndStep& e) {
     out.cap = cap;
   }
   return out;
+}
+
+// The pair with both ends elastic, once either has yielded.
+bool elastic_share(const PairEnds& e, PairTerms& t) {
+  if (e.a[kFirstYield] == 0.0f && e.b[kFirstYield] == 0.0f) return false;
+  return ia_biln_pair(e.a[kTangent], e.a[kRatio], e.length, 0.0f, 0.0f, t);
 }
 
 int initial_interaction(const Interaction& in) {
@@ -280,6 +287,7 @@ const HingeModel kIaBilnHinge{
     .axial_changed = axial_changed,
     .state_changed = state_changed,
     .after_state = after_state,
+    .elastic_share = elastic_share,
     .initial_interaction = initial_interaction,
     .interaction = interaction,
     .interaction_usable = interaction_usable,

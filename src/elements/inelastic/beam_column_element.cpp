@@ -1195,16 +1195,48 @@ void shear_checks(const EleCall& c, const Member& m) {
 constexpr std::array<bool, 12> kChordWork{true, false, false, true, true, true,
                                           true, false, false, true, true, true};
 
-// Half the end actions times the end deformations, both taken as the
-// committed totals plus the increments of the step.
-float secant_energy(const Member& m) {
+// A bending plane's share of the strain energy when its hinges have yielded:
+// its end moments on the member's elastic flexibility. Its end rotations
+// then hold plastic parts, and half the moments times them may even be
+// negative. False (the secant share stands) while no hinge has yielded.
+bool elastic_plane_energy(const Member& m, const Plane& pl, float& energy) {
+  const HingeModel* h = pair_model(m, pl.ca, pl.cb);
+  if (h == nullptr || h->elastic_share == nullptr) return false;
+  PairTerms t;
+  const PairEnds ends{.a = m.trial(pl.ca), .b = m.trial(pl.cb), .length = m.clen(), .reduced = m.reduced()};
+  if (!h->elastic_share(ends, t)) return false;
+  const float det = t.aa * t.bb - t.ab * t.ab;
+  if (!(det > 0.0f)) return false;
+  const int ia = kComponentDof[static_cast<std::size_t>(pl.ca)] - 1;
+  const int ib = kComponentDof[static_cast<std::size_t>(pl.cb)] - 1;
+  const float ma = m.real(kFl)[ia] + m.real(kDfl)[ia];
+  const float mb = m.real(kFl)[ib] + m.real(kDfl)[ib];
+  energy = (t.bb * ma * ma - 2.0f * t.ab * ma * mb + t.aa * mb * mb) / (2.0f * det);
+  return true;
+}
+
+// The strain energy of the totals (committed plus the step's increments):
+// half the end actions times the end deformations, a yielded bending plane
+// by its elastic share alone (placed at its end-A moment's term).
+float strain_energy(const Member& m) {
   const float* du = m.real(kDul);
   const float* d = m.real(kUl);
   const float* df = m.real(kDfl);
   const float* f = m.real(kFl);
+  std::array<float, 12> term{};
+  for (int i = 0; i < 12; ++i)
+    if (kChordWork[static_cast<std::size_t>(i)]) term[static_cast<std::size_t>(i)] = (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+  if (!m.rejected() && !kv::ctl_true(kv::kELASTC)) {
+    for (const Plane& pl : {kMyPlane, kMzPlane}) {
+      float e = 0.0f;
+      if (!elastic_plane_energy(m, pl, e)) continue;
+      term[static_cast<std::size_t>(kComponentDof[static_cast<std::size_t>(pl.ca)] - 1)] = e;
+      term[static_cast<std::size_t>(kComponentDof[static_cast<std::size_t>(pl.cb)] - 1)] = 0.0f;
+    }
+  }
   float sum = 0.0f;
   for (int i = 0; i < 12; ++i)
-    if (kChordWork[static_cast<std::size_t>(i)]) sum += (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+    if (kChordWork[static_cast<std::size_t>(i)]) sum += term[static_cast<std::size_t>(i)];
   return sum;
 }
 
@@ -1251,10 +1283,10 @@ void commit_states(const Member& m) {
 void commit(EleCall& c, const Member& m) {
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   if (m.rejected()) return;
-  // The committed energies: the secant energy of the new totals, and the rest
+  // The committed energies: the strain energy of the new totals, and the rest
   // of the work done on the member as plastic.
   const float work = m.rw(kEse) + m.rw(kPse) + step_work(m);
-  const float ese = secant_energy(m);
+  const float ese = strain_energy(m);
   // (A response-spectrum combination commits combined forces, no state.)
   if (!common::rs_combination()) {
     m.rw(kEse) = ese;
@@ -1353,7 +1385,7 @@ void element_loads(EleCall& c, const Member& m) {
 // work (the record words ESE and PSE, set at the commit) plus the step's,
 // and what the end actions do not hold elastically was dissipated.
 void energy(EleCall& c, const Member& m) {
-  const float ese = secant_energy(m);
+  const float ese = strain_energy(m);
   c.r1 = ese;
   c.r2 = 0.0f;
   if (kv::ctl_true(kv::kELASTC)) return;

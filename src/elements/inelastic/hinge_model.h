@@ -168,6 +168,10 @@ struct HingeModel {
   // A bending end after the material's response: plastic rotation, capacity,
   // first yield.
   EndOutcome (*after_state)(const EndStep& end) = nullptr;
+  // The elastic terms of a bending pair whose ends have yielded at some time
+  // (their end rotations then hold a plastic part, which stores no energy);
+  // false while neither has, or for a model that keeps no such record.
+  bool (*elastic_share)(const PairEnds& ends, PairTerms& elastic) = nullptr;
 
   // Interaction: the initial code when all five of MY-A .. MZ-B and FX are
   // of this model, and the update before the components respond when MY-A
