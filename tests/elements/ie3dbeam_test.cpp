@@ -572,8 +572,9 @@ TEST_F(Ie3dbeamRecord, InitialInteractionFamilyFromTheCodeWords) {
 
 // What lies between a commit and the next state determination reaches the
 // trial states the materials start from: capacities the interaction rule
-// writes into the committed states, and states a reset sets up again. The
-// MY-A capacity (state word 2) is read in both halves after the state.
+// writes into the trial states (and the commit keeps), and states a reset
+// sets up again. The MY-A capacity (state word 2) is read in both halves
+// after the state and after the commit.
 struct BetweenCase {
   const char* name;
   float code;      // interaction code of the four bending sets
@@ -610,9 +611,13 @@ TEST_P(Ie3dbeamBetweenSteps, TrialStatesStartFromTheCommittedOnes) {
   option(elements::kEleCommit, 1);
   if (c.reset) option(elements::kEleReset, 1);
   disp(9) = c.disp;
+  const float before = committed_capacity();
   option(elements::kEleState, 1);
   EXPECT_FLOAT_EQ(trial_capacity(), c.capacity);
-  EXPECT_FLOAT_EQ(committed_capacity(), c.capacity);
+  // The committed half keeps its capacity until the commit: a state
+  // determination that a step loop repeats must start from it again. (It
+  // once took the trial capacity at once.)
+  EXPECT_FLOAT_EQ(committed_capacity(), before);
   option(elements::kEleCommit, 1);
   EXPECT_FLOAT_EQ(committed_capacity(), c.capacity);
 }

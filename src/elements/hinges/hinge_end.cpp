@@ -65,10 +65,11 @@ bool elastic_share(const PairEnds& e, PairTerms& t) {
   return yielded && elastic_pair(e, true, true, t);
 }
 
+void trial_plastic(const EndStep& e) { *e.plastic_rotation = e.d - e.q / e.trial[kElastic]; }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
-  *e.plastic_rotation = e.d - e.q / st[kElastic];
   const float x = std::fabs(e.d) - st[kYieldRot];
   const float cap = st[kCapRot];
   if (cap > 0.0f && std::fabs(x) > cap) {
@@ -165,6 +166,7 @@ const HingeModel kHingeEnd{
     .state_changed = Words::state_changed,
     .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
+    .trial_plastic = trial_plastic,
     .after_state = after_state,
     .elastic_share = elastic_share,
     .interaction = interaction,

@@ -61,10 +61,11 @@ using Words = FlexibilityWords<kTangent, kElastic>;
 
 // The full member says every step it finds the capacity exceeded, and sets
 // no limit code or point.
+void trial_plastic(const EndStep& e) { *e.plastic_rotation = plastic_rotation(e.d, e.q, e.trial[kElastic]); }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
-  *e.plastic_rotation = plastic_rotation(e.d, e.q, st[kElastic]);
   if (e.reduced) return out;
   const float x = std::fabs(e.d) - st[kYieldRot];
   const float cap = st[kCapRot];
@@ -92,6 +93,7 @@ const HingeModel kMr2Hinge{
     .state_changed = Words::state_changed,
     .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
+    .trial_plastic = trial_plastic,
     .after_state = after_state,
     .yield_deformation = yield_deformation,
 };

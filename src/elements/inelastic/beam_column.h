@@ -21,7 +21,7 @@ enum Word : int {
   kNedof = 1,
   kMatTyp = 2,    // 6 INT: material type of components 1-6
   kHtan = 8,      // 4 REAL: hinge tangent of MY-A, MY-B, MZ-A, MZ-B at the last formation
-  kYldFlg = 12,   // 6 REAL: IA_BILN yield flags, order MX, FX, MY-A, MY-B, MZ-A, MZ-B
+  kYldFlg = 12,   // 6 REAL: IA_BILN yield flags, order MX, FX, MY-A, MY-B, MZ-A, MZ-B; see trial_plastic_word
   kMstOff = 18,   // 6 INT: first state word of each component in each half
   kPkg = 24,
   kDul = 25,      // 12 REAL: local displacement increments of the step
@@ -74,6 +74,21 @@ inline constexpr int kTrialInStepBit = 128;
 // Past the step words of each component's model the two halves agree (set
 // by every whole copy, cleared by the set-up and a reset).
 inline constexpr int kTailInStepBit = 256;
+// The stiffness terms were formed from a trial state (option 3 asked for the
+// tangent of the trial state): a state determination splits its step by the
+// terms of the committed state all the same, and the next formation from the
+// committed state forms them again.
+inline constexpr int kTrialFormedBit = 512;
+// A state determination ran since the last commit: what it left for the
+// commit to latch (trial plastic rotations, the interaction code, failures,
+// events) is there.
+inline constexpr int kStepStateBit = 1024;
+// The interaction code of the trial state, in four bits from bit 11.
+inline constexpr int kTrialIafagShift = 11;
+inline constexpr int kTrialIafagMask = 15 << kTrialIafagShift;
+// Component c's failure rule held in the trial state: bit kFailedShift + c - 1.
+inline constexpr int kFailedShift = 16;
+inline constexpr int kFailedMask = 63 << kFailedShift;
 inline constexpr int kMaxTerms = 156;  // packed stiffness and geometric stiffness together
 inline constexpr int kEnvelopeWords = 144;
 

@@ -71,7 +71,7 @@ struct EndStep {
   float rotation = 0.0f;  // total end rotation of the step (chord-relative)
   float length = 0.0f;
   bool reduced = false;
-  float* plastic_rotation = nullptr;  // the element's PLROT word of the end (in/out)
+  float* plastic_rotation = nullptr;  // the end's trial plastic rotation (out; holds the committed one)
 };
 
 enum class Capacity { none, message, event };
@@ -90,6 +90,8 @@ struct EndOutcome {
 struct Interaction {
   EndActions f{};   // trial end actions
   int iafag = 0;    // in/out: interaction code
+  // The state words: the trial ones, which the update writes, or (for the
+  // report at the commit) the committed ones.
   float* ya = nullptr;
   float* yb = nullptr;
   float* za = nullptr;
@@ -165,8 +167,12 @@ struct HingeModel {
   // moment of a reversal from that trial itself).
   bool (*reversed)(const float* trial, const float* committed) = nullptr;
   bool (*elastic_pair)(const PairEnds& ends, bool elastic_a, bool elastic_b, PairTerms& t) = nullptr;
-  // A bending end after the material's response: plastic rotation, capacity,
-  // first yield.
+  // A bending end after the material's response: its trial plastic rotation
+  // (left as it is where the model keeps none). A pure function of the
+  // trial, so that a state determination may be repeated.
+  void (*trial_plastic)(const EndStep& end) = nullptr;
+  // At the commit, a bending end as the step left it: capacity, first yield;
+  // what the model records goes into its trial state (and the committed one).
   EndOutcome (*after_state)(const EndStep& end) = nullptr;
   // The elastic terms of a bending pair whose ends have yielded at some time
   // (their end rotations then hold a plastic part, which stores no energy);
@@ -178,6 +184,9 @@ struct HingeModel {
   // and MY-B are.
   int (*initial_interaction)(const Interaction& in) = nullptr;
   void (*interaction)(Interaction& in) = nullptr;
+  // At the commit: the lines of a change of the interaction state from the
+  // committed code in.iafag (in: the committed states) to after.
+  void (*interaction_report)(const Interaction& in, int after) = nullptr;
   // Whether the capacities the family iafag divides by are usable; false
   // (after its message) rejects the member.
   bool (*interaction_usable)(const Interaction& in, int iafag) = nullptr;
