@@ -123,6 +123,10 @@ void trial_plastic(const EndStep& e) {
   if (!e.reduced) *e.plastic_rotation = std::fabs(e.d) - e.trial[kYieldDef];
 }
 
+// Without a plastic-rotation capacity (or in the reduced member) the end has
+// nothing to report.
+bool quiet_end(const float* trial, bool reduced) { return reduced || !(trial[kCapRot] > 0.0f); }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   if (e.reduced) return out;
@@ -302,6 +306,7 @@ const HingeModel kIaBilnHinge{
     .state_changed = state_changed,
     .trial_plastic = trial_plastic,
     .after_state = after_state,
+    .quiet_end = quiet_end,
     .elastic_share = elastic_share,
     .initial_interaction = initial_interaction,
     .interaction = interaction,

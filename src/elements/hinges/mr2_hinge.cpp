@@ -63,6 +63,10 @@ using Words = FlexibilityWords<kTangent, kElastic>;
 // no limit code or point.
 void trial_plastic(const EndStep& e) { *e.plastic_rotation = plastic_rotation(e.d, e.q, e.trial[kElastic]); }
 
+// Without a plastic-rotation capacity (or in the reduced member) the end has
+// nothing to report.
+bool quiet_end(const float* trial, bool reduced) { return reduced || !(trial[kCapRot] > 0.0f); }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
@@ -95,6 +99,7 @@ const HingeModel kMr2Hinge{
     .elastic_pair = elastic_pair,
     .trial_plastic = trial_plastic,
     .after_state = after_state,
+    .quiet_end = quiet_end,
     .yield_deformation = yield_deformation,
 };
 

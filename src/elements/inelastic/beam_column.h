@@ -89,6 +89,13 @@ inline constexpr int kTrialIafagMask = 15 << kTrialIafagShift;
 // Component c's failure rule held in the trial state: bit kFailedShift + c - 1.
 inline constexpr int kFailedShift = 16;
 inline constexpr int kFailedMask = 63 << kFailedShift;
+// The MY (MZ) plane's hinges have yielded at some time, as its model tells
+// (set by the commit, cleared by the set-up and a reset): its strain energy
+// is its elastic share.
+inline constexpr int kMyYieldedBit = 1 << 22;
+inline constexpr int kMzYieldedBit = 1 << 23;
+// A bending end's trial tangent differs from its committed one.
+inline constexpr int kEndChangedBit = 1 << 24;
 inline constexpr int kMaxTerms = 156;  // packed stiffness and geometric stiffness together
 inline constexpr int kEnvelopeWords = 144;
 
@@ -126,8 +133,11 @@ struct Member {
   int nhyst() const { return iw(kNhyst); }
   bool rejected() const { return iw(kPosA) <= 0 || iw(kPosB) <= 0; }
   // State words of component c, 1-based: committed(c)[1] is its word 1.
-  float* committed(int c) const { return kv::rptr(p + lay.base + iw(kMstOff + c - 1) - 1) - 1; }
-  float* trial(int c) const { return committed(c) + nhyst() / 2; }
+  // (Inline: the state options read them for every component of every member.)
+  [[gnu::always_inline]] float* committed(int c) const {
+    return kv::rptr(p + lay.base + iw(kMstOff + c - 1) - 1) - 1;
+  }
+  [[gnu::always_inline]] float* trial(int c) const { return committed(c) + nhyst() / 2; }
   std::int64_t committed_index(int c) const { return p + lay.base + iw(kMstOff + c - 1) - 1; }
   std::int64_t trial_index(int c) const { return committed_index(c) + nhyst() / 2; }
   // The state words component c owns in one half.

@@ -1024,7 +1024,10 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
 
     if (h == nullptr) continue;
     const float* sc = m.committed(k);
-    if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) request_new_stiffness();
+    if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) {
+      request_new_stiffness();
+      if (k <= kMzB) failed |= kEndChangedBit;
+    }
     if (k != kMx && k != kFx) bending_end_after(m, k, *h, r.d, r.q);
   }
   m.iw(kElFlag) = m.iw(kElFlag) | failed;
@@ -1043,7 +1046,7 @@ void begin_trial(const Member& m) {
   } else {
     flags &= ~kTrialInStepBit;  // the materials write the trial half now
   }
-  flags &= ~(kTrialIafagMask | kFailedMask);
+  flags &= ~(kTrialIafagMask | kFailedMask | kEndChangedBit);
   m.iw(kElFlag) = flags | kStepStateBit;
 }
 
@@ -1318,11 +1321,15 @@ void shear_checks(const EleCall& c, const Member& m) {
 constexpr std::array<bool, 12> kChordWork{true, false, false, true, true, true,
                                           true, false, false, true, true, true};
 
-// A bending plane's share of the strain energy when its hinges have yielded:
+// A plane's bit of its hinges having yielded.
+int yielded_bit(const Plane& pl) { return pl.ca == kMyA ? kMyYieldedBit : kMzYieldedBit; }
+
+// A bending plane's share of the strain energy once its hinges have yielded:
 // its end moments on the member's elastic flexibility. Its end rotations
 // then hold plastic parts, and half the moments times them may even be
 // negative. False (the secant share stands) while no hinge has yielded.
 bool elastic_plane_energy(const Member& m, const Plane& pl, float& energy) {
+  if ((m.iw(kElFlag) & yielded_bit(pl)) == 0) return false;
   const HingeModel* h = pair_model(m, pl.ca, pl.cb);
   if (h == nullptr || h->elastic_share == nullptr) return false;
   PairTerms t;
@@ -1346,6 +1353,12 @@ float strain_energy(const Member& m) {
   const float* d = m.real(kUl);
   const float* df = m.real(kDfl);
   const float* f = m.real(kFl);
+  if ((m.iw(kElFlag) & (kMyYieldedBit | kMzYieldedBit)) == 0) {
+    float sum = 0.0f;
+    for (int i = 0; i < 12; ++i)
+      if (kChordWork[static_cast<std::size_t>(i)]) sum += (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+    return sum;
+  }
   std::array<float, 12> term{};
   for (int i = 0; i < 12; ++i)
     if (kChordWork[static_cast<std::size_t>(i)]) term[static_cast<std::size_t>(i)] = (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
@@ -1361,6 +1374,22 @@ float strain_energy(const Member& m) {
   for (int i = 0; i < 12; ++i)
     if (kChordWork[static_cast<std::size_t>(i)]) sum += term[static_cast<std::size_t>(i)];
   return sum;
+}
+
+// At the commit: the planes whose hinges the step left yielded for the first
+// time take their bit (the states being committed are the trial ones).
+void mark_yielded_planes(const Member& m, const std::array<const HingeModel*, 7>& models) {
+  int flags = m.iw(kElFlag);
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
+    if ((flags & yielded_bit(pl)) != 0 || h == nullptr || h != models[static_cast<std::size_t>(pl.cb)] ||
+        h->elastic_share == nullptr)
+      continue;
+    PairTerms t;
+    const PairEnds ends{.a = m.trial(pl.ca), .b = m.trial(pl.cb), .length = m.clen(), .reduced = m.reduced()};
+    if (h->elastic_share(ends, t)) flags |= yielded_bit(pl);
+  }
+  m.iw(kElFlag) = flags;
 }
 
 // The work of the end actions over the step's increments (trapezoidal rule).
@@ -1410,56 +1439,66 @@ void commit_states(const Member& m) {
 // plastic rotations.
 void latch_step(const EleCall& c, const Member& m) {
   const int flags = m.iw(kElFlag);
-  const HingeModel* hi = pair_model(m, kMyA, kMyB);
+  std::array<const HingeModel*, 7> models{};
+  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
+  const HingeModel* hi = models[kMyA] == models[kMyB] ? models[kMyA] : nullptr;
   if (hi != nullptr && hi->interaction != nullptr) {
+    // A report is of a change of the code.
     const int after = (flags & kTrialIafagMask) >> kTrialIafagShift;
-    if (hi->interaction_report != nullptr) hi->interaction_report(interaction_site(c, m, {}), after);
+    if (after != m.iw(kIafag) && hi->interaction_report != nullptr)
+      hi->interaction_report(interaction_site(c, m, {}), after);
     m.iw(kIafag) = after;
   }
   const float* fl = m.real(kFl);
   const float* dfl = m.real(kDfl);
+  float* plrot = m.real(kPlrot);
   for (int k = kMyA; k <= kFx; ++k) {
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
     // Said once: from the step of the failure on the committed force is 0.
     if ((flags & (1 << (kFailedShift + k - 1))) != 0 && fl[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
-    const HingeModel* h = model_of(m, k);
-    if (k > kMzB || h == nullptr || h->after_state == nullptr) continue;
-    // The end's deformation as the step left it, from its trial plastic rotation.
-    float plastic = *trial_plastic_word(m, k, *h);
-    float d = 0.0f;
-    float dl = 0.0f;
-    end_deformations(m, k, h, fl[dof - 1] + dfl[dof - 1], plastic, d, dl);
-    const EndOutcome out = h->after_state({.committed = m.committed(k),
-                                           .trial = m.trial(k),
-                                           .d = d,
-                                           .q = fl[dof - 1] + dfl[dof - 1],
-                                           .rotation = m.real(kUl)[dof - 1] + m.real(kDul)[dof - 1],
-                                           .length = m.clen(),
-                                           .reduced = m.reduced(),
-                                           .plastic_rotation = &plastic});
-    if (out.capacity == Capacity::message) capacity_message(c.ielno, k, out.x, out.cap);
-    if (out.capacity == Capacity::event) capacity_event(c, m, k, m.trial(k), out.x, out.cap);
-    if (out.first_yield) {
-      yield_report(m, c.ielno, kFlpMyA + k - 1, end_label(k), true);
-      set_limit_point(kYieldPoint, c.ielno);
+    const HingeModel* h = models[static_cast<std::size_t>(k)];
+    if (k > kMzB || h == nullptr || h->trial_plastic == nullptr) continue;
+    float* word = trial_plastic_word(m, k, *h);
+    if (h->after_state != nullptr && (h->quiet_end == nullptr || !h->quiet_end(m.trial(k), m.reduced()))) {
+      // The end's deformation as the step left it, from its trial plastic rotation.
+      float plastic = *word;
+      float d = 0.0f;
+      float dl = 0.0f;
+      const float q = fl[dof - 1] + dfl[dof - 1];
+      end_deformations(m, k, h, q, plastic, d, dl);
+      float* st = m.trial(k);
+      const EndOutcome out = h->after_state({.committed = m.committed(k),
+                                             .trial = st,
+                                             .d = d,
+                                             .q = q,
+                                             .rotation = m.real(kUl)[dof - 1] + m.real(kDul)[dof - 1],
+                                             .length = m.clen(),
+                                             .reduced = m.reduced(),
+                                             .plastic_rotation = &plastic});
+      if (out.capacity == Capacity::message) capacity_message(c.ielno, k, out.x, out.cap);
+      if (out.capacity == Capacity::event) capacity_event(c, m, k, st, out.x, out.cap);
+      if (out.first_yield) {
+        yield_report(m, c.ielno, kFlpMyA + k - 1, end_label(k), true);
+        set_limit_point(kYieldPoint, c.ielno);
+      }
     }
+    if (word != plrot + (k - 1)) plrot[k - 1] = *word;
   }
-  for (int k = kMyA; k <= kMzB; ++k) {
-    const HingeModel* h = model_of(m, k);
-    if (h != nullptr && h->end_deformation != nullptr && h->trial_plastic != nullptr)
-      m.real(kPlrot)[k - 1] = *trial_plastic_word(m, k, *h);
-  }
-  m.iw(kElFlag) = flags & ~(kStepStateBit | kTrialIafagMask | kFailedMask);
+  const int left = m.iw(kElFlag);
+  m.iw(kElFlag) = left & ~(kStepStateBit | kTrialIafagMask | kFailedMask | kEndChangedBit);
+  // A hinge yields first in a step that changes its tangent.
+  if ((left & kEndChangedBit) != 0) mark_yielded_planes(m, models);
 }
 
 void commit(EleCall& c, const Member& m) {
+  // The committed energies: the strain energy of the new totals, and the rest
+  // of the work done on the member as plastic (as the energy option found
+  // them before the commit).
+  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m);
+  const float ese = strain_energy(m);
   if (!m.rejected() && (m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   if (m.rejected()) return;
-  // The committed energies: the strain energy of the new totals, and the rest
-  // of the work done on the member as plastic.
-  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m);
-  const float ese = strain_energy(m);
   // (A response-spectrum combination commits combined forces, no state.)
   if (!common::rs_combination()) {
     m.rw(kEse) = ese;
@@ -1653,7 +1692,8 @@ void reset(EleCall& c, const Member& m) {
   m.rw(kEse) = 0.0f;  // the committed energies go with the forces
   m.rw(kPse) = 0.0f;
   std::fill(kv::rptr(m.p + m.lay.base), kv::rptr(m.p + m.lay.base) + m.nhyst(), 0.0f);
-  m.iw(kElFlag) = m.iw(kElFlag) & ~(kTrialInStepBit | kTailInStepBit | kStepStateBit | kTrialIafagMask | kFailedMask);
+  m.iw(kElFlag) = m.iw(kElFlag) & ~(kTrialInStepBit | kTailInStepBit | kStepStateBit | kTrialIafagMask | kFailedMask |
+                                    kEndChangedBit | kMyYieldedBit | kMzYieldedBit);
   fio::write(6, "(' IE3D BEAM........ ELEMENT #',I6,'  INTERNAL FORCES AND HYSTERESIS MODELS ARE RESET TO ZERO')",
              c.ielno);
   if (m.rejected()) return;

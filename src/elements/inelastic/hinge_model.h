@@ -9,6 +9,8 @@
 // word 1 of the component's copy.
 #pragma once
 
+#include <array>
+
 #include "elements/inelastic/beam_column.h"
 
 namespace elements::beam_column {
@@ -174,6 +176,9 @@ struct HingeModel {
   // At the commit, a bending end as the step left it: capacity, first yield;
   // what the model records goes into its trial state (and the committed one).
   EndOutcome (*after_state)(const EndStep& end) = nullptr;
+  // The end has nothing for after_state to report or record (no capacity to
+  // exceed): the commit skips it. Null: it always asks.
+  bool (*quiet_end)(const float* trial, bool reduced) = nullptr;
   // The elastic terms of a bending pair whose ends have yielded at some time
   // (their end rotations then hold a plastic part, which stores no energy);
   // false while neither has, or for a model that keeps no such record.
@@ -199,9 +204,17 @@ struct HingeModel {
   float (*shear_ductility)(const float* s, float rotation) = nullptr;
 };
 
+// The registered model of each material type (nullptr: none), kept by the
+// registry; read inline, as the state options look models up for every
+// member at every step.
+inline constexpr int kHingeCodes = 256;
+inline std::array<const HingeModel*, kHingeCodes> hinge_models{};
+
 // The registered model of a material type; nullptr for a type that carries
 // no component of the beam-column.
-const HingeModel* hinge_model(int code);
+inline const HingeModel* hinge_model(int code) {
+  return code >= 0 && code < kHingeCodes ? hinge_models[static_cast<std::size_t>(code)] : nullptr;
+}
 
 // Enters a model (a model of the same code is replaced).
 void register_hinge_model(const HingeModel& model);
