@@ -16,6 +16,7 @@ enum StateWord : int {
   kPosYield = hm::kPYP,      // positive and negative yield moments
   kNegYield = hm::kPYN,
   kYielded = hm::kDuct1,     // yield indicator
+  kEverYielded = hm::kYielded,  // set at the first yield, kept
   kYieldRot = hm::kDY,       // rotation at the onset of the latest yielding
   kElastic = hm::kInitialK,  // elastic hinge stiffness
   kEI = hm::kStieleWord,     // member EI
@@ -60,8 +61,7 @@ bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& 
 
 // The pair with both hinges elastic, once either end has yielded.
 bool elastic_share(const PairEnds& e, PairTerms& t) {
-  const bool yielded = e.a[kYielded] != 0.0f || e.b[kYielded] != 0.0f || e.a[kFirstRot] != 0.0f ||
-                       e.b[kFirstRot] != 0.0f;
+  const bool yielded = e.a[kEverYielded] != 0.0f || e.b[kEverYielded] != 0.0f;
   return yielded && elastic_pair(e, true, true, t);
 }
 

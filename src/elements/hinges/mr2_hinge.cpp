@@ -17,6 +17,7 @@ enum StateWord : int {
   kElastic = mr2::kElasticK,    // elastic hinge stiffness
   kCapRot = mr2::kPrmaxWord,    // plastic-rotation capacity
   kEI = mr2::kStieleWord,       // member EI
+  kEverYielded = mr2::kYielded,  // set at the first yield, kept
 };
 
 // The elastic end stiffnesses of a plane: three times the hinges' elastic
@@ -42,6 +43,11 @@ bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& 
   const float fb = elastic_b ? 0.0f : hinge_flexibility(e.b[kTangent], e.b[kElastic]);
   t = flexible_ends_pair(fa, fb, ka, kb);
   return true;
+}
+
+// The pair with both hinges elastic, once either end has yielded.
+bool elastic_share(const PairEnds& e, PairTerms& t) {
+  return (e.a[kEverYielded] != 0.0f || e.b[kEverYielded] != 0.0f) && elastic_pair(e, true, true, t);
 }
 
 PairForm pair(const PairEnds& e) {
@@ -100,6 +106,7 @@ const HingeModel kMr2Hinge{
     .trial_plastic = trial_plastic,
     .after_state = after_state,
     .quiet_end = quiet_end,
+    .elastic_share = elastic_share,
     .yield_deformation = yield_deformation,
 };
 
