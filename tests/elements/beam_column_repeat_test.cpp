@@ -1,4 +1,5 @@
-// The inelastic beam-column's state determination as a step loop uses it:
+// The inelastic beam-column's state determination as a step loop uses it,
+// over both member types and every bending hinge model:
 // called again within a step from the same committed state with another
 // increment, it gives what one call with that increment gives and leaves no
 // other trace; what it finds (events, limit points, plastic rotations, the
@@ -22,13 +23,15 @@
 #include "elements/inelastic/mr_end.h"
 #include "materials/hinge.h"
 #include "materials/ia_biln.h"
+#include "materials/long_owjg.h"
 #include "materials/short_owjg_mr2.h"
+#include "materials/takeda.h"
 
 namespace {
 
 using namespace elements::beam_column;
 
-enum class Model { ia_biln, hinge, mr2 };
+enum class Model { ia_biln, hinge, mr2, takeda, long_owjg };
 
 struct RepeatCase {
   const char* name;
@@ -46,7 +49,7 @@ struct RepeatCase {
 // commits a step past yield, then tries a pass and keeps another: past the
 // opposite limit then back, a reversal then on past yield, an elastic
 // unloading then a reversal across the opposite limit.
-const std::array<RepeatCase, 9> kCases{{
+const std::array<RepeatCase, 12> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -56,6 +59,9 @@ const std::array<RepeatCase, 9> kCases{{
     {"Mr2ReversesThenLoads", 9, Model::mr2, 0.0f, 0.02f, -0.04f, 0.01f},
     {"ReducedIaBiln", 10, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"ReducedMr2", 10, Model::mr2, 0.0f, 0.02f, 0.01f, -0.04f},
+    {"TakedaReversesThenLoads", 9, Model::takeda, 0.0f, 0.005f, -0.01f, 0.003f},
+    {"LongOwjgLoadsThenReverses", 9, Model::long_owjg, 0.0f, 0.02f, 0.01f, -0.04f},
+    {"ReducedTakeda", 10, Model::takeda, 0.0f, 0.005f, 0.003f, -0.01f},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {
@@ -70,6 +76,21 @@ class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParam
         p[9] = 8.0e5f;  // A0 of the P-M line M = 8.0E5 + 0.1 (-P)
         p[10] = 0.1f;
         material_record(set, materials::kIaBilnType.code, p.data(), p.size(), 60);
+      } else if (c.model == Model::takeda) {
+        // EI 3.0E9; cracking at 3.0E5 / 1.0E-4, yield at 1.0E6 / 6.0E-4,
+        // ultimate 1.2E6 / 1.0E-2 (per unit length), with the slopes the
+        // set's reader derives.
+        std::array<float, 13> p{3.0e9f, 3.0e5f, 1.0e-4f, 1.0e6f, 6.0e-4f, 1.2e6f, 1.0e-2f};
+        p[7] = p[1] / p[2];
+        p[8] = (p[3] - p[1]) / (p[4] - p[2]);
+        p[9] = (p[5] - p[3]) / (p[6] - p[4]);
+        p[10] = (p[1] + p[3]) / (p[2] + p[4]);
+        p[11] = p[1] * p[2] / 2.0f + (p[1] + p[3]) * 0.5f * (p[4] - p[2]);
+        material_record(set, materials::kTakedaType.code, p.data(), p.size(), 60);
+      } else if (c.model == Model::long_owjg) {
+        // HA 1/180 rad, VA 1.0E6, no failure.
+        const std::array<float, 4> p{0.0055555556f, 1.0e6f, 0.0f, 0.0f};
+        material_record(set, materials::kLongOwjgType.code, p.data(), p.size(), 60);
       } else {
         // HA 1/1000 rad, VA 1.0E6, RATIO 0.05, no failure, EI 3.0E9, a
         // plastic-rotation capacity of 0.01 (exceeded on the way out).
@@ -142,6 +163,22 @@ class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParam
   int words_ = 0;
 };
 
+// The printed text less the line the TAKEDA material itself prints within
+// its state option when a step's walk takes more than five events: that is
+// the material's own (made repeatable apart), not the element's.
+std::string element_text(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size() - 1;
+    const std::string line = text.substr(at, end - at + 1);
+    if (line.find("CYCLES IN MAT06") == std::string::npos) out += line;
+    at = end + 1;
+  }
+  return out;
+}
+
 // The first word at which two traces differ (-1: none).
 int first_difference(const std::vector<std::uint32_t>& x, const std::vector<std::uint32_t>& y) {
   if (x.size() != y.size()) return -2;
@@ -179,12 +216,13 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   EXPECT_EQ(first_difference(two.funbal, one.funbal), -1) << "unbalance";
   EXPECT_EQ(two.new_stiffness, one.new_stiffness);
   // A state determination prints nothing and takes no limit point.
-  EXPECT_EQ(two.printed, "");
-  EXPECT_EQ(one.printed, "");
+  EXPECT_EQ(element_text(two.printed), "");
+  EXPECT_EQ(element_text(one.printed), "");
   EXPECT_EQ(two.lsflag, committed.lsflag);
   // The commits alike: committed words, events, limit points.
   EXPECT_EQ(first_difference(two_committed.words, one_committed.words), -1) << "committed words";
-  EXPECT_EQ(two_committed.printed, one_committed.printed);
+  EXPECT_EQ(element_text(two_committed.printed.substr(two.printed.size())),
+            element_text(one_committed.printed.substr(one.printed.size())));
   EXPECT_EQ(two_committed.lsflag, one_committed.lsflag);
   // The step past yield moved the states: the case crosses yield.
   EXPECT_NE(first_difference(committed.words, one_committed.words), -1);
