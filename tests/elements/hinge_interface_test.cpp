@@ -76,9 +76,11 @@ bool stand_in_deformation(const float* s, float q, float ql, float th, float thl
 
 bool stand_in_changed(const float* trial, const float* committed) { return trial[kK] != committed[kK]; }
 
+// Its plastic rotation: the deformation less the elastic q/k.
+void stand_in_plastic(const EndStep& e) { *e.plastic_rotation = e.d - e.q / e.committed[kK]; }
+
 EndOutcome stand_in_after(const EndStep& e) {
   EndOutcome out;
-  *e.plastic_rotation = e.d;
   if (std::fabs(e.d) > 0.002f) out = {.capacity = Capacity::event, .x = e.d, .cap = 0.002f};
   out.first_yield = e.trial[kYielded] != 0.0f && e.committed[kYielded] == 0.0f;
   return out;
@@ -97,6 +99,7 @@ constexpr HingeModel kStandInModel{
     .axial_term = stand_in_axial,
     .end_deformation = stand_in_deformation,
     .state_changed = stand_in_changed,
+    .trial_plastic = stand_in_plastic,
     .after_state = stand_in_after,
 };
 
@@ -174,11 +177,18 @@ TEST_F(StandInHinge, StateDeterminationRunsThroughTheModelAndItsEventsReachTheEl
   // The model's deformation q/k drove the materials: 3.0/1000 and 2.0/2000.
   EXPECT_FLOAT_EQ(trial_word(kMyA, kLastD), 0.003f);
   EXPECT_FLOAT_EQ(trial_word(kMyB, kLastD), 0.001f);
-  // Both yielded (forces above 1.0): a new stiffness is asked for, both
-  // first yields reported and limit-state point 2 taken; only end A is
-  // beyond the capacity of 0.002, taking point 3 with its message.
+  // Both yielded (forces above 1.0): a new stiffness is asked for. The
+  // events wait for the commit: a pass that a step loop throws away must
+  // leave none.
   EXPECT_TRUE(kv::ctl_true(kv::kStateChanged));
   const kv::Solsta& ss = kv::solsta();
+  EXPECT_EQ(ss.lsflag[2], 0.0f);
+  EXPECT_EQ(ss.lsflag[3], 0.0f);
+  EXPECT_EQ(unit6().find("YIELD AT"), std::string::npos) << unit6();
+  // Committed: both first yields reported and limit-state point 2 taken;
+  // only end A is beyond the capacity of 0.002, taking point 3 with its
+  // message.
+  option(elements::kEleCommit, 1);
   EXPECT_NE(ss.lsflag[2], 0.0f);
   EXPECT_EQ(ss.lselem[2], 1);
   EXPECT_NE(ss.lsflag[3], 0.0f);
@@ -190,13 +200,12 @@ TEST_F(StandInHinge, StateDeterminationRunsThroughTheModelAndItsEventsReachTheEl
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("AT END B   =  0.1000E-02 > PLASTIC ROTATION"), std::string::npos) << out;
-  // The plastic rotations the model kept.
-  EXPECT_FLOAT_EQ(rword(1, kPlrot), 0.003f);
-  EXPECT_FLOAT_EQ(rword(1, kPlrot + 1), 0.001f);
+  // The plastic rotations the model kept: the stand-in's ends turned by q/k alone.
+  EXPECT_NEAR(rword(1, kPlrot), 0.0f, 1e-9f);
+  EXPECT_NEAR(rword(1, kPlrot + 1), 0.0f, 1e-9f);
 
   // Committed, the halved tangents differ from those the terms were formed
   // with: the stiffness option forms the pair again by the model's rule.
-  option(elements::kEleCommit, 1);
   expect_my_terms(1000.0f, 3000.0f, 2000.0f);
   option(elements::kEleStiff, 1);
   expect_my_terms(500.0f, 1500.0f, 1000.0f);

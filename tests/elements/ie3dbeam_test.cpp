@@ -369,9 +369,54 @@ TEST(Ie3dbeamDeck, TimeHistoryBalanceCountsTheHingesPlasticWork) {
     const auto& e = rows[k];
     EXPECT_LT(std::fabs(e[5]), 1.0) << "relative error at step " << k;
     EXPECT_NEAR(e[1] + e[2] + e[3] + e[4], e[0], 0.01 * e[0] + 1e-3) << "step " << k;
+    // The energy of the current deformations: the hinges' plastic rotations
+    // hold none (it once went down to -25,069 here).
+    EXPECT_GE(e[1], 0.0) << "elastic strain energy at step " << k;
   }
   const auto& last = rows.back();
   EXPECT_GT(last[3], 0.8 * last[0]) << "the yielding ends dissipate most of the input";
+}
+
+// The totals of the energy balance lines that start with `what`.
+std::vector<double> balance_totals(const std::string& out, const std::string& what) {
+  std::vector<double> v;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("              " + what, 0) == 0) {
+      const std::vector<double> n = numbers_of(l);
+      if (n.size() == 2) v.push_back(n[1]);
+    }
+  return v;
+}
+
+// A cantilever (L 120, EI 1.45E10) whose IA_BILN base yields at 2.0E6 as the
+// tip is driven to 1.5 in, then back to -0.5 in: the base moment M changes
+// sign while the base keeps its plastic rotation. From the step after the
+// yield on, the elastic strain energy is what M holds in the elastic member,
+// ½ M² L/3EI (the base end's flexibility with the tip free to turn), and the
+// rest of the work is plastic; half the moment times the whole end rotation
+// gave -3,109 lb-in at the third step.
+TEST(Ie3dbeamDeck, ElasticStrainEnergyOfAYieldedHingeIsWhatItsMomentHolds) {
+  const auto r = run_case("energy_ie3dbeam_reversed.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> input = balance_totals(r.output, "INPUT ENERGY");
+  const std::vector<double> elastic = balance_totals(r.output, "ELASTIC STRAIN ENERGY");
+  const std::vector<double> plastic = balance_totals(r.output, "PLASTIC STRAIN ENERGY");
+  std::vector<double> moment;
+  for (const auto& n : node_lines(r.output, "GCS RESTRAINT REACTIONS", 1)) moment.push_back(n[4]);
+  ASSERT_EQ(elastic.size(), 5u) << r.output;
+  ASSERT_EQ(plastic.size(), 5u);
+  ASSERT_EQ(input.size(), 5u);
+  ASSERT_GE(moment.size(), 5u);
+  const double flexibility = 120.0 / (3.0 * 1.45e10);
+  for (std::size_t k = 1; k < 5; ++k) {
+    EXPECT_NEAR(elastic[k], 0.5 * moment[k] * moment[k] * flexibility, 1e-4 * elastic[k] + 1e-3) << "step " << k + 1;
+    EXPECT_NEAR(elastic[k] + plastic[k], input[k], 1e-4 * input[k]) << "step " << k + 1;
+  }
+  // The moment has turned (tip back at 0.5, 0.0, -0.5 in) and the hinge
+  // dissipates as it yields again.
+  EXPECT_LT(moment[0] * moment[2], 0.0);
+  EXPECT_GT(plastic[4], plastic[1]);
 }
 
 TEST(Ie3dbeamDeck, HingeCantileverTakesTheHingeFlexibilityAfterYield) {
@@ -572,8 +617,9 @@ TEST_F(Ie3dbeamRecord, InitialInteractionFamilyFromTheCodeWords) {
 
 // What lies between a commit and the next state determination reaches the
 // trial states the materials start from: capacities the interaction rule
-// writes into the committed states, and states a reset sets up again. The
-// MY-A capacity (state word 2) is read in both halves after the state.
+// writes into the trial states (and the commit keeps), and states a reset
+// sets up again. The MY-A capacity (state word 2) is read in both halves
+// after the state and after the commit.
 struct BetweenCase {
   const char* name;
   float code;      // interaction code of the four bending sets
@@ -610,9 +656,13 @@ TEST_P(Ie3dbeamBetweenSteps, TrialStatesStartFromTheCommittedOnes) {
   option(elements::kEleCommit, 1);
   if (c.reset) option(elements::kEleReset, 1);
   disp(9) = c.disp;
+  const float before = committed_capacity();
   option(elements::kEleState, 1);
   EXPECT_FLOAT_EQ(trial_capacity(), c.capacity);
-  EXPECT_FLOAT_EQ(committed_capacity(), c.capacity);
+  // The committed half keeps its capacity until the commit: a state
+  // determination that a step loop repeats must start from it again. (It
+  // once took the trial capacity at once.)
+  EXPECT_FLOAT_EQ(committed_capacity(), before);
   option(elements::kEleCommit, 1);
   EXPECT_FLOAT_EQ(committed_capacity(), c.capacity);
 }

@@ -16,6 +16,7 @@ enum StateWord : int {
   kPosYield = hm::kPYP,      // positive and negative yield moments
   kNegYield = hm::kPYN,
   kYielded = hm::kDuct1,     // yield indicator
+  kEverYielded = hm::kYielded,  // set at the first yield, kept
   kYieldRot = hm::kDY,       // rotation at the onset of the latest yielding
   kElastic = hm::kInitialK,  // elastic hinge stiffness
   kEI = hm::kStieleWord,     // member EI
@@ -58,10 +59,17 @@ bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& 
   return true;
 }
 
+// The pair with both hinges elastic, once either end has yielded.
+bool elastic_share(const PairEnds& e, PairTerms& t) {
+  const bool yielded = e.a[kEverYielded] != 0.0f || e.b[kEverYielded] != 0.0f;
+  return yielded && elastic_pair(e, true, true, t);
+}
+
+void trial_plastic(const EndStep& e) { *e.plastic_rotation = e.d - e.q / e.trial[kElastic]; }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
-  *e.plastic_rotation = e.d - e.q / st[kElastic];
   const float x = std::fabs(e.d) - st[kYieldRot];
   const float cap = st[kCapRot];
   if (cap > 0.0f && std::fabs(x) > cap) {
@@ -158,7 +166,9 @@ const HingeModel kHingeEnd{
     .state_changed = Words::state_changed,
     .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
+    .trial_plastic = trial_plastic,
     .after_state = after_state,
+    .elastic_share = elastic_share,
     .interaction = interaction,
     .yield_deformation = yield_deformation,
     .shear_ductility = shear_ductility,

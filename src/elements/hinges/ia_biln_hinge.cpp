@@ -18,6 +18,7 @@ enum StateWord : int {
   kCapacity = ia::kPYP,     // positive capacity
   kNegCapacity = ia::kPYN,  // negative capacity
   kYield = ia::kYield,      // yield flag
+  kFirstYield = ia::kYieldFlag,  // set at the first yield, kept
   kCode = ia::kElas,        // interaction code (0.0 elastic)
   kRatio = ia::kSP,         // post-yield ratio
   kRedu = ia::kRedu,        // reduction factor once the surface is reached
@@ -117,11 +118,19 @@ void reduced_pair_preset(float* a, float* b, float l) {
 
 bool state_changed(const float* trial, const float* committed) { return trial[kYield] != committed[kYield]; }
 
+// The rotation beyond the yield one; the reduced member keeps none.
+void trial_plastic(const EndStep& e) {
+  if (!e.reduced) *e.plastic_rotation = std::fabs(e.d) - e.trial[kYieldDef];
+}
+
+// Without a plastic-rotation capacity (or in the reduced member) the end has
+// nothing to report.
+bool quiet_end(const float* trial, bool reduced) { return reduced || !(trial[kCapRot] > 0.0f); }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   if (e.reduced) return out;
-  float& plrot = *e.plastic_rotation;
-  plrot = std::fabs(e.d) - e.trial[kYieldDef];
+  const float plrot = std::fabs(e.d) - e.trial[kYieldDef];
   const float cap = e.trial[kCapRot];
   if (cap > 0.0f && std::fabs(plrot) > cap) {
     out.capacity = Capacity::event;
@@ -129,6 +138,12 @@ EndOutcome after_state(const EndStep& e) {
     out.cap = cap;
   }
   return out;
+}
+
+// The pair with both ends elastic, once either has yielded.
+bool elastic_share(const PairEnds& e, PairTerms& t) {
+  if (e.a[kFirstYield] == 0.0f && e.b[kFirstYield] == 0.0f) return false;
+  return ia_biln_pair(e.a[kTangent], e.a[kRatio], e.length, 0.0f, 0.0f, t);
 }
 
 int initial_interaction(const Interaction& in) {
@@ -172,11 +187,9 @@ void surface_update(Interaction& in, int before) {
   float* zb = in.zb;
   float* fx = in.fx;
   const Nominal nom{fx[kNominal], ya[kNominal], za[kNominal]};
-  constexpr std::string_view kBuckling = " LOCAL BUCKLING OCCURRED ";
   if (before == 5) {
     const int after = yldst2(f, nom, before);
     in.iafag = after;
-    if (after > 5) interaction_message(in.ielno, " MODEL OVERSTRENGTH ", after);
   } else if (before == 1) {
     const int after = yldst1(f, nom, before);
     in.iafag = after;
@@ -194,7 +207,6 @@ void surface_update(Interaction& in, int before) {
     if (after != 1 && fx[kNegCapacity] == -fx[kCapacity]) {
       fx[kNegCapacity] = -std::fabs(f.p) * fx[kRedu];
       in.wrote = true;
-      interaction_message(in.ielno, kBuckling, after);
     }
   } else if (before == 2 || before == 3) {
     const int after = yldst1(f, nom, before);
@@ -206,8 +218,21 @@ void surface_update(Interaction& in, int before) {
       float* sz = end_b ? zb : za;
       set_capacity(sy, std::fabs(end_b ? f.myb : f.mya) * sy[kRedu]);
       set_capacity(sz, std::fabs(end_b ? f.mzb : f.mza) * sz[kRedu]);
-      interaction_message(in.ielno, kBuckling, after);
     }
+  }
+}
+
+// The lines of the changes surface_update makes, from the committed states
+// it started from.
+void interaction_report(const Interaction& in, int after) {
+  const int before = in.iafag;
+  constexpr std::string_view kBuckling = " LOCAL BUCKLING OCCURRED ";
+  if (before == 5) {
+    if (after > 5) interaction_message(in.ielno, " MODEL OVERSTRENGTH ", after);
+  } else if (before == 1) {
+    if (after != 1 && in.fx[kNegCapacity] == -in.fx[kCapacity]) interaction_message(in.ielno, kBuckling, after);
+  } else if (before == 2 || before == 3) {
+    if (after == 4) interaction_message(in.ielno, kBuckling, after);
   }
 }
 
@@ -279,9 +304,13 @@ const HingeModel kIaBilnHinge{
     .axial_term = axial_term,
     .axial_changed = axial_changed,
     .state_changed = state_changed,
+    .trial_plastic = trial_plastic,
     .after_state = after_state,
+    .quiet_end = quiet_end,
+    .elastic_share = elastic_share,
     .initial_interaction = initial_interaction,
     .interaction = interaction,
+    .interaction_report = interaction_report,
     .interaction_usable = interaction_usable,
     .yield_deformation = yield_deformation,
     .shear_ductility = shear_ductility,

@@ -25,10 +25,7 @@ PairForm pair(const PairEnds& e) {
 
 using Words = FlexibilityWords<kTangent, kElastic>;
 
-EndOutcome after_state(const EndStep& e) {
-  *e.plastic_rotation = plastic_rotation(e.d, e.q, e.trial[kElastic]);
-  return {};
-}
+void trial_plastic(const EndStep& e) { *e.plastic_rotation = plastic_rotation(e.d, e.q, e.trial[kElastic]); }
 
 }  // namespace
 
@@ -41,7 +38,7 @@ const HingeModel kLongOwjgHinge{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
-    .after_state = after_state,
+    .trial_plastic = trial_plastic,
 };
 
 }  // namespace elements::beam_column

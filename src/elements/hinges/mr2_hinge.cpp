@@ -17,6 +17,7 @@ enum StateWord : int {
   kElastic = mr2::kElasticK,    // elastic hinge stiffness
   kCapRot = mr2::kPrmaxWord,    // plastic-rotation capacity
   kEI = mr2::kStieleWord,       // member EI
+  kEverYielded = mr2::kYielded,  // set at the first yield, kept
 };
 
 // The elastic end stiffnesses of a plane: three times the hinges' elastic
@@ -44,6 +45,11 @@ bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& 
   return true;
 }
 
+// The pair with both hinges elastic, once either end has yielded.
+bool elastic_share(const PairEnds& e, PairTerms& t) {
+  return (e.a[kEverYielded] != 0.0f || e.b[kEverYielded] != 0.0f) && elastic_pair(e, true, true, t);
+}
+
 PairForm pair(const PairEnds& e) {
   float ka = 0.0f;
   float kb = 0.0f;
@@ -61,10 +67,15 @@ using Words = FlexibilityWords<kTangent, kElastic>;
 
 // The full member says every step it finds the capacity exceeded, and sets
 // no limit code or point.
+void trial_plastic(const EndStep& e) { *e.plastic_rotation = plastic_rotation(e.d, e.q, e.trial[kElastic]); }
+
+// Without a plastic-rotation capacity (or in the reduced member) the end has
+// nothing to report.
+bool quiet_end(const float* trial, bool reduced) { return reduced || !(trial[kCapRot] > 0.0f); }
+
 EndOutcome after_state(const EndStep& e) {
   EndOutcome out;
   const float* st = e.trial;
-  *e.plastic_rotation = plastic_rotation(e.d, e.q, st[kElastic]);
   if (e.reduced) return out;
   const float x = std::fabs(e.d) - st[kYieldRot];
   const float cap = st[kCapRot];
@@ -92,7 +103,10 @@ const HingeModel kMr2Hinge{
     .state_changed = Words::state_changed,
     .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
+    .trial_plastic = trial_plastic,
     .after_state = after_state,
+    .quiet_end = quiet_end,
+    .elastic_share = elastic_share,
     .yield_deformation = yield_deformation,
 };
 

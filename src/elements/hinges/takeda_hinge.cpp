@@ -63,10 +63,9 @@ bool end_deformation(const float* s, float q, float ql, float th, float thl, flo
 
 bool state_changed(const float* trial, const float* committed) { return trial[kTangent] != committed[kTangent]; }
 
-EndOutcome after_state(const EndStep& e) {
+void trial_plastic(const EndStep& e) {
   const float* st = e.trial;
   if (st[kElastic] != 0.0f) *e.plastic_rotation = (e.d - e.q / st[kElastic]) * e.length;
-  return {};
 }
 
 }  // namespace
@@ -80,7 +79,7 @@ const HingeModel kTakedaHinge{
     .hinge_tangent = hinge_tangent,
     .end_deformation = end_deformation,
     .state_changed = state_changed,
-    .after_state = after_state,
+    .trial_plastic = trial_plastic,
 };
 
 }  // namespace elements::beam_column

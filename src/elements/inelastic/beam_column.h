@@ -21,7 +21,7 @@ enum Word : int {
   kNedof = 1,
   kMatTyp = 2,    // 6 INT: material type of components 1-6
   kHtan = 8,      // 4 REAL: hinge tangent of MY-A, MY-B, MZ-A, MZ-B at the last formation
-  kYldFlg = 12,   // 6 REAL: IA_BILN yield flags, order MX, FX, MY-A, MY-B, MZ-A, MZ-B
+  kYldFlg = 12,   // 6 REAL: IA_BILN yield flags, order MX, FX, MY-A, MY-B, MZ-A, MZ-B; see trial_plastic_word
   kMstOff = 18,   // 6 INT: first state word of each component in each half
   kPkg = 24,
   kDul = 25,      // 12 REAL: local displacement increments of the step
@@ -74,6 +74,28 @@ inline constexpr int kTrialInStepBit = 128;
 // Past the step words of each component's model the two halves agree (set
 // by every whole copy, cleared by the set-up and a reset).
 inline constexpr int kTailInStepBit = 256;
+// The stiffness terms were formed from a trial state (option 3 asked for the
+// tangent of the trial state): a state determination splits its step by the
+// terms of the committed state all the same, and the next formation from the
+// committed state forms them again.
+inline constexpr int kTrialFormedBit = 512;
+// A state determination ran since the last commit: what it left for the
+// commit to latch (trial plastic rotations, the interaction code, failures,
+// events) is there.
+inline constexpr int kStepStateBit = 1024;
+// The interaction code of the trial state, in four bits from bit 11.
+inline constexpr int kTrialIafagShift = 11;
+inline constexpr int kTrialIafagMask = 15 << kTrialIafagShift;
+// Component c's failure rule held in the trial state: bit kFailedShift + c - 1.
+inline constexpr int kFailedShift = 16;
+inline constexpr int kFailedMask = 63 << kFailedShift;
+// The MY (MZ) plane's hinges have yielded at some time, as its model tells
+// (set by the commit, cleared by the set-up and a reset): its strain energy
+// is its elastic share.
+inline constexpr int kMyYieldedBit = 1 << 22;
+inline constexpr int kMzYieldedBit = 1 << 23;
+// A bending end's trial tangent differs from its committed one.
+inline constexpr int kEndChangedBit = 1 << 24;
 inline constexpr int kMaxTerms = 156;  // packed stiffness and geometric stiffness together
 inline constexpr int kEnvelopeWords = 144;
 
@@ -111,8 +133,11 @@ struct Member {
   int nhyst() const { return iw(kNhyst); }
   bool rejected() const { return iw(kPosA) <= 0 || iw(kPosB) <= 0; }
   // State words of component c, 1-based: committed(c)[1] is its word 1.
-  float* committed(int c) const { return kv::rptr(p + lay.base + iw(kMstOff + c - 1) - 1) - 1; }
-  float* trial(int c) const { return committed(c) + nhyst() / 2; }
+  // (Inline: the state options read them for every component of every member.)
+  [[gnu::always_inline]] float* committed(int c) const {
+    return kv::rptr(p + lay.base + iw(kMstOff + c - 1) - 1) - 1;
+  }
+  [[gnu::always_inline]] float* trial(int c) const { return committed(c) + nhyst() / 2; }
   std::int64_t committed_index(int c) const { return p + lay.base + iw(kMstOff + c - 1) - 1; }
   std::int64_t trial_index(int c) const { return committed_index(c) + nhyst() / 2; }
   // The state words component c owns in one half.

@@ -178,18 +178,25 @@ void yield_report(const Member& m, int ielno, int k, std::string_view what, bool
 
 // ---------------------------------------------------------------- stiffness
 
-// The local stiffness SLOC from the record's stiffness terms.
-void local_stiffness(const Member& m, Mat12& s) {
+// The stiffness terms AXK .. BZBB as the record lays them out: 14 words
+// from kAxk, those of the record or a copy.
+constexpr int kTermWords = 14;
+using Terms = std::array<float, kTermWords>;
+inline float& term(float* t, int word) { return t[word - kAxk]; }
+inline float term(const float* t, int word) { return t[word - kAxk]; }
+
+// The local stiffness SLOC from the stiffness terms t.
+void local_stiffness(const float* t, Mat12& s) {
   s.fill(0.0f);
-  const float axk = m.rw(kAxk);
-  const float tok = m.rw(kTok);
+  const float axk = term(t, kAxk);
+  const float tok = term(t, kTok);
   set_sym(s, 1, 1, axk);
   set_sym(s, 7, 7, axk);
   set_sym(s, 1, 7, -axk);
   set_sym(s, 4, 4, tok);
   set_sym(s, 10, 10, tok);
   set_sym(s, 4, 10, -tok);
-  const float shz1 = m.rw(kShz1), shz2 = m.rw(kShz2), shz3 = m.rw(kShz3);
+  const float shz1 = term(t, kShz1), shz2 = term(t, kShz2), shz3 = term(t, kShz3);
   set_sym(s, 2, 2, shz1);
   set_sym(s, 8, 8, shz1);
   set_sym(s, 2, 8, -shz1);
@@ -197,10 +204,10 @@ void local_stiffness(const Member& m, Mat12& s) {
   set_sym(s, 6, 8, -shz2);
   set_sym(s, 2, 12, shz3);
   set_sym(s, 8, 12, -shz3);
-  set_sym(s, 6, 6, m.rw(kBzaa));
-  set_sym(s, 6, 12, m.rw(kBzab));
-  set_sym(s, 12, 12, m.rw(kBzbb));
-  const float shy1 = m.rw(kShy1), shy2 = m.rw(kShy2), shy3 = m.rw(kShy3);
+  set_sym(s, 6, 6, term(t, kBzaa));
+  set_sym(s, 6, 12, term(t, kBzab));
+  set_sym(s, 12, 12, term(t, kBzbb));
+  const float shy1 = term(t, kShy1), shy2 = term(t, kShy2), shy3 = term(t, kShy3);
   set_sym(s, 3, 3, shy1);
   set_sym(s, 9, 9, shy1);
   set_sym(s, 3, 9, -shy1);
@@ -208,9 +215,9 @@ void local_stiffness(const Member& m, Mat12& s) {
   set_sym(s, 5, 9, shy2);
   set_sym(s, 3, 11, -shy3);
   set_sym(s, 9, 11, shy3);
-  set_sym(s, 5, 5, m.rw(kByaa));
-  set_sym(s, 5, 11, m.rw(kByab));
-  set_sym(s, 11, 11, m.rw(kBybb));
+  set_sym(s, 5, 5, term(t, kByaa));
+  set_sym(s, 5, 11, term(t, kByab));
+  set_sym(s, 11, 11, term(t, kBybb));
 }
 
 frame::Positions positions(const Member& m) {
@@ -261,6 +268,12 @@ float* yldflg_word(const Member& m, int comp) {
   return m.real(kYldFlg + kFlagPlace[static_cast<std::size_t>(comp)] - 1);
 }
 
+// What a formation is for: the input pass (no report, no limit point), a
+// step's start from the committed states (first yields reported), or a
+// step loop's iteration from the trial states (the terms and the record of
+// the state they were formed with only: no status, report or message).
+enum class Formation { input, committed, trial };
+
 // A pair the formation has no terms for: said at every formation, and
 // counted once, at input, as a skipped item.
 void pair_message(const EleCall& c, const Member& m, const Plane& pl, bool input) {
@@ -273,9 +286,9 @@ void pair_message(const EleCall& c, const Member& m, const Plane& pl, bool input
   }
 }
 
-PairEnds pair_ends(const Member& m, const Plane& pl) {
-  return {.a = m.committed(pl.ca),
-          .b = m.committed(pl.cb),
+PairEnds pair_ends(const Member& m, const Plane& pl, bool trial = false) {
+  return {.a = trial ? m.trial(pl.ca) : m.committed(pl.ca),
+          .b = trial ? m.trial(pl.cb) : m.committed(pl.cb),
           .length = m.clen(),
           .reduced = m.reduced(),
           .tangent_a = htan_word(m, pl.ca),
@@ -287,13 +300,19 @@ PairEnds pair_ends(const Member& m, const Plane& pl) {
 // A plane's terms by the pair rule of its ends' model: stored, the ends
 // marked, and (outside the input pass) their first yields reported, end B
 // first when both are found yielded together.
-void bending_plane(const EleCall& c, const Member& m, const Plane& pl, bool input) {
+void bending_plane(const EleCall& c, const Member& m, const Plane& pl, Formation kind) {
+  const bool input = kind == Formation::input;
+  const bool trial = kind == Formation::trial;
   const HingeModel* h = pair_model(m, pl.ca, pl.cb);
   if (h == nullptr || h->pair == nullptr) {
-    pair_message(c, m, pl, input);
+    if (!trial) pair_message(c, m, pl, input);
     return;
   }
-  const PairForm f = h->pair(pair_ends(m, pl));
+  const PairForm f = h->pair(pair_ends(m, pl, trial));
+  if (trial) {
+    if (f.formed && !f.no_terms) store_terms(m, pl, f.terms);
+    return;
+  }
   if (f.yielded) m.iw(kIyldst) = 1;
   if (f.no_terms) {
     pair_message(c, m, pl, input);
@@ -312,51 +331,64 @@ void bending_plane(const EleCall& c, const Member& m, const Plane& pl, bool inpu
 }
 
 // FX (component 6) or MX (component 5) by its model's rule.
-void axial_or_torsion(const EleCall& c, const Member& m, int comp, bool input) {
+void axial_or_torsion(const EleCall& c, const Member& m, int comp, Formation kind) {
   const bool fx = comp == kFx;
-  const int term = fx ? kAxk : kTok;
+  const bool trial = kind == Formation::trial;
+  const int word = fx ? kAxk : kTok;
   const HingeModel* h = model_of(m, comp);
   if (h == nullptr || !(fx ? h->axial : h->torsion) || h->axial_term == nullptr) {
-    fio::write(6, "(1X,'** INVALID MATERIAL TYPE ',A,I2,' FOR ELEMENT NO. ',I5,' **')", fx ? "MFXA=" : "MXA=",
-               static_cast<int>(m.type_of(comp)), c.ielno);
+    if (!trial) {
+      fio::write(6, "(1X,'** INVALID MATERIAL TYPE ',A,I2,' FOR ELEMENT NO. ',I5,' **')", fx ? "MFXA=" : "MXA=",
+                 static_cast<int>(m.type_of(comp)), c.ielno);
+    }
     return;
   }
-  const AxialForm f =
-      h->axial_term({.s = m.committed(comp), .length = m.clen(), .reduced = m.reduced(), .flag = yldflg_word(m, comp)});
+  const AxialForm f = h->axial_term({.s = trial ? m.trial(comp) : m.committed(comp),
+                                     .length = m.clen(),
+                                     .reduced = m.reduced(),
+                                     .flag = yldflg_word(m, comp)});
+  if (trial) {
+    if (f.formed) m.rw(word) = f.term;
+    return;
+  }
   if (f.yielded) m.iw(kIyldst) = 1;
   if (f.status) set_status_bit(m, kStatusBit[static_cast<std::size_t>(comp)], f.inelastic);
   if (!f.formed) return;
-  m.rw(term) = f.term;
-  if (f.yield && !input)
+  m.rw(word) = f.term;
+  if (f.yield && kind != Formation::input)
     yield_report(m, c.ielno, fx ? kFlpAxial : kFlpTorsion, fx ? " YIELD in AXIAL" : " YIELD in TORSION", false);
+}
+
+// The shear terms of the bending terms of t, on the clear length l.
+void shear_terms(float* t, float l) {
+  term(t, kShz1) = (term(t, kBzaa) + 2.0f * term(t, kBzab) + term(t, kBzbb)) / (l * l);
+  term(t, kShz2) = (term(t, kBzaa) + term(t, kBzab)) / l;
+  term(t, kShz3) = (term(t, kBzbb) + term(t, kBzab)) / l;
+  term(t, kShy1) = (term(t, kByaa) + 2.0f * term(t, kByab) + term(t, kBybb)) / (l * l);
+  term(t, kShy2) = (term(t, kByaa) + term(t, kByab)) / l;
+  term(t, kShy3) = (term(t, kBybb) + term(t, kByab)) / l;
 }
 
 // The formation: pair terms, axial and torsion, SLOC, A*SLOC*A' and the packed
 // stiffness with LM. At input no report is made and no point set.
-void form_stiffness(const EleCall& c, const Member& m, bool input) {
-  bending_plane(c, m, kMyPlane, input);
-  bending_plane(c, m, kMzPlane, input);
-  axial_or_torsion(c, m, kFx, input);
-  axial_or_torsion(c, m, kMx, input);
-  const float l = m.clen();
-  m.rw(kShz1) = (m.rw(kBzaa) + 2.0f * m.rw(kBzab) + m.rw(kBzbb)) / (l * l);
-  m.rw(kShz2) = (m.rw(kBzaa) + m.rw(kBzab)) / l;
-  m.rw(kShz3) = (m.rw(kBzbb) + m.rw(kBzab)) / l;
-  m.rw(kShy1) = (m.rw(kByaa) + 2.0f * m.rw(kByab) + m.rw(kBybb)) / (l * l);
-  m.rw(kShy2) = (m.rw(kByaa) + m.rw(kByab)) / l;
-  m.rw(kShy3) = (m.rw(kBybb) + m.rw(kByab)) / l;
+void form_stiffness(const EleCall& c, const Member& m, Formation kind) {
+  bending_plane(c, m, kMyPlane, kind);
+  bending_plane(c, m, kMzPlane, kind);
+  axial_or_torsion(c, m, kFx, kind);
+  axial_or_torsion(c, m, kMx, kind);
+  shear_terms(m.real(kAxk), m.clen());
 
   Mat12 s{};
   Mat12 t{};
   Mat12 asat{};
-  local_stiffness(m, s);
+  local_stiffness(m.real(kAxk), s);
   transformation(m, t);
   frame::congruence(t, s, asat);
   if (kv::trace('I')) base::prtmat(asat.data(), 12, 12, " ASAT ");
   const auto lmt = joint_equations(m);
   int n = 0;
   m.iw(kNedof) = frame::pack(asat, lmt, kv::rptr(m.izke()), n, m.ints(kLm), false);
-  if (input) m.iw(kNke) = n;
+  if (kind == Formation::input) m.iw(kNke) = n;
 }
 
 void stiffness_trace(const Member& m) {
@@ -371,20 +403,49 @@ void stiffness_trace(const Member& m) {
   fio::write_list(6, "KGDATA:", kg.source, kg.form, kg.use, " PKG:", static_cast<float>(m.rw(kPkg)));
 }
 
-// The re-form test of option 3: a committed material state that differs from
-// the one the stiffness was formed with.
-bool stiffness_changed(const Member& m) {
+// The re-form test of option 3: a committed (or trial) material state that
+// differs from the one the stiffness was formed with.
+bool stiffness_changed(const Member& m, bool trial) {
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = pair_model(m, pl.ca, pl.cb);
-    if (h != nullptr && h->pair_changed != nullptr && h->pair_changed(pair_ends(m, pl))) return true;
+    if (h != nullptr && h->pair_changed != nullptr && h->pair_changed(pair_ends(m, pl, trial))) return true;
   }
   for (int comp : {kMx, kFx}) {
     const HingeModel* h = model_of(m, comp);
     if (h == nullptr || h->axial_changed == nullptr) continue;
-    const float term = comp == kFx ? m.rw(kAxk) : m.rw(kTok);
-    if (h->axial_changed(m.committed(comp), *yldflg_word(m, comp), term)) return true;
+    const float t = comp == kFx ? m.rw(kAxk) : m.rw(kTok);
+    if (h->axial_changed(trial ? m.trial(comp) : m.committed(comp), *yldflg_word(m, comp), t)) return true;
   }
   return false;
+}
+
+// The terms the committed states give, as a formation from them would store
+// them, into t (the record and its formation words are left alone).
+void committed_terms(const Member& m, Terms& t) {
+  std::copy(m.real(kAxk), m.real(kAxk) + kTermWords, t.begin());
+  std::array<float, 4> scratch{};  // the formation words the rules write
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = pair_model(m, pl.ca, pl.cb);
+    if (h == nullptr || h->pair == nullptr) continue;
+    PairEnds e = pair_ends(m, pl);
+    e.tangent_a = &scratch[0];
+    e.tangent_b = &scratch[1];
+    e.flag_a = &scratch[2];
+    e.flag_b = &scratch[3];
+    const PairForm f = h->pair(e);
+    if (f.no_terms || !f.formed) continue;
+    term(t.data(), pl.aa) = f.terms.aa;
+    term(t.data(), pl.ab) = f.terms.ab;
+    term(t.data(), pl.bb) = f.terms.bb;
+  }
+  for (int comp : {kFx, kMx}) {
+    const HingeModel* h = model_of(m, comp);
+    if (h == nullptr || !(comp == kFx ? h->axial : h->torsion) || h->axial_term == nullptr) continue;
+    const AxialForm f =
+        h->axial_term({.s = m.committed(comp), .length = m.clen(), .reduced = m.reduced(), .flag = &scratch[0]});
+    if (f.formed) term(t.data(), comp == kFx ? kAxk : kTok) = f.term;
+  }
+  shear_terms(t.data(), m.clen());
 }
 
 // ---------------------------------------------------------------- option 9
@@ -468,16 +529,17 @@ bool set_up_materials(const EleCall& c, const Member& m) {
   return good;
 }
 
-// The interaction site of the member: its trial end actions f and the
-// committed states of MY-A, MY-B, MZ-A, MZ-B and FX.
-Interaction interaction_site(const EleCall& c, const Member& m, const EndActions& f) {
+// The interaction site of the member: its trial end actions f, the committed
+// code and the committed (or trial) states of MY-A, MY-B, MZ-A, MZ-B and FX.
+Interaction interaction_site(const EleCall& c, const Member& m, const EndActions& f, bool trial = false) {
+  auto s = [&m, trial](int k) { return trial ? m.trial(k) : m.committed(k); };
   return {.f = f,
           .iafag = m.iw(kIafag),
-          .ya = m.committed(kMyA),
-          .yb = m.committed(kMyB),
-          .za = m.committed(kMzA),
-          .zb = m.committed(kMzB),
-          .fx = m.committed(kFx),
+          .ya = s(kMyA),
+          .yb = s(kMyB),
+          .za = s(kMzA),
+          .zb = s(kMzB),
+          .fx = s(kFx),
           .reduced = m.reduced(),
           .ielno = c.ielno};
 }
@@ -655,7 +717,7 @@ void check(EleCall& c, const Member& m) {
     return;
   }
   yield_presets(m);
-  form_stiffness(c, m, true);
+  form_stiffness(c, m, Formation::input);
   stiffness_trace(m);
   geometric_setup(c, m);
   const int kgdof = m.iw(kKgdof);
@@ -675,9 +737,23 @@ void axial_load(EleCall& c, const Member& m) {
   if (kv::trace('H')) fio::write_list(6, "AXIAL ", c.lkg, "  PGEOM:", c.pgeom);
 }
 
+// Option 3: the tangent of the committed states (formed again where they
+// changed, and always after a formation from trial states, so that the
+// step's start reports as it would have), or, when the step loop asks for
+// it within a step, that of the trial states the last state determination
+// left.
 void tangent(EleCall& c, const Member& m) {
-  if (m.rejected() || !stiffness_changed(m)) return;
-  form_stiffness(c, m, false);
+  if (m.rejected()) return;
+  if (kv::solsta().trial_tangent) {
+    if (!stiffness_changed(m, true)) return;
+    form_stiffness(c, m, Formation::trial);
+    m.iw(kElFlag) = m.iw(kElFlag) | kTrialFormedBit;
+    stiffness_trace(m);
+    return;
+  }
+  if ((m.iw(kElFlag) & kTrialFormedBit) == 0 && !stiffness_changed(m, false)) return;
+  m.iw(kElFlag) = m.iw(kElFlag) & ~kTrialFormedBit;
+  form_stiffness(c, m, Formation::committed);
   stiffness_trace(m);
 }
 
@@ -779,6 +855,9 @@ std::array<float, 5> hinge_rotations(const Member& m) {
   const float* dfl = m.real(kDfl);
   const float* plrot = m.real(kPlrot);
   std::array<float, 5> theta{};
+  // The tangents the terms were formed with, unless a formation from a trial
+  // state keeps its own there.
+  const bool keep_tangents = (m.iw(kElFlag) & kTrialFormedBit) == 0;
   for (int k = kMyA; k <= kMzB; ++k) theta[static_cast<std::size_t>(k)] = plrot[k - 1];
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = pair_model(m, pl.ca, pl.cb);
@@ -787,7 +866,7 @@ std::array<float, 5> hinge_rotations(const Member& m) {
       float tan = 0.0f;
       float ke = 0.0f;
       h->hinge_tangent(m.committed(k), l, tan, ke);
-      *htan_word(m, k) = tan;
+      if (keep_tangents) *htan_word(m, k) = tan;
       const float f = hinge_flexibility(tan, ke);
       const int dof = kComponentDof[static_cast<std::size_t>(k)];
       theta[static_cast<std::size_t>(k)] = f * dfl[dof - 1] + plrot[k - 1];
@@ -796,25 +875,29 @@ std::array<float, 5> hinge_rotations(const Member& m) {
   return theta;
 }
 
-// A bending end after its material responded: the plastic rotation kept,
-// the capacity exceeded and the first yield reported.
-void bending_end_after(const EleCall& c, const Member& m, int k, const HingeModel& h, float d, float qk) {
+// Where option 4 leaves the trial plastic rotation of bending end k for the
+// commit: an end whose model gives its deformation from its hinge rotation
+// reads the committed one (PLROT) during the step and keeps no yield flag, so
+// its flag word holds the trial; any other end's PLROT is not read within a
+// step and takes the trial itself.
+float* trial_plastic_word(const Member& m, int k, const HingeModel& h) {
+  return h.end_deformation != nullptr ? yldflg_word(m, k) : m.real(kPlrot) + (k - 1);
+}
+
+// A bending end after its material responded: its trial plastic rotation.
+void bending_end_after(const Member& m, int k, const HingeModel& h, float d, float qk) {
+  if (h.trial_plastic == nullptr) return;
   const int dof = kComponentDof[static_cast<std::size_t>(k)];
-  float* st = m.trial(k);
-  const EndOutcome out = h.after_state({.committed = m.committed(k),
-                                        .trial = st,
-                                        .d = d,
-                                        .q = qk,
-                                        .rotation = m.real(kUl)[dof - 1] + m.real(kDul)[dof - 1],
-                                        .length = m.clen(),
-                                        .reduced = m.reduced(),
-                                        .plastic_rotation = m.real(kPlrot) + (k - 1)});
-  if (out.capacity == Capacity::message) capacity_message(c.ielno, k, out.x, out.cap);
-  if (out.capacity == Capacity::event) capacity_event(c, m, k, st, out.x, out.cap);
-  if (out.first_yield) {
-    yield_report(m, c.ielno, kFlpMyA + k - 1, end_label(k), true);
-    set_limit_point(kYieldPoint, c.ielno);
-  }
+  float* word = trial_plastic_word(m, k, h);
+  *word = m.real(kPlrot)[k - 1];
+  h.trial_plastic({.committed = m.committed(k),
+                   .trial = m.trial(k),
+                   .d = d,
+                   .q = qk,
+                   .rotation = m.real(kUl)[dof - 1] + m.real(kDul)[dof - 1],
+                   .length = m.clen(),
+                   .reduced = m.reduced(),
+                   .plastic_rotation = word});
 }
 
 // A component driven through its material from its committed state, force
@@ -903,15 +986,6 @@ void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, con
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force) replaced by the material's force.
 void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q) {
-  const int half = m.nhyst() / 2;
-  float* committed_all = kv::rptr(m.p + m.lay.base);
-  if ((m.iw(kElFlag) & kTrialInStepBit) == 0) {
-    std::copy(committed_all, committed_all + half, committed_all + half);
-    m.iw(kElFlag) = m.iw(kElFlag) | kTailInStepBit;
-  } else {
-    m.iw(kElFlag) = m.iw(kElFlag) & ~kTrialInStepBit;  // the materials write the trial half now
-  }
-
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
   const std::array<float, 5> theta = hinge_rotations(m);
@@ -941,37 +1015,59 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
       resplit_at_reversal(c, m, pl, *h, q, out);
   }
 
+  int failed = 0;
   for (int k = kMyA; k <= kFx; ++k) {
     const HingeModel* h = models[static_cast<std::size_t>(k)];
-    const int dof = kComponentDof[static_cast<std::size_t>(k)];
     const Driven& r = out[static_cast<std::size_t>(k)];
     q[static_cast<std::size_t>(k)] = r.q;
-    // Said once: from the step of the failure on the committed force is 0.
-    if (r.failed && m.real(kFl)[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
+    // The commit says so.
+    if (r.failed) failed |= 1 << (kFailedShift + k - 1);
 
     if (h == nullptr) continue;
     const float* sc = m.committed(k);
-    if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) request_new_stiffness();
-    if (k != kMx && k != kFx && h->after_state != nullptr) bending_end_after(c, m, k, *h, r.d, r.q);
+    if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) {
+      request_new_stiffness();
+      if (k <= kMzB) failed |= kEndChangedBit;
+    }
+    if (k != kMx && k != kFx) bending_end_after(m, k, *h, r.d, r.q);
   }
+  m.iw(kElFlag) = m.iw(kElFlag) | failed;
+}
+
+// The trial half becomes a copy of the committed one unless it is one
+// already, and what an earlier pass of the step left for the commit is gone:
+// a state determination starts from the committed state alone.
+void begin_trial(const Member& m) {
+  int flags = m.iw(kElFlag);
+  if ((flags & kTrialInStepBit) == 0) {
+    float* committed_all = kv::rptr(m.p + m.lay.base);
+    const int half = m.nhyst() / 2;
+    std::copy(committed_all, committed_all + half, committed_all + half);
+    flags |= kTailInStepBit;
+  } else {
+    flags &= ~kTrialInStepBit;  // the materials write the trial half now
+  }
+  flags &= ~(kTrialIafagMask | kFailedMask | kEndChangedBit);
+  m.iw(kElFlag) = flags | kStepStateBit;
 }
 
 // The interaction yield state (IAFAG) and the axial-load dependent capacities
-// of the member are brought up to the trial forces here, on the committed
-// states, before the components respond, by the model of the MY ends. Elements
-// whose interaction family is none (IAFAG 0) and whose hinges follow no curve
-// of the axial load need nothing.
+// of the member are brought up to the trial forces here, on the trial states,
+// before the components respond, by the model of the MY ends; the trial code
+// waits for the commit. Elements whose interaction family is none (IAFAG 0)
+// and whose hinges follow no curve of the axial load need nothing.
 void interaction_update(const EleCall& c, const Member& m) {
   const HingeModel* h = pair_model(m, kMyA, kMyB);
   if (h == nullptr || h->interaction == nullptr) return;
   const float* fl = m.real(kFl);
   const float* dfl = m.real(kDfl);
   const EndActions f{fl[6] + dfl[6], fl[4] + dfl[4], fl[10] + dfl[10], fl[5] + dfl[5], fl[11] + dfl[11]};
-  Interaction in = interaction_site(c, m, f);
+  Interaction in = interaction_site(c, m, f, true);
   h->interaction(in);
-  m.iw(kIafag) = in.iafag;
-  // The committed words it changed reach the trial half by the copy.
-  if (in.wrote) m.iw(kElFlag) = m.iw(kElFlag) & ~kTrialInStepBit;
+  int flags = (m.iw(kElFlag) & ~kTrialIafagMask) | ((in.iafag << kTrialIafagShift) & kTrialIafagMask);
+  // Words it wrote may lie past the model's step words: the commit copies the whole half.
+  if (in.wrote) flags &= ~kTailInStepBit;
+  m.iw(kElFlag) = flags;
 }
 
 // The full member's corrections: the end moments, torsion and axial force
@@ -998,6 +1094,30 @@ void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdel
   for (int i : {9, 3, 2, 8}) dfl[i - 1] += corr[static_cast<std::size_t>(i - 1)];
 }
 
+// The local forces the stiffness s predicts for the local increments du (end
+// rotations not yet measured from the chord): S du with the P-delta shears
+// of the member's axial force, less the fixed-end forces qc of the element
+// loads (nullptr: none).
+[[gnu::always_inline]] inline void predicted_forces(const Mat12& s, const float* du, const float* fl, float l,
+                                                   bool pdelta, const float* qc, float* f) {
+  // Each force summed over k = 1..12 in turn, all twelve side by side.
+  Vec12 sum{};
+  for (int k = 1; k <= 12; ++k) {
+    const float dk = du[k - 1];
+    for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
+  }
+  std::copy(sum.begin(), sum.end(), f);
+  if (pdelta) {
+    const float p = fl[6] + f[6];
+    f[8] = (f[4] + f[10]) / l + p * (du[8] - du[2]) / l;
+    f[2] = -f[8];
+    f[1] = (f[5] + f[11]) / l - p * (du[7] - du[1]) / l;
+    f[7] = -f[1];
+  }
+  if (qc != nullptr)
+    for (int i : {2, 3, 5, 6, 8, 9, 11, 12}) f[i - 1] -= qc[i - 1];
+}
+
 void state(EleCall& c, const Member& m) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
   if (m.rejected()) return;
@@ -1007,11 +1127,25 @@ void state(EleCall& c, const Member& m) {
   float* q_fef = common::scratch_at_iz(12, nlc);
   const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, element_load_tables(), nlc, q_fef);
 
-  // T is read where the record keeps it; S is written whole below.
+  // T is read where the record keeps it; S is written whole below. The step
+  // is split by the terms of the committed state: after a formation from a
+  // trial state those of the record (sf) only measure the unbalance.
   const float* t = m.a();
+  const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
   Mat12 s;
-  local_stiffness(m, s);
+  Mat12 sf;
+  if (trial_formed) {
+    Terms committed{};
+    committed_terms(m, committed);
+    local_stiffness(committed.data(), s);
+    local_stiffness(m.real(kAxk), sf);
+  } else {
+    local_stiffness(m.real(kAxk), s);
+  }
+  Vec12 predicted{};         // the forces S predicts ...
+  Vec12 formed_predicted{};  // ... and those of the formed terms
   const frame::Positions pos = positions(m);
+  const bool pdelta = kg.form != 0 && !m.reduced();
   float* dul = m.real(kDul);
   float* dfl = m.real(kDfl);
   const float* fl = m.real(kFl);
@@ -1019,20 +1153,11 @@ void state(EleCall& c, const Member& m) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
     frame::to_local(t, u.data(), dul);
-    // Each force summed over k = 1..12 in turn, all twelve side by side.
-    Vec12 sum{};
-    for (int k = 1; k <= 12; ++k) {
-      const float dk = dul[k - 1];
-      for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
-    }
-    std::copy(sum.begin(), sum.end(), dfl);
-    if (kg.form != 0 && !m.reduced()) {
-      // P-delta shears of the member's axial force.
-      const float p = fl[6] + dfl[6];
-      dfl[8] = (dfl[4] + dfl[10]) / l + p * (dul[8] - dul[2]) / l;
-      dfl[2] = -dfl[8];
-      dfl[1] = (dfl[5] + dfl[11]) / l - p * (dul[7] - dul[1]) / l;
-      dfl[7] = -dfl[1];
+    const float* qc = loaded ? q_fef + 12 * static_cast<std::int64_t>(lc - 1) : nullptr;
+    predicted_forces(s, dul, fl, l, pdelta, qc, dfl);
+    if (trial_formed) {
+      std::copy(dfl, dfl + 12, predicted.begin());
+      predicted_forces(sf, dul, fl, l, pdelta, qc, formed_predicted.data());
     }
     // End rotations relative to the chord.
     const float chord_y = (dul[2] - dul[8]) / l;
@@ -1041,10 +1166,6 @@ void state(EleCall& c, const Member& m) {
     dul[10] -= chord_y;
     dul[5] -= chord_z;
     dul[11] -= chord_z;
-    if (loaded) {
-      const float* qc = q_fef + 12 * static_cast<std::int64_t>(lc - 1);
-      for (int i : {2, 3, 5, 6, 8, 9, 11, 12}) dfl[i - 1] -= qc[i - 1];
-    }
     if (nlc >= 2) common::update_envelope(m.real(kFmaxt), dfl, 12);
     if (c.lecho && common::forces_finite(c.ielno, dfl, 12)) end_lines(m, c.ielno, lc, dul, dfl);
   }
@@ -1056,6 +1177,7 @@ void state(EleCall& c, const Member& m) {
     q[static_cast<std::size_t>(k)] = fl[dof - 1] + dfl[dof - 1];
   }
   if (!kv::ctl_true(kv::kELASTC)) {
+    begin_trial(m);
     interaction_update(c, m);
     component_state(c, m, q);
   }
@@ -1080,9 +1202,13 @@ void state(EleCall& c, const Member& m) {
     shear_corrections(m, q, kg.form != 0, corr);
   }
 
-  // The corrections carried to the joints are forces the member cannot carry.
+  // The corrections carried to the joints are forces the member cannot carry:
+  // its internal forces less those the formed terms predict.
+  Vec12 unbalance = corr;
+  if (trial_formed)
+    for (std::size_t i = 0; i < 12; ++i) unbalance[i] += predicted[i] - formed_predicted[i];
   Vec12 e{};
-  frame::to_joints(t, corr.data(), e.data());
+  frame::to_joints(t, unbalance.data(), e.data());
   const auto lmt = joint_equations(m);
   const int neq = kv::ctl(kv::kNEQ);
   const std::int64_t funbal = kv::ctl(kv::kSolVector65);
@@ -1196,17 +1322,75 @@ void shear_checks(const EleCall& c, const Member& m) {
 constexpr std::array<bool, 12> kChordWork{true, false, false, true, true, true,
                                           true, false, false, true, true, true};
 
-// Half the end actions times the end deformations, both taken as the
-// committed totals plus the increments of the step.
-float secant_energy(const Member& m) {
+// A plane's bit of its hinges having yielded.
+int yielded_bit(const Plane& pl) { return pl.ca == kMyA ? kMyYieldedBit : kMzYieldedBit; }
+
+// A bending plane's share of the strain energy once its hinges have yielded:
+// its end moments on the member's elastic flexibility. Its end rotations
+// then hold plastic parts, and half the moments times them may even be
+// negative. False (the secant share stands) while no hinge has yielded.
+bool elastic_plane_energy(const Member& m, const Plane& pl, float& energy) {
+  if ((m.iw(kElFlag) & yielded_bit(pl)) == 0) return false;
+  const HingeModel* h = pair_model(m, pl.ca, pl.cb);
+  if (h == nullptr || h->elastic_share == nullptr) return false;
+  PairTerms t;
+  const PairEnds ends{.a = m.trial(pl.ca), .b = m.trial(pl.cb), .length = m.clen(), .reduced = m.reduced()};
+  if (!h->elastic_share(ends, t)) return false;
+  const float det = t.aa * t.bb - t.ab * t.ab;
+  if (!(det > 0.0f)) return false;
+  const int ia = kComponentDof[static_cast<std::size_t>(pl.ca)] - 1;
+  const int ib = kComponentDof[static_cast<std::size_t>(pl.cb)] - 1;
+  const float ma = m.real(kFl)[ia] + m.real(kDfl)[ia];
+  const float mb = m.real(kFl)[ib] + m.real(kDfl)[ib];
+  energy = (t.bb * ma * ma - 2.0f * t.ab * ma * mb + t.aa * mb * mb) / (2.0f * det);
+  return true;
+}
+
+// The strain energy of the totals (committed plus the step's increments):
+// half the end actions times the end deformations, a yielded bending plane
+// by its elastic share alone (placed at its end-A moment's term).
+float strain_energy(const Member& m) {
   const float* du = m.real(kDul);
   const float* d = m.real(kUl);
   const float* df = m.real(kDfl);
   const float* f = m.real(kFl);
+  if ((m.iw(kElFlag) & (kMyYieldedBit | kMzYieldedBit)) == 0) {
+    float sum = 0.0f;
+    for (int i = 0; i < 12; ++i)
+      if (kChordWork[static_cast<std::size_t>(i)]) sum += (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+    return sum;
+  }
+  std::array<float, 12> term{};
+  for (int i = 0; i < 12; ++i)
+    if (kChordWork[static_cast<std::size_t>(i)]) term[static_cast<std::size_t>(i)] = (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+  if (!m.rejected() && !kv::ctl_true(kv::kELASTC)) {
+    for (const Plane& pl : {kMyPlane, kMzPlane}) {
+      float e = 0.0f;
+      if (!elastic_plane_energy(m, pl, e)) continue;
+      term[static_cast<std::size_t>(kComponentDof[static_cast<std::size_t>(pl.ca)] - 1)] = e;
+      term[static_cast<std::size_t>(kComponentDof[static_cast<std::size_t>(pl.cb)] - 1)] = 0.0f;
+    }
+  }
   float sum = 0.0f;
   for (int i = 0; i < 12; ++i)
-    if (kChordWork[static_cast<std::size_t>(i)]) sum += (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+    if (kChordWork[static_cast<std::size_t>(i)]) sum += term[static_cast<std::size_t>(i)];
   return sum;
+}
+
+// At the commit: the planes whose hinges the step left yielded for the first
+// time take their bit (the states being committed are the trial ones).
+void mark_yielded_planes(const Member& m, const std::array<const HingeModel*, 7>& models) {
+  int flags = m.iw(kElFlag);
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
+    if ((flags & yielded_bit(pl)) != 0 || h == nullptr || h != models[static_cast<std::size_t>(pl.cb)] ||
+        h->elastic_share == nullptr)
+      continue;
+    PairTerms t;
+    const PairEnds ends{.a = m.trial(pl.ca), .b = m.trial(pl.cb), .length = m.clen(), .reduced = m.reduced()};
+    if (h->elastic_share(ends, t)) flags |= yielded_bit(pl);
+  }
+  m.iw(kElFlag) = flags;
 }
 
 // The work of the end actions over the step's increments (trapezoidal rule).
@@ -1249,13 +1433,73 @@ void commit_states(const Member& m) {
   m.iw(kElFlag) = flags | kTrialInStepBit | kTailInStepBit;
 }
 
+// What the step's last state determination found, latched as the step is
+// committed (before its totals, which the event lines show as they stood):
+// the interaction code and its lines, the failures of the components'
+// rules, the bending ends' capacities exceeded and first yields, and their
+// plastic rotations.
+void latch_step(const EleCall& c, const Member& m) {
+  const int flags = m.iw(kElFlag);
+  std::array<const HingeModel*, 7> models{};
+  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
+  const HingeModel* hi = models[kMyA] == models[kMyB] ? models[kMyA] : nullptr;
+  if (hi != nullptr && hi->interaction != nullptr) {
+    // A report is of a change of the code.
+    const int after = (flags & kTrialIafagMask) >> kTrialIafagShift;
+    if (after != m.iw(kIafag) && hi->interaction_report != nullptr)
+      hi->interaction_report(interaction_site(c, m, {}), after);
+    m.iw(kIafag) = after;
+  }
+  const float* fl = m.real(kFl);
+  const float* dfl = m.real(kDfl);
+  float* plrot = m.real(kPlrot);
+  for (int k = kMyA; k <= kFx; ++k) {
+    const int dof = kComponentDof[static_cast<std::size_t>(k)];
+    // Said once: from the step of the failure on the committed force is 0.
+    if ((flags & (1 << (kFailedShift + k - 1))) != 0 && fl[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
+    const HingeModel* h = models[static_cast<std::size_t>(k)];
+    if (k > kMzB || h == nullptr || h->trial_plastic == nullptr) continue;
+    float* word = trial_plastic_word(m, k, *h);
+    if (h->after_state != nullptr && (h->quiet_end == nullptr || !h->quiet_end(m.trial(k), m.reduced()))) {
+      // The end's deformation as the step left it, from its trial plastic rotation.
+      float plastic = *word;
+      float d = 0.0f;
+      float dl = 0.0f;
+      const float q = fl[dof - 1] + dfl[dof - 1];
+      end_deformations(m, k, h, q, plastic, d, dl);
+      float* st = m.trial(k);
+      const EndOutcome out = h->after_state({.committed = m.committed(k),
+                                             .trial = st,
+                                             .d = d,
+                                             .q = q,
+                                             .rotation = m.real(kUl)[dof - 1] + m.real(kDul)[dof - 1],
+                                             .length = m.clen(),
+                                             .reduced = m.reduced(),
+                                             .plastic_rotation = &plastic});
+      if (out.capacity == Capacity::message) capacity_message(c.ielno, k, out.x, out.cap);
+      if (out.capacity == Capacity::event) capacity_event(c, m, k, st, out.x, out.cap);
+      if (out.first_yield) {
+        yield_report(m, c.ielno, kFlpMyA + k - 1, end_label(k), true);
+        set_limit_point(kYieldPoint, c.ielno);
+      }
+    }
+    if (word != plrot + (k - 1)) plrot[k - 1] = *word;
+  }
+  const int left = m.iw(kElFlag);
+  m.iw(kElFlag) = left & ~(kStepStateBit | kTrialIafagMask | kFailedMask | kEndChangedBit);
+  // A hinge yields first in a step that changes its tangent.
+  if ((left & kEndChangedBit) != 0) mark_yielded_planes(m, models);
+}
+
 void commit(EleCall& c, const Member& m) {
+  // The committed energies: the strain energy of the new totals, and the rest
+  // of the work done on the member as plastic (as the energy option found
+  // them before the commit).
+  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m);
+  const float ese = strain_energy(m);
+  if (!m.rejected() && (m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   if (m.rejected()) return;
-  // The committed energies: the secant energy of the new totals, and the rest
-  // of the work done on the member as plastic.
-  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m);
-  const float ese = secant_energy(m);
   // (A response-spectrum combination commits combined forces, no state.)
   if (!common::rs_combination()) {
     m.rw(kEse) = ese;
@@ -1354,7 +1598,7 @@ void element_loads(EleCall& c, const Member& m) {
 // work (the record words ESE and PSE, set at the commit) plus the step's,
 // and what the end actions do not hold elastically was dissipated.
 void energy(EleCall& c, const Member& m) {
-  const float ese = secant_energy(m);
+  const float ese = strain_energy(m);
   c.r1 = ese;
   c.r2 = 0.0f;
   if (kv::ctl_true(kv::kELASTC)) return;
@@ -1451,7 +1695,8 @@ void reset(EleCall& c, const Member& m) {
   m.rw(kEse) = 0.0f;  // the committed energies go with the forces
   m.rw(kPse) = 0.0f;
   std::fill(kv::rptr(m.p + m.lay.base), kv::rptr(m.p + m.lay.base) + m.nhyst(), 0.0f);
-  m.iw(kElFlag) = m.iw(kElFlag) & ~(kTrialInStepBit | kTailInStepBit);
+  m.iw(kElFlag) = m.iw(kElFlag) & ~(kTrialInStepBit | kTailInStepBit | kStepStateBit | kTrialIafagMask | kFailedMask |
+                                    kEndChangedBit | kMyYieldedBit | kMzYieldedBit);
   fio::write(6, "(' IE3D BEAM........ ELEMENT #',I6,'  INTERNAL FORCES AND HYSTERESIS MODELS ARE RESET TO ZERO')",
              c.ielno);
   if (m.rejected()) return;

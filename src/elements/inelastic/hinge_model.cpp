@@ -21,9 +21,13 @@ Registry& registry() {
 
 }  // namespace
 
-const HingeModel* hinge_model(int code) { return registry().find(code); }
+static_assert(materials::kMaxMaterialType < kHingeCodes);
 
-void register_hinge_model(const HingeModel& model) { registry().add(model); }
+void register_hinge_model(const HingeModel& model) {
+  registry().add(model);
+  if (Registry::in_range(model.code))
+    hinge_models[static_cast<std::size_t>(model.code)] = registry().find(model.code);
+}
 
 void interaction_message(int ielno, std::string_view what, int iafag) {
   fio::write(6, "(1X,'* ELEMENT ',I5,A,'AT STEP ',A,' IAFAG=',I5,' *')", ielno, what, fio::int_field(kv::solsta().istep, 5), iafag);

@@ -9,6 +9,8 @@
 // word 1 of the component's copy.
 #pragma once
 
+#include <array>
+
 #include "elements/inelastic/beam_column.h"
 
 namespace elements::beam_column {
@@ -71,7 +73,7 @@ struct EndStep {
   float rotation = 0.0f;  // total end rotation of the step (chord-relative)
   float length = 0.0f;
   bool reduced = false;
-  float* plastic_rotation = nullptr;  // the element's PLROT word of the end (in/out)
+  float* plastic_rotation = nullptr;  // the end's trial plastic rotation (out; holds the committed one)
 };
 
 enum class Capacity { none, message, event };
@@ -90,6 +92,8 @@ struct EndOutcome {
 struct Interaction {
   EndActions f{};   // trial end actions
   int iafag = 0;    // in/out: interaction code
+  // The state words: the trial ones, which the update writes, or (for the
+  // report at the commit) the committed ones.
   float* ya = nullptr;
   float* yb = nullptr;
   float* za = nullptr;
@@ -165,15 +169,29 @@ struct HingeModel {
   // moment of a reversal from that trial itself).
   bool (*reversed)(const float* trial, const float* committed) = nullptr;
   bool (*elastic_pair)(const PairEnds& ends, bool elastic_a, bool elastic_b, PairTerms& t) = nullptr;
-  // A bending end after the material's response: plastic rotation, capacity,
-  // first yield.
+  // A bending end after the material's response: its trial plastic rotation
+  // (left as it is where the model keeps none). A pure function of the
+  // trial, so that a state determination may be repeated.
+  void (*trial_plastic)(const EndStep& end) = nullptr;
+  // At the commit, a bending end as the step left it: capacity, first yield;
+  // what the model records goes into its trial state (and the committed one).
   EndOutcome (*after_state)(const EndStep& end) = nullptr;
+  // The end has nothing for after_state to report or record (no capacity to
+  // exceed): the commit skips it. Null: it always asks.
+  bool (*quiet_end)(const float* trial, bool reduced) = nullptr;
+  // The elastic terms of a bending pair whose ends have yielded at some time
+  // (their end rotations then hold a plastic part, which stores no energy);
+  // false while neither has, or for a model that keeps no such record.
+  bool (*elastic_share)(const PairEnds& ends, PairTerms& elastic) = nullptr;
 
   // Interaction: the initial code when all five of MY-A .. MZ-B and FX are
   // of this model, and the update before the components respond when MY-A
   // and MY-B are.
   int (*initial_interaction)(const Interaction& in) = nullptr;
   void (*interaction)(Interaction& in) = nullptr;
+  // At the commit: the lines of a change of the interaction state from the
+  // committed code in.iafag (in: the committed states) to after.
+  void (*interaction_report)(const Interaction& in, int after) = nullptr;
   // Whether the capacities the family iafag divides by are usable; false
   // (after its message) rejects the member.
   bool (*interaction_usable)(const Interaction& in, int iafag) = nullptr;
@@ -186,9 +204,17 @@ struct HingeModel {
   float (*shear_ductility)(const float* s, float rotation) = nullptr;
 };
 
+// The registered model of each material type (nullptr: none), kept by the
+// registry; read inline, as the state options look models up for every
+// member at every step.
+inline constexpr int kHingeCodes = 256;
+inline std::array<const HingeModel*, kHingeCodes> hinge_models{};
+
 // The registered model of a material type; nullptr for a type that carries
 // no component of the beam-column.
-const HingeModel* hinge_model(int code);
+inline const HingeModel* hinge_model(int code) {
+  return code >= 0 && code < kHingeCodes ? hinge_models[static_cast<std::size_t>(code)] : nullptr;
+}
 
 // Enters a model (a model of the same code is replaced).
 void register_hinge_model(const HingeModel& model);
