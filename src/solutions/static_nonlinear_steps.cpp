@@ -593,6 +593,8 @@ void StepLoop::keep_diagonal() {
 constexpr int kMaxCorrections = 30;
 constexpr int kMaxCuts = 4;
 constexpr double kWorkTolerance = 1.0e-12;
+// An estimate this far within the tolerance needs no solve to confirm it.
+constexpr double kSureShare = 1.0e-4;
 
 // Repeats the step's correction until its residual is within the
 // tolerance: the tangent formed again from the elements' trial state, the
@@ -636,9 +638,27 @@ bool StepLoop::equilibrium() {
     return std::pair{work, largest};
   };
 
+  // Whether the residual is within the tolerance. The diagonal
+  // underestimates its work where the structure is soft (a hinge that
+  // yields): once an element left its tangent the work is taken through the
+  // stiffness's factors as they stand. False after a solver failure too.
+  bool failed = false;
+  const auto within = [&](double est) {
+    if (est > allowed) return false;
+    if (!kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed) return true;
+    for (std::size_t i = 0; i < l2; ++i) delta_[i] = static_cast<float>(resid_[i]);
+    if (!solve(solvers::kReduceLoads, delta_.data()) || !solve(solvers::kBackSubstitute, delta_.data())) {
+      failed = true;
+      return true;
+    }
+    double w = 0.0;
+    for (std::size_t i = 0; i < l2; ++i) w += resid_[i] * delta_[i];
+    return std::fabs(w) <= allowed;
+  };
+
   auto [work, largest] = estimate();
   bool corrected = false;
-  for (int pass = 0; work > allowed; ++pass) {
+  for (int pass = 0; !within(work); ++pass) {
     if (pass == kMaxCorrections) {
       ++unconverged_;
       worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(largest));
@@ -681,6 +701,7 @@ bool StepLoop::equilibrium() {
       scale *= 0.5;
     }
   }
+  if (failed) return false;
   for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-resid_[i]);
   if (corrected) {
     // The restrained rows' increments through the stiffness the elements'
@@ -689,6 +710,13 @@ bool StepLoop::equilibrium() {
     std::array<float, 6> sums{};
     rea_ctn(kFormReactions, false, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_,
             kv::titles().ldlabl, false, sums);
+    // What the elements carry at the supports beyond that is reaction, not
+    // unbalance: it joins the reactions now, and the unbalance left is that
+    // of the free joints.
+    for (int i = s_.l2; i < neq; ++i) {
+      v.dpload[i] += v.funbal[i];
+      v.funbal[i] = 0.0f;
+    }
     // The next step starts from a stiffness of the committed state.
     kv::set_ctl_logical(kv::kNEWK, true);
   }

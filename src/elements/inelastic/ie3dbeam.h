@@ -30,10 +30,16 @@ inline constexpr int kInputValues = 28;
 }  // namespace ie3dbeam
 
 // Type 9 in the element registry.
+// Its state can be determined again within a step, but not yet as a smooth
+// function of the step's deformation: the step is split between hinge and
+// member by the committed terms, so where a hinge turns back the force has a
+// kink (the member's elastic slope against the yielded one), and a step
+// loop's corrections cycle about it. It is not marked repeatable: a model
+// with one takes each step in one pass.
 inline constexpr ElementType kIE3DBeamType{
     .code = 9, .keyword = "IE3DBEAM", .nrinp = ie3dbeam::kInputValues, .nwords = ie3dbeam::kRecordWords,
     .driver = ele09, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = ie3dbeam::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true, .repeatable_state = true};
+    .quiet_ductility = true};
 
 }  // namespace elements

@@ -51,6 +51,8 @@ constexpr float kDisplacementLimit = 300.0f;
 // an element that kept its tangent never makes a step iterate.
 constexpr int kMaxCorrections = 30;
 constexpr int kMaxCuts = 4;
+// An estimate this far within the tolerance needs no solve to confirm it.
+constexpr double kSureShare = 1.0e-4;
 constexpr double kWorkTolerance = 1.0e-12;
 
 float* vec(int word) { return kv::rptr(ctl(word)); }
@@ -733,8 +735,21 @@ bool StepLoop::equilibrium() {
   for (int pass = 0;; ++pass) {
     const double estimate = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
     if (estimate <= allowed) {
-      converged = true;
-      break;
+      // The diagonal underestimates the work where the structure is soft
+      // (a hinge that yields): once an element left its tangent the work is
+      // taken through the factors as they stand.
+      if (!kv::ctl_true(kv::kNEWK) || estimate <= kSureShare * allowed) {
+        converged = true;
+        break;
+      }
+      const StepCorrection check{funbal, resid_.data(), delta_.data(), resid2_.data()};
+      if (!solve_correction(method, integrator_call(kIntegratorStep, false), check, istop)) return false;
+      double work = 0.0;
+      for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
+      if (std::fabs(work) <= allowed) {
+        converged = true;
+        break;
+      }
     }
     if (pass == kMaxCorrections) break;
     // The tangent of the trial state.
