@@ -97,4 +97,35 @@ TEST(EquilibriumSteps, WilsonThetaSettlesOnTheSameSway) {
     EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2]) + 1e-5) << "DT " << cases[i].dt;
 }
 
+// A static step that crosses yield, and one that reverses across both yield
+// lines, each end where the spring's rules put them (the deck's comment):
+// 1.1 in under 20 lb and -1.1 in under -20 lb, with the spring carrying the
+// load and nothing left unbalanced for the next step.
+TEST(EquilibriumSteps, StaticStepsPastYieldEndOnTheSpringsLines) {
+  const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("sol4_spring_one_step_past_yield.dat")));
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::vector<double> tip;
+  std::istringstream in(r.output);
+  bool table = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("GCS DISPLACEMENTS,") != std::string::npos) table = true;
+    std::istringstream ls(line);
+    int node = 0;
+    double dx = 0.0;
+    if (table && ls >> node >> dx && node == 2) {
+      tip.push_back(dx);
+      table = false;
+    }
+  }
+  ASSERT_EQ(tip.size(), 2u) << r.output;
+  EXPECT_NEAR(tip[0], 1.1, 1e-5);
+  EXPECT_NEAR(tip[1], -1.1, 1e-5);
+  // The second step's header: what the first left unbalanced.
+  const std::size_t second = r.output.find("BACK       STEP:    2");
+  ASSERT_NE(second, std::string::npos);
+  const std::size_t norm = r.output.find("NORM OF UNBALANCED FORCE:", second);
+  ASSERT_NE(norm, std::string::npos);
+  EXPECT_LT(std::fabs(std::stod(r.output.substr(norm + 25, 12))), 1e-4);
+}
+
 }  // namespace
