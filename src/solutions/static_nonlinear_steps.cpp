@@ -707,6 +707,8 @@ bool StepLoop::equilibrium() {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance now refers to (its restrained columns are not reduced); the
     // stiffness parameter keeps the predicted ones.
+    // The formation adds to the rows what the step's element loads put there.
+    for (int i = s_.l2; i < neq; ++i) v.dpload[i] = -dfact_ * v.pelem[i];
     std::array<float, 6> sums{};
     rea_ctn(kFormReactions, false, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_,
             kv::titles().ldlabl, false, sums);
