@@ -67,6 +67,14 @@ int set_type(int set) {
   return kv::izm(kv::izm(kv::ctl(kv::kMATPTR) + set));
 }
 
+// The keeping of the member of an accepted element's set (nullptr for a
+// family that keeps none), and the set's words PROP (1-based).
+const MemberKeeping* keeping(const Record& r) {
+  const SectionFamily* family = section_family(set_type(r.set()));
+  return family != nullptr ? family->keeping : nullptr;
+}
+float* set_words(const Record& r) { return kv::rptr(kv::izm(kv::ctl(kv::kMATPTR) + r.set()) + 1) - 1; }
+
 // ---------------------------------------------------------------- report lines
 
 void force_heading(std::string_view caption) {
@@ -312,7 +320,10 @@ MaterialResult set_up_member(int ielno, const Record& r) {
     const float* s = r.committed();
     m.usable = std::any_of(s + 1, s + 1 + kStiffnessWords, [](float x) { return x != 0.0f; });
   }
-  if (m.usable) store_elastic_flexibility(r);
+  if (m.usable) {
+    store_elastic_flexibility(r);
+    if (const MemberKeeping* k = keeping(r); k != nullptr) k->keep(set_words(r));
+  }
   return m;
 }
 
@@ -513,6 +524,9 @@ void state(EleCall& c, const Record& r) {
     e.d[k] = rt[i] + dr[i];
     e.dl[k] = rt[i];
   }
+  // The member starts from its committed state at every call of the step.
+  const MemberKeeping* k = keeping(r);
+  if (k != nullptr) k->begin_state(c.ielno, set_words(r));
   run_member(c.ielno, r, materials::kOptState, r.trial_index(), e);
   kv::set_ctl_logical(kv::kStateChanged, true);
 
@@ -536,7 +550,9 @@ void state(EleCall& c, const Record& r) {
   }
   // The member's own forces beyond the REAL range end the solution before a
   // commit reports them.
-  if (!std::all_of(df, df + 12, [](float x) { return std::isfinite(x); })) {
+  const bool finite = std::all_of(df, df + 12, [](float x) { return std::isfinite(x); });
+  if (k != nullptr) k->end_state(c.ielno, !finite || (kv::ctl(kv::kISTOP) & 1) != 0);
+  if (!finite) {
     if ((kv::ctl(kv::kISTOP) & 1) == 0) (void)common::forces_finite(c.ielno, df, 12);
     return;
   }
@@ -608,6 +624,9 @@ void events(const EleCall& c, const Record& r, bool before) {
 void commit(EleCall& c, const Record& r) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
   if (r.rejected()) return;
+  // What the member told during the step's last state determination comes
+  // first, as it did when it was told there.
+  if (const MemberKeeping* k = keeping(r); k != nullptr) k->commit(c.ielno, set_words(r));
   events(c, r, true);
   commit_energies(r);
   common::commit_totals(r.real(kFt), r.real(kRt), r.real(kDf), r.real(kDr), 12, r.real(kFmax));

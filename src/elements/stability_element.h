@@ -125,14 +125,33 @@ struct EnergySplit {
   bool complementary = false;
 };
 
+// How a family keeps its member, whose words live in its set rather than in
+// the element's halves, a function of the committed state: the element calls
+// these with the set's words (PROP, 1-based).
+struct MemberKeeping {
+  // Before a state determination: the committed member back in the working
+  // words; what the member tells is held for the commit (what an earlier
+  // determination of the step held is dropped).
+  void (*begin_state)(int ielno, float* prop) = nullptr;
+  // After it: the member tells at once again; with `ends` (the determination
+  // ends the solution, and no commit follows) what it held is told now.
+  void (*end_state)(int ielno, bool ends) = nullptr;
+  // At the commit, before the element's own reports: the held notices given
+  // out, the working words kept as the committed member.
+  void (*commit)(int ielno, float* prop) = nullptr;
+  // After a set-up: the member just set up is the committed one.
+  void (*keep)(float* prop) = nullptr;
+};
+
 // What the element knows of a section family: the set type that carries it,
 // its limit events, in the order the element tests them (a row that
-// retires a code to another comes after that other's row), and its energy
-// split.
+// retires a code to another comes after that other's row), its energy
+// split and how it keeps its member.
 struct SectionFamily {
   int code = 0;
   std::span<const LimitEvent> events;
   EnergySplit energy;
+  const MemberKeeping* keeping = nullptr;
 };
 // Enters (or replaces) the family of a set type; a family of more than
 // kMaxLimitEvents events is not entered.

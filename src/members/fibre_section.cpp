@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 
 namespace members {
 
@@ -51,29 +52,41 @@ bool axial_converged(float daxial, float target, float base, bool floor) {
   return floor && std::fabs(daxial) <= kAxialTolerance * std::fabs(base);
 }
 
+// Warnings are told as notices: a step loop may determine the state again
+// before it commits, and only its last determination is told.
 void warn_axial_passes(int ielno, int iseg, int count, float daxial, float* once) {
-  // A miss that is not finite (strains beyond the number range) is named, not
-  // printed; the element's forces then end the solution.
-  const std::string miss = std::isfinite(daxial) ? fio::format("('=',E12.3)", daxial) : " IS NOT FINITE";
-  fio::write(6,
-             "(' ** WARNING: NO. OF ITER FOR STABILITY ELE',I5,'SEG. ',I5,'IS GREATER THAN ',"
-             "I5,' DAXIAL',A,' AT STEP=',A,/)",
-             ielno, iseg, count, miss, fio::int_field(kv::solsta().istep, 5));
+  post({[](const Notice& n) {
+          // A miss that is not finite (strains beyond the number range) is
+          // named, not printed; the element's forces then end the solution.
+          const std::string miss = std::isfinite(n.f[0]) ? fio::format("('=',E12.3)", n.f[0]) : " IS NOT FINITE";
+          fio::write(6,
+                     "(' ** WARNING: NO. OF ITER FOR STABILITY ELE',I5,'SEG. ',I5,'IS GREATER THAN ',"
+                     "I5,' DAXIAL',A,' AT STEP=',A,/)",
+                     n.i[0], n.i[1], n.i[2], miss, fio::int_field(n.i[3], 5));
+        },
+        {ielno, iseg, count, kv::solsta().istep},
+        {daxial}});
   count_axial_passes(ielno, iseg, count, once);
 }
 
 void count_axial_passes(int ielno, int iseg, int count, float* once) {
   if (once == nullptr || *once != 0.0f) return;
   *once = 1.0f;
-  kv::note_fault(kv::Fault::input_warning, {});
-  fio::write(1, "(' *** WARNING: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
-                "': NO. OF ITER FOR THE AXIAL FORCE GREATER THAN',I4)",
-             ielno, iseg, kv::solsta().istep, count - 1);
+  post({[](const Notice& n) {
+          kv::note_fault(kv::Fault::input_warning, {});
+          fio::write(1, "(' *** WARNING: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                        "': NO. OF ITER FOR THE AXIAL FORCE GREATER THAN',I4)",
+                     n.i[0], n.i[1], n.i[3], n.i[2] - 1);
+        },
+        {ielno, iseg, count, kv::solsta().istep}});
 }
 
+// The end of the solution is told at once: a step that ends it is neither
+// reported in full nor committed, so no commit would tell it.
 void end_axial_unreachable(int ielno, int iseg, float target, float nearest) {
   // The first such section ends the solution; the others of the step add nothing.
   if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
+  tell_held();
   const int istep = kv::solsta().istep;
   kv::ctl(kv::kISTOP) |= 1;
   // A load step beyond what REAL can carry leaves the member an axial force

@@ -9,6 +9,7 @@
 #include "fio/fio.h"
 #include "members/fibre_section.h"
 #include "members/member_matrices.h"
+#include "members/member_notices.h"
 #include "members/segment_kinematics.h"
 #include "members/segment_routines.h"
 #include "solvers/member_solver.h"
@@ -20,6 +21,7 @@ namespace {
 // The member has no usable stiffness: the solution ends after this step (bit
 // 0 of ISTOP), and the run's status and console say why.
 void end_without_stiffness(int ielno) {
+  tell_held();
   fio::write(6, "(' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' HAS NO USABLE STIFFNESS')", ielno);
   kv::ctl(kv::kISTOP) |= 1;
   kv::note_fault(kv::Fault::solution_error,

@@ -1,5 +1,6 @@
 #include "members/registration.h"
 
+#include "members/member_notices.h"
 #include "members/member_type.h"
 #include "members/momcurv/mc_family.h"
 #include "members/rc/rc_family.h"
@@ -16,11 +17,29 @@ constexpr MemberType kMemberTypes[] = {
     momcurv::kMomCurv1Member, momcurv::kMomCurv2Member,
 };
 
+void begin_state(int ielno, float* prop) {
+  restore_committed(prop);
+  hold_notices(ielno);
+}
+
+void end_state(int ielno, bool ends) {
+  if (ends) emit_notices(ielno);
+  release_notices();
+}
+
+void commit(int ielno, float* prop) {
+  emit_notices(ielno);
+  keep_committed(prop);
+}
+
+// Every family keeps its member the same way: its set's words and their copy.
+constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, commit, keep_committed};
+
 }  // namespace
 
 void register_member_type(const MemberType& t) {
   materials::register_material(t.material);
-  elements::stability::register_section_family({t.material.code, t.events, t.energy});
+  elements::stability::register_section_family({t.material.code, t.events, t.energy, &kKeeping});
 }
 
 void register_member_types() {

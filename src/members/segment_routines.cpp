@@ -5,6 +5,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 #include "members/member_matrices.h"
 
 namespace members {
@@ -201,11 +202,15 @@ Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, fl
       if (!u.usable || !v.usable) {
         // At the segment's own buckling load the stability functions have no
         // value; the linearised stiffness is the nearest usable one.
-        fio::write(6,
-                   "(' ** WARNING: ELEMENT',I5,' SEG.',I5,' AT THE BUCKLING LOAD OF THE SEGMENT,',"
-                   "' LINEARISED STIFFNESS USED AT STEP=',I5)",
-                   ielno, iseg, kv::solsta().istep);
-        kv::note_fault(kv::Fault::solution_warning, "A SEGMENT AT ITS BUCKLING LOAD: LINEARISED STIFFNESS USED");
+        post({[](const Notice& n) {
+                fio::write(6,
+                           "(' ** WARNING: ELEMENT',I5,' SEG.',I5,' AT THE BUCKLING LOAD OF THE SEGMENT,',"
+                           "' LINEARISED STIFFNESS USED AT STEP=',I5)",
+                           n.i[0], n.i[1], n.i[2]);
+                kv::note_fault(kv::Fault::solution_warning,
+                               "A SEGMENT AT ITS BUCKLING LOAD: LINEARISED STIFFNESS USED");
+              },
+              {ielno, iseg, kv::solsta().istep}});
         lin = true;
       } else {
         el(kd, 2, 2) = u.kt;

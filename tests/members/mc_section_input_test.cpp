@@ -152,10 +152,12 @@ TEST(McSectionInput, EchoesBothTypesAndReservesTheirRecords) {
   EXPECT_FALSE(has(o, "*** MAT. NO."));
 
   // Two MATPTR words and the two records with their type words: type 18 with
-  // N 3, NA 2, NC 3: 3505; type 180 with N 2, NA 1, NC 2: 2274.
+  // N 3, NA 2, NC 3: 3505; type 180 with N 2, NA 1, NC 2: 2274; each record
+  // followed by its committed copy (the step loops determine the member again
+  // from it within a step).
   const auto bare = kvtest::run_deck(deck("", 0), "mc_none");
   ASSERT_EQ(bare.status, 0);
-  EXPECT_EQ(memory_iz(o) - memory_iz(bare.output), 2 + 3506 + 2275);
+  EXPECT_EQ(memory_iz(o) - memory_iz(bare.output), 2 + (1 + 2 * 3505) + (1 + 2 * 2274));
 }
 
 TEST(McSectionInput, RejectedSetsAreReportedAndLaterSetsReadInStep) {

@@ -155,10 +155,12 @@ TEST(RcSectionInput, EchoesBothTablesAndReservesBothRecords) {
   EXPECT_FALSE(has(o, "*** MAT. NO."));
 
   // Against the same model without sets: two more MATPTR words and the two
-  // records, type word included: type 17, N 4, P 76: 9218; type 170, N 1, P 44: 2673.
+  // records, type word included: type 17, N 4, P 76: 9218; type 170, N 1, P 44: 2673;
+  // each record followed by its committed copy (the step loops determine the
+  // member again from it within a step).
   const auto bare = kvtest::run_deck(deck("", 0), "rc_none");
   ASSERT_EQ(bare.status, 0);
-  EXPECT_EQ(memory_iz(o) - memory_iz(bare.output), 2 + 9219 + 2674);
+  EXPECT_EQ(memory_iz(o) - memory_iz(bare.output), 2 + (1 + 2 * 9218) + (1 + 2 * 2673));
 }
 
 TEST(RcSectionInput, HeadingOnEachChangeOfType) {

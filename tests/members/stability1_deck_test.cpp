@@ -233,8 +233,9 @@ TEST(StabilityDeck, MemoryGrowsByTheMemberRecord) {
   ASSERT_EQ(one.status, 0) << one.console;
   ASSERT_EQ(two.status, 0) << two.console;
   // The record holds 126N^2 + 13N NUMP + 540N + ... words: one segment more
-  // with 36 fibres adds 126 x 3 + 13 x 36 + 540 = 1386.
-  EXPECT_EQ(structure_iz(two.output) - structure_iz(one.output), 1386);
+  // with 36 fibres adds 126 x 3 + 13 x 36 + 540 = 1386, and as much again to
+  // the record's committed copy behind it.
+  EXPECT_EQ(structure_iz(two.output) - structure_iz(one.output), 2 * 1386);
 }
 
 TEST(StabilityDeck, InputFaultsRejectTheSetOrTheElementAndTheRunGoesOn) {

@@ -82,7 +82,8 @@ struct Stability2Set : memtest::MemberOutputTest {
 
 TEST_F(Stability2Set, ReadsTwentyEightValuesAndLaysOutTheNodalEndRecord) {
   read(box_record(1, 0, 2, " 7.5"));  // a value behind IELAS is not read
-  EXPECT_EQ(nprop, members::stb_end_nprop(1, 36));
+  // The record, then its committed copy.
+  EXPECT_EQ(nprop, 2 * members::stb_end_nprop(1, 36));
   EXPECT_EQ(prop()[29], static_cast<float>(nprop));
   EXPECT_EQ(prop()[17], 36.0f);
   EXPECT_EQ(prop()[30], 2.0f);

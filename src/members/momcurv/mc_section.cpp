@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fio/fio.h"
+#include "members/member_notices.h"
 #include "members/section_set_head.h"
 
 namespace members::momcurv {
@@ -36,15 +37,24 @@ void McSection::curvature_checks(int iseg, float cu) {
   const float cur = std::fabs(cu);
   const float curpls = cur - p_.curnm;
   if (curpls >= 0.0f && *flp_ < 3.0f) {
-    fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,' REACHES NOMINAL CURVATURE.',/,"
-                  "'     CURNM: NOMINAL CURVATURE USER INPUT =',E15.6,/,'     CUR  : TOTAL CURVATURE =',E15.6,/)",
-               p_.ielno, iseg, p_.curnm, cur);
+    post({[](const Notice& n) {
+            fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,' REACHES NOMINAL CURVATURE.',/,"
+                          "'     CURNM: NOMINAL CURVATURE USER INPUT =',E15.6,/,'     CUR  : TOTAL CURVATURE =',"
+                          "E15.6,/)",
+                       n.i[0], n.i[1], n.f[0], n.f[1]);
+          },
+          {p_.ielno, iseg},
+          {p_.curnm, cur}});
     *flp_ = 3.0f;
   } else if (*flp_ < 10.0f && curpls >= p_.pcmax) {
-    fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,' REACHES MAXIMUM PLASTIC CURVATURE OF ',"
-                  "'CURPLS = ',E15.6,/,'     PCMAX: MAXIMUM USER INPUT PLASTIC CURVATURE =',E15.6,/,"
-                  "'     CUR  : TOTAL CURVATURE =',E15.6,/)",
-               p_.ielno, iseg, curpls, p_.pcmax, cur);
+    post({[](const Notice& n) {
+            fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,' REACHES MAXIMUM PLASTIC CURVATURE OF ',"
+                          "'CURPLS = ',E15.6,/,'     PCMAX: MAXIMUM USER INPUT PLASTIC CURVATURE =',E15.6,/,"
+                          "'     CUR  : TOTAL CURVATURE =',E15.6,/)",
+                       n.i[0], n.i[1], n.f[0], n.f[1], n.f[2]);
+          },
+          {p_.ielno, iseg},
+          {curpls, p_.pcmax, cur}});
     *flp_ = 10.0f;
   }
 }

@@ -10,6 +10,7 @@
 #include "base/storage.h"
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
+#include "members/member_notices.h"
 #include "members/momcurv/mc_member_rule.h"
 #include "members/momcurv/mc_section_head.h"
 #include "members/section_set_head.h"
@@ -195,7 +196,7 @@ void read_set(MatCall& c, int type) {
   }
 
   // A rejected set keeps its head (and table) alone: no member record.
-  const std::int64_t nprop = faults == 0 ? mc_layout(type, head_int(prop, kNSEG), na, nc).nprop
+  const std::int64_t nprop = faults == 0 ? with_committed_copy(mc_layout(type, head_int(prop, kNSEG), na, nc).nprop)
                                          : std::int64_t{kHeadWords};
   c.nprop = static_cast<int>(nprop);
   prop[kNPROP] = static_cast<float>(nprop);
@@ -226,17 +227,18 @@ bool mc_set_usable(const float* prop) {
   if (na < 1) return false;
   const int nc = head_int(prop, kNC);
   const std::int64_t nprop = static_cast<std::int64_t>(prop[kNPROP]);
-  return nprop == mc_layout(kSingleSectionType, head_int(prop, kNSEG), na, nc).nprop ||
-         nprop == mc_layout(kNodalEndType, head_int(prop, kNSEG), na, nc).nprop;
+  return record_length_fits(nprop, mc_layout(kSingleSectionType, head_int(prop, kNSEG), na, nc).nprop) ||
+         record_length_fits(nprop, mc_layout(kNodalEndType, head_int(prop, kNSEG), na, nc).nprop);
 }
 
 bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ielno, bool debug) {
   if (!mc_set_usable(prop)) return false;
   // The record's length tells the two types apart.
   McLayout l = mc_layout(kSingleSectionType, head_int(prop, kNSEG), head_int(prop, kNA), head_int(prop, kNC));
-  if (l.nprop != static_cast<std::int64_t>(prop[kNPROP]))
+  const auto stored = static_cast<std::int64_t>(prop[kNPROP]);
+  if (!record_length_fits(stored, l.nprop))
     l = mc_layout(kNodalEndType, head_int(prop, kNSEG), head_int(prop, kNA), head_int(prop, kNC));
-  if (l.nprop != static_cast<std::int64_t>(prop[kNPROP])) return false;
+  if (!record_length_fits(stored, l.nprop)) return false;
   const McMemberRecord rec{prop, l};
   const bool setup = iopt != 3;
   if (setup)

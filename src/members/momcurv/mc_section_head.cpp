@@ -1,5 +1,6 @@
 #include "members/momcurv/mc_section_head.h"
 
+#include "members/member_notices.h"
 #include "members/section_set_head.h"
 #include "members/member_views.h"
 
@@ -75,7 +76,7 @@ unsigned mc_head_faults(const float* prop) {
   if (nc > kCountLimit || na > kCountLimit) {
     f |= kFaultRecordSize;
   } else if ((f & (kFaultNseg | kFaultAxialLoads)) == 0 && nc >= 0 &&
-             mc_layout(kNodalEndType, nseg, na, nc).nprop > kMaxRecordWords) {
+             with_committed_copy(mc_layout(kNodalEndType, nseg, na, nc).nprop) > kMaxRecordWords) {
     f |= kFaultRecordSize;
   }
   return f;

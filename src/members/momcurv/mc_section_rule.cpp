@@ -5,6 +5,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 
 namespace members::momcurv {
 
@@ -342,14 +343,19 @@ McRuleResult mcrule(const McRuleCall& c, const SegBackbones& t, const SegTable& 
   if (c.ielas == 0) return r;
   store_rule_state(s, mcst, mcstp, c.iseg);
   if (r.beyond && flp < 10.0f) {
-    fio::write(6, "(1X,'**** CURVATURE IS GREATER THAN THE MAXIMUM',' INPUT CURVATURE POINT CUR(IREV1), PROGRAM CONTINUE')");
-    if (c.nend == 0)
-      fio::write(6, "(1X,'IELNO=',I3,'ISEG=',I3)", c.ielno, c.iseg);
-    else
-      fio::write(6, "(1X,'IELNO=',I3,'ISEG=',I3,'END NO.',I3)", c.ielno, c.iseg, c.nend);
-    fio::write(6, "(1X,'CU=',E15.6,'DB(NB)=',E15.6,'AT ISTEP=',I15,/)", s.cu, bkc[bkc.size() - 1],
-               kv::solsta().istep);
-    kv::note_fault(kv::Fault::solution_warning, "A CURVATURE PASSES THE LAST INPUT CURVATURE POINT OF ITS BACKBONE");
+    post({[](const Notice& n) {
+            fio::write(6, "(1X,'**** CURVATURE IS GREATER THAN THE MAXIMUM',' INPUT CURVATURE POINT CUR(IREV1), "
+                          "PROGRAM CONTINUE')");
+            if (n.i[2] == 0)
+              fio::write(6, "(1X,'IELNO=',I3,'ISEG=',I3)", n.i[0], n.i[1]);
+            else
+              fio::write(6, "(1X,'IELNO=',I3,'ISEG=',I3,'END NO.',I3)", n.i[0], n.i[1], n.i[2]);
+            fio::write(6, "(1X,'CU=',E15.6,'DB(NB)=',E15.6,'AT ISTEP=',I15,/)", n.f[0], n.f[1], n.i[3]);
+            kv::note_fault(kv::Fault::solution_warning,
+                           "A CURVATURE PASSES THE LAST INPUT CURVATURE POINT OF ITS BACKBONE");
+          },
+          {c.ielno, c.iseg, c.nend, kv::solsta().istep},
+          {s.cu, bkc[bkc.size() - 1]}});
     flp = 10.0f;
   }
   return r;

@@ -6,6 +6,7 @@
 #include "base/globals.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 #include "members/rc/rc_section_head.h"
 
 namespace members::rc {
@@ -218,12 +219,16 @@ void properties_header(const ConcreteSection& s, int iseg, const char* what) {
 
 void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, float ecu, const ConcreteLaw& law) {
   const float eps = fb.strain[fb.col(k)];
-  fio::write(6, "('***%','MEMBER ',I3,'SEG. ',I5,'ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',A,/,"
-                "'     WHICH EXCEEDS ECU of ',E15.6)",
-             s.ielno, fb.iseg, k, eps, fio::int_field(kv::solsta().istep, 5), ecu);
-  fio::write(6, "(4X,'STRESS =   ',E15.6,/,4X,'STRAIN =   ',E15.6,/,4X,'FCCP   =   ',E15.6,/,"
-                "4X,'ECC    =   ',E15.6)",
-             fb.stress[fb.at(k)], eps, law.env.fccp, law.env.ecc);
+  post({[](const Notice& n) {
+          fio::write(6, "('***%','MEMBER ',I3,'SEG. ',I5,'ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',A,/,"
+                        "'     WHICH EXCEEDS ECU of ',E15.6)",
+                     n.i[0], n.i[1], n.i[2], n.f[0], fio::int_field(n.i[3], 5), n.f[1]);
+          fio::write(6, "(4X,'STRESS =   ',E15.6,/,4X,'STRAIN =   ',E15.6,/,4X,'FCCP   =   ',E15.6,/,"
+                        "4X,'ECC    =   ',E15.6)",
+                     n.f[2], n.f[0], n.f[3], n.f[4]);
+        },
+        {s.ielno, fb.iseg, k, kv::solsta().istep},
+        {eps, ecu, fb.stress[fb.at(k)], law.env.fccp, law.env.ecc}});
 }
 
 void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r, const ConcreteLaw& law,

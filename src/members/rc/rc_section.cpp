@@ -7,6 +7,7 @@
 #include "base/globals.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 #include "members/rc/concrete_fibre.h"
 #include "members/rc/rc_section_head.h"
 #include "members/rc/steel_fibre.h"
@@ -254,9 +255,14 @@ void RcSection::core_strain(int iseg) const {
   *flp_ = 8.0f;
   a_.lsonce[kFlagCoreStrain - 1] = 1.0f;
   if (trial_) return;
-  fio::write(6, "('**** STABILITY ELE. ',I5,'SEG. ',I5,' AT STEP:',A)", p_.ielno, iseg, fio::int_field(kv::solsta().istep, 5));
-  fio::write(6, "('AVERAGE CONCRETE STRAIN IS GREATER THAN ECU OF ',E15.6)", *p_.ecu);
-  fio::write(6, "('AVERAGE CONCRETE STRAIN IS ',E15.6,' TOTAL # OF COMP. CROSS SEC ELES = ',I5)", mean, count);
+  post({[](const Notice& n) {
+          fio::write(6, "('**** STABILITY ELE. ',I5,'SEG. ',I5,' AT STEP:',A)", n.i[0], n.i[1], fio::int_field(n.i[2], 5));
+          fio::write(6, "('AVERAGE CONCRETE STRAIN IS GREATER THAN ECU OF ',E15.6)", n.f[0]);
+          fio::write(6, "('AVERAGE CONCRETE STRAIN IS ',E15.6,' TOTAL # OF COMP. CROSS SEC ELES = ',I5)", n.f[1],
+                     n.i[3]);
+        },
+        {p_.ielno, iseg, kv::solsta().istep, count},
+        {*p_.ecu, mean}});
 }
 
 // The section's view for the axial passes: the fibre laws advance the record
@@ -316,12 +322,17 @@ struct RcSection::Passes {
     }
     const float change = std::fabs(ax.beta - beta_entry);
     if (end == 0 && !setup && !sec.trial_ && change > kBetaWarning) {
-      fio::write(6, "('**** WARNING: BETA FOR STABILITY ELEMENT',I5,'SEG. ',I5,"
-                    "'IS GREATER THAN 20 degrees (0.349 rad.) ',' AT STEP=',A,'BETA CHANGE =',E15.6,/,"
-                    "'PROGRAM CONTINUE....')", p.ielno, iseg, fio::int_field(istep, 5), change);
-      kv::note_fault(kv::Fault::solution_warning, "THE PRINCIPAL AXES OF AN R/C SECTION TURN MORE THAN 20 DEGREES IN A STEP");
-      fio::write(6, "('@@IELNO=',I4,'ISEG=',I4,': THE BETA(previous), BETA,EA,EIU,EIV,EIUV:',/,(5E15.6))",
-                 p.ielno, iseg, beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv);
+      post({[](const Notice& n) {
+              fio::write(6, "('**** WARNING: BETA FOR STABILITY ELEMENT',I5,'SEG. ',I5,"
+                            "'IS GREATER THAN 20 degrees (0.349 rad.) ',' AT STEP=',A,'BETA CHANGE =',E15.6,/,"
+                            "'PROGRAM CONTINUE....')", n.i[0], n.i[1], fio::int_field(n.i[2], 5), n.f[0]);
+              kv::note_fault(kv::Fault::solution_warning,
+                             "THE PRINCIPAL AXES OF AN R/C SECTION TURN MORE THAN 20 DEGREES IN A STEP");
+              fio::write(6, "('@@IELNO=',I4,'ISEG=',I4,': THE BETA(previous), BETA,EA,EIU,EIV,EIUV:',/,(5E15.6))",
+                         n.i[0], n.i[1], n.f[1], n.f[2], n.f[3], n.f[4], n.f[5], n.f[6]);
+            },
+            {p.ielno, iseg, istep},
+            {change, beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv}});
     }
     const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
     for (int k = 1; k <= a.nump; ++k) {
@@ -341,9 +352,13 @@ struct RcSection::Passes {
     if (end == 0) {
       warn_axial_passes(sec.p_.ielno, iseg, count, daxial, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     } else {
-      fio::write(6, "(' **** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,'NODAL END',I2,"
-                    "'IS GREATER THAN ',I5,' AT STEP=',A,/)", sec.p_.ielno, iseg, end, count,
-                 fio::int_field(kv::solsta().istep, 5));
+      post({[](const Notice& n) {
+              fio::write(6, "(' **** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,'NODAL END',I2,"
+                            "'IS GREATER THAN ',I5,' AT STEP=',A,/)", n.i[0], n.i[1], n.i[2], n.i[3],
+                         fio::int_field(static_cast<int>(n.f[0]), 5));
+            },
+            {sec.p_.ielno, iseg, end, count},
+            {static_cast<float>(kv::solsta().istep)}});
       count_axial_passes(sec.p_.ielno, iseg, count, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     }
   }
@@ -400,10 +415,14 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     r.eiu = rigid[col(2)];
     r.eiv = rigid[col(3)];
     if (a_.lsonce[kFlagDeadSection - 1] == 0.0f) {
-      fio::write(6, "(' **** WARNING: STABILITY ELEMENT',I5,' SEG. ',I5,' AT STEP=',A,"
-                    "': THE SECTION HAS NO STIFFNESS LEFT; ITS LAST RIGIDITIES ARE KEPT')",
-                 p_.ielno, iseg, fio::int_field(istep, 5));
-      kv::note_fault(kv::Fault::solution_warning, "AN R/C SECTION HAS NO STIFFNESS LEFT: ITS LAST RIGIDITIES ARE KEPT");
+      post({[](const Notice& n) {
+              fio::write(6, "(' **** WARNING: STABILITY ELEMENT',I5,' SEG. ',I5,' AT STEP=',A,"
+                            "': THE SECTION HAS NO STIFFNESS LEFT; ITS LAST RIGIDITIES ARE KEPT')",
+                         n.i[0], n.i[1], fio::int_field(n.i[2], 5));
+              kv::note_fault(kv::Fault::solution_warning,
+                             "AN R/C SECTION HAS NO STIFFNESS LEFT: ITS LAST RIGIDITIES ARE KEPT");
+            },
+            {p_.ielno, iseg, istep}});
       a_.lsonce[kFlagDeadSection - 1] = 1.0f;
     }
   } else {

@@ -10,6 +10,7 @@
 #include "base/storage.h"
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
+#include "members/member_notices.h"
 #include "members/rc/rc_member_record.h"
 #include "members/rc/rc_member_rule.h"
 #include "members/rc/rc_section_head.h"
@@ -211,7 +212,7 @@ void read_set(MatCall& c, int type) {
   const bool layable = nseg >= 1 && nseg <= kMaxSegments && nump >= 0 &&
                        (faults & (kFaultRecordSize | kFaultBarCount | kFaultMeshCount)) == 0;
   const std::int64_t nprop =
-      layable ? rc_layout(type, nseg, static_cast<int>(nump)).nprop : std::int64_t{kHeadWords};
+      layable ? with_committed_copy(rc_layout(type, nseg, static_cast<int>(nump)).nprop) : std::int64_t{kHeadWords};
   c.nprop = static_cast<int>(nprop);
   prop[kNPROP] = static_cast<float>(nprop);
 }
@@ -253,7 +254,7 @@ bool rc_member_call(int iopt, float* prop, float* s, const RcEnds& e, int ielno,
   const int nseg = head_int(prop, kNSEG);
   const int nump = head_int(prop, kNUMP);
   const RcMemberRecord rec{prop, rc_layout(type, nseg, nump)};
-  if (rec.layout.nprop != head_int(prop, kNPROP)) return false;
+  if (!record_length_fits(head_int(prop, kNPROP), rec.layout.nprop)) return false;
 
   if (setup) {
     if (type == kSingleSectionType) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "members/member_notices.h"
 #include "members/rc/rc_member_record.h"
 
 namespace members::rc {
@@ -109,7 +110,7 @@ unsigned head_faults(const float* prop, int type, float member_length) {
       f |= kFaultRecordSize;
     } else {
       const std::int64_t nump = fibre_count(prop);
-      if (nump > kMaxRecordWords || rc_layout(type, nseg, static_cast<int>(nump)).nprop > kMaxRecordWords)
+      if (nump > kMaxRecordWords || with_committed_copy(rc_layout(type, nseg, static_cast<int>(nump)).nprop) > kMaxRecordWords)
         f |= kFaultRecordSize;
     }
   }

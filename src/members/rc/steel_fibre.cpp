@@ -6,6 +6,7 @@
 #include "base/globals.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 #include "members/rc/concrete_fibre.h"
 #include "members/rc/rc_section_head.h"
 
@@ -109,9 +110,13 @@ FibreRange steel_range(const SteelSection& s, int nump) {
 }
 
 void buckling_message(const SteelSection& s, const SectionFibres& fb, int k) {
-  fio::write(6, "(/,'***%','MEMBER ',I3,'SEG. ',I5,'STEEL ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',A,/,"
-                "'     WHICH EXCEEDS BUCKLING STRAIN (ECR) OF ',E15.6)",
-             s.ielno, fb.iseg, k, fb.strain[fb.col(k)], fio::int_field(kv::solsta().istep, 5), s.ecr);
+  post({[](const Notice& n) {
+          fio::write(6, "(/,'***%','MEMBER ',I3,'SEG. ',I5,'STEEL ELE. ',I5,'STRAIN=',E15.6,'AT ISTEP ',A,/,"
+                        "'     WHICH EXCEEDS BUCKLING STRAIN (ECR) OF ',E15.6)",
+                     n.i[0], n.i[1], n.i[2], n.f[0], fio::int_field(n.i[3], 5), n.f[1]);
+        },
+        {s.ielno, fb.iseg, k, kv::solsta().istep},
+        {fb.strain[fb.col(k)], s.ecr}});
 }
 
 // Codes of a yielding step: tension strain 0.015 and the ultimate strain

@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 #include "members/steel/box_local_buckling.h"
 
 namespace members {
@@ -242,10 +243,12 @@ struct NodalEndSection::Passes {
       fio::write(6, "(1P,5E15.6,/)", ax.uc0, ax.vc0, ax.eiu1, ax.eiv1, ax.eiuv1);
     }
     if (ax.eiu1 <= 0.0f || ax.eiv1 <= 0.0f) {
-      fio::write_list(6, " ** INEFFICIENT SECTION ELEMENT ARRENGEMENT **");
-      fio::write_list(6, "    ====ERROR=======ERROR=========ERROR====   ");
-      fio::write_list(6, " **         EIU1 OR EIV1 IS NEGATIVE        **");
-      kv::note_fault(kv::Fault::solution_warning, "A NODAL-END SECTION HAS EIU1 OR EIV1 NOT ABOVE 0.0");
+      post({[](const Notice&) {
+        fio::write_list(6, " ** INEFFICIENT SECTION ELEMENT ARRENGEMENT **");
+        fio::write_list(6, "    ====ERROR=======ERROR=========ERROR====   ");
+        fio::write_list(6, " **         EIU1 OR EIV1 IS NEGATIVE        **");
+        kv::note_fault(kv::Fault::solution_warning, "A NODAL-END SECTION HAS EIU1 OR EIV1 NOT ABOVE 0.0");
+      }});
     }
     e.beta(iseg) = ax.beta;
     const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
@@ -264,16 +267,20 @@ struct NodalEndSection::Passes {
   }
 
   void warn_passes(int count, float) const {
-    fio::write(6,
-               "(1X,'**** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,"
-               "'NODAL END',I5,'IS GREATER THAN ',I5,' AT STEP=',I5,/)",
-               sec.p_.ielno, iseg, iend, count, kv::solsta().istep);
-    // The record keeps no once-flag here: every miss is counted, and the
-    // console names each element once.
-    kv::note_fault(kv::Fault::solution_warning,
-                   fio::format("('STABILITY ELEMENT',I6,': NO. OF ITER FOR THE AXIAL FORCE OF A NODAL END',"
-                               "' GREATER THAN',I4)",
-                               sec.p_.ielno, count - 1));
+    post({[](const Notice& n) {
+            fio::write(6,
+                       "(1X,'**** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,"
+                       "'NODAL END',I5,'IS GREATER THAN ',I5,' AT STEP=',I5,/)",
+                       n.i[0], n.i[1], n.i[2], n.i[3], static_cast<int>(n.f[0]));
+            // The record keeps no once-flag here: every miss is counted, and the
+            // console names each element once.
+            kv::note_fault(kv::Fault::solution_warning,
+                           fio::format("('STABILITY ELEMENT',I6,': NO. OF ITER FOR THE AXIAL FORCE OF A NODAL END',"
+                                       "' GREATER THAN',I4)",
+                                       n.i[0], n.i[3] - 1));
+          },
+          {sec.p_.ielno, iseg, iend, count},
+          {static_cast<float>(kv::solsta().istep)}});
   }
 };
 

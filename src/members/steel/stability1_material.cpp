@@ -10,6 +10,7 @@
 #include "base/storage.h"
 #include "fio/fio.h"
 #include "materials/model_protocol.h"
+#include "members/member_notices.h"
 #include "members/steel/steel_member_rule.h"
 #include "members/steel/nodal_end_rule.h"
 #include "members/section_member_call.h"
@@ -243,9 +244,10 @@ void read_set(MatCall& c, const SteelSetForm& form) {
   // record keeps the header alone.
   const int nseg = whole(prop[kS1Nseg]);
   const int fibres = whole(prop[kS1Nump]);
+  // The member's committed words follow its own (see member_notices.h).
   const std::int64_t nprop = nseg < 1 || nseg > kMaxSegments ? std::int64_t{header}
-                             : form.nodal_ends             ? stb_end_nprop(nseg, fibres)
-                                                           : stb_nprop(nseg, fibres);
+                             : form.nodal_ends             ? with_committed_copy(stb_end_nprop(nseg, fibres))
+                                                           : with_committed_copy(stb_nprop(nseg, fibres));
   c.nprop = static_cast<int>(nprop);
   prop[kS1Nprop] = static_cast<float>(nprop);
 }
@@ -284,7 +286,7 @@ void member_call(MatCall& c, const SteelSetForm& form) {
   const bool setup = c.iopt == materials::kOptInit;
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
-  const std::int64_t nprop = whole(prop[kS1Nprop]);
+  const std::int64_t nprop = form.nodal_ends ? stb_end_nprop(nseg, nump) : stb_nprop(nseg, nump);
   float* const base = prop + (form.nodal_ends ? kStbEndFirstProp : kStbFirstProp);
   const StbMem rec(base, nseg, nump);
 

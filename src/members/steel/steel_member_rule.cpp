@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "members/member_notices.h"
 
 namespace members {
 
@@ -28,10 +29,13 @@ void SteelAverageFamily::segment_deformed(int iseg, const EndDeformation& d) con
 // The section raised first yield (code 1, once-flag 1): the message once.
 void SteelAverageFamily::segment_evaluated(const MemberCall& c, int iseg, const EndDeformation&) const {
   if (*c.state == 1.0f && lflag_(kFlagFirstYield) == 1.0f) {
-    fio::write(6,
-               "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,"
-               "' REACHES FIRST YIELD, MY DEFINED',/,'     AT STEP= ',I5,/)",
-               c.ielno, iseg, kv::solsta().istep);
+    post({[](const Notice& n) {
+            fio::write(6,
+                       "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,"
+                       "' REACHES FIRST YIELD, MY DEFINED',/,'     AT STEP= ',I5,/)",
+                       n.i[0], n.i[1], n.i[2]);
+          },
+          {c.ielno, iseg, kv::solsta().istep}});
     lflag_(kFlagFirstYield) = 2.0f;
   }
 }
@@ -43,7 +47,9 @@ void SteelAverageFamily::stiffness_parameter(const MemberCall& c, float sp) cons
     lflag_(kFlagBuckled) = 1.0f;
   }
   if (*c.state == 5.0f && lflag_(kFlagBuckled) == 1.0f) {
-    fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,' BUCKLED, SP= ',E15.6,/)", c.ielno, sp);
+    post({[](const Notice& n) { fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,' BUCKLED, SP= ',E15.6,/)", n.i[0], n.f[0]); },
+          {c.ielno},
+          {sp}});
     lflag_(kFlagBuckled) = 2.0f;
   }
 }

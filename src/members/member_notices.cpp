@@ -1,0 +1,90 @@
+#include "members/member_notices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace members {
+
+namespace {
+
+// Enough for every limit state and warning of the members of a model in one
+// step; beyond it a notice is given out at once rather than lost.
+constexpr int kMaxHeld = 2048;
+
+struct Held {
+  std::array<Notice, kMaxHeld> n{};
+  int count = 0;
+  int holder = 0;  // the element whose state is being determined; 0: none
+};
+
+Held& held() {
+  static Held h;
+  return h;
+}
+
+void drop(int ielno) {
+  Held& h = held();
+  int k = 0;
+  for (int j = 0; j < h.count; ++j)
+    if (h.n[static_cast<std::size_t>(j)].ielno != ielno) h.n[static_cast<std::size_t>(k++)] = h.n[static_cast<std::size_t>(j)];
+  h.count = k;
+}
+
+}  // namespace
+
+void post(Notice n) {
+  Held& h = held();
+  if (h.holder == 0 || h.count == kMaxHeld) {
+    n.emit(n);
+    return;
+  }
+  n.ielno = h.holder;
+  h.n[static_cast<std::size_t>(h.count++)] = n;
+}
+
+void hold_notices(int ielno) {
+  drop(ielno);
+  held().holder = ielno;
+}
+
+void release_notices() { held().holder = 0; }
+
+void tell_held() {
+  const int ielno = held().holder;
+  if (ielno == 0) return;
+  held().holder = 0;
+  emit_notices(ielno);
+}
+
+void emit_notices(int ielno) {
+  Held& h = held();
+  for (int j = 0; j < h.count; ++j) {
+    const Notice& n = h.n[static_cast<std::size_t>(j)];
+    if (n.ielno == ielno) n.emit(n);
+  }
+  drop(ielno);
+}
+
+int held_notices(int ielno) {
+  const Held& h = held();
+  return static_cast<int>(std::count_if(h.n.begin(), h.n.begin() + h.count,
+                                        [ielno](const Notice& n) { return n.ielno == ielno; }));
+}
+
+std::int64_t own_record_words(const float* prop) {
+  const float stored = prop[kRecordLengthWord];
+  if (!(stored > 0.0f && stored < 3.0e7f)) return 0;
+  return static_cast<std::int64_t>(stored) / 2;
+}
+
+void restore_committed(float* prop) {
+  const std::int64_t n = own_record_words(prop);
+  std::copy(prop + n + 1, prop + 2 * n + 1, prop + 1);
+}
+
+void keep_committed(float* prop) {
+  const std::int64_t n = own_record_words(prop);
+  std::copy(prop + 1, prop + n + 1, prop + n + 1);
+}
+
+}  // namespace members

@@ -1,0 +1,52 @@
+// What a member's state determination has to tell (limit states reached,
+// warnings, the end of the solution) while that state is still a trial: a
+// step loop may determine it again with another increment before it commits.
+// Within an element's state determination such a notice is held, not given
+// out; the element's next state determination drops what it held, and its
+// commit gives out what the last one left, in the order posted. Outside one
+// (set-up, a routine called on its own) a notice is given out at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace members {
+
+struct Notice {
+  void (*emit)(const Notice&) = nullptr;  // writes the lines, counts, sets the stop bits
+  std::array<int, 4> i{};
+  std::array<float, 8> f{};
+  const char* s = nullptr;  // a text of static storage
+  int ielno = 0;            // set by post
+};
+
+// Gives n out now, or holds it for the element whose state is being determined.
+void post(Notice n);
+
+// The element's state determination begins (its earlier notices are dropped)
+// and ends; gives out and forgets an element's held notices.
+void hold_notices(int ielno);
+void release_notices();
+// A state determination that ends the solution is not committed: what it
+// held is told now, and the rest of it is told at once.
+void tell_held();
+void emit_notices(int ielno);
+// Notices held for an element (for the tests).
+int held_notices(int ielno);
+
+// The words of a member set (PROP(1..n)) as the last commit left them are
+// kept right behind them (PROP(n+1..2n)); PROP(29) holds 2n. A set read
+// without that copy (a record laid out by hand) has none.
+inline constexpr int kRecordLengthWord = 29;
+constexpr std::int64_t with_committed_copy(std::int64_t own) { return 2 * own; }
+// PROP(29) of a set with its own words `own`, with or without the copy.
+constexpr bool record_length_fits(std::int64_t stored, std::int64_t own) {
+  return stored == own || stored == with_committed_copy(own);
+}
+// The set's own words: PROP(1..n) (prop 1-based).
+std::int64_t own_record_words(const float* prop);
+// Working words from the committed copy, and the copy from the working words.
+void restore_committed(float* prop);
+void keep_committed(float* prop);
+
+}  // namespace members

@@ -1,0 +1,267 @@
+// A step loop that iterates determines a member's state several times from
+// the same committed state before it commits. Through the calls the
+// stability element makes (the family's keeping around the set's driver,
+// the trial half copied from the committed one), a member driven with
+// increment A and then B must end as one driven with B alone: the same
+// words everywhere in ZMATRX (trial half, the set's working words and their
+// committed copy), the same end forces and the same printed lines; and after
+// the commit again the same words, lines and fault counts. One set of each
+// section family, past yield and reversed.
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/globals.h"
+#include "base/storage.h"
+#include "elements/stability_element.h"
+#include "fio/fio.h"
+#include "materials/material_type.h"
+#include "materials/matdsp.h"
+#include "member_fixture.h"
+#include "members/member_notices.h"
+#include "members/registration.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace st = elements::stability;
+
+// The sets, as a deck gives them. The member is 100 long and guided: end B
+// moves across the member (element direction 8) without turning, so both
+// ends bend equally in double curvature.
+// Box 10 x 10 x 0.5, fy 50,000, 2 segments: My = 50,000 x 57.1 = 2.85E6,
+// reached at a sway of My L^2 / 6EI = 0.57.
+const char* const kStability1 =
+    "STABILITY1 2 50000.0 29.0E6 1 10.0 10.0 0.0 0.0 4 5 0.5 0 0 0 0 0\n"
+    " 0.0 0.0 0.0 90.25 1 0 0.02 0 11.2E6 1.0 1 1.0 0.0\n";
+const char* const kStability2 =
+    "STABILITY2 2 50000.0 29.0E6 1 10.0 10.0 0.0 0.0 4 5 0.5 0 0 0 0 0\n"
+    " 0.0 0.0 0.0 90.25 1 0 0.02 0 11.2E6 1.0 1 1\n";
+// 24 x 16 with 3 + 3 + 2 bars of 1.0, fy 60,000, f'c 4000: cracked well below
+// a sway of 0.1, the bars yield near 0.2.
+const char* const kConcrete1 =
+    "'R/CONCRETE1' 1 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.0 1.5\n"
+    " 0 0.0 0.0 0.0 384.0 0 3 0.0 0 1.5E6 1.0 1 3 1.0 3 1.0 0 0.0 60000.0 1.0 0.0 0.0 0.09\n"
+    " 0.5 4.0 0.0 0.0\n";
+const char* const kConcrete2 =
+    "'R/CONCRETE2' 2 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.0 1.5\n"
+    " 0 0.0 0.0 0.0 384.0 0 3 0.0 0 1.5E6 1.0 1 3 1.0 3 1.0 0 0.0 60000.0 1.0 0.0 0.0 0.09\n"
+    " 0.5 4.0 0.0 0.0\n";
+// EI 1.0E10, My 1.0E6: yield at a sway of My L^2 / 6EI = 0.167.
+const char* const kMomCurv1 =
+    "MOMCURVA1 2 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. 2 1 0 0 0\n"
+    "  0. 0. 0. 100. 0 1 0. 0 0. 1. 1 1.\n"
+    "0.\n"
+    "1.0E6 2.0E6\n"
+    "1.0E-4 1.01E-2\n";
+const char* const kMomCurv2 =
+    "MOMCURVA2 2 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. 2 1 0 0 0\n"
+    "  0. 0. 0. 100. 0 1 0. 0 0. 1. 1 1.\n"
+    "0.\n"
+    "1.0E6 2.0E6\n"
+    "1.0E-4 1.01E-2\n";
+
+struct RepeatCase {
+  const char* name;
+  int type;
+  const char* record;
+  std::vector<float> committed;  // sways taken and committed first
+  float a, b;                    // a pass thrown away, then the last one
+};
+
+void PrintTo(const RepeatCase& rc, std::ostream* os) { *os << rc.name; }
+
+// What the test compares.
+struct Picture {
+  std::vector<std::int32_t> words;
+  std::array<float, 12> p{};
+  std::string printed;
+  std::string faults;
+  int held = 0;
+};
+
+class Member : public memtest::MemberOutputTest {
+ public:
+  void TestBody() override {}
+  using MemberOutputTest::output;
+  using MemberOutputTest::SetUp;
+  using MemberOutputTest::TearDown;
+
+  // Reads the set at the free words, as the structure input does, and sets
+  // the member up on the committed half as the element does.
+  void read_and_set_up(const RepeatCase& rc) {
+    members::register_member_types();
+    const auto dir = kvtest::fresh_dir("member_repeat");
+    kvtest::write_file(dir / "in.dat", rc.record);
+    ASSERT_TRUE(fio::open(5, (dir / "in.dat").string()));
+    type_ = rc.type;
+    rec_ = kv::reserve(0);
+    materials::MatCall c = call(materials::kOptRead, 0);
+    kv::izm(rec_) = rc.type;
+    nprop_ = c.nprop;
+    ASSERT_GT(nprop_, 0);
+    kv::reserve(nprop_ + 1);
+    half_ = kv::reserve(2 * st::kSectionStateWords);
+    fio::close(5);
+    std::filesystem::remove_all(dir);
+    committed()[st::kLengthWord] = 100.0f;
+    ASSERT_EQ(call(materials::kOptInit, half_).error, 0);
+    family_ = st::section_family(rc.type);
+    ASSERT_NE(family_, nullptr);
+    ASSERT_NE(family_->keeping, nullptr);
+    family_->keeping->keep(prop());
+  }
+
+  // The element's option 4: the trial half from the committed one, the
+  // member from its committed words, end B at sway u.
+  void state(float u) {
+    for (int k = 1; k <= st::kSectionStateWords; ++k) trial()[k] = committed()[k];
+    ends_.d = ends_.dl;
+    ends_.d[7] = u;
+    ends_.p = {};
+    family_->keeping->begin_state(kElement, prop());
+    call(materials::kOptState, half_ + st::kSectionStateWords);
+    family_->keeping->end_state(kElement, false);
+  }
+  // The element's option 5.
+  void commit() {
+    family_->keeping->commit(kElement, prop());
+    for (int k = 1; k <= st::kSectionStateWords; ++k) committed()[k] = trial()[k];
+    ends_.dl = ends_.d;
+  }
+
+  Picture picture() {
+    Picture p;
+    for (std::int64_t i = 1; i < kv::ctl(kv::kIZ); ++i) p.words.push_back(kv::izm(i));
+    p.p = ends_.p;
+    p.printed = output();
+    p.faults = kv::fault_count_line();
+    p.held = members::held_notices(kElement);
+    return p;
+  }
+
+  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit) {
+    SetUp();
+    read_and_set_up(rc);
+    for (float u : rc.committed) {
+      state(u);
+      commit();
+    }
+    if (twice) state(rc.a);
+    state(rc.b);
+    after_state = picture();
+    commit();
+    after_commit = picture();
+    TearDown();
+  }
+
+  float* committed() const { return kv::rptr(half_) - 1; }
+  float* trial() const { return kv::rptr(half_ + st::kSectionStateWords) - 1; }
+  float* prop() const { return kv::rptr(rec_ + 1) - 1; }
+
+ private:
+  static constexpr int kElement = 7;
+  materials::MatCall call(int iopt, std::int64_t sta) {
+    materials::MatCall c;
+    c.iopt = iopt;
+    c.set = 1;
+    c.ielno = iopt == materials::kOptRead ? -1 : kElement;
+    c.new_type = true;
+    c.prop = rec_ + 1;
+    c.nprop = nprop_;
+    c.sta = sta;
+    c.ends = &ends_;
+    materials::material_driver(type_)(c);
+    return c;
+  }
+  int type_ = 0;
+  std::int64_t rec_ = 0, half_ = 0;
+  int nprop_ = 0;
+  materials::EndVectors ends_;
+  const st::SectionFamily* family_ = nullptr;
+};
+
+void expect_same(const Picture& once, const Picture& again, const char* when) {
+  SCOPED_TRACE(when);
+  ASSERT_EQ(once.words.size(), again.words.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < once.words.size(); ++i) {
+    if (once.words[i] != again.words[i] && ++differing <= 5) ADD_FAILURE() << "ZMATRX word " << i + 1;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(once.p, again.p);
+  EXPECT_EQ(once.printed, again.printed);
+  EXPECT_EQ(once.faults, again.faults);
+  EXPECT_EQ(once.held, again.held);
+}
+
+const std::vector<RepeatCase>& repeat_cases() {
+  static const std::vector<RepeatCase> cases{
+      // Past yield, then a reversal past the other side thrown away and a
+      // further push kept; and the push thrown away, the reversal kept.
+      {"Stability1ReversalThrownAway", 12, kStability1, {0.3f, 0.9f}, -1.0f, 1.3f},
+      {"Stability1ReversesLast", 12, kStability1, {0.3f, 0.9f}, 1.3f, -1.0f},
+      {"Stability1YieldThrownAway", 12, kStability1, {0.3f}, 1.2f, 0.4f},
+      {"Stability2ReversesLast", 120, kStability2, {0.3f, 0.9f}, 1.3f, -1.0f},
+      {"Concrete1ReversalThrownAway", 17, kConcrete1, {0.05f, 0.6f}, -1.0f, 1.5f},
+      {"Concrete1ReversesLast", 17, kConcrete1, {0.05f, 0.6f}, 1.5f, -1.0f},
+      {"Concrete1YieldThrownAway", 17, kConcrete1, {0.05f}, 1.0f, 0.1f},
+      {"Concrete2ReversesLast", 170, kConcrete2, {0.05f, 0.6f}, 1.5f, -1.0f},
+      {"MomCurv1ReversalThrownAway", 18, kMomCurv1, {0.1f, 0.5f}, -1.0f, 1.0f},
+      {"MomCurv1ReversesLast", 18, kMomCurv1, {0.1f, 0.5f}, 1.0f, -1.0f},
+      {"MomCurv2YieldThrownAway", 180, kMomCurv2, {0.1f}, 0.8f, 0.15f},
+  };
+  return cases;
+}
+
+class MemberRepeat : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrement) {
+  const RepeatCase& rc = GetParam();
+  Member once, twice;
+  Picture once_state, once_commit, twice_state, twice_commit;
+  once.run(rc, false, once_state, once_commit);
+  twice.run(rc, true, twice_state, twice_commit);
+  expect_same(once_state, twice_state, "after the state");
+  expect_same(once_commit, twice_commit, "after the commit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MemberRepeat, testing::ValuesIn(repeat_cases()),
+                         [](const testing::TestParamInfo<RepeatCase>& i) { return std::string(i.param.name); });
+
+// The rows above must cross yield: a pass past yield leaves a tangent in the
+// trial half below the committed one (which option 3 forms from unless the
+// loop asks for the trial one), and the first-yield report of a steel member
+// is held until the commit, then printed once.
+TEST(MemberRepeatRows, YieldLeavesTheTrialTangentAndTheReportToTheCommit) {
+  const RepeatCase& rc = repeat_cases()[2];  // Stability1YieldThrownAway
+  Member m;
+  m.SetUp();
+  m.read_and_set_up(rc);
+  m.state(rc.committed[0]);
+  m.commit();
+  const int sway = st::tangent_word(8, 8);
+  const float elastic = m.committed()[sway];
+  ASSERT_GT(elastic, 0.0f);
+  m.state(rc.a);
+  EXPECT_LT(m.trial()[sway], 0.8f * elastic);
+  EXPECT_EQ(m.committed()[sway], elastic);
+  EXPECT_EQ(m.output().find("REACHES FIRST YIELD"), std::string::npos);
+  EXPECT_GT(members::held_notices(7), 0);
+  m.state(rc.b);  // back below yield: nothing held
+  EXPECT_EQ(members::held_notices(7), 0);
+  m.state(rc.a);
+  m.commit();
+  const std::string out = m.output();
+  const auto first = out.find("REACHES FIRST YIELD");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(out.find("REACHES FIRST YIELD", first + 1), std::string::npos);
+  EXPECT_EQ(m.committed()[sway], m.trial()[sway]);
+  m.TearDown();
+}
+
+}  // namespace
