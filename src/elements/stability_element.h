@@ -166,6 +166,11 @@ inline constexpr int kPackedWords = 78;
 }  // namespace stability
 
 // Type 12 in the element registry.
+// Its state can be determined again within a step, but it is not marked
+// repeatable yet: an R/C section that cracks in the step does not follow the
+// tangent its trial state gives closely enough for a step loop's corrections
+// to converge in every step. A model with a member takes each step in one
+// pass.
 inline constexpr ElementType kStabilityType{
     .code = 12, .keyword = "STABILITY", .nrinp = stability::kInputValues, .nwords = stability::kRecordWords,
     .driver = ele12, .lm = stability::kLm, .nhyst = stability::kNh, .base = stability::kBase,
