@@ -1,11 +1,14 @@
 #include "elements/hinges/ia_biln_hinge.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string_view>
 #include <utility>
 
 #include "materials/ia_biln.h"
+#include "materials/reversal.h"
 
 namespace elements::beam_column {
 
@@ -259,6 +262,108 @@ void interaction(Interaction& in) {
   }
 }
 
+// ---------------------------------------------------------------- a plane's step
+
+constexpr float kSmallRatio = 1.0e-5f;  // SP at or below it: the rule holds on its limit
+
+// The rule yields along SP times the elastic stiffness (codes 1, 3-6).
+bool yields_along_ratio(const float* s) {
+  const float code = s[kCode];
+  const bool law_b = code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
+  return law_b && s[kRatio] > kSmallRatio && (s[kYield] == 0.0f || s[kYield] == 1.0f) &&
+         !materials::past_failure(s[ia::kMaxDuc], s[kDuct]);
+}
+
+// An end as the step starts: yielded or elastic, and its range. A yielded
+// end whose rotation turns back is elastic again in the range that starts
+// at its committed moment, as its rule has it.
+struct EndStart {
+  bool yielded = false;
+  bool reversed = false;
+  bool reached = false;  // reached a limit within the step
+  float lo = 0.0f;
+  float hi = 0.0f;
+  float y = 0.0f;  // the limit it reached
+};
+
+EndStart end_start(const float* s, float pl, float dl, float d) {
+  EndStart e{.lo = s[kNegCapacity], .hi = s[kCapacity]};
+  if (s[kYield] != 1.0f) return e;
+  const int side = pl >= 0.5f * (e.hi + e.lo) ? 1 : -1;
+  if (!materials::reversal::reverses(side, d, dl)) {
+    e.yielded = true;
+    return e;
+  }
+  e.reversed = true;
+  const float mp = s[kNominal];
+  e.lo = side > 0 ? pl - 2.0f * mp : pl;
+  e.hi = side > 0 ? pl : pl + 2.0f * mp;
+  return e;
+}
+
+// The force to hand an end's material so that its rule gives t: a yielded
+// end that turned back scales the force past its committed one by SP, and
+// an end that reaches its limit keeps SP times the force past it.
+float material_force(const float* s, const EndStart& e, float pl, float t, float sp) {
+  float p = e.reached ? e.y + (t - e.y) / sp : t;
+  if (s[kYield] == 1.0f && e.reversed) p = pl + sp * (p - pl);
+  return p;
+}
+
+// The plane's step from event to event along the step's increment: the
+// pair of the ends' current flags carries the end moments until an elastic
+// end reaches a limit of its range, which yields it for the rest of the
+// step. The materials are then handed what makes their rules give these
+// moments; a step with no end reaching a limit or turning back is left to
+// the split by the committed terms, which gives the same.
+bool plane_forces(const PlaneStep& p, float& qa, float& qb) {
+  const float* sa = p.a;
+  const float* sb = p.b;
+  if (!yields_along_ratio(sa) || !yields_along_ratio(sb) || sa[kRatio] != sb[kRatio]) return false;
+  const float sp = sa[kRatio];
+  std::array<EndStart, 2> e{end_start(sa, p.ma, p.dla, p.dla + p.da), end_start(sb, p.mb, p.dlb, p.dlb + p.db)};
+  std::array<float, 2> m{p.ma, p.mb};
+  std::array<float, 2> du{p.da, p.db};
+  bool event = e[0].reversed || e[1].reversed;
+  for (int pass = 0; pass < 3; ++pass) {
+    PairTerms k;
+    ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
+    const std::array<float, 2> r{k.aa * du[0] + k.ab * du[1], k.ab * du[0] + k.bb * du[1]};
+    float first = 1.0f;
+    int which = -1;
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (e[i].yielded) continue;
+      const float t = m[i] + r[i];
+      if (e[i].lo < t && t < e[i].hi) continue;
+      const float y = t >= e[i].hi ? e[i].hi : e[i].lo;
+      const float a = r[i] != 0.0f ? std::clamp((y - m[i]) / r[i], 0.0f, 1.0f) : 0.0f;
+      if (which < 0 || a < first) {
+        first = a;
+        which = static_cast<int>(i);
+        e[i].y = y;
+      }
+    }
+    if (which < 0) {
+      m[0] += r[0];
+      m[1] += r[1];
+      break;
+    }
+    event = true;
+    m[0] += first * r[0];
+    m[1] += first * r[1];
+    du[0] *= 1.0f - first;
+    du[1] *= 1.0f - first;
+    EndStart& w = e[static_cast<std::size_t>(which)];
+    m[static_cast<std::size_t>(which)] = w.y;
+    w.yielded = true;
+    w.reached = true;
+  }
+  if (!event) return false;
+  qa = material_force(sa, e[0], p.ma, m[0], sp);
+  qb = material_force(sb, e[1], p.mb, m[1], sp);
+  return true;
+}
+
 float yield_deformation(const float* s, bool /*bending*/, float& /*ductility*/) { return s[kYieldDef]; }
 
 float shear_ductility(const float* s, float /*rotation*/) { return s[kDuct]; }
@@ -304,6 +409,7 @@ const HingeModel kIaBilnHinge{
     .axial_term = axial_term,
     .axial_changed = axial_changed,
     .state_changed = state_changed,
+    .plane_forces = plane_forces,
     .trial_plastic = trial_plastic,
     .after_state = after_state,
     .quiet_end = quiet_end,

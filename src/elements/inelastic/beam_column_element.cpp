@@ -983,6 +983,30 @@ void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, con
   }
 }
 
+// A plane whose ends' model solves the step as a whole: the forces its
+// materials are handed instead of the split by the committed terms.
+void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::array<float, 7>& q) {
+  const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
+  const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
+  const float* ul = m.real(kUl);
+  const float* dul = m.real(kDul);
+  const float* fl = m.real(kFl);
+  const PlaneStep step{.a = m.trial(pl.ca),
+                       .b = m.trial(pl.cb),
+                       .length = m.clen(),
+                       .ma = fl[da - 1],
+                       .mb = fl[db - 1],
+                       .dla = ul[da - 1],
+                       .dlb = ul[db - 1],
+                       .da = dul[da - 1],
+                       .db = dul[db - 1]};
+  float qa = 0.0f;
+  float qb = 0.0f;
+  if (!h.plane_forces(step, qa, qb)) return;
+  q[static_cast<std::size_t>(pl.ca)] = qa;
+  q[static_cast<std::size_t>(pl.cb)] = qb;
+}
+
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force) replaced by the material's force.
 void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q) {
@@ -992,6 +1016,16 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
   // Each component's model, looked up once for the passes below.
   std::array<const HingeModel*, 7> models{};
   for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
+
+  // A type taken in one pass per step keeps the split by the committed
+  // terms, which its one-pass results are made with; one whose steps the
+  // loops bring into equilibrium solves each plane as a whole.
+  const bool whole_step = m.reduced() ? kMrEndType.repeatable_state : kIE3DBeamType.repeatable_state;
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
+    if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)
+      plane_forces(m, pl, *h, q);
+  }
 
   std::array<Driven, 7> out{};
   for (int k = kMyA; k <= kFx; ++k) {

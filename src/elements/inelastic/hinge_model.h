@@ -76,6 +76,22 @@ struct EndStep {
   float* plastic_rotation = nullptr;  // the end's trial plastic rotation (out; holds the committed one)
 };
 
+// One bending plane's step as a rule that solves it as a whole sees it:
+// the states its materials start from (the trial copies, after the
+// interaction update), the committed end moments and chord-relative end
+// rotations, and the step's chord-relative increments of those rotations.
+struct PlaneStep {
+  const float* a = nullptr;
+  const float* b = nullptr;
+  float length = 0.0f;
+  float ma = 0.0f;  // committed end moments
+  float mb = 0.0f;
+  float dla = 0.0f;  // committed end rotations
+  float dlb = 0.0f;
+  float da = 0.0f;  // the step's increments of them
+  float db = 0.0f;
+};
+
 enum class Capacity { none, message, event };
 
 struct EndOutcome {
@@ -169,6 +185,12 @@ struct HingeModel {
   // moment of a reversal from that trial itself).
   bool (*reversed)(const float* trial, const float* committed) = nullptr;
   bool (*elastic_pair)(const PairEnds& ends, bool elastic_a, bool elastic_b, PairTerms& t) = nullptr;
+  // The forces to hand the two ends' materials so that their responses are
+  // the plane's own solution for the step's whole increment (false: the
+  // element splits the step by the committed terms). A function of the
+  // committed state and the increment alone, continuous in it where the
+  // ends' rules are, whose slope is the pair of the trial states.
+  bool (*plane_forces)(const PlaneStep& step, float& qa, float& qb) = nullptr;
   // A bending end after the material's response: its trial plastic rotation
   // (left as it is where the model keeps none). A pure function of the
   // trial, so that a state determination may be repeated.

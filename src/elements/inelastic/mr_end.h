@@ -31,8 +31,10 @@ inline constexpr beam_column::Layout kLayout{10, kA, kBase, true};
 // function of the step's deformation: the step is split between hinge and
 // member by the committed terms, so where a hinge turns back the force has a
 // kink (the member's elastic slope against the yielded one), and a step
-// loop's corrections cycle about it. It is not marked repeatable: a model
-// with one takes each step in one pass.
+// loop's corrections cycle about it. An IA_BILN pair solves its step as a
+// whole once the type is marked (the model's plane_forces); the flexibility
+// hinges still split it by the committed terms. It is not marked repeatable
+// yet: a model with one takes each step in one pass.
 inline constexpr ElementType kMrEndType{
     .code = 10, .keyword = "MR_END", .nrinp = mr_end::kInputValues, .nwords = mr_end::kRecordWords,
     .driver = ele10, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = mr_end::kBase,
