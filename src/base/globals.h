@@ -179,6 +179,10 @@ struct Solsta {
   // option 3 then forms each element's tangent from its trial state (what the
   // last option 4 left) instead of its committed one.
   bool trial_tangent = false;
+  // The running step loop brings its steps into equilibrium: an element
+  // whose step response differs for that (the beam-column's planes, solved
+  // over the whole step) takes it so.
+  bool iterating = false;
 };
 Solsta& solsta();
 

@@ -296,10 +296,12 @@ void StepLoop::run() {
   // A step that may be determined again holds its materials' messages until
   // the pass it keeps; however the solution ends, the next one starts clear.
   materials::hold_pass_notes(iterates_);
+  kv::solsta().iterating = iterates_;
   struct Release {
     ~Release() {
       materials::drop_pass_notes();
       materials::hold_pass_notes(false);
+      kv::solsta().iterating = false;
     }
   } release;
   sp_dpload_.assign(static_cast<std::size_t>(neq), 0.0f);

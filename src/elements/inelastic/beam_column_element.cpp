@@ -1017,10 +1017,10 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
   std::array<const HingeModel*, 7> models{};
   for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
 
-  // A type taken in one pass per step keeps the split by the committed
-  // terms, which its one-pass results are made with; one whose steps the
-  // loops bring into equilibrium solves each plane as a whole.
-  const bool whole_step = m.reduced() ? kMrEndType.repeatable_state : kIE3DBeamType.repeatable_state;
+  // A step taken in one pass keeps the split by the committed terms, which
+  // its one-pass results are made with; one that the loop brings into
+  // equilibrium solves each plane as a whole.
+  const bool whole_step = kv::solsta().iterating;
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
     if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)

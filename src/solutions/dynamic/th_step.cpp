@@ -955,6 +955,7 @@ void StepLoop::run() {
   // A step that may be determined again holds its materials' messages until
   // the pass it keeps.
   materials::hold_pass_notes(iterates_);
+  kv::solsta().iterating = iterates_;
   if (!stopped()) {
     if (h_.nwrite > 0) {
       int n = 0;
@@ -976,6 +977,7 @@ void StepLoop::run() {
 
   materials::drop_pass_notes();
   materials::hold_pass_notes(false);
+  kv::solsta().iterating = false;
   report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
 
   ClosingReports c;
