@@ -1025,6 +1025,10 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
 
 namespace solvers {
 
+// The share of the largest diagonal of its kind below which an equation has
+// no stiffness along it.
+constexpr SkyReal kVanishingShare = SkyReal(1.0e-12);
+
 int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind) {
   using detail::col_diag;
   std::array<SkyReal, 2> largest{};
@@ -1035,7 +1039,7 @@ int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k
   for (int j = l1; j <= l2; ++j) {
     const SkyReal d = k.a[col_diag(k.mdiag, j)];
     // An exact zero is the solver's own report.
-    if (d == SkyReal(0) || !detail::lost_pivot(d, largest[kind[j - 1] != 0 ? 1 : 0])) continue;
+    if (d == SkyReal(0) || !(std::fabs(d) < kVanishingShare * largest[kind[j - 1] != 0 ? 1 : 0])) continue;
     detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j));
     return j;
   }

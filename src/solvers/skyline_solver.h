@@ -74,11 +74,12 @@ SolveStatus reduce_changed(int first_changed, int n, SkylineMatrix k, float* r);
 int refactored_from(int first_changed);
 
 // A tangent of equations of two kinds (translations and rotations, kind[i] 0
-// or 1 for equation i + 1) in which one of the equations l1..l2 keeps no more
-// diagonal than the rounding of the largest diagonal of its kind has no
-// stiffness along it: an element gives a zero tangent a token stiffness in
-// series, so a mechanism would solve to displacements of rounding over
-// rounding. The caller gets back the first such equation after the boxed
+// or 1 for equation i + 1) in which one of the equations l1..l2 keeps less
+// than 1E-12 of the largest diagonal of its kind has no stiffness along it:
+// an element gives a zero tangent a token stiffness in series, so a mechanism
+// would solve to displacements of rounding over rounding. (Twelve orders of
+// magnitude leave room for the stiff links and soft springs of a real
+// model.) The caller gets back the first such equation after the boxed
 // zero-pivot report of the routine, or 0. A diagonal of exactly 0.0 is left
 // to the solver's own test.
 int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind);

@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MsollRoundingPivot,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Translations 4.0E6 and 1.0E-20 (a zero tangent's token stiffness), a
-// rotation 2.0E8: the second equation has no stiffness of its kind; 10.0 in
-// its place (2.5E-6 of the largest, beyond 16 units of rounding) has.
+// rotation 2.0E8: the second equation has no stiffness of its kind; 1.0E-5 in
+// its place (2.5E-12 of the largest: a soft spring beside a stiff link) has.
 TEST(VanishingDiagonal, NamesTheEquationWithoutStiffnessOfItsKind) {
   const Profile p = solvertest::profile_from_tops({0, 1, 2, 3});
   const std::vector<std::uint8_t> kind = {0, 0, 1};
@@ -234,7 +234,7 @@ TEST(VanishingDiagonal, NamesTheEquationWithoutStiffnessOfItsKind) {
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[4], boxed(" *  ERROR IN SUBROUTINE NLSTEP"));
   }
-  k[1] = 10.0f;
+  k[1] = 1.0e-5f;
   solvertest::Unit6 out;
   EXPECT_EQ(solvers::vanishing_diagonal("NLSTEP", 1, 3, view(k, p), kind.data()), 0);
   EXPECT_TRUE(out.lines().empty());
