@@ -731,6 +731,17 @@ bool StepLoop::equilibrium() {
                             StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()});
   }
 
+  // The correction of the residual as it stands (the effective matrix
+  // formed again first when asked) and the work it would do: false after a
+  // zero pivot.
+  const auto correction_work = [&](bool newkef, double& work) {
+    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
+    if (!solve_correction(method, integrator_call(kIntegratorStep, newkef), sc, istop)) return false;
+    work = 0.0;
+    for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
+    return true;
+  };
+
   bool converged = false;
   for (int pass = 0;; ++pass) {
     const double estimate = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
@@ -742,10 +753,8 @@ bool StepLoop::equilibrium() {
         converged = true;
         break;
       }
-      const StepCorrection check{funbal, resid_.data(), delta_.data(), resid2_.data()};
-      if (!solve_correction(method, integrator_call(kIntegratorStep, false), check, istop)) return false;
       double work = 0.0;
-      for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
+      if (!correction_work(false, work)) return false;
       if (std::fabs(work) <= allowed) {
         converged = true;
         break;
@@ -760,9 +769,8 @@ bool StepLoop::equilibrium() {
     // The residual, correction and products of this pass (the residual's
     // vector changes places with the work vector below).
     const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
-    if (!solve_correction(method, integrator_call(kIntegratorStep, true), sc, istop)) return false;
     double work = 0.0;
-    for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
+    if (!correction_work(true, work)) return false;
     if (std::fabs(work) <= allowed) {
       converged = true;
       break;
