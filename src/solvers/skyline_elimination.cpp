@@ -1009,13 +1009,17 @@ bool profile_complete(int n, const std::int32_t* md, std::int64_t nstore) {
 
 void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints) {
   static const std::string stars(50, '*');
+  // A pivot beyond the number range (a term of the matrix out of it) is
+  // named, never printed as a number.
+  const std::string value =
+      std::isfinite(pivot) ? fio::format("(1PE15.6)", pivot) : std::string("     NOT FINITE");
   fio::write(6,
              "(///,1X,A,/,' *  ER','ROR IN SUBROUTINE ',A,T51,'*',/,"
              "' *  PIVOT IS LE 0 ------- ROW:',I5,T51,'*',/,"
              "' *                STORAGE LCN:',I5,T51,'*',/,"
-             "' *                      PIVOT:',1PE15.6,T51,'*',/,"
+             "' *                      PIVOT:',A,T51,'*',/,"
              "' *  SOLUTION IS ABORTED ',T51,'*',/,1X,A)",
-             stars, routine, row, storage, pivot, stars);
+             stars, routine, row, storage, value, stars);
   std::string text = fio::format("('SOLUTION ABORTED: PIVOT IS LE 0 IN ',A,' AT ROW',I6)", routine, row);
   if (!joints.empty()) text += " (" + std::string(joints) + ")";
   kv::note_fault(kv::Fault::solution_error, text);

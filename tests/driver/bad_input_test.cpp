@@ -124,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The ductility over a yield deformation of 1e-40 is held at the
         // largest REAL, and the run says it did not compute what was asked.
         BadDeck{"yield_force_tiny", 3, "         1   3.402823E+38"},
+        // A rotary inertia of -3.4E38: the effective matrix's term leaves the
+        // number range, and the zero-pivot box names the pivot in words.
+        BadDeck{"rotary_inertia_huge_negative", 2, " *                      PIVOT:     NOT FINITE     *"},
         // A time history without mass runs its steps with a warning.
         BadDeck{"massless_sol4_then_sol2", 3, "*** THE STRUCTURE HAS NO MASS: THE STEPS CARRY NO INERTIA FORCES"},
         // Rigid zones that leave a member no length are dropped with it.
