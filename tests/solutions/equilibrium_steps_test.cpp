@@ -120,6 +120,19 @@ TEST(EquilibriumSteps, StaticStepsPastYieldEndOnTheSpringsLines) {
   ASSERT_EQ(tip.size(), 2u) << r.output;
   EXPECT_NEAR(tip[0], 1.1, 1e-5);
   EXPECT_NEAR(tip[1], -1.1, 1e-5);
+  // The supports carry what the spring carries: -20 lb, then +20 lb (a
+  // corrected step's reactions are formed once, from its final stiffness).
+  std::vector<double> sums;
+  std::istringstream rin(r.output);
+  for (std::string line; std::getline(rin, line);) {
+    std::istringstream ls(line);
+    std::string word;
+    double fx = 0.0;
+    if (ls >> word >> fx && word == "SUMMATION") sums.push_back(fx);
+  }
+  ASSERT_GE(sums.size(), 2u) << r.output;
+  EXPECT_NEAR(sums[0], -20.0, 1e-4);
+  EXPECT_NEAR(sums[1], 20.0, 1e-4);
   // The second step's header: what the first left unbalanced.
   const std::size_t second = r.output.find("BACK       STEP:    2");
   ASSERT_NE(second, std::string::npos);
