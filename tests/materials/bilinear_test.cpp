@@ -159,26 +159,31 @@ TEST_F(Bilinear, VelocityReversalWhileYieldingKeepsTheLineTangent) {
   EXPECT_FLOAT_EQ(h.tangent(), 2.0f);
 }
 
-// One step from a yield line past the other one: the elastic stretch is
-// checked against the line it moves toward at the step's end, whatever
-// tangent the step started with. PYEQ = (1 - 2/100) x 10 = 9.8.
+// One step from a yield line back, past the other line or short of it: the
+// elastic stretch is checked against the line it moves toward at the step's
+// end, whatever tangent the step started with; then one step back up. With
+// KIE 2, PYEQ = (1 - 2/100) x 10 = 9.8 and the lines are 2 d +- 9.8; with
+// KIE 0 (a zero tangent) they are +-10.
 TEST_F(Bilinear, OneStepFromALinePastTheOtherEndsOnIt) {
   struct Case {
-    float up, down, force;
+    const char* set;
+    float up, up_force, down, down_force, back_force;
   };
   const Case cases[] = {
-      {0.2f, -0.2f, -10.2f},  // upper line 10.2 at 0.2; lower line at -0.2: 2 x -0.2 - 9.8
-      {0.2f, 0.0f, -9.8f},    // the lower line at 0.0
-      {0.2f, 0.1f, 0.2f},     // 10.2 - 100 x 0.1 stays between the lines
+      {"ELSPLS 100. 10. 2. 10. 0.0\n", 0.2f, 10.2f, -0.2f, -10.2f, 10.2f},   // past the lower line
+      {"ELSPLS 100. 10. 2. 10. 0.0\n", 0.2f, 10.2f, 0.0f, -9.8f, 10.2f},     // onto it exactly
+      {"ELSPLS 100. 10. 2. 10. 0.0\n", 0.2f, 10.2f, 0.1f, 0.2f, 10.2f},      // 10.2 - 100 x 0.1, between
+      {"ELSPLS 100. 10. 2. 10. 0.0\n", 0.11f, 10.02f, 0.0f, -0.98f, 10.02f}, // just past yield and back
+      {"ELSPLS 100. 10. 0. 10. 0.0\n", 0.2f, 10.0f, -0.2f, -10.0f, 10.0f},   // zero tangent, past -10
+      {"ELSPLS 100. 10. 0. 10. 0.0\n", 0.2f, 10.0f, 0.1f, 0.0f, 10.0f},      // zero tangent, between
+      {"ELSPLS 100. 10. 0. 10. 0.0\n", 0.101f, 10.0f, 0.0f, -0.1f, 10.0f},   // just past yield, zero tangent
   };
   for (const Case& c : cases) {
-    mtest::MaterialHarness h(7, "ELSPLS 100. 10. 2. 10. 0.0\n");
+    mtest::MaterialHarness h(7, c.set);
     h.init();
-    h.step(c.up);
-    EXPECT_FLOAT_EQ(h.tangent(), 2.0f);
-    EXPECT_NEAR(h.step(c.down), c.force, kTol) << "to " << c.down;
-    // Back up: on the upper line again (elastic, 100 x the way back, passes it).
-    EXPECT_NEAR(h.step(c.up), 10.2f, kTol) << "back to " << c.up;
+    EXPECT_NEAR(h.step(c.up), c.up_force, kTol) << c.set << " to " << c.up;
+    EXPECT_NEAR(h.step(c.down), c.down_force, kTol) << c.set << " down to " << c.down;
+    EXPECT_NEAR(h.step(c.up), c.back_force, kTol) << c.set << " back to " << c.up;
   }
 }
 
