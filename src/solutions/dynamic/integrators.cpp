@@ -505,7 +505,11 @@ void apply_correction(int method, const IntegratorCall& s, const StepCorrection&
     incremental_increments(s, incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta), step_vectors(s));
     return;
   }
-  // The increments of the extended step, which its elements take.
+  take_extended_step(s);
+}
+
+void take_extended_step(const IntegratorCall& s) {
+  const Effective e = effective(kWilsonTheta, s);
   const Constants cd = wilson_constants(s.factor, s.dt, s.alpha, s.beta);
   const float* a = kv::rptr(s.a);
   const float* vel = kv::rptr(s.v);

@@ -142,6 +142,9 @@ bool solve_correction(int method, const IntegratorCall& call, const StepCorrecti
 // Y += scale * delta, and DD, DV, DA formed again from Y by the method's
 // relations (Wilson theta: the increments of its extended step).
 void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double scale);
+// Wilson theta: DD, DV, DA become the increments of the extended step as it
+// stands, which its elements then take.
+void take_extended_step(const IntegratorCall& call);
 // Wilson theta: the increments at t + DT from the corrected extended step,
 // and the step's linear residual added to RESID (restored by the caller to
 // what it held before the step).

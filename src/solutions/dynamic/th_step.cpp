@@ -722,9 +722,7 @@ bool StepLoop::equilibrium() {
     // Wilson theta iterates on its extended step: its elements take that
     // step's increments, the step's residual goes back to what it was.
     if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
-    std::fill(delta_.begin(), delta_.end(), 0.0);
-    apply_correction(method, integrator_call(kIntegratorStep, false),
-                     StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()}, 0.0);
+    take_extended_step(integrator_call(kIntegratorStep, false));
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     largest = step_residual(method, integrator_call(kIntegratorStep, false),
