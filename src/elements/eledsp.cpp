@@ -86,8 +86,10 @@ ElementMatrices element_matrices(int ielno) {
 bool every_state_repeatable() {
   const int nelem = kv::ctl(kv::kNELEM);
   for (int n = 1; n <= nelem; ++n) {
-    const ElementType* t = element_type(kv::izm(kv::izm(kv::ctl(kv::kELETAB) + n)));
-    if (t != nullptr && t->driver != nullptr && !t->repeatable_state) return false;
+    const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + n);
+    const ElementType* t = element_type(kv::izm(p));
+    if (t == nullptr || t->driver == nullptr) continue;
+    if (!t->repeatable_state || (t->repeatable_at != nullptr && !t->repeatable_at(p))) return false;
   }
   return true;
 }

@@ -72,8 +72,9 @@ struct ElementMatrices {
 ElementMatrices element_matrices(int ielno);
 
 // True when every element of the model is of a type whose state option can
-// be repeated within a step (ElementType::repeatable_state): only then do the
-// step loops iterate a step to equilibrium.
+// be repeated within a step (ElementType::repeatable_state, and each element
+// of a type that says so itself): only then do the step loops iterate a step
+// to equilibrium.
 bool every_state_repeatable();
 
 // ELEDSP: ltype is the caller's previous element type (set to this element's

@@ -52,6 +52,9 @@ struct ElementType {
   // loop asks. The step loops iterate a step to equilibrium only when every
   // element of the model is of such a type.
   bool repeatable_state = false;
+  // Where set, each element of such a type says so itself from its record
+  // (the rules its components follow); nullptr: every element of it can.
+  bool (*repeatable_at)(std::int64_t p) = nullptr;
 };
 
 // Enters a type. A type registered again replaces its facts and keeps its

@@ -588,13 +588,14 @@ void StepLoop::keep_diagonal() {
 // Equilibrium within a step: at most this many corrections. A step is in
 // equilibrium when the work a correction would do against its residual,
 // estimated from the stiffness diagonal (R_i^2 / K_ii summed), is within
-// kWorkTolerance of the larger of the step's own work and the input energy
-// so far: one measure for forces and moments alike, well above the square of
-// REAL storage's rounding, so an element that kept its tangent never makes a
-// step iterate.
+// kWorkTolerance of the largest of the step's load work, the work of its
+// increment on the stiffness diagonal and the input energy so far: one
+// measure for forces and moments alike (1E-10 of the work is about 1E-5 of
+// the forces), well above REAL storage's rounding, so an element that kept
+// its tangent never makes a step iterate.
 constexpr int kMaxCorrections = 30;
 constexpr int kMaxCuts = 4;
-constexpr double kWorkTolerance = 1.0e-12;
+constexpr double kWorkTolerance = 1.0e-10;
 // An estimate this far within the tolerance needs no solve to confirm it.
 constexpr double kSureShare = 1.0e-4;
 
@@ -628,8 +629,16 @@ bool StepLoop::equilibrium() {
     load_[i] = p;
     step_work += p * v.dudisp[i];
   }
+  // A step driven by support displacements alone has no load on its free
+  // rows: the work of its own increment on the stiffness diagonal scales it.
+  double own_work = 0.0;
+  for (std::size_t i = 0; i < l2; ++i) {
+    const double du = v.dudisp[i];
+    if (kdiag_[i] > 0.0) own_work += kdiag_[i] * du * du;
+  }
   const double allowed =
-      kWorkTolerance * std::max(std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+      kWorkTolerance * std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))),
+                                 own_work});
   const auto estimate = [&] {
     double work = 0.0;
     double largest = 0.0;

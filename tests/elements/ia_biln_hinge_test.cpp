@@ -36,6 +36,7 @@ struct Row {
   float da, db;      // the step's increments
   float qa, qb;      // by hand
   bool solved;       // the rule solves the step (else the committed terms split it)
+  int dir_a = 0;     // the direction A's material must read (0: its own)
 };
 
 TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
@@ -53,14 +54,27 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
   //    1.0E6 - 0.05 x 1.2E4; the far end 6.0E7 x -1.0E-4 = -6000.
   // 3. Elastic both ends, no limit reached: left to the committed terms.
   // 4. Yielded and going on: left to the committed terms (they are its pair).
+  // 5. A yielded end turning on (+1.0E-4) while its far end, which holds,
+  //    turns back four times as much: the hinge turns back (1.0E-4 - 2.0E-4
+  //    < 0), so both ends are elastic: A 1.2E4 - 2.4E4 = -1.2E4 (handed
+  //    1.0E6 - 0.05 x 1.2E4), B 6.0E3 - 4.8E4 = -4.2E4; A's material, which
+  //    would read its end rotation going on, is told it turns back.
+  // 6. The mirror of 5: the end turns back (-1.0E-4) but the far end's
+  //    4.0E-4 keeps its hinge turning on (-1.0E-4 + 2.0E-4 > 0), so the pair
+  //    of a yielded A carries the step: A 6.0E6 x -1.0E-4 + 3.0E6 x 4.0E-4 =
+  //    +600, B 3.0E6 x -1.0E-4 + 9.15E7 x 4.0E-4 = 36,300 (far end
+  //    3 x 0.95 + 4 x 0.05 = 3.05 EI/L); A's material is told it goes on.
   const float x = (4.0f * 1000200.0f - 2.0f * 95.0f) / 12.0f;
   const float z = (95.0f - 2.0f * x) / 4.0f;
   const float k = 100.0f / 3.0e9f;
-  const std::array<Row, 4> rows{{
+  const std::array<Row, 6> rows{{
       {"first yield", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, x * k, z * k, 1000200.0f, 0.0f, true},
       {"turns back", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, -1.0e-4f, 0.0f, 1.0e6f - 0.05f * 1.2e4f, -6000.0f, true},
       {"elastic", 0.0f, 0.0f, 1.0e5f, 0.0f, 0.0f, 0.0f, 1.0e-3f, 0.0f, 0.0f, 0.0f, false},
       {"keeps yielding", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, 1.0e-3f, 0.0f, 0.0f, 0.0f, false},
+      {"hinge turns back", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, 1.0e-4f, -4.0e-4f, 1.0e6f - 0.05f * 1.2e4f,
+       -4.2e4f, true, -1},
+      {"hinge turns on", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, -1.0e-4f, 4.0e-4f, 1.0e6f + 600.0f, 36300.0f, true, 1},
   }};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -68,20 +82,20 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
     const State b = law_b_end(r.yb, 1.0e6f, -1.0e6f);
     const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = r.ma, .mb = r.mb,
                          .dla = r.dla, .dlb = r.dlb, .da = r.da, .db = r.db};
-    float qa = 0.0f;
-    float qb = 0.0f;
+    PlaneForces f;
     ASSERT_NE(kIaBilnHinge.plane_forces, nullptr);
-    const bool solved = kIaBilnHinge.plane_forces(step, qa, qb);
+    const bool solved = kIaBilnHinge.plane_forces(step, f);
     EXPECT_EQ(solved, r.solved);
     if (!solved) continue;
-    EXPECT_NEAR(qa, r.qa, 1e-6 * 1.0e6 + 0.2);
-    EXPECT_NEAR(qb, r.qb, 0.2);
+    EXPECT_NEAR(f.qa, r.qa, 1e-6 * 1.0e6 + 0.2);
+    EXPECT_NEAR(f.qb, r.qb, 0.2);
+    EXPECT_EQ(f.dir_a, r.dir_a);
+    EXPECT_EQ(f.dir_b, 0);
     // The same step again gives the same forces: nothing is kept.
-    float qa2 = 0.0f;
-    float qb2 = 0.0f;
-    kIaBilnHinge.plane_forces(step, qa2, qb2);
-    EXPECT_EQ(qa2, qa);
-    EXPECT_EQ(qb2, qb);
+    PlaneForces g;
+    kIaBilnHinge.plane_forces(step, g);
+    EXPECT_EQ(g.qa, f.qa);
+    EXPECT_EQ(g.qb, f.qb);
   }
 }
 

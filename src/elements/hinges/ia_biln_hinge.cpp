@@ -274,31 +274,34 @@ bool yields_along_ratio(const float* s) {
          !materials::past_failure(s[ia::kMaxDuc], s[kDuct]);
 }
 
-// An end as the step starts: yielded or elastic, and its range. A yielded
-// end whose rotation turns back is elastic again in the range that starts
-// at its committed moment, as its rule has it.
+// An end as the step starts: yielded (on the side of its committed moment)
+// or elastic, and its range.
 struct EndStart {
   bool yielded = false;
   bool reversed = false;
   bool reached = false;  // reached a limit within the step
+  int side = 0;          // a yielded end's limit: +1 upper, -1 lower
   float lo = 0.0f;
   float hi = 0.0f;
   float y = 0.0f;  // the limit it reached
 };
 
-EndStart end_start(const float* s, float pl, float dl, float d) {
+EndStart end_start(const float* s, float pl) {
   EndStart e{.lo = s[kNegCapacity], .hi = s[kCapacity]};
   if (s[kYield] != 1.0f) return e;
-  const int side = pl >= 0.5f * (e.hi + e.lo) ? 1 : -1;
-  if (!materials::reversal::reverses(side, d, dl)) {
-    e.yielded = true;
-    return e;
-  }
+  e.yielded = true;
+  e.side = pl >= 0.5f * (e.hi + e.lo) ? 1 : -1;
+  return e;
+}
+
+// A yielded end that turns back is elastic again in the range that starts
+// at its committed moment, as its rule has it.
+void turn_back(EndStart& e, const float* s, float pl) {
+  e.yielded = false;
   e.reversed = true;
   const float mp = s[kNominal];
-  e.lo = side > 0 ? pl - 2.0f * mp : pl;
-  e.hi = side > 0 ? pl : pl + 2.0f * mp;
-  return e;
+  e.lo = e.side > 0 ? pl - 2.0f * mp : pl;
+  e.hi = e.side > 0 ? pl : pl + 2.0f * mp;
 }
 
 // The force to hand an end's material so that its rule gives t: a yielded
@@ -313,18 +316,60 @@ float material_force(const float* s, const EndStart& e, float pl, float t, float
 // The plane's step from event to event along the step's increment: the
 // pair of the ends' current flags carries the end moments until an elastic
 // end reaches a limit of its range, which yields it for the rest of the
-// step. The materials are then handed what makes their rules give these
-// moments; a step with no end reaching a limit or turning back is left to
-// the split by the committed terms, which gives the same.
-bool plane_forces(const PlaneStep& p, float& qa, float& qb) {
+// step. A yielded end turns back when its hinge does: the member is the
+// pair's elastic share (SP) beside a rigid-plastic one (1 - SP), whose
+// hinge turns by its end's rotation where the far end is hinged too and by
+// that plus half the far end's where the far end holds. Read so, the end
+// moments are continuous in the increment (the end rotation's own sign, the
+// material's test, jumps by the far end's share where it changes). The
+// materials are then handed what makes their rules give these moments; a
+// step with no end reaching a limit or turning back, and read alike by the
+// materials, is left to the split by the committed terms, which gives the
+// same.
+// The rules of both ends yield along one ratio of the elastic stiffness, or
+// both stay elastic.
+bool solves_plane(const float* a, const float* b) {
+  if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
+  const auto law_b = [](const float* s) {
+    const float code = s[kCode];
+    return code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
+  };
+  return law_b(a) && law_b(b) && a[kRatio] > kSmallRatio && a[kRatio] == b[kRatio];
+}
+
+bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
   if (!yields_along_ratio(sa) || !yields_along_ratio(sb) || sa[kRatio] != sb[kRatio]) return false;
   const float sp = sa[kRatio];
-  std::array<EndStart, 2> e{end_start(sa, p.ma, p.dla, p.dla + p.da), end_start(sb, p.mb, p.dlb, p.dlb + p.db)};
+  std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
+  const std::array<const float*, 2> s{sa, sb};
+  const std::array<float, 2> pl{p.ma, p.mb};
   std::array<float, 2> m{p.ma, p.mb};
   std::array<float, 2> du{p.da, p.db};
-  bool event = e[0].reversed || e[1].reversed;
+  // Each turn can make the other end's hinge turn too: at most two.
+  for (int pass = 0; pass < 2; ++pass) {
+    bool turned = false;
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (!e[i].yielded) continue;
+      const std::size_t j = 1 - i;
+      const float hinge = du[i] + (e[j].yielded ? 0.0f : 0.5f * du[j]);
+      if (hinge * static_cast<float>(e[i].side) < 0.0f) {
+        turn_back(e[i], s[i], pl[i]);
+        turned = true;
+      }
+    }
+    if (!turned) break;
+  }
+  // Where a yielded end's material would read its turn otherwise.
+  const std::array<float, 2> dl{p.dla, p.dlb};
+  std::array<int, 2> dir{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (s[i][kYield] != 1.0f) continue;
+    const bool reads_turn = materials::reversal::reverses(e[i].side, dl[i] + du[i], dl[i]);
+    if (reads_turn != e[i].reversed) dir[i] = e[i].reversed ? -e[i].side : e[i].side;
+  }
+  bool event = e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
   for (int pass = 0; pass < 3; ++pass) {
     PairTerms k;
     ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
@@ -359,8 +404,10 @@ bool plane_forces(const PlaneStep& p, float& qa, float& qb) {
     w.reached = true;
   }
   if (!event) return false;
-  qa = material_force(sa, e[0], p.ma, m[0], sp);
-  qb = material_force(sb, e[1], p.mb, m[1], sp);
+  out.qa = material_force(sa, e[0], p.ma, m[0], sp);
+  out.qb = material_force(sb, e[1], p.mb, m[1], sp);
+  out.dir_a = dir[0];
+  out.dir_b = dir[1];
   return true;
 }
 
@@ -410,6 +457,7 @@ const HingeModel kIaBilnHinge{
     .axial_changed = axial_changed,
     .state_changed = state_changed,
     .plane_forces = plane_forces,
+    .solves_plane = solves_plane,
     .trial_plastic = trial_plastic,
     .after_state = after_state,
     .quiet_end = quiet_end,

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -984,8 +985,10 @@ void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, con
 }
 
 // A plane whose ends' model solves the step as a whole: the forces its
-// materials are handed instead of the split by the committed terms.
-void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::array<float, 7>& q) {
+// materials are handed instead of the split by the committed terms, and
+// the direction each end's step must show its material (0: its own).
+void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::array<float, 7>& q,
+                  std::array<int, 7>& dir) {
   const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
   const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
   const float* ul = m.real(kUl);
@@ -1000,11 +1003,12 @@ void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::ar
                        .dlb = ul[db - 1],
                        .da = dul[da - 1],
                        .db = dul[db - 1]};
-  float qa = 0.0f;
-  float qb = 0.0f;
-  if (!h.plane_forces(step, qa, qb)) return;
-  q[static_cast<std::size_t>(pl.ca)] = qa;
-  q[static_cast<std::size_t>(pl.cb)] = qb;
+  PlaneForces f;
+  if (!h.plane_forces(step, f)) return;
+  q[static_cast<std::size_t>(pl.ca)] = f.qa;
+  q[static_cast<std::size_t>(pl.cb)] = f.qb;
+  dir[static_cast<std::size_t>(pl.ca)] = f.dir_a;
+  dir[static_cast<std::size_t>(pl.cb)] = f.dir_b;
 }
 
 // The component response: each material driven to the deformation of its
@@ -1021,10 +1025,11 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
   // its one-pass results are made with; one that the loop brings into
   // equilibrium solves each plane as a whole.
   const bool whole_step = kv::solsta().iterating;
+  std::array<int, 7> dir{};
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
     if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)
-      plane_forces(m, pl, *h, q);
+      plane_forces(m, pl, *h, q, dir);
   }
 
   std::array<Driven, 7> out{};
@@ -1039,6 +1044,11 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
     } else {
       end_deformations(m, k, models[static_cast<std::size_t>(k)], q[static_cast<std::size_t>(k)],
                        theta[static_cast<std::size_t>(k)], d, dl);
+      // The plane read the end's turn otherwise than its rotation shows it:
+      // the rule's test sees the plane's direction, one rounding unit long.
+      const int w = dir[static_cast<std::size_t>(k)];
+      if (w != 0) dl = std::nextafter(d, w > 0 ? -std::numeric_limits<float>::infinity()
+                                               : std::numeric_limits<float>::infinity());
     }
     out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
   }
@@ -1268,6 +1278,12 @@ void state(EleCall& c, const Member& m) {
   }
   if (m.reduced())
     for (int i = 0; i < 12; ++i) dfl[i] += corr[static_cast<std::size_t>(i)];
+  // A component whose material carries nothing (a failed spring) carries
+  // exactly nothing, whatever rounding the corrections of the passes left.
+  for (int k = kMyA; k <= kFx; ++k) {
+    const int dof = kComponentDof[static_cast<std::size_t>(k)];
+    if (q[static_cast<std::size_t>(k)] == 0.0f) dfl[dof - 1] = -fl[dof - 1];
+  }
 }
 
 // ---------------------------------------------------------------- option 5
@@ -1748,6 +1764,18 @@ void reset(EleCall& c, const Member& m) {
 
 namespace beam_column {
 
+bool whole_step_state(const Member& m) {
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* a = model_of(m, pl.ca);
+    const HingeModel* b = model_of(m, pl.cb);
+    if (a == nullptr && b == nullptr) continue;
+    if (a != b || a->plane_forces == nullptr || a->solves_plane == nullptr ||
+        !a->solves_plane(m.committed(pl.ca), m.committed(pl.cb)))
+      return false;
+  }
+  return true;
+}
+
 void run_option(EleCall& c, const Member& m, std::string_view invalid_option) {
   switch (c.iopt) {
     case kEleCheck: check(c, m); break;
@@ -1771,5 +1799,7 @@ void run_option(EleCall& c, const Member& m, std::string_view invalid_option) {
 }  // namespace beam_column
 
 void ele09(EleCall& c) { run_option(c, member(c), "INVALID OPTION IN ELE-09, IOPT="); }
+
+bool ele09_repeatable(std::int64_t p) { return beam_column::whole_step_state(beam_column::Member{p, kLayout}); }
 
 }  // namespace elements

@@ -92,6 +92,17 @@ struct PlaneStep {
   float db = 0.0f;
 };
 
+// What a plane solved as a whole hands its ends' materials: the forces, and
+// for a yielded end whose rule would read the turn of its hinge otherwise
+// than the plane does, the direction its step must show (+1 or -1; 0: the
+// end rotation's own increment tells it).
+struct PlaneForces {
+  float qa = 0.0f;
+  float qb = 0.0f;
+  int dir_a = 0;
+  int dir_b = 0;
+};
+
 enum class Capacity { none, message, event };
 
 struct EndOutcome {
@@ -190,7 +201,9 @@ struct HingeModel {
   // element splits the step by the committed terms). A function of the
   // committed state and the increment alone, continuous in it where the
   // ends' rules are, whose slope is the pair of the trial states.
-  bool (*plane_forces)(const PlaneStep& step, float& qa, float& qb) = nullptr;
+  bool (*plane_forces)(const PlaneStep& step, PlaneForces& out) = nullptr;
+  // The two ends' rules are ones plane_forces solves (nullptr: never).
+  bool (*solves_plane)(const float* a, const float* b) = nullptr;
   // A bending end after the material's response: its trial plastic rotation
   // (left as it is where the model keeps none). A pure function of the
   // trial, so that a state determination may be repeated.

@@ -11,6 +11,8 @@ namespace elements {
 
 // ELE10: the driver of type 10 for element options 1 to 14.
 void ele10(EleCall& c);
+// The member's state can be determined again within a step (its hinges' rules).
+bool ele10_repeatable(std::int64_t p);
 
 namespace mr_end {
 
@@ -27,18 +29,18 @@ inline constexpr beam_column::Layout kLayout{10, kA, kBase, true};
 }  // namespace mr_end
 
 // Type 10 in the element registry.
-// Its state can be determined again within a step, but not yet as a smooth
-// function of the step's deformation: the step is split between hinge and
-// member by the committed terms, so where a hinge turns back the force has a
-// kink (the member's elastic slope against the yielded one), and a step
-// loop's corrections cycle about it. An IA_BILN pair solves its step as a
-// whole once the type is marked (the model's plane_forces); the flexibility
-// hinges still split it by the committed terms. It is not marked repeatable
-// yet: a model with one takes each step in one pass.
+// A member whose bending planes are elastic or have an IA_BILN pair that
+// yields along one ratio at both ends solves each plane over the step's
+// whole increment, so its state is a continuous function of it and a step
+// loop can bring it into equilibrium. The flexibility hinges (HINGE, MR2,
+// TAKEDA, LONG_OWJG) split the step between hinge and member by the
+// committed terms, which gives the force a kink where a hinge turns back
+// and makes corrections cycle about it: a model with one takes each step in
+// one pass.
 inline constexpr ElementType kMrEndType{
     .code = 10, .keyword = "MR_END", .nrinp = mr_end::kInputValues, .nwords = mr_end::kRecordWords,
     .driver = ele10, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = mr_end::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true};
+    .quiet_ductility = true, .repeatable_state = true, .repeatable_at = ele10_repeatable};
 
 }  // namespace elements

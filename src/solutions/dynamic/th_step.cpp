@@ -47,13 +47,15 @@ constexpr float kDisplacementLimit = 300.0f;
 // load on its solution) and the input energy so far: one measure for forces
 // and moments alike. It is first estimated from the effective matrix's
 // diagonal, and only a residual that passes the estimate is solved for. The
-// tolerance lies well above the square of REAL storage's rounding (6E-8), so
-// an element that kept its tangent never makes a step iterate.
+// tolerance (1E-10 of the work, about 1E-5 of the forces) lies well above
+// REAL storage's rounding of the sums of element forces, so an element that
+// kept its tangent never makes a step iterate, and a yielding frame's steps
+// are not held to that rounding.
 constexpr int kMaxCorrections = 30;
 constexpr int kMaxCuts = 4;
 // An estimate this far within the tolerance needs no solve to confirm it.
 constexpr double kSureShare = 1.0e-4;
-constexpr double kWorkTolerance = 1.0e-12;
+constexpr double kWorkTolerance = 1.0e-10;
 
 float* vec(int word) { return kv::rptr(ctl(word)); }
 
