@@ -80,6 +80,31 @@ TEST(EquilibriumSteps, StiffYieldingSpringSettlesAsTheStepShrinks) {
   }
 }
 
+// Damping proportional to the stiffness (BETA 1.0E-4 beside the deck's
+// ALPHA 2.0) is taken with the stiffness a step started with, also when the
+// step's corrections form the spring's yielded tangent: its force then does
+// not jump with each formation, and the corrections converge. Taken with
+// each formed tangent it ended steps out of equilibrium (status 3); in one
+// pass a step the peak wandered (1.86 in at DT 0.0025 with a balance 16 %
+// off, 3.34 in at 0.000625). Now every step size closes its balance and
+// gives the same peak within 1 %.
+TEST(EquilibriumSteps, StiffnessDampingKeepsTheStepsStartingStiffness) {
+  std::vector<double> peaks;
+  for (const double dt : {0.01, 0.005, 0.0025, 0.00125}) {
+    const std::string deck = replaced(stiff_spring_deck(dt, true), "\n2.0 0.0\n", "\n2.0 0.0001\n");
+    const kvtest::RunResult r = kvtest::run_deck(deck, "stiff_spring_damped", 120);
+    SCOPED_TRACE("DT " + std::to_string(dt));
+    EXPECT_EQ(r.status, 0) << r.console;
+    peaks.push_back(std::fabs(peak_dx(r.output, 2)));
+    const auto balances = kvtest::energy_balances(r.output);
+    ASSERT_GT(balances.size(), 5u);
+    for (std::size_t i = 3; i < balances.size(); ++i) EXPECT_LE(std::fabs(balances[i].error), 1.0) << "balance " << i;
+  }
+  const auto [low, high] = std::minmax_element(peaks.begin(), peaks.end());
+  EXPECT_LT(*high - *low, 0.01 * *high);
+  EXPECT_GT(*low, 2.4);
+}
+
 // Wilson theta iterates on its extended step: with the unbalance of each
 // interpolated step end carried, it settles on the same sway.
 TEST(EquilibriumSteps, WilsonThetaSettlesOnTheSameSway) {

@@ -29,14 +29,21 @@ ColumnView column(std::int64_t a, std::int64_t mdiag, int j) {
   return {kv::skyptr(a) + md[j - 1] - 1, md[j] - md[j - 1]};
 }
 
-// KEFF = a*K + b*M - c*KG over the free block, in the merged profile of
-// KEFFDG, one column at a time over the stored terms of the three matrices (a
+// A share a0 of K taken from other terms in K's profile (the stiffness a
+// step started with, which its damping keeps): none when k0 is nullptr.
+struct DampingShare {
+  const kv::SkyReal* k0 = nullptr;
+  float a0 = 0.0f;
+};
+
+// KEFF = a*K + a0*K0 + b*M - c*KG over the free block, in the merged profile
+// of KEFFDG, one column at a time over the stored terms of the matrices (a
 // term outside a matrix's profile counts as zero), written into out. With
 // compare, returns the first column whose terms differ from what out held,
 // else (and when none differs) NFREE + 1. With `only` (per equation) the
 // columns it does not mark are known to hold their terms already.
 int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal* out, bool compare,
-                 const unsigned char* only = nullptr) {
+                 const unsigned char* only = nullptr, DampingShare d = {}) {
   const bool with_kg = s.kgdata3 == 2;
   const std::int32_t* md = kv::iptr(s.keffdg);
   int first_changed = s.nfree + 1;
@@ -46,11 +53,17 @@ int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal
     const ColumnView k = column(s.k, s.kmdiag, gc);
     const ColumnView m = column(s.m, s.mmdiag, gc);
     const ColumnView g = with_kg ? column(s.kg, s.kgmdiag, gc) : ColumnView{};
+    ColumnView k0{};
+    if (d.k0 != nullptr) {
+      const std::int32_t* kmd = kv::iptr(s.kmdiag);
+      k0 = {d.k0 + kmd[gc - 1] - 1, kmd[gc] - kmd[gc - 1]};
+    }
     kv::SkyReal* e = out + md[col - 1] - 1;
     const int height = md[col] - md[col - 1];
     bool same = true;
     for (int q = 0; q < height; ++q) {
       float v = a * k.term(q) + b * m.term(q);
+      if (d.k0 != nullptr) v += d.a0 * k0.term(q);
       if (with_kg) v -= c * g.term(q);
       same = same && std::bit_cast<std::uint32_t>(v) == std::bit_cast<std::uint32_t>(e[q]);
       e[q] = v;
@@ -63,15 +76,16 @@ int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal
 // Builds KEFF = a*K + b*M - c*KG for a reduction. Returns the first column
 // whose terms changed since the last build: the columns before it may keep
 // their factors (1 when nothing was kept, at most NFREE).
-int build_keff(const IntegratorCall& s, float a, float b, float c) {
+int build_keff(const IntegratorCall& s, float a, float b, float c, DampingShare d = {}) {
   kv::SkyReal* keff = kv::skyptr(s.keff);
   if (s.keff_terms == nullptr) {
-    combine_keff(s, a, b, c, keff, false);
+    combine_keff(s, a, b, c, keff, false, nullptr, d);
     return 1;
   }
   const bool kept = *s.keff_terms_kept;
-  const int first = kept ? std::min(combine_keff(s, a, b, c, s.keff_terms, true, s.k_changed), s.nfree) : 1;
-  if (!kept) combine_keff(s, a, b, c, s.keff_terms, false);
+  const int first =
+      kept ? std::min(combine_keff(s, a, b, c, s.keff_terms, true, s.k_changed, d), s.nfree) : 1;
+  if (!kept) combine_keff(s, a, b, c, s.keff_terms, false, nullptr, d);
   *s.keff_terms_kept = true;
   const std::int32_t* md = kv::iptr(s.keffdg);
   const int from = solvers::refactored_from(first);
@@ -190,7 +204,7 @@ bool solve_keff(const IntegratorCall& s, int reduce_from, std::int32_t& istop) {
 // carries the solver's columns. False after a zero pivot (istop set by the
 // solver).
 bool solve_refined(const IntegratorCall& s, int reduce_from, double a, double bm, double c, const StepVectors& v,
-                   std::int32_t& istop) {
+                   std::int32_t& istop, DampingShare d = {}) {
   float* pbar = kv::rptr(s.pbar);
   const int lo = s.ncond;
   for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(v.b[lo + k]);
@@ -200,6 +214,7 @@ bool solve_refined(const IntegratorCall& s, int reduce_from, double a, double bm
     v.p[lo + k] = 0.0;
   }
   add_keff_product(s, a, bm, c, v.y, v.p);
+  if (d.k0 != nullptr) solvers::skymul_double(lo + 1, lo + s.nfree, kv::iptr(s.kmdiag), d.k0, v.y, v.p, d.a0);
   for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(v.b[lo + k] - v.p[lo + k]);
   if (!solve_keff(s, 0, istop)) return false;
   for (int k = 0; k < s.nfree; ++k) v.y[lo + k] += pbar[k];
@@ -482,20 +497,56 @@ double step_residual(int method, const IntegratorCall& s, const StepCorrection& 
   const int lo = s.ncond;
   for (int k = 0; k < s.nfree; ++k) sc.work[lo + k] = 0.0;
   add_keff_product(s, e.a, e.bm, e.c, e.y, sc.work);
-  double largest = 0.0;
   for (int k = 0; k < s.nfree; ++k) {
     const int i = lo + k;
     sc.resid[i] = e.b[i] - sc.work[i] - static_cast<double>(sc.funbal[i]);
-    largest = std::max(largest, std::fabs(sc.resid[i]));
   }
+  if (sc.k0 != nullptr && s.beta != 0.0f) {
+    // K Y holds the damping force of the step's velocity increment, beta K
+    // dV: with K formed again from a trial state that force would jump with
+    // the tangent, so it is taken back to the stiffness the step started
+    // with, R += (K - K0) z, z = beta dV (the share of KEFF's K beyond 1
+    // times Y for Wilson theta, whose load holds the rest with K0).
+    if (method == kWilsonTheta) {
+      for (int k = 0; k < s.nfree; ++k) sc.work[lo + k] = (e.a - 1.0) * e.y[lo + k];
+    } else {
+      const Constants cd = incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta);
+      const StepVectors v = step_vectors(s);
+      for (int k = 0; k < s.nfree; ++k) {
+        const int i = lo + k;
+        const double dd = cd.c1 * (v.y[i] + cd.beta * v.r[i]);
+        sc.work[i] = cd.beta * (cd.c10 * dd - v.r[i]);
+      }
+    }
+    add_free_product_double(s, s.k, s.kmdiag, sc.work, sc.resid, 1.0);
+    solvers::skymul_double(lo + 1, lo + s.nfree, kv::iptr(s.kmdiag), sc.k0, sc.work, sc.resid, -1.0);
+  }
+  double largest = 0.0;
+  for (int k = 0; k < s.nfree; ++k) largest = std::max(largest, std::fabs(sc.resid[lo + k]));
   return largest;
 }
 
 bool solve_correction(int method, const IntegratorCall& s, const StepCorrection& sc, std::int32_t& istop) {
   const Effective e = effective(method, s);
-  const int reduce_from = s.newkef ? build_keff(s, e.af, e.bmf, e.cf) : 0;
+  // With the damping kept on the stiffness the step started with, the
+  // correction's matrix takes that share of K from it: KEFF's K stands for
+  // the stiffness and its damping together (the incremental methods solve
+  // for dD + BETA dV, of which dD is the share C1; Wilson theta's K is the
+  // stiffness once and C10 - 1 times its damping).
+  double a = e.a;
+  DampingShare d;
+  if (sc.k0 != nullptr && s.beta != 0.0f) {
+    a = method == kWilsonTheta ? 1.0
+                               : incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta).c1;
+    d = {sc.k0, static_cast<float>(e.a - a)};
+  }
+  const int reduce_from =
+      s.newkef ? build_keff(s, d.k0 != nullptr ? static_cast<float>(a) : e.af, e.bmf, e.cf, d) : 0;
+  // Its terms are not those of K alone, whose changed columns the next
+  // build would take again: that build takes every column.
+  if (d.k0 != nullptr && s.keff_terms_kept != nullptr) *s.keff_terms_kept = false;
   const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
-  return solve_refined(s, reduce_from, e.a, e.bm, e.c, w, istop);
+  return solve_refined(s, reduce_from, a, e.bm, e.c, w, istop, d);
 }
 
 void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double scale) {

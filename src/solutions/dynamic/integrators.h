@@ -126,6 +126,10 @@ struct StepCorrection {
   double* resid = nullptr;        // R on the free equations (out of step_residual)
   double* delta = nullptr;        // the correction of Y (out of solve_correction)
   double* work = nullptr;         // products
+  // The stiffness terms the step started with (K's profile), once the
+  // tangent was formed again within the step: the stiffness-proportional
+  // damping stays theirs (nullptr: K is still the step's first).
+  const kv::SkyReal* k0 = nullptr;
 };
 
 // B.Y over the free equations: the step's own work, the scale of the tolerance.

@@ -213,6 +213,10 @@ class StepLoop {
   bool k_columns_known_ = false;
   // The step's residual, correction and products (NEQ each), sized once.
   std::vector<double> resid_, delta_, work_, resid2_;
+  // The stiffness terms a step started with, kept once a correction forms
+  // the tangent again, when the damping is proportional to the stiffness.
+  std::vector<kv::SkyReal> k0_;
+  bool k0_used_ = false;  // the step's damping is that of k0_
   // Wilson theta: the solution and load of the extended step (2 x NEQ), and
   // the step residual RESID held before the step.
   std::vector<double> extended_;
@@ -423,9 +427,13 @@ void StepLoop::damping_forces() {
 
   if (beta != 0.0f && h_.k > 0) {
     if (trace_f_) fio::write_list(kOut, " *---- DAMPING FORCE/REACT DUE TO STIFFNESS");
-    solvers::skymul(trace_f_, true, h_.nstk, neq_, lo, ncf_, lo, ncf_, h_.kmdiag, h_.k, h_.dfdamp, ctl(kv::kDVELOC));
-    solvers::skymul(trace_f_, true, h_.nstk, neq_, ncf_ + 1, neq_, 1, ncf_, h_.kmdiag, h_.k, h_.dfdamp,
-                    ctl(kv::kDVELOC));
+    // A step brought into equilibrium formed K again, but its damping is
+    // that of the stiffness it started with, as its equilibrium took it.
+    const kv::SkyReal* kterms = k0_used_ ? k0_.data() : kv::skyptr(h_.k);
+    const std::int32_t* kmd = kv::iptr(h_.kmdiag);
+    const float* dvel = kv::rptr(ctl(kv::kDVELOC));
+    solvers::skymul(trace_f_, true, h_.nstk, neq_, lo, ncf_, lo, ncf_, kmd, kterms, dfdamp, dvel);
+    solvers::skymul(trace_f_, true, h_.nstk, neq_, ncf_ + 1, neq_, 1, ncf_, kmd, kterms, dfdamp, dvel);
     if (h_.kgdata[3] == 2 && h_.kg > 0) {
       if (trace_f_) fio::write_list(kOut, " *---- DAMPING FORCE/REACT DUE TO KG ");
       solvers::skymul(trace_f_, true, h_.nstg, neq_, lo, ncf_, lo, ncf_, h_.kgmdiag, h_.kg, h_.workv, ctl(kv::kDVELOC));
@@ -689,6 +697,7 @@ void StepLoop::element_state() {
 // step's unbalance: FUNBAL's free rows take the residual's negative, for the
 // next step to carry (UNBAL T) or drop. False when the loop must end.
 bool StepLoop::equilibrium() {
+  k0_used_ = false;
   if (!iterates_) return true;
   const std::size_t n = static_cast<std::size_t>(neq_);
   if (resid_.size() != n) {
@@ -731,11 +740,14 @@ bool StepLoop::equilibrium() {
                             StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()});
   }
 
+  // The stiffness terms the step started with, once a correction formed K
+  // again and the damping is proportional to the stiffness.
+  const kv::SkyReal* k0 = nullptr;
   // The correction of the residual as it stands (the effective matrix
   // formed again first when asked) and the work it would do: false after a
   // zero pivot.
   const auto correction_work = [&](bool newkef, double& work) {
-    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
+    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data(), k0};
     if (!solve_correction(method, integrator_call(kIntegratorStep, newkef), sc, istop)) return false;
     work = 0.0;
     for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
@@ -761,6 +773,18 @@ bool StepLoop::equilibrium() {
       }
     }
     if (pass == kMaxCorrections) break;
+    // The stiffness the step started with, for its damping (K is formed
+    // again below).
+    const IntegratorCall call = integrator_call(kIntegratorStep, false);
+    if (pass == 0 && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) {
+      const std::int32_t* md = kv::iptr(call.kmdiag);
+      const kv::SkyReal* k = kv::skyptr(call.k);
+      k0_.assign(k, k + (md[neq_] - 1));
+    }
+    if (call.beta != 0.0f && !k0_.empty()) {
+      k0 = k0_.data();
+      k0_used_ = true;
+    }
     // The tangent of the trial state.
     kv::solsta().trial_tangent = true;
     elements::form_changed(k_memory_);
@@ -796,7 +820,7 @@ bool StepLoop::equilibrium() {
       // The residual goes to the work vector first: the cut needs the one
       // the correction was solved for.
       largest = step_residual(method, integrator_call(kIntegratorStep, false),
-                              StepCorrection{funbal, work_.data(), delta_.data(), resid2_.data()});
+                              StepCorrection{funbal, work_.data(), delta_.data(), resid2_.data(), k0});
       if (cut == kMaxCuts ||
           residual_work_estimate(method, integrator_call(kIntegratorStep, false), work_.data()) < before)
         break;
