@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "elements/hinges/ia_biln_hinge.h"
 #include "elements/inelastic/hinge_model.h"
@@ -16,14 +17,15 @@ namespace ia = materials::ia_biln;
 
 using State = std::array<float, ia::kNState + 1>;
 
-State law_b_end(float yield_flag, float pyp, float pyn) {
+State law_b_end(float yield_flag, float pyp, float pyn, float sp = 0.05f) {
   State s{};
   s[ia::kEI] = 3.0e9f;
   s[ia::kPYP] = pyp;
   s[ia::kPYN] = pyn;
   s[ia::kYield] = yield_flag;
   s[ia::kElas] = 1.0f;
-  s[ia::kSP] = 0.05f;
+  s[ia::kSP] = sp;
+  s[ia::kLength] = 100.0f;
   s[ia::kMP] = 1.0e6f;
   return s;
 }
@@ -96,6 +98,42 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
     kIaBilnHinge.plane_forces(step, g);
     EXPECT_EQ(g.qa, f.qa);
     EXPECT_EQ(g.qb, f.qb);
+  }
+}
+
+// Law B without a post-yield ratio (SP 0): a yielded end holds its limit,
+// and the far end of a yielded one sees 3EI/L. Its rule takes the moment of
+// an end that turns back from the end rotation's step (4EI/L times it), so
+// the plane hands it that step; an end that reaches its limit within the
+// step is handed the elastic force of the whole step, which places its
+// yield where the step reached it.
+// 1. Yielded A turns back by 1.0E-4, B still: A 1.0E6 - 1.2E4 from the
+//    step -1.0E-4 (4EI/L = 1.2E8), B 6.0E7 x -1.0E-4 = -6000.
+// 2. From rest, A turned by 2 x 1.0E6 / 1.2E8, B still: A reaches 1.0E6
+//    halfway (handed 2.0E6, the whole step's elastic moment), B takes
+//    6.0E7 x 0.0083333 = 5.0E5 before, nothing after (A's pair row is 0).
+TEST(IaBilnHinge, APlaneWithoutPostYieldRatioHoldsItsLimit) {
+  struct FlatRow {
+    const char* what;
+    float ya, ma, da;
+    float qa, qb, step_a;
+  };
+  const std::array<FlatRow, 2> rows{{
+      {"turns back", 1.0f, 1.0e6f, -1.0e-4f, 1.0e6f - 1.2e4f, -6000.0f, -1.0e-4f},
+      {"first yield halfway", 0.0f, 0.0f, 2.0e6f / 1.2e8f, 2.0e6f, 5.0e5f, 0.0f},
+  }};
+  for (const FlatRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    const State a = law_b_end(r.ya, 1.0e6f, -1.0e6f, 0.0f);
+    const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = r.ma, .mb = 0.0f,
+                         .dla = 0.02f, .dlb = 0.0f, .da = r.da, .db = 0.0f};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, r.qa, 1e-6 * std::fabs(r.qa) + 0.5);
+    EXPECT_NEAR(f.qb, r.qb, 0.5);
+    EXPECT_NEAR(f.step_a, r.step_a, 1e-9);
+    EXPECT_EQ(f.step_b, 0.0f);
   }
 }
 

@@ -266,11 +266,20 @@ void interaction(Interaction& in) {
 
 constexpr float kSmallRatio = 1.0e-5f;  // SP at or below it: the rule holds on its limit
 
-// The rule yields along SP times the elastic stiffness (codes 1, 3-6).
-bool yields_along_ratio(const float* s) {
+// Law B (codes 1, 3-6): yields along SP times the elastic stiffness, or
+// holds on its limit without a post-yield ratio.
+bool law_b(const float* s) {
   const float code = s[kCode];
-  const bool law_b = code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
-  return law_b && s[kRatio] > kSmallRatio && (s[kYield] == 0.0f || s[kYield] == 1.0f) &&
+  return code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
+}
+
+// The rule holds on its limit once yielded (no post-yield ratio).
+bool flat(const float* s) { return s[kRatio] <= kSmallRatio; }
+
+// An end whose step the plane can solve: law B of a ratio not below 0,
+// yielded or elastic, not failed.
+bool plane_end(const float* s) {
+  return law_b(s) && s[kRatio] >= 0.0f && (s[kYield] == 0.0f || s[kYield] == 1.0f) &&
          !materials::past_failure(s[ia::kMaxDuc], s[kDuct]);
 }
 
@@ -283,7 +292,8 @@ struct EndStart {
   int side = 0;          // a yielded end's limit: +1 upper, -1 lower
   float lo = 0.0f;
   float hi = 0.0f;
-  float y = 0.0f;  // the limit it reached
+  float y = 0.0f;   // the limit it reached ...
+  float at = 0.0f;  // ... at this fraction of the step
 };
 
 EndStart end_start(const float* s, float pl) {
@@ -306,11 +316,37 @@ void turn_back(EndStart& e, const float* s, float pl) {
 
 // The force to hand an end's material so that its rule gives t: a yielded
 // end that turned back scales the force past its committed one by SP, and
-// an end that reaches its limit keeps SP times the force past it.
+// an end that reaches its limit keeps SP times the force past it. A rule
+// without a post-yield ratio holds on the limit whatever it is handed: it
+// gets the elastic force of the whole step, which places its yield
+// deformation where the step reached the limit.
 float material_force(const float* s, const EndStart& e, float pl, float t, float sp) {
+  if (flat(s)) {
+    if (!e.reached) return t;
+    return e.at > 0.0f ? pl + (e.y - pl) / e.at : e.y + (e.y - pl);
+  }
   float p = e.reached ? e.y + (t - e.y) / sp : t;
   if (s[kYield] == 1.0f && e.reversed) p = pl + sp * (p - pl);
   return p;
+}
+
+// The step of the end rotation a flat rule must read when the end turns
+// back: the rule takes its elastic moment from it (4 EI / L times it), so it
+// is the one that gives the plane's moment (0.0: none needed).
+float flat_step(const float* s, const EndStart& e, float pl, float t, float length) {
+  if (!flat(s) || s[kYield] != 1.0f || !e.reversed) return 0.0f;
+  float len = s[ia::kLength];
+  if (!(len > 0.0f)) len = length;
+  const float k = 4.0f * s[kTangent] / len;
+  const float x = e.reached ? material_force(s, e, pl, t, 0.0f) : t;
+  return k > 0.0f ? (x - pl) / k : 0.0f;
+}
+
+// The rules of both ends are law B of one ratio (none included), or both
+// stay elastic.
+bool solves_plane(const float* a, const float* b) {
+  if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
+  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && a[kRatio] == b[kRatio];
 }
 
 // The plane's step from event to event along the step's increment: the
@@ -326,21 +362,10 @@ float material_force(const float* s, const EndStart& e, float pl, float t, float
 // step with no end reaching a limit or turning back, and read alike by the
 // materials, is left to the split by the committed terms, which gives the
 // same.
-// The rules of both ends yield along one ratio of the elastic stiffness, or
-// both stay elastic.
-bool solves_plane(const float* a, const float* b) {
-  if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
-  const auto law_b = [](const float* s) {
-    const float code = s[kCode];
-    return code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
-  };
-  return law_b(a) && law_b(b) && a[kRatio] > kSmallRatio && a[kRatio] == b[kRatio];
-}
-
 bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
-  if (!yields_along_ratio(sa) || !yields_along_ratio(sb) || sa[kRatio] != sb[kRatio]) return false;
+  if (!plane_end(sa) || !plane_end(sb) || sa[kRatio] != sb[kRatio]) return false;
   const float sp = sa[kRatio];
   std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
   const std::array<const float*, 2> s{sa, sb};
@@ -370,6 +395,7 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     if (reads_turn != e[i].reversed) dir[i] = e[i].reversed ? -e[i].side : e[i].side;
   }
   bool event = e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
+  float done = 0.0f;  // the share of the step behind the events so far
   for (int pass = 0; pass < 3; ++pass) {
     PairTerms k;
     ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
@@ -402,12 +428,16 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     m[static_cast<std::size_t>(which)] = w.y;
     w.yielded = true;
     w.reached = true;
+    w.at = done + first * (1.0f - done);
+    done = w.at;
   }
   if (!event) return false;
   out.qa = material_force(sa, e[0], p.ma, m[0], sp);
   out.qb = material_force(sb, e[1], p.mb, m[1], sp);
   out.dir_a = dir[0];
   out.dir_b = dir[1];
+  out.step_a = flat_step(sa, e[0], p.ma, m[0], p.length);
+  out.step_b = flat_step(sb, e[1], p.mb, m[1], p.length);
   return true;
 }
 

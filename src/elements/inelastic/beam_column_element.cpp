@@ -988,7 +988,7 @@ void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, con
 // materials are handed instead of the split by the committed terms, and
 // the direction each end's step must show its material (0: its own).
 void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::array<float, 7>& q,
-                  std::array<int, 7>& dir) {
+                  std::array<int, 7>& dir, std::array<float, 7>& turn) {
   const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
   const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
   const float* ul = m.real(kUl);
@@ -1009,6 +1009,8 @@ void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::ar
   q[static_cast<std::size_t>(pl.cb)] = f.qb;
   dir[static_cast<std::size_t>(pl.ca)] = f.dir_a;
   dir[static_cast<std::size_t>(pl.cb)] = f.dir_b;
+  turn[static_cast<std::size_t>(pl.ca)] = f.step_a;
+  turn[static_cast<std::size_t>(pl.cb)] = f.step_b;
 }
 
 // The component response: each material driven to the deformation of its
@@ -1026,10 +1028,11 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
   // equilibrium solves each plane as a whole.
   const bool whole_step = kv::solsta().iterating;
   std::array<int, 7> dir{};
+  std::array<float, 7> turn{};
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
     if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)
-      plane_forces(m, pl, *h, q, dir);
+      plane_forces(m, pl, *h, q, dir, turn);
   }
 
   std::array<Driven, 7> out{};
@@ -1045,10 +1048,16 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
       end_deformations(m, k, models[static_cast<std::size_t>(k)], q[static_cast<std::size_t>(k)],
                        theta[static_cast<std::size_t>(k)], d, dl);
       // The plane read the end's turn otherwise than its rotation shows it:
-      // the rule's test sees the plane's direction, one rounding unit long.
+      // the rule's test sees the plane's direction, one rounding unit long,
+      // or the step its force is taken from.
       const int w = dir[static_cast<std::size_t>(k)];
-      if (w != 0) dl = std::nextafter(d, w > 0 ? -std::numeric_limits<float>::infinity()
-                                               : std::numeric_limits<float>::infinity());
+      const float st = turn[static_cast<std::size_t>(k)];
+      if (st != 0.0f) {
+        dl = d - st;
+      } else if (w != 0) {
+        dl = std::nextafter(d, w > 0 ? -std::numeric_limits<float>::infinity()
+                                     : std::numeric_limits<float>::infinity());
+      }
     }
     out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
   }

@@ -95,12 +95,15 @@ struct PlaneStep {
 // What a plane solved as a whole hands its ends' materials: the forces, and
 // for a yielded end whose rule would read the turn of its hinge otherwise
 // than the plane does, the direction its step must show (+1 or -1; 0: the
-// end rotation's own increment tells it).
+// end rotation's own increment tells it), or the increment itself where the
+// rule takes its force from it (0.0: none).
 struct PlaneForces {
   float qa = 0.0f;
   float qb = 0.0f;
   int dir_a = 0;
   int dir_b = 0;
+  float step_a = 0.0f;
+  float step_b = 0.0f;
 };
 
 enum class Capacity { none, message, event };

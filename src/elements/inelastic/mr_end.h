@@ -29,8 +29,8 @@ inline constexpr beam_column::Layout kLayout{10, kA, kBase, true};
 }  // namespace mr_end
 
 // Type 10 in the element registry.
-// A member whose bending planes are elastic or have an IA_BILN pair that
-// yields along one ratio at both ends solves each plane over the step's
+// A member whose bending planes are elastic or have an IA_BILN pair of law B
+// with one post-yield ratio (0 included) solves each plane over the step's
 // whole increment, so its state is a continuous function of it and a step
 // loop can bring it into equilibrium. The flexibility hinges (HINGE, MR2,
 // TAKEDA, LONG_OWJG) split the step between hinge and member by the
