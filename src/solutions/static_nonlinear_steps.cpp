@@ -112,6 +112,13 @@ StepRead read_step_record(LoadStep& rec, std::string& bad) {
       text += line;
       continue;
     }
+    // A limit of the increment is a size: a negative one would step away
+    // from the target until the output files fill.
+    if (r.pmax < 0.0f || r.dmax < 0.0f) {
+      bad = fio::format("('LOAD-STEP RECORD AT INPUT LINE',I6,': ITS FIELD ',A,' IS NEGATIVE')",
+                        fio::record_number(5), r.pmax < 0.0f ? "PMAX" : "DMAX");
+      return StepRead::unreadable;
+    }
     rec = r;
     return StepRead::ok;
   }

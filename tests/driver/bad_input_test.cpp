@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"load_step_count_unreadable", 2, "*** LOAD-STEP RECORD AT INPUT LINE    21: ITS FIELD NSUB CANNOT BE READ"},
         BadDeck{"load_step_target_unreadable", 2,
                 "*** LOAD-STEP RECORD AT INPUT LINE    22: ITS FIELD TARGET CANNOT BE READ"},
+        // A negative increment limit stepped away from the target until the
+        // output files passed 2E9 bytes.
+        BadDeck{"load_step_limit_negative", 2, "*** LOAD-STEP RECORD AT INPUT LINE    22: ITS FIELD PMAX IS NEGATIVE"},
         // A tangent left with rounding alone along an equation is a zero
         // pivot: within the elimination (a cancelled pivot) or at the step's
         // diagonal (a zero tangent's token stiffness, under support
