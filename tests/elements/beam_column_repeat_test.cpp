@@ -41,6 +41,8 @@ struct RepeatCase {
   float first;     // RY of node 1 in the committed step (MY-A; the other ends in proportion)
   float a;         // the increment of the pass thrown away ...
   float b;         // ... and of the one kept
+  bool whole_step = false;  // as a step loop that iterates calls it (the plane solved over the step)
+  float sp = 0.05f;         // IA_BILN post-yield ratio
 };
 
 // EI = 3.0E9 (E 3.0E7, TI 100) on L = 100: 4EI/L = 1.2E8 per radian against
@@ -48,8 +50,10 @@ struct RepeatCase {
 // limit of a yielded end lies 2.0E6 / 1.2E8 = 0.0167 back. Every case
 // commits a step past yield, then tries a pass and keeps another: past the
 // opposite limit then back, a reversal then on past yield, an elastic
-// unloading then a reversal across the opposite limit.
-const std::array<RepeatCase, 12> kCases{{
+// unloading then a reversal across the opposite limit. The IA_BILN law B
+// cases run again as an iterating step loop calls them, which solves each
+// plane over the whole step (with and without a post-yield ratio).
+const std::array<RepeatCase, 17> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -62,6 +66,11 @@ const std::array<RepeatCase, 12> kCases{{
     {"TakedaReversesThenLoads", 9, Model::takeda, 0.0f, 0.005f, -0.01f, 0.003f},
     {"LongOwjgLoadsThenReverses", 9, Model::long_owjg, 0.0f, 0.02f, 0.01f, -0.04f},
     {"ReducedTakeda", 10, Model::takeda, 0.0f, 0.005f, 0.003f, -0.01f},
+    {"IaBilnWholeStepReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true},
+    {"IaBilnWholeStepLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true},
+    {"IaBilnFlatWholeStepReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true, 0.0f},
+    {"IaBilnFlatWholeStepLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, 0.0f},
+    {"ReducedIaBilnWholeStep", 10, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {
@@ -73,6 +82,7 @@ class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParam
     for (int set = 1; set <= 4; ++set) {
       if (c.model == Model::ia_biln) {
         auto p = bctest::ia_biln_prop(c.code, 3.0e7f, 100.0f, 1.0e6f);
+        p[1] = c.sp;
         p[9] = 8.0e5f;  // A0 of the P-M line M = 8.0E5 + 0.1 (-P)
         p[10] = 0.1f;
         material_record(set, materials::kIaBilnType.code, p.data(), p.size(), 60);
@@ -191,6 +201,10 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   const RepeatCase& c = GetParam();
   build(c);
   if (HasFatalFailure()) return;
+  struct Iterating {
+    explicit Iterating(bool on) { kv::solsta().iterating = on; }
+    ~Iterating() { kv::solsta().iterating = false; }
+  } const iterating(c.whole_step);
   kv::solsta().istep = 1;
   state(c.first);
   option(elements::kEleCommit, 1);

@@ -66,10 +66,20 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
   //    of a yielded A carries the step: A 6.0E6 x -1.0E-4 + 3.0E6 x 4.0E-4 =
   //    +600, B 3.0E6 x -1.0E-4 + 9.15E7 x 4.0E-4 = 36,300 (far end
   //    3 x 0.95 + 4 x 0.05 = 3.05 EI/L); A's material is told it goes on.
+  // 7. Yielded A turned back so far, with B turning on a little, that A
+  //    crosses the whole elastic range in the step: A's hinge turns back
+  //    (-0.02 + 0.0025 < 0); both elastic, A moves -2.1E6, B -6.0E5 per
+  //    step, so A reaches -1.0E6 at 2.0E6 / 2.1E6 = 0.952381 (B at
+  //    -571,428.6); the rest (-9.5238E-4, 2.38095E-4) with A yielded:
+  //    A 6.0E6 x -9.5238E-4 + 3.0E6 x 2.38095E-4 = -5000, B 3.0E6 x
+  //    -9.5238E-4 + 9.15E7 x 2.38095E-4 = +18,928.6. A's material is
+  //    handed what its rule turns into -1,005,000: past the limit by 5000 /
+  //    0.05, scaled back by SP from its committed 1.0E6: 1.0E6 + 0.05 x
+  //    (-1,100,000 - 1.0E6) = 895,000; B -552,500.
   const float x = (4.0f * 1000200.0f - 2.0f * 95.0f) / 12.0f;
   const float z = (95.0f - 2.0f * x) / 4.0f;
   const float k = 100.0f / 3.0e9f;
-  const std::array<Row, 6> rows{{
+  const std::array<Row, 7> rows{{
       {"first yield", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, x * k, z * k, 1000200.0f, 0.0f, true},
       {"turns back", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, -1.0e-4f, 0.0f, 1.0e6f - 0.05f * 1.2e4f, -6000.0f, true},
       {"elastic", 0.0f, 0.0f, 1.0e5f, 0.0f, 0.0f, 0.0f, 1.0e-3f, 0.0f, 0.0f, 0.0f, false},
@@ -77,6 +87,7 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
       {"hinge turns back", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, 1.0e-4f, -4.0e-4f, 1.0e6f - 0.05f * 1.2e4f,
        -4.2e4f, true, -1},
       {"hinge turns on", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, -1.0e-4f, 4.0e-4f, 1.0e6f + 600.0f, 36300.0f, true, 1},
+      {"across the opposite limit", 1.0f, 0.0f, 1.0e6f, 0.0f, 0.02f, 0.0f, -0.02f, 0.005f, 895000.0f, -552500.0f, true},
   }};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -112,22 +123,28 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
 // 2. From rest, A turned by 2 x 1.0E6 / 1.2E8, B still: A reaches 1.0E6
 //    halfway (handed 2.0E6, the whole step's elastic moment), B takes
 //    6.0E7 x 0.0083333 = 5.0E5 before, nothing after (A's pair row is 0).
+// 3. Row 7 above without SP: A reaches -1.0E6 at 0.952381 as there and
+//    holds it; B -571,428.6 then 3EI/L x 2.38095E-4 = +21,428.6, so
+//    -550,000. A's rule reads the whole step's elastic moment, 1.0E6 -
+//    2.0E6 / 0.952381 = -1,100,000, from a step of -2.1E6 / 1.2E8 = -0.0175
+//    and holds the limit.
 TEST(IaBilnHinge, APlaneWithoutPostYieldRatioHoldsItsLimit) {
   struct FlatRow {
     const char* what;
-    float ya, ma, da;
+    float ya, ma, da, db;
     float qa, qb, step_a;
   };
-  const std::array<FlatRow, 2> rows{{
-      {"turns back", 1.0f, 1.0e6f, -1.0e-4f, 1.0e6f - 1.2e4f, -6000.0f, -1.0e-4f},
-      {"first yield halfway", 0.0f, 0.0f, 2.0e6f / 1.2e8f, 2.0e6f, 5.0e5f, 0.0f},
+  const std::array<FlatRow, 3> rows{{
+      {"turns back", 1.0f, 1.0e6f, -1.0e-4f, 0.0f, 1.0e6f - 1.2e4f, -6000.0f, -1.0e-4f},
+      {"first yield halfway", 0.0f, 0.0f, 2.0e6f / 1.2e8f, 0.0f, 2.0e6f, 5.0e5f, 0.0f},
+      {"across the opposite limit", 1.0f, 1.0e6f, -0.02f, 0.005f, -1.1e6f, -550000.0f, -0.0175f},
   }};
   for (const FlatRow& r : rows) {
     SCOPED_TRACE(r.what);
     const State a = law_b_end(r.ya, 1.0e6f, -1.0e6f, 0.0f);
     const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
     const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = r.ma, .mb = 0.0f,
-                         .dla = 0.02f, .dlb = 0.0f, .da = r.da, .db = 0.0f};
+                         .dla = 0.02f, .dlb = 0.0f, .da = r.da, .db = r.db};
     PlaneForces f;
     ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
     EXPECT_NEAR(f.qa, r.qa, 1e-6 * std::fabs(r.qa) + 0.5);

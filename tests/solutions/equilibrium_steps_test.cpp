@@ -105,6 +105,30 @@ TEST(EquilibriumSteps, StiffnessDampingKeepsTheStepsStartingStiffness) {
   EXPECT_GT(*low, 2.4);
 }
 
+// A guided IA_BILN column (12EI/L^3 = 36000 lb/in, both MY ends of law B
+// with SP 0.05 yield at 20,000 lb of shear) shaken past yield, its bending
+// planes solved over each step: at DT 0.01 down to 0.00125 every run ends in
+// equilibrium, its peak sway moves less with each halving of the step, and
+// the coarsest step is within 0.2 % of the finest.
+TEST(EquilibriumSteps, YieldingBeamColumnSettlesAsTheStepShrinks) {
+  std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol2_energy.dat"));
+  // Both MZ ends elastic, so that the member is solved plane by plane.
+  base = replaced(base, "IE3DBEAM 'C1' 1 1 2 1 3 3", "IE3DBEAM 'C1' 1 1 2 2 3 3");
+  std::vector<double> peaks;
+  for (const double dt : {0.01, 0.005, 0.0025, 0.00125}) {
+    std::ostringstream time;
+    time << "0.0 " << dt << " 4.0 386.4";
+    const kvtest::RunResult r = kvtest::run_deck(replaced(base, "0.0 0.005 4.0 386.4", time.str()), "guided_ia_biln", 120);
+    SCOPED_TRACE("DT " + std::to_string(dt));
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    peaks.push_back(std::fabs(peak_dx(r.output, 2)));
+  }
+  for (std::size_t i = 2; i < peaks.size(); ++i)
+    EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2])) << i;
+  EXPECT_NEAR(peaks.front(), peaks.back(), 0.002 * peaks.back());
+}
+
 // Wilson theta iterates on its extended step: with the unbalance of each
 // interpolated step end carried, it settles on the same sway.
 TEST(EquilibriumSteps, WilsonThetaSettlesOnTheSameSway) {
