@@ -255,7 +255,9 @@ TEST(MrEndDeck, HistoryRecordsCarryTheYieldedFlagAndReadListsThemThinned) {
   // Two records of two lines per written step: forces ending with the flag
   // in one digit, displacements ending after their sixth value. Step 2
   // (1.05 H): the base moment 1.05E6, the flag set.
-  // (The free end's moment is what rounding leaves of 0, so it is not read.)
+  // (The free end's moment is what rounding leaves of 0, so it is not read;
+  // its rotation from the chord is H L^2 / 6EI = 10500 x 1.0E4 / 1.8E10 =
+  // 5.8333E-3 by hand, read to four digits.)
   const std::string file = kvtest::read_file(r.dir / "temp20.out");
   const std::size_t at = file.find("     2 0.00000E+00 0.00000E+00-1.05001E+04 0.00000E+00 ");
   ASSERT_NE(at, std::string::npos) << file;

@@ -239,17 +239,25 @@ void trace_constants(const IntegratorConstants& c) {
              c.alpha, c.beta, c.c0, c.c1, c.c2, c.c3, c.c4, c.c5, c.c6, c.c10, c.c11);
 }
 
-// dD = C1*(y + BETA*R), dV = C10*dD - R, dA = C11*dD - Q on the free
-// equations, from the solution y of the effective system.
+// dD = C1*(y + BETA*R) of equation i, from the solution y of the effective
+// system; dV = C10*dD - R.
+double incremental_displacement(const Constants& cd, const StepVectors& v, int i) {
+  return cd.c1 * (v.y[i] + cd.beta * v.r[i]);
+}
+double incremental_velocity(const Constants& cd, const StepVectors& v, int i, double dd) {
+  return cd.c10 * dd - v.r[i];
+}
+
+// dD, dV and dA = C11*dD - Q on the free equations.
 void incremental_increments(const IntegratorCall& s, const Constants& cd, const StepVectors& v) {
   float* dd = kv::rptr(s.dd);
   float* dv = kv::rptr(s.dv);
   float* da = kv::rptr(s.da);
   for (int k = 1; k <= s.nfree; ++k) {
     const int i = s.ncond + k - 1;
-    const double ddi = cd.c1 * (v.y[i] + cd.beta * v.r[i]);
+    const double ddi = incremental_displacement(cd, v, i);
     dd[i] = static_cast<float>(ddi);
-    dv[i] = static_cast<float>(cd.c10 * ddi - v.r[i]);
+    dv[i] = static_cast<float>(incremental_velocity(cd, v, i, ddi));
     da[i] = static_cast<float>(cd.c11 * ddi - v.q[i]);
   }
 }
@@ -514,8 +522,7 @@ double step_residual(int method, const IntegratorCall& s, const StepCorrection& 
       const StepVectors v = step_vectors(s);
       for (int k = 0; k < s.nfree; ++k) {
         const int i = lo + k;
-        const double dd = cd.c1 * (v.y[i] + cd.beta * v.r[i]);
-        sc.work[i] = cd.beta * (cd.c10 * dd - v.r[i]);
+        sc.work[i] = cd.beta * incremental_velocity(cd, v, i, incremental_displacement(cd, v, i));
       }
     }
     add_free_product_double(s, s.k, s.kmdiag, sc.work, sc.resid, 1.0);
