@@ -7,6 +7,7 @@
 #include "materials/brace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -251,6 +252,7 @@ struct RuleContext {
   float& p;  // the trial force, reset at a change of branch
   float pl, d, dl;
   int ielno;
+  bool quiet;  // a probe of the step: prints nothing
   float ke, py, dy, slr;
   float h, v, dd, dh;
   float kn;  // tangent of a reloading line, relative to KE
@@ -373,11 +375,15 @@ struct RuleContext {
 
 // Rule 1: elastic between the buckling load and the yield force.
 void elastic_rule(RuleContext& c) {
-  if (c.p >= c.pcr && c.p < c.py) {
+  // A brace that unloads from the plateau starts a hair above PY (the
+  // plateau's small tangent): going down it is elastic, and only a step that
+  // loads reaches the plateau again (else each short step would count a cycle).
+  const bool yields = c.p >= c.py && (c.tube || c.dd > 0.0f);
+  if (c.p >= c.pcr && !yields) {
     c.k = c.ke;
     c.ku = c.ke;
     if (c.g1) c.grow(c.growth_divisor);
-  } else if (c.p >= c.py) {
+  } else if (yields) {
     c.k = kYieldTangent;
     c.rule = 6.0f;
     c.ku = c.ke;
@@ -404,7 +410,8 @@ void elastic_rule(RuleContext& c) {
       c.p = c.pcr + c.k * (c.d - c.cp.ha * c.dy);
       if (!c.tube && c.s[kEvent] == 0.0f) {
         c.s[kEvent] = kBuckled;
-        pass_write("(/,'**** BRACE ELEMENT ',I10,' BUCKLING ','LOAD = ',E15.6)", c.ielno,
+        if (!c.quiet)
+          pass_write("(/,'**** BRACE ELEMENT ',I10,' BUCKLING ','LOAD = ',E15.6)", c.ielno,
                    c.pcr);
       }
     }
@@ -643,8 +650,11 @@ void rule_reloading(RuleContext& c) {
 
 }  // namespace
 
-void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, float* s,
-                   const EnvelopeProps& pr, bool debug, int ielno) {
+namespace {
+
+// One call of the rule; quiet: a probe that prints nothing.
+void rule_call(EnvelopeModel model, float& p, float pl, float d, float dl, float* s,
+               const EnvelopeProps& pr, bool debug, int ielno, bool quiet) {
   const bool tube = model == EnvelopeModel::tube;
 
   // 1. The quantities of this call. The element writes 1.0 for a length it
@@ -714,6 +724,7 @@ void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, f
                 .d = d,
                 .dl = dl,
                 .ielno = ielno,
+                .quiet = quiet,
                 .ke = ke,
                 .py = py,
                 .dy = dy,
@@ -771,6 +782,13 @@ void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, f
   }
 }
 
+}  // namespace
+
+void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, float* s,
+                   const EnvelopeProps& pr, bool debug, int ielno) {
+  rule_call(model, p, pl, d, dl, s, pr, debug, ielno, false);
+}
+
 void hyst08(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug,
             int ielno) {
   envelope_rule(EnvelopeModel::brace, p, pl, d, dl, s, pr, debug, ielno);
@@ -803,9 +821,112 @@ void envelope_init(MatCall& c, EnvelopeModel model) {
   }
 }
 
+namespace {
+
+// The words whose change marks an event of the brace's law: another branch or
+// tangent, a new cycle, an elastic branch begun inside the envelope, the
+// buckling or elongation code.
+bool branch_changed(const float* a, const float* b) {
+  for (const int w : {kK, kRule, kCycle, kInner, kEvent}) {
+    if (a[w] != b[w]) return true;
+  }
+  return false;
+}
+
+// A step crosses a few events at most; one that keeps finding them takes its
+// rest in one call, so that no step loops without end.
+constexpr int kMaxPieces = 16;
+// Halving the step's range this often puts an event within 1E-12 of the
+// step of where it is.
+constexpr int kHalvings = 40;
+
+// The brace's step from its committed state (the trial copy holds it when the
+// element calls) to d. The force goes from the step's start along the branch
+// the brace is on; where that branch ends inside the step (buckling, tension
+// yield, a turn, a corner of the envelope) the step is split there and the
+// rest goes on from that point along the next branch. The rule's laws decide
+// every branch, so the trial is a function of the committed state and the
+// step's whole increment, whatever force the element predicted.
+void brace_step_pieces(MatCall& c, const EnvelopeProps& pr) {
+  float* s = state_words(c);
+  std::array<float, kNState + 1> probe{};
+  float* t = probe.data();
+  float dcur = c.dl;
+  float pcur = c.pl;
+  const float dend = c.d;
+  // One call of the rule from the point reached to d: on the copy t quietly
+  // (a probe), or on the trial copy itself.
+  const auto call = [&](float d, float* w, bool probing) {
+    if (probing) std::copy(s + 1, s + 1 + kNState, w + 1);
+    float p = pcur + s[kK] * (d - dcur);
+    rule_call(EnvelopeModel::brace, p, pcur, d, dcur, w, pr, !probing && c.debug, c.ielno,
+              probing);
+    return p;
+  };
+  for (int piece = 1; piece < kMaxPieces; ++piece) {
+    // A turn happens at the step's start: the rule sees it on a step of
+    // almost nothing (on the whole step its end point may lie past the
+    // place where the turn is decided).
+    float lo = dcur + std::ldexp(dend - dcur, -kHalvings);
+    if (lo == dcur) lo = std::nextafter(dcur, dend);
+    if (dcur != dend) {
+      call(lo, t, true);
+      if (branch_changed(s, t)) {
+        pcur = call(lo, s, false);
+        dcur = lo;
+        continue;
+      }
+    }
+    const float p = call(dend, t, true);
+    if (!branch_changed(s, t)) {
+      if (c.debug) break;  // the call again, printing its table
+      std::copy(t + 1, t + 1 + kNState, s + 1);
+      c.p = p;
+      return;
+    }
+    // The first deformation of the step where the branch ends.
+    float hi = dend;
+    for (int k = 0; k < kHalvings; ++k) {
+      const float mid = lo + 0.5f * (hi - lo);
+      if (mid == lo || mid == hi) break;
+      call(mid, t, true);
+      (branch_changed(s, t) ? hi : lo) = mid;
+    }
+    pcur = call(hi, s, false);
+    dcur = hi;
+    if (dcur == dend) {
+      c.p = pcur;
+      return;
+    }
+  }
+  c.p = call(dend, s, false);
+}
+
+// The energy words ESE(1..3), PSE, CSE.
+constexpr int kEnergyWords = kCse - kEse + 1;
+
+void brace_step(MatCall& c, const EnvelopeProps& pr) {
+  float* s = state_words(c);
+  std::array<float, kEnergyWords> energy{};
+  std::copy(s + kEse, s + kEse + kEnergyWords, energy.begin());
+  brace_step_pieces(c, pr);
+  // The step's work is split once, on the trapezoid of its ends, as the
+  // solution forms the work of its loads: the energy balance then closes
+  // also for a step that buckles or yields inside.
+  std::copy(energy.begin(), energy.end(), s + kEse);
+  enrgy(s + kEse, s[kPse], s[kCse], c.p, c.pl, c.d, c.dl, s[kK], s[kKU]);
+}
+
+}  // namespace
+
 void envelope_state(MatCall& c, EnvelopeModel model) {
   float* s = state_words(c);
-  envelope_rule(model, c.p, c.pl, c.d, c.dl, s, props_of(prop_words(c), model), c.debug, c.ielno);
+  if (model == EnvelopeModel::brace) {
+    brace_step(c, props_of(prop_words(c), model));
+  } else {
+    envelope_rule(model, c.p, c.pl, c.d, c.dl, s, props_of(prop_words(c), model), c.debug,
+                  c.ielno);
+  }
   track_peak(s, kPeak, c.p, c.d);
 }
 

@@ -131,16 +131,22 @@ TEST_F(Brace, YieldsInTensionAtPY) {
   EXPECT_NEAR(dmg.p, 400.0f, 1.0e-3f);
 }
 
-// One step from rest to 2 DY lands on the plateau with the yield force, not
-// with the elastic prediction 2 PY (which no unbalanced force would correct);
-// the work of the step is then (0.5 - 0) x (400 + 0)/2 = 100.
+// One step from rest to 2 DY yields at DY inside the step and goes on along
+// the plateau: it ends at the yield force (plus the plateau's 0.0001 x 0.25),
+// not at the elastic prediction 2 PY. The step's work is split on the
+// trapezoid of its ends, (0.5 - 0) x (400 + 0)/2 = 100, as the solution forms
+// the work of its loads.
 TEST_F(Brace, OneStepPastYieldCarriesTheYieldForce) {
   mtest::MaterialHarness h(8, brace_set(1));
   set_up_member(h, 200.0f, 1.0f);
   EXPECT_NEAR(h.step(0.5f), 400.0f, 1.0e-3f);
   EXPECT_EQ(h.committed()[kRule], 6.0f);
+  EXPECT_FLOAT_EQ(h.tangent(), 0.0001f);
   const MatCall r = h.results();
   EXPECT_NEAR(r.ese + r.pse, 100.0f, 1.0e-2f);
+  // Back by DY in one step: it turns at 0.5 and unloads on KE, 400 - 400.
+  EXPECT_NEAR(h.step(0.25f), 0.0f, 1.0e-3f);
+  EXPECT_FLOAT_EQ(h.committed()[kCycle], 2.0f);
 }
 
 // Leaving the plateau counts a cycle and unloads at once on KE; the cycle-2
@@ -268,21 +274,23 @@ TEST_F(Brace, ShapeThreeSecondCycleUsesItsOwnFirstCycleLoad) {
 }
 
 // The growth after compressive excursions: (0.55 |D|/SLR + 0.0002 D^2) GF with
-// GF 1.75, 1.4, 0.0 for shapes 1, 2, 3, taken at the second new compressive
-// extreme on line A-B; point E moves out to G L/DY + 1.
+// GF 1.75, 1.4, 0.0 for shapes 1, 2, 3, taken at each new compressive extreme
+// on line A-B after the first; point E moves out to G L/DY + 1.
 TEST_F(Brace, GrowthPerShape) {
-  const double growth[] = {0.0, (0.55 * 1.25 / 100 + 0.0002 * 1.5625) * 1.75,
-                           (0.55 * 1.25 / 100 + 0.0002 * 1.5625) * 1.4, 0.0};
+  const double gf[] = {0.0, 1.75, 1.4, 0.0};
   for (int shape = 1; shape <= 3; ++shape) {
     mtest::MaterialHarness h(8, brace_set(shape));
     set_up_member(h, 200.0f, 1.0f);
     h.step(-0.1f);
-    h.step(-0.25f);  // buckles
-    h.step(-1.0f);   // on A-B, the first extreme is recorded
+    // Buckles at -0.17 and goes on along A-B: the first extreme is recorded.
+    h.step(-0.25f);
     EXPECT_FLOAT_EQ(h.committed()[kGrowth], 0.0f) << "shape " << shape;
-    EXPECT_FLOAT_EQ(h.committed()[kDExt], -1.0f);
-    h.step(-1.25f);
-    EXPECT_NEAR(h.committed()[kGrowth], growth[shape], 1.0e-7) << "shape " << shape;
+    EXPECT_FLOAT_EQ(h.committed()[kDExt], -0.25f);
+    for (const double d : {1.0, 1.25}) {
+      h.step(static_cast<float>(-d));
+      EXPECT_NEAR(h.committed()[kGrowth], (0.55 * d / 100 + 0.0002 * d * d) * gf[shape], 1.0e-7)
+          << "shape " << shape << " D " << -d;
+    }
   }
 }
 
@@ -304,8 +312,11 @@ TEST_F(Brace, GrowthSquaresTheDeformationFirst) {
 
 // A shape-3 brace (no growth) through a whole cycle: buckling, A-B, B-C,
 // point C dragged beyond H = -12, reloading along C-D and D-E to the plateau,
-// unloading. Each force from the rule of its row; the energies are the work
-// of the steps.
+// unloading. Each force from the rule of its row, the branch changing where
+// the step meets the next line (B, C, D, E); the energies are the work of the
+// steps, each on the trapezoid of its ends. With C dragged to (-13, -0.1199)
+// D moves: sCE = 1.1199/14, D1 = (sCE HC - VC)/(sCE + 0.267949) = -2.644140,
+// D = 0.6 D1 = (-1.586484, 0.425097); sCD = 0.0477501, sDE = 0.2222720.
 TEST_F(Brace, FullCycleWithEnergies) {
   mtest::MaterialHarness h(8, brace_set(3));
   set_up_member(h, 200.0f, 1.0f);
@@ -319,17 +330,17 @@ TEST_F(Brace, FullCycleWithEnergies) {
       {-0.25f, -258.579408, 2},      // buckled: onto A-B
       {-1.0f, -118.644852, 2},       // along A-B
       {-1.25f, -72.0, 2},            // at B
-      {-1.26f, -70.134206, 3},       // beyond B, still at the slope of A-B
-      {-1.5f, -25.355148, 3},        // on B-C from here
-      {-3.0f, -4.783719, 3},         // H = -12: C follows
-      {-3.25f, -4.743719, 3},        // C follows to H = -13, tangent -0.0001 KE
-      {-3.0f, -4.783719, 4},         // reloading onto C-D
-      {-2.0f, 58.609215, 4},         // along C-D
-      {0.0f, 314.780396, 5},         // beyond D: the force on D-E, 1 + sDE (H - 1)
-      {0.2f, 382.956079, 5},         // along D-E
-      {0.5f, 400.0, 6},              // beyond E = 1: the plateau at PY
-      {0.4f, 240.0, 1},              // unloading at once, and a cycle counted
-      {0.3f, 80.0, 1},               // elastic
+      {-1.26f, -71.862857, 3},       // beyond B on B-C: VB + sBC (H - HB), sBC = -0.06/7
+      {-1.5f, -68.571429, 3},        // along B-C
+      {-3.0f, -48.0, 3},             // H = -12: at C, which follows from here
+      {-3.25f, -47.96, 3},           // C follows to H = -13, tangent -0.0001 KE
+      {-3.0f, -28.859947, 4},        // reloading along C-D from C
+      {-2.0f, 47.540263, 4},         // along C-D
+      {0.0f, 311.091186, 5},         // beyond D: on D-E, VD + sDE (H - HD)
+      {0.2f, 382.218237, 5},         // along D-E
+      {0.5f, 400.000025, 6},         // beyond E = 1: the plateau, 0.0001 x 0.25 above PY
+      {0.4f, 240.000025, 1},         // unloading at once, and a cycle counted
+      {0.3f, 80.000025, 1},          // elastic
   };
   double work = 0.0;
   double pl = 0.0, dl = 0.0;
@@ -342,7 +353,7 @@ TEST_F(Brace, FullCycleWithEnergies) {
     dl = t.d;
     if (t.d == -3.0f && t.rule == 3) {
       EXPECT_FLOAT_EQ(h.committed()[kHC], -12.0f);
-      EXPECT_NEAR(h.committed()[kVC], -4.783719 / 400.0, 1.0e-6);
+      EXPECT_NEAR(h.committed()[kVC], -0.12, 1.0e-6);
       EXPECT_NEAR(h.tangent(), -0.16, 1.0e-6);
     }
   }
@@ -361,7 +372,7 @@ TEST_F(Brace, FullCycleWithEnergies) {
   // Largest |D| = 3.25: DI = 3.25/2.5 + 0.1/(2.5 x 400) x PSE.
   const MatCall dmg = h.damage();
   EXPECT_FLOAT_EQ(dmg.d, -3.25f);
-  EXPECT_NEAR(dmg.p, -4.743719, 2.0e-3);
+  EXPECT_NEAR(dmg.p, -47.96, 2.0e-3);
   EXPECT_NEAR(dmg.di, 1.3 + 0.1 / 1000.0 * (work - ese), 1.0e-5);
 }
 
@@ -390,26 +401,32 @@ TEST_F(Brace, ReversalAndReturn) {
     float rule;
     double tangent;
   };
+  // Back from -0.7 the brace turns where it stands on C-D, (-2.8, 0.350850),
+  // and unloads on KE: the branch starts where the elastic line through the
+  // turning point meets A-B, H0 = ((sAB HA - VA) + V - H)/(sAB - 1) =
+  // -3.505166 (C-D meets the elastic line through B at -4.559, below the
+  // turn: the return is to A-B).
   const Stop stops[] = {
-      {-0.8f, 132.151149, 4, 81.886886},     // past the target: the force on C-D
-      {-0.7f, 140.339838, 4, 81.886886},     // along C-D
-      {-0.8f, 132.151149, 8, 1600.0},        // back: return toward A-B
-      {-0.95f, -107.848851, 8, 1600.0},      // elastic
-      {-1.05f, -109.315882, 2, -186.579408}, // below its start: onto A-B
+      {-0.8f, 132.151149, 4, 81.886886},      // past the target: the force on C-D
+      {-0.7f, 140.339838, 4, 81.886886},      // along C-D
+      {-0.8f, -19.660162, 8, 1600.0},         // back: elastic from the turn, 140.34 - 160
+      {-0.95f, -127.973822, 2, -186.579408},  // below H0 (D = -0.876): on along A-B
+      {-1.05f, -109.315882, 2, -186.579408},  // along A-B
   };
   for (const Stop& t : stops) {
     EXPECT_NEAR(h.step(t.d), t.p, 2.0e-3) << "d = " << t.d;
     EXPECT_EQ(h.committed()[kRule], t.rule) << "d = " << t.d;
     EXPECT_NEAR(h.tangent(), t.tangent, 1.0e-3) << "d = " << t.d;
   }
-  // The return: the branch from (-3.845058, V0) on A-B to the turning point.
-  EXPECT_NEAR(s[kH0], -3.845058, 1.0e-5);
-  EXPECT_NEAR(s[kH1], -3.2, 1.0e-5);
-  EXPECT_NEAR(s[kV1], 132.151149 / 400.0, 1.0e-5);
-  // Inside the branch's range the elastic energy runs on the chord to its end.
-  EXPECT_NEAR(s[kKU], 965.868123, 1.0e-2);
+  // The return: the branch from H0 on A-B to the turning point.
+  EXPECT_NEAR(s[kH0], -3.505166, 1.0e-5);
+  EXPECT_NEAR(s[kH1], -2.8, 1.0e-5);
+  EXPECT_NEAR(s[kV1], 140.339838 / 400.0, 1.0e-5);
+  // On A-B after a return the elastic energy runs on the chord to the
+  // turning point: KE (V1 - V)/(H1 - H) = 1600 (0.350850 + 0.273290)/1.4.
+  EXPECT_NEAR(s[kKU], 713.302, 1.0e-2);
   EXPECT_NEAR(h.step(-1.1f), -99.986911, 2.0e-3);
-  EXPECT_NEAR(s[kKU], 773.793534, 1.0e-2);
+  EXPECT_NEAR(s[kKU], 600.816, 1.0e-2);  // 1600 (0.350850 + 0.249967)/1.6
 }
 
 // The allowable elongation DU = MAX DUC x DY = 2.5 sets event 2 on the

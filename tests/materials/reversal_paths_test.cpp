@@ -164,10 +164,13 @@ std::vector<Row> rows() {
       // 400 + 1600 (0.2375 - 0.25025), then 1600 x 0.0125 less.
       {"shorten_from_plateau", &kBrace, {1.001f, 0.95f, 0.9f},
        {eq(0, 400.0), eq(1, 379.6), eq(2, 359.6)}},
-      // 3 DY to -3 DY: HA = -0.3 - 1 + 3 = 1.7, sAB = 0.12/-6.7; back to 3 DY
-      // the reversal passes its target on D-E and E (HE = 1, no growth yet):
-      // the plateau at PY.
-      {"one_step_cycle", &kBrace, kOneStepCycle, {eq(0, 400.0), eq(1, -86.328358), eq(2, 400.0)}},
+      // 3 DY to -3 DY: HA = -0.3 - 1 + 3 = 1.7, sAB = 0.12/-6.7. Along A-B,
+      // with its tensile extreme on record, the brace grows: G = (0.55 x
+      // 0.75/100 + 0.0002 x 0.75^2) 1.75 moves E out to HE = G L/DY + 1 =
+      // 6.9325, D to (-1.082015, 0.289925) (C at (-12, -0.12)), sDE =
+      // 0.0885986. Back to 3 DY it goes up the elastic line, C-D and D-E and
+      // ends on D-E short of E: 400 (1 + sDE (3 - HE)).
+      {"one_step_cycle", &kBrace, kOneStepCycle, {eq(0, 400.0), eq(1, -86.328358), eq(2, 260.634346)}},
       // 1.5 DY to -1.5 DY: HA = -0.3 - 1 + 1.5 = 0.2, sAB = 0.12/-5.2.
       {"past_opposite_limit", &kBrace, kPastOppositeLimit, {eq(0, 400.0), eq(1, -104.307692)}},
       // 400 - 1600 x 0.05 = 320, and back onto the plateau.

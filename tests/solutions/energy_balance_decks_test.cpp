@@ -60,11 +60,9 @@ const BalanceRow kRows[] = {
     {"energy_beam3d.dat", kClose},
     {"energy_spring.dat", kClose},
     {"energy_shear_wall.dat", kClose},
-    // Shaken past buckling, the brace's law jumps where its envelope changes
-    // line (its force is not continuous in the deformation there): two steps
-    // that end at such a place keep 0.27 kip of their 30 unbalanced after
-    // their corrections, a counted warning.
-    {"energy_brace.dat", kClose, 3},
+    // Shaken past buckling: the brace finds its buckling and yield inside
+    // the step, so every step comes into equilibrium.
+    {"energy_brace.dat", kClose},
     {"energy_hinge_beam.dat", kClose},
     {"energy_ie3dbeam.dat", kClose},
     {"energy_mr_end.dat", kClose},
