@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -19,7 +21,9 @@
 #include "elements/inelastic/shear_wall.h"
 #include "elements/brace_stand_in.h"
 #include "elements/spring_model.h"
+#include "materials/brace.h"
 #include "materials/matdsp.h"
+#include "materials/pass_notes.h"
 
 namespace {
 
@@ -186,6 +190,128 @@ TEST_P(RepeatedState, EndsAsOnePassWithTheLastIncrement) {
 
 INSTANTIATE_TEST_SUITE_P(Elements, RepeatedState, testing::ValuesIn(repeat_cases()),
                          [](const testing::TestParamInfo<RepeatCase>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------ the brace's own law
+
+// The brace on its own material law, driven as an iterating step loop drives
+// it: a pass thrown away, the tangent of that pass formed into the matrix
+// (so the element predicts the last pass's force with it), then the last
+// pass. The brace's trial state, its force, and after the commit its
+// committed state, printed lines and limit-state point 3 must be those of
+// one pass with the last increment alone. Brace 100 long, E 29000, A 1, R 1,
+// YS 36, shape 1, MAXDUC 3: KE 290, PY 36, DY 0.124138, DU 0.372414, SLR 100,
+// CC = sqrt(2 pi^2 E/YS) = 126.098, first buckling load
+// -(1 - 100^2/(2 CC^2)) 36 = -24.6800 at -0.085104, A = (-0.685555,
+// -0.685555), B = (-5, -0.18), sAB = -0.117177.
+struct BraceRepeatCase {
+  const char* name;
+  std::vector<float> committed;  // end displacements taken and committed first
+  float a, b;                    // a pass thrown away, then the last one
+  double force;                  // the last pass's force, by hand
+  const char* printed;           // a line the commit prints ("" none)
+};
+
+class BraceRepeat : public Repeat {
+ public:
+  void TestBody() override {}
+  struct Result {
+    std::vector<std::int32_t> trial, committed;
+    float force = 0.0f;
+    std::string printed;
+    float ls3 = 0.0f;
+  };
+  Result run(const BraceRepeatCase& bc, bool twice) {
+    SetUp();
+    materials::register_material(8, materials::mat08);
+    nodes({{1, 0, 0, 0, {1, 2, 3, 4, 5, 6}}, {2, 100, 0, 0, {7, 8, 9, 10, 11, 12}}}, 12);
+    const float cc = std::sqrt(2.0f * 3.1415925f * 3.1415925f * 29000.0f / 36.0f);
+    const int set = material(8, {29000.0f, 1.0f, 1.0f, 36.0f, 36.0f, cc, 3.0f, 0.0f, 1.0f});
+    element(8, "BR", {.set = float(set), .node_i = 1, .node_j = 2, .ktype = 1, .length = 1.0f});
+    solution(1, false);
+    materials::hold_pass_notes(true);
+    float at = 0.0f;
+    int s = 0;
+    const auto pass = [&](float to) { state(pull(to - at)); };
+    for (float to : bc.committed) {
+      pass(to);
+      commit(++s);
+      materials::print_pass_notes();
+      at = to;
+    }
+    take6();
+    const auto trial_tangent = [&] {
+      kv::solsta().trial_tangent = true;
+      option(elements::kEleStiff, 1);
+      kv::solsta().trial_tangent = false;
+    };
+    if (twice) {
+      pass(bc.a);
+      trial_tangent();
+    }
+    pass(bc.b);
+    Result r;
+    const int nstate = iword(1, 12) / 2;
+    for (int k = 1; k <= nstate; ++k) r.trial.push_back(std::bit_cast<std::int32_t>(trial(1)[k]));
+    r.force = rword(1, 8) + rword(1, 9);  // F + FT
+    // The pass's force line shows the matrix it predicted with; the loop
+    // forms the last pass's tangent before it commits.
+    take6();
+    trial_tangent();
+    commit(++s);
+    materials::print_pass_notes();
+    for (int k = 1; k <= nstate; ++k) r.committed.push_back(std::bit_cast<std::int32_t>(committed(1)[k]));
+    r.printed = take6();
+    r.ls3 = kv::solsta().lsflag[3];
+    materials::drop_pass_notes();
+    materials::hold_pass_notes(false);
+    kv::solsta().lsflag[3] = 0.0f;
+    kv::solsta().lselem[3] = 0;
+    TearDown();
+    materials::register_material(8, nullptr);
+    materials::register_builtin_materials();
+    return r;
+  }
+};
+
+const BraceRepeatCase kBraceRepeatCases[] = {
+    // Elastic 14.5 committed; a pass into tension yield thrown away; the last
+    // buckles at -0.085104 and goes on along A-B to H = -1.611111:
+    // 36 (VA + sAB (H - HA)) = -20.7756.
+    {"BucklesInTheLastPass", {0.05f}, 0.3f, -0.2f, -20.7756, "BUCKLING LOAD =   -0.246800E+02"},
+    // Committed in compression; a pass that buckles thrown away (a negative
+    // tangent formed); the last yields at DY and goes on along the plateau:
+    // 36 + 0.0001 (0.3 - 0.124138).
+    {"YieldsInTheLastPass", {-0.05f}, -0.3f, 0.3f, 36.0000176, ""},
+    // On the plateau at 0.3; the last pass turns there (cycle 2), unloads on
+    // KE to the cycle-2 buckling load -10.8 at 0.138621 (HA = 1.116667,
+    // sAB = 0.12/-6.116667) and goes on along A-B to H = -2.416667.
+    {"TurnsOnThePlateauAndBuckles", {0.3f}, 0.6f, -0.3f, -8.30449, "BUCKLING LOAD =   -0.108000E+02"},
+    // Buckled and turned back, the last pass passes DU on the plateau:
+    // the elongation line and limit-state point 3 at the commit only.
+    {"ElongatesInTheLastPass", {0.2f}, -0.5f, 0.5f, 36.0000376, "ELONGATION AT STEP ="},
+};
+
+void PrintTo(const BraceRepeatCase& bc, std::ostream* os) { *os << bc.name; }
+
+class BraceRepeated : public testing::TestWithParam<BraceRepeatCase> {};
+
+TEST_P(BraceRepeated, EndsAsOnePassWithTheLastIncrement) {
+  const BraceRepeatCase& bc = GetParam();
+  BraceRepeat once, twice;
+  const BraceRepeat::Result a = once.run(bc, false);
+  const BraceRepeat::Result b = twice.run(bc, true);
+  EXPECT_NEAR(a.force, bc.force, 1.0e-4 * std::fabs(bc.force));
+  EXPECT_EQ(a.trial, b.trial);
+  EXPECT_EQ(std::bit_cast<std::int32_t>(a.force), std::bit_cast<std::int32_t>(b.force));
+  EXPECT_EQ(a.committed, b.committed);
+  EXPECT_EQ(a.printed, b.printed);
+  EXPECT_EQ(a.ls3, b.ls3);
+  if (*bc.printed != '\0') EXPECT_NE(a.printed.find(bc.printed), std::string::npos) << a.printed;
+  EXPECT_EQ(stest::count_of(a.printed, "BUCKLING LOAD"), *bc.printed == 'B' ? 1 : 0) << a.printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Brace, BraceRepeated, testing::ValuesIn(kBraceRepeatCases),
+                         [](const testing::TestParamInfo<BraceRepeatCase>& i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------ trial tangent
 
