@@ -1,9 +1,10 @@
 // The brace model and the envelope machinery it shares with the local-buckling
 // tube. Everything is worked in the normalised plane H = D/DY, V = P/PY
-// (tension positive), where an elastic branch has slope 1. The rule is called
-// once per state determination: it classifies the element's trial point,
-// resets the force at a change of branch and sets the tangent for the next
-// step.
+// (tension positive), where an elastic branch has slope 1. One call of the
+// rule classifies a trial point, resets the force at a change of branch and
+// sets the tangent for the next step. The brace's state determination calls
+// it piece by piece along the step, each piece ending where the brace's
+// branch ends; the tube calls it once with the element's predicted force.
 #include "materials/brace.h"
 
 #include <algorithm>

@@ -71,9 +71,10 @@ struct EnvelopeProps {
   int shape = 0;       // brace section shape 1..3 (0 for the tube)
 };
 
-// HYST08: one state determination. p comes in as the element's trial force
-// and goes back possibly reset; s is the 1-based view of the state copy. A
-// non-positive slenderness KEFF*L/R stops the run.
+// HYST08: one call of the brace's rule from (dl, pl) to d. p comes in as the
+// force along the current branch and goes back possibly reset; s is the
+// 1-based view of the state copy. A non-positive slenderness KEFF*L/R stops
+// the run. Option 3 steps it along a whole step (envelope_state).
 void hyst08(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug,
             int ielno);
 
@@ -84,7 +85,9 @@ void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, f
 // The driver's routines that MAT08 and MAT13 share.
 int envelope_nstate(EnvelopeModel model);
 void envelope_init(MatCall& c, EnvelopeModel model);
-void envelope_state(MatCall& c, EnvelopeModel model);  // the rule and the peak
+// Option 3: the rule (the brace: along its step from the committed state in
+// the trial copy, event to event) and the peak.
+void envelope_state(MatCall& c, EnvelopeModel model);
 void envelope_results(MatCall& c);
 void envelope_damage(MatCall& c);
 
