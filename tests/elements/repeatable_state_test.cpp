@@ -306,7 +306,9 @@ TEST_P(BraceRepeated, EndsAsOnePassWithTheLastIncrement) {
   EXPECT_EQ(a.committed, b.committed);
   EXPECT_EQ(a.printed, b.printed);
   EXPECT_EQ(a.ls3, b.ls3);
-  if (*bc.printed != '\0') EXPECT_NE(a.printed.find(bc.printed), std::string::npos) << a.printed;
+  if (*bc.printed != '\0') {
+    EXPECT_NE(a.printed.find(bc.printed), std::string::npos) << a.printed;
+  }
   EXPECT_EQ(stest::count_of(a.printed, "BUCKLING LOAD"), *bc.printed == 'B' ? 1 : 0) << a.printed;
 }
 
