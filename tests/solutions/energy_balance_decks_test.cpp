@@ -90,6 +90,9 @@ const BalanceRow kRows[] = {
     {"energy_spring_gap.dat", {1.0, 1.0}},
     {"energy_spring_long_owjg.dat", {1.0, 1.0}, 3},
     {"energy_spring_bispecial.dat", {1.0, 1.0}},
+    // BEND1 and SHEAR1 driven and shaken past their last backbone point.
+    {"bend1_past_last_point.dat", {1.0, 1.0}},
+    {"shear1_past_last_point.dat", {1.0, 1.0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decks, EnergyBalanceDeck, ::testing::ValuesIn(kRows),
