@@ -587,7 +587,7 @@ void walk(MatCall& c) {
         // past every backbone point, where the rule takes the plateau from
         // the start and the step ends there at the start's force.
         const float reach = std::fabs(p - pl);
-        const float t = reach * kT2 > kT2 * pr[kPC] && pr[kPC] > 0.0f ? kT2 * pr[kPC] / reach : kT2;
+        const float t = pr[kPC] > 0.0f && reach > pr[kPC] ? kT2 * pr[kPC] / reach : kT2;
         pi = pl + t * (p - pl);
         di = dl + t * (d - dl);
       }
