@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "materials/model_echo.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
+#include "materials/reversal.h"
 #include "materials/rules.h"
 
 namespace materials {
@@ -196,6 +198,30 @@ void fail_without_stiffness(float& k, float& rule, float si) {
   }
 }
 
+bool onto_plateau(const Backbone& b, float p, float d, float reach, float si, float& k, float& a) {
+  if (b.n < 1 || k != 0.0f) return false;
+  // A backbone point still ahead (its secant refused as too steep) is no plateau.
+  for (int j = 2; j <= b.n; ++j) {
+    if ((b.th[j] - std::fabs(d)) * (b.m[j] - std::fabs(p)) > 0.0f && std::fabs(p) < b.m[j]) return false;
+  }
+  const float last = b.m[b.n];
+  const float sgn = p != 0.0f ? p : d;
+  a = std::copysign(last, sgn);
+  if (std::fabs(p) >= last) return true;
+  const float ahead = reach - std::fabs(d);
+  k = ahead > 0.0f ? (last - std::fabs(p)) / ahead : si;
+  return false;
+}
+
+bool on_plateau(const float* s) { return s[kRule] == 1.0f && s[kK] == 0.0f && s[kBackb] != 0.0f; }
+
+void plateau_direction(const float* s, float p, float pl, float d, float dl, int& dir, int& dirl) {
+  if (!on_plateau(s) || p != pl || pl == 0.0f || d == dl) return;
+  const int side = pl > 0.0f ? 1 : -1;
+  dirl = side > 0 ? 1 : 3;
+  dir = reversal::reverses(side, d, dl) ? dirl + 1 : dirl;
+}
+
 // ================================================================ the driver of types 3 and 4
 
 namespace {
@@ -264,6 +290,9 @@ class BackboneWalk final : public EventModel {
       : c_(c), model_(model), s_(state_words(c)), prop_(prop_words(c)), m1_(m1) {}
 
   float limit(float a, float p, float pl) override {
+    // The plateau past the last backbone point never ends: a step along it
+    // stays within its limit (its work booked, the peak moved on).
+    if (on_plateau(s_)) return std::copysign(std::numeric_limits<float>::max(), a);
     if (s_[kA] != 0.0f || s_[kRule] != 0.0f) return a;
     // First use: the first backbone force on the side the step goes, unless the
     // step falls back toward zero.
@@ -281,6 +310,11 @@ class BackboneWalk final : public EventModel {
   void trace_pass(float k, float a, float p, int icyc) override {
     fio::write_list(6, "STIFF=", k, "   A=", a);
     fio::write_list(6, "    P=", p, "ICYC=", icyc);
+  }
+  // Only the plateau is a zero tangent the spring unloads from; a failed
+  // spring holds its force whatever the step.
+  int branch_direction(float pl) override {
+    return on_plateau(s_) ? reversal::branch_direction(s_[kA], pl) : 0;
   }
 
  private:
@@ -450,6 +484,7 @@ void hyst03(float p, float d, float pl, float dl, float vel, float* s, const flo
   int dir = static_cast<int>(s[kDir]);
   int dirl = 0;
   direct(dir, dirl, p, pl, vel);
+  plateau_direction(s, p, pl, d, dl, dir, dirl);
   s[kDir] = static_cast<float>(dir);
   if (debug) fio::write(6, "(' B1-  DIR=',I8,'  DIRL=',I8)", dir, dirl);
 
@@ -466,9 +501,10 @@ void hyst03(float p, float d, float pl, float dl, float vel, float* s, const flo
   if (p * pl <= 0.0f) ductex(0, &s[kUp], &s[kEx], dy, d, ese[0], s[kPse], s[kCse], ey);
 
   // The backbone: the steepest secant from the current point to a backbone
-  // point above it, none when the point lies beyond the last one.
+  // point above it; beyond the last one, the plateau at its moment.
   auto backbone_search = [&]() {
     backbone_secant(b, p, d, false, 0.0f, k, a);
+    onto_plateau(b, p, d, std::max(dmg, -dmh), si, k, a);
     rule = 1.0f;
     s[kBackb] = 1.0f;
     s[kIr] = 0.0f;
@@ -565,7 +601,7 @@ void hyst03(float p, float d, float pl, float dl, float vel, float* s, const flo
     fio::write(6, "(' B1-   S1=',E13.5,'   S2=',E13.5,'    S3=',E13.5,'     =',E13.5)", u.s1, u.s2,
                u.s3);
   }
-  fail_without_stiffness(k, rule, si);  // the moment is kept
+  if (!on_plateau(s)) fail_without_stiffness(k, rule, si);  // the moment is kept
 }
 
 // ================================================================ MAT03

@@ -128,6 +128,23 @@ void backbone_secant(const Backbone& b, float p, float d, bool capped, float cap
 // fails the spring: k becomes 0.0 and the rule negative.
 void fail_without_stiffness(float& k, float& rule, float si);
 
+// Past the last backbone point the backbone goes on flat at the last force.
+// For a point that backbone_secant found no backbone point ahead of: at or
+// above the last force it stands on that plateau (k 0.0, a the last force
+// with the sign of p; true is returned); below it (a reloading that reached
+// the last deformation short of the last force) it aims at the plateau's
+// point at reach, the largest deformation reached on either side, or with
+// the initial stiffness si once it is there.
+bool onto_plateau(const Backbone& b, float p, float d, float reach, float si, float& k, float& a);
+// True while the spring (either backbone model's state copy s) stands on the
+// plateau past the last backbone point: rule 1 on the backbone, tangent 0.0.
+bool on_plateau(const float* s);
+// On the plateau the force stands still, so DIRECT, which reads the forces,
+// sees no turn: a step whose deformation moves against the plateau's side
+// unloads (dir 2 or 4), one along it loads (1 or 3). Leaves dir and dirl as
+// they are off the plateau or when the force moved.
+void plateau_direction(const float* s, float p, float pl, float d, float dl, int& dir, int& dirl);
+
 // DIRECT: direction of loading. dir in: the direction before the step, out:
 // the new one; dirl out: the direction of the step itself (1 rising on the
 // positive side, 2 falling from a positive force, 3 falling on the negative

@@ -104,9 +104,14 @@ Branch first_branch(Step& st) {
   const float dy = pr.dy;
   if (st.rule == kRuleInitial) {
     if (st.dd > 0.0f) {
-      enrgy(st.ese, st.pse, st.cse, py, st.pl, dy, st.dl, st.k, pr.ke);
-      st.pl = st.one_sided ? 0.0f : py;
-      st.dl = st.one_sided ? 0.0f : dy;
+      // The one-sided spring leaves its elastic range where the elastic line
+      // reaches zero force, at the origin: the work up to there is booked,
+      // never that up to a tension yield point it does not have.
+      const float pe = st.one_sided ? 0.0f : py;
+      const float de = st.one_sided ? 0.0f : dy;
+      enrgy(st.ese, st.pse, st.cse, pe, st.pl, de, st.dl, st.k, pr.ke);
+      st.pl = pe;
+      st.dl = de;
       return Branch::upper;
     }
     enrgy(st.ese, st.pse, st.cse, -py, st.pl, -dy, st.dl, st.k, pr.ke);

@@ -47,7 +47,7 @@ int truncated_option(float x) {
 void results(MatCall& c) {
   const float* s = state_words(c);
   const float* prop = prop_words(c);
-  store_energies_only(c, 0.0f, 0.0f);
+  store_energies_only(c, s[kEse], s[kPse]);
   // The restrainer's largest elongation over its slack; a zero slack leaves
   // the ratio no divisor and it is not formed (no infinite ductility).
   if (prop[kOption] == 1.0f && prop[kDX] < s[kPeakDefo] && prop[kDX] != 0.0f) {
@@ -192,20 +192,33 @@ void set_up_copy(MatCall& c) {
   hyst150(p, 0.0f, 0.0f, 0.0f, s, prop);
 }
 
-// The rule, and the peak of the positive side only.
+// The stiffness that gives back the elastic share of the work at force p:
+// the restrainer's in tension, the closed gap's in compression (the only
+// one of the gap alone and of the linear spring).
+float elastic_stiffness(float p, const float* prop) {
+  const int option = truncated_option(prop[kOption]);
+  const bool restrainer = option != kOptGapOnly && option != kOptLinear;
+  return restrainer && p > 0.0f ? prop[kKT] : prop[kKC];
+}
+
+// The rule, the work of the step's force, and the peak of the positive side
+// only.
 void rule_step(MatCall& c) {
   float* s = state_words(c);
-  hyst150(c.p, c.d, c.pl, c.dl, s, prop_words(c));
+  const float* prop = prop_words(c);
+  hyst150(c.p, c.d, c.pl, c.dl, s, prop);
+  enrgy(s + kEse, s[kPse], s[kCse], c.p, c.pl, c.d, c.dl, s[kK], elastic_stiffness(c.p, prop));
   if (c.d > 0.0f && c.d > s[kPeakDefo]) {
     s[kPeakForce] = c.p;
     s[kPeakDefo] = c.d;
   }
 }
 
-// No damage index, and no energies with it.
+// No damage index: the energies alone.
 void no_damage(MatCall& c) {
-  c.ese = 0.0f;
-  c.pse = 0.0f;
+  const float* s = state_words(c);
+  c.ese = s[kEse];
+  c.pse = s[kPse];
   c.di = 0.0f;
 }
 

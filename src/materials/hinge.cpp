@@ -258,8 +258,13 @@ void mrloop(int iopt, float* s, float& p, float d, float pl, float dl, const Hin
 
 namespace {
 
+// The rule, then the work of the step's moment: the part that the elastic
+// slope VA/HA would give back is elastic, the rest plastic.
 void rule_step(MatCall& c) {
-  mrloop(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug);
+  float* s = state_words(c);
+  const HingeLoopProps pr = props_of(prop_words(c));
+  mrloop(kOptState, s, c.p, c.d, c.pl, c.dl, pr, c.debug);
+  enrgy(s + kEse, s[kPse], s[kCse], c.p, c.pl, c.d, c.dl, s[kK], pr.ha != 0.0f ? pr.va / pr.ha : 0.0f);
 }
 
 // No damage index: the dispatcher's 0.0 stands.

@@ -548,7 +548,13 @@ void set_up_copy(MatCall& c) {
   s[kInitialK] = s[kK];
 }
 
-void rule_step(MatCall& c) { hyst09(kOptState, c.p, c.d, c.pl, c.dl, state_words(c), prop_words(c)[kMaxDuc], c.debug); }
+// The rule, then the work of the step's moment: the part that the elastic
+// slope VA/HA would give back is elastic, the rest plastic.
+void rule_step(MatCall& c) {
+  float* s = state_words(c);
+  hyst09(kOptState, c.p, c.d, c.pl, c.dl, s, prop_words(c)[kMaxDuc], c.debug);
+  enrgy(s + kESEWord, s[kPSEWord], s[kCSEWord], c.p, c.pl, c.d, c.dl, s[kK], (kVA0 / kHA0) * s[kSMR]);
+}
 
 // No damage index.
 constexpr MaterialModel kLongOwjgModel{

@@ -27,7 +27,8 @@ inline constexpr int kPS1 = 32, kDS1 = 33, kPS2 = 34, kDS2 = 35;  // ends of the
 inline constexpr int kDT3 = 36, kPT3 = 37, kDT4 = 38, kPT4 = 39;  // targets of rule 7
 inline constexpr int kDUCT1 = 41;  // largest |D| over HA
 inline constexpr int kEX1 = 44;  // EX1-EX6 in 44-49, always 0.0
-inline constexpr int kESEWord = 51, kPSEWord = 54;  // always 0.0
+inline constexpr int kESEWord = 51, kPSEWord = 54;  // ESE(1..3) in 51-53, PSE
+inline constexpr int kCSEWord = 55;  // PSE at the last change of sign of the moment
 inline constexpr int kHACopy = 50;
 inline constexpr int kRMAX = 60;
 inline constexpr int kInitialK = 61;

@@ -91,9 +91,11 @@ void trace_rule(float p, float d, float pl, float dl, float vel, const float* s,
 }
 
 // The backbone: the steepest secant, no steeper than the initial stiffness,
-// from the current point to a backbone point above it.
+// from the current point to a backbone point above it; beyond the last one,
+// the plateau at its stress.
 void backbone_search(const Backbone& b, float p, float d, float si, float* s) {
   backbone_secant(b, p, d, true, si, s[kK], s[kA]);
+  onto_plateau(b, p, d, std::max(s[kDmg], -s[kDmh]), si, s[kK], s[kA]);
   s[kRule] = 1.0f;
   s[kBackb] = 1.0f;
   s[kIr] = 0.0f;
@@ -229,6 +231,7 @@ void hyst04(float p, float d, float pl, float dl, float vel, float* s, const flo
   int dir = static_cast<int>(s[kDir]);
   int dirl = 0;
   direct(dir, dirl, p, pl, vel);
+  plateau_direction(s, p, pl, d, dl, dir, dirl);
   s[kDir] = static_cast<float>(dir);
   if (debug) fio::write(6, "('   DIR=',I8,' DIRL=',I8)", dir, dirl);
 
@@ -269,7 +272,7 @@ void hyst04(float p, float d, float pl, float dl, float vel, float* s, const flo
     if (!reload_toward_target(rl, f2, td, tf, kt)) reload_past_excursion(rl, f1, td, tf);
   }
 
-  fail_without_stiffness(k, rule, si);  // the stress is kept
+  if (!on_plateau(s)) fail_without_stiffness(k, rule, si);  // the stress is kept
 }
 
 // ================================================================ MAT04

@@ -93,8 +93,13 @@ void set_up_copy(MatCall& c) {
   s[kElasticK] = elastic_slope(prop[kHA], prop[kVA]);
 }
 
+// The rule, then the work of the step's force: the part that the elastic
+// slope would give back is elastic, the rest plastic.
 void rule_step(MatCall& c) {
-  hyst11(kOptState, state_words(c), c.p, c.d, c.pl, c.dl, props_of(prop_words(c)), c.debug);
+  float* s = state_words(c);
+  const MomentRotationProps pr = props_of(prop_words(c));
+  hyst11(kOptState, s, c.p, c.d, c.pl, c.dl, pr, c.debug);
+  enrgy(s + kEse, s[kPse], s[kCse], c.p, c.pl, c.d, c.dl, s[kK], elastic_slope(pr.ha, pr.va));
 }
 
 // No damage index: the dispatcher's 0.0 stands.

@@ -21,8 +21,9 @@ inline constexpr int kDMinus = 9;
 inline constexpr int kDuct1 = 11;  // ductility; 12, 13 stay 0.0
 inline constexpr int kEx1 = 14;  // excursion ratios 14-19, all 0.0
 inline constexpr int kYieldRot = 20;  // rotation at the latest yield onset
-inline constexpr int kEse = 21;  // 0.0
-inline constexpr int kPse = 24;  // 0.0
+inline constexpr int kEse = 21;  // ESE(1..3) in 21-23
+inline constexpr int kPse = 24;
+inline constexpr int kCse = 25;  // PSE at the last change of sign of the force
 inline constexpr int kPeakRot = 28;  // largest-magnitude rotation, signed
 inline constexpr int kPeakForce = 29;  // force at it
 inline constexpr int kMaxAbsRot = 30;
@@ -38,7 +39,8 @@ inline constexpr int kStieleWord = 35;
 // positive, 1.0 negative), 5 RULE (1.0 elastic, 2.0 yielding), 6-7 P+ and D+,
 // 8-9 P- and D-, 11 ductility, 20 yield rotation of the latest yield onset,
 // 28-29 largest rotation and its force, 30 largest |rotation|, 31 elastic
-// hinge stiffness VA/HA, 32 PRMAX, 33 yielded flag, 35 STIELE.
+// hinge stiffness VA/HA, 32 PRMAX, 33 yielded flag, 35 STIELE; the work of
+// the force in 21-25: ESE(1..3), PSE, CSE (elastic share on VA/HA).
 void mat11(MatCall& c);
 
 // The set's values the rule reads.

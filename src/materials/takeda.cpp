@@ -582,8 +582,14 @@ void walk(MatCall& c) {
       float pi = p;
       float di = d;
       if (std::fabs(p - pl) > kT1 * std::fabs(p + pl)) {
-        pi = pl + kT2 * (p - pl);
-        di = dl + kT2 * (d - dl);
+        // A small way into the step, and never farther in force than that
+        // part of the cracking force: the probe of a huge step would land
+        // past every backbone point, where the rule takes the plateau from
+        // the start and the step ends there at the start's force.
+        const float reach = std::fabs(p - pl);
+        const float t = pr[kPC] > 0.0f && reach > pr[kPC] ? kT2 * pr[kPC] / reach : kT2;
+        pi = pl + t * (p - pl);
+        di = dl + t * (d - dl);
       }
       if (c.debug) {
         fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");

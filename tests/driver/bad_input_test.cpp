@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         // displacements that the limit-point stop does not watch).
         BadDeck{"push_again_on_mechanism", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
         BadDeck{"mr_end_no_hardening_past_capacity", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
-        BadDeck{"takeda_support_push_huge", 2, " *  ERROR IN SUBROUTINE NLSTEP                    *\n"
-                                               " *  PIVOT IS LE 0 ------- ROW:    4               *"},
+        // (The routine that meets the pivot depends on the path there.)
+        BadDeck{"takeda_support_push_huge", 2, " *  PIVOT IS LE 0 ------- ROW:    4               *"},
         // Geometry beyond the number range or too short to tell from zero.
         BadDeck{"coordinate_scale_huge", 1, "TIMES THE SCALE  1.0000E+37 ARE BEYOND THE NUMBER RANGE"},
         BadDeck{"short_column", 2, "PIVOT IS LE 0"},
@@ -473,6 +473,30 @@ TEST(BadInput, MemberDuctilityPastItsFixedFieldKeepsItsColumns) {
   }
   EXPECT_GT(rows, 60u);
   EXPECT_TRUE(std::regex_search(r.output, e_row)) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A TAKEDA cantilever's tip driven to -1,500 in and (after a reset) to +1,500
+// in, each in one step: the end holds its ultimate moment 1.2E6 either way,
+// so the base reacts with -+1.2E4 and -+1.2E6 (L = 100 in), as a push of
+// 10 in gives, and the balance closes; the far push once left the end with
+// no moment at all in one sense.
+TEST(BadInput, TakedaEndPushedFarInOneStepHoldsItsUltimateMomentEitherWay) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("bad_ie3dbeam_takeda_push_far.dat"));
+  const kvtest::RunResult r = kvtest::run_deck(deck, "takeda_far", kTimeLimit);
+  EXPECT_EQ(r.status, 0) << r.console;
+  const std::string neg = "         1  1.2000000E+04  0.0000000E+00  0.0000000E+00  0.0000000E+00  1.2000000E+06";
+  const std::string pos = "         1 -1.2000000E+04  0.0000000E+00  0.0000000E+00  0.0000000E+00 -1.2000000E+06";
+  // The push to -1,500 reports first, then the push to +1,500.
+  const std::size_t at_neg = r.output.find(neg);
+  const std::size_t at_pos = r.output.find(pos);
+  ASSERT_NE(at_neg, std::string::npos) << r.output;
+  ASSERT_NE(at_pos, std::string::npos) << r.output;
+  EXPECT_LT(at_neg, at_pos);
+  EXPECT_EQ(r.output.find("1.00000E+02%"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -122,17 +122,37 @@ TEST_F(Bend1, OneStepToThreeTimesTheFirstRotationIsSplitAtTheFirstPoint) {
   EXPECT_NEAR(dmg.di, 0.003 / 0.02 + 0.05 * r.pse / (0.02 * 100.0), 1e-6);
 }
 
-TEST_F(Bend1, BeyondTheLastPointTheRuleTurnsNegativeAndTheMomentIsHeld) {
+// Past the last point (160 at 0.02) the backbone goes on flat: the moment is
+// held with a zero tangent while the step goes on, and the work of the held
+// moment is booked. Turned back, the spring unloads as from a peak there: on
+// S1 of the largest rotation, 0.05; pushed the other way past the last point
+// it stands on the plateau of that side, -160.
+TEST_F(Bend1, BeyondTheLastPointTheMomentIsHeldUntilTheSpringUnloads) {
   h->step(0.003f);
-  h->step(0.03f);  // split at 150, then at 160; no backbone point above: failed
+  h->step(0.03f);  // split at 150, then at 160; past it the plateau
   EXPECT_EQ(h->material_force(), 160.0f);
-  EXPECT_EQ(s()[kRule], -1.0f);
+  EXPECT_EQ(s()[kRule], 1.0f);
   EXPECT_EQ(h->tangent(), 0.0f);
-  for (float d : {0.05f, 0.01f, -0.02f}) {
-    EXPECT_EQ(h->step(d), 160.0f) << d;
-    EXPECT_EQ(s()[kRule], -1.0f);
-    EXPECT_EQ(h->tangent(), 0.0f);
-  }
+  const double w = total_work();
+  EXPECT_EQ(h->step(0.05f), 160.0f);
+  EXPECT_EQ(s()[kRule], 1.0f);
+  EXPECT_NEAR(total_work(), w + 160.0 * 0.02, 1e-4);
+  EXPECT_NEAR(h->results().duct[0], 50.0, 1e-4);  // 0.05 / DY, rated on the plateau
+
+  h->step(0.0499f);
+  const Unloading u(160.0, 0.05, -100.0, -0.001, 0.05);
+  EXPECT_EQ(s()[kRule], 2.0f);
+  EXPECT_NEAR(h->tangent(), u.s1, rel(u.s1));
+  EXPECT_NEAR(h->material_force(), 160.0 - 0.0001 * u.s1, rel(160.0));
+
+  EXPECT_NEAR(h->walk(-0.05f, 20), -160.0, 1e-3);
+  EXPECT_EQ(s()[kRule], 1.0f);
+  EXPECT_EQ(h->tangent(), 0.0f);
+  EXPECT_EQ(h->step(-0.06f), -160.0f);
+  // And back from there on S1 of the same largest rotation, now 0.06.
+  h->step(-0.0599f);
+  const Unloading v(-160.0, -0.06, 160.0, 0.05, 0.06);
+  EXPECT_NEAR(h->material_force(), -160.0 + 0.0001 * v.s1, rel(160.0));
   EXPECT_FALSE(cycle_message());
 }
 

@@ -291,6 +291,24 @@ TEST_F(Bilinear, OneSidedTensionFollowsTheLineThroughTheOrigin) {
   EXPECT_FLOAT_EQ(h.tangent(), 5.0f);
   EXPECT_NEAR(h.step(0.1f), 0.5f, kTol);
   EXPECT_NEAR(h.results().duct[0], 0.0f, kTol);  // UP1 is not kept in tension
+  // The work of the force and no more: 0.25 x 0.05 / 2 + (0.25 + 0.5) / 2 x
+  // 0.05 = 0.025, of which 0.5^2 / (2 KE) = 0.00125 elastic (never the work
+  // up to a tension yield point the spring does not have, PY DY / 2 = 0.5).
+  EXPECT_NEAR(h.results().ese, 0.00125f, 1.0e-7f);
+  EXPECT_NEAR(h.results().pse, 0.02375f, 1.0e-7f);
+}
+
+// From compression across zero into tension in one step: the elastic line
+// gives back its work down to the origin, where the tension line starts.
+TEST_F(Bilinear, OneSidedCrossingIntoTensionBooksTheWorkOfItsForce) {
+  mtest::MaterialHarness h(15, "BISPECIAL 100. 10. 5. 10. 0.0\n");
+  h.init();
+  EXPECT_NEAR(h.step(-0.05f), -5.0f, kTol);
+  EXPECT_NEAR(h.results().ese, 0.125f, 1.0e-6f);
+  EXPECT_NEAR(h.step(0.05f), 0.25f, kTol);
+  // 0.125 - 0.125 + 0.25 x 0.05 / 2 = 0.00625; 0.25^2 / 200 elastic.
+  EXPECT_NEAR(h.results().ese, 3.125e-4f, 1.0e-7f);
+  EXPECT_NEAR(h.results().pse, 0.00625f - 3.125e-4f, 1.0e-6f);
 }
 
 TEST_F(Bilinear, OneSidedWithoutHardeningCarriesNoTension) {

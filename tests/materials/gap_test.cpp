@@ -72,13 +72,16 @@ TEST_F(Gap, RestrainerCycle) {
   const materials::MatCall r = h.results();
   EXPECT_NEAR(r.duct[0], 2.5f, 1.0e-5f);
   EXPECT_EQ(r.duct[1], 0.0f);
-  EXPECT_EQ(r.ese, 0.0f);
-  EXPECT_EQ(r.pse, 0.0f);
+  // The work of the force, each step's trapezoid (as the element's input
+  // energy is formed): 0 + 7 + 30 - 9 - 14 + 170 - 70 + 12 + 33.75 = 159.75,
+  // of which 60^2 / (2 KT) = 18 is held by the taut restrainer.
+  EXPECT_NEAR(r.ese, 18.0f, kTol);
+  EXPECT_NEAR(r.pse, 141.75f, kTol);
   for (float e : r.ex) EXPECT_EQ(e, 0.0f);
   const materials::MatCall dmg = h.damage();
   EXPECT_EQ(dmg.di, 0.0f);
-  EXPECT_EQ(dmg.ese, 0.0f);
-  EXPECT_EQ(dmg.pse, 0.0f);
+  EXPECT_NEAR(dmg.ese, 18.0f, kTol);
+  EXPECT_NEAR(dmg.pse, 141.75f, kTol);
 }
 
 TEST_F(Gap, GapAloneCarriesNoTension) {

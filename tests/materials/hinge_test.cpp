@@ -88,8 +88,10 @@ TEST_F(Hinge, LoopWithHandValues) {
   const materials::MatCall r = h.results();
   EXPECT_NEAR(r.duct[0], 6.0f, 1.0e-5f);
   EXPECT_EQ(r.duct[1], 0.0f);
-  EXPECT_EQ(r.ese, 0.0f);
-  EXPECT_EQ(r.pse, 0.0f);
+  // The work of the moment, each step's trapezoid: 0.76875 + 1.05 - 0.1025
+  // + 0.0425 + 2.1 = 3.85875, of which 110^2 / (2 x 10000) = 0.605 elastic.
+  EXPECT_NEAR(r.ese, 0.605f, 1.0e-6f);
+  EXPECT_NEAR(r.pse, 3.25375f, 1.0e-5f);
   for (float e : r.ex) EXPECT_EQ(e, 0.0f);
   EXPECT_EQ(h.damage().di, 0.0f);
 }

@@ -72,9 +72,19 @@ TEST_P(LongOwjgScaled, PushedToTwiceTheYieldRotationAndUnloaded) {
   const double sr = c.ha / 0.0042, sm = c.va / 2700.0, smr = sm / sr;
 
   EXPECT_NEAR(h->step(0.5f * c.ha), 0.5 * c.va, rel(c.va));
+  // The work of the moment: all of it elastic on the elastic line.
+  const double w1 = 0.5 * c.va * 0.5 * c.ha / 2.0;
+  EXPECT_NEAR(h->results().ese, w1, rel(w1, 1e-5));
+  EXPECT_NEAR(h->results().pse, 0.0, rel(w1, 1e-5));
   EXPECT_NEAR(h->step(1.5f * c.ha), 2275.1196 * sm, rel(2275.0 * sm));
   EXPECT_NEAR(h->tangent(), -202324.0 * smr, rel(202324.0 * smr));
   EXPECT_EQ(h->committed()[5], 2.0f);
+  // The step's trapezoid on top; the elastic share is P^2 / (2 VA/HA).
+  const double p2 = 2275.1196 * sm;
+  const double w2 = w1 + (0.5 * c.va + p2) / 2.0 * c.ha;
+  const double e2 = p2 * p2 / (2.0 * c.va / c.ha);
+  EXPECT_NEAR(h->results().ese, e2, rel(e2, 1e-4));
+  EXPECT_NEAR(h->results().pse, w2 - e2, rel(w2, 1e-4));
 
   EXPECT_NEAR(h->step(2.0f * c.ha), 2045.0 * sm, rel(2045.0 * sm));
   EXPECT_NEAR(h->tangent(), -100000.0 * smr, rel(100000.0 * smr));

@@ -57,7 +57,15 @@ const Model kModels[] = {
      0.005f},
     {"SHEAR1", 4, materials::mat04, "SHEAR1 3 2 0.002 0.1\n100 150 160\n0.001 0.005 0.02\n", 0.0f,
      0.005f},
+    // Past the last point (0.02) at 4.5 DY: the plateau, steps along it (5 to
+    // 6 DY, 4 to 6) and turns from it (6 to -6, 5 to 3, 8 to -8).
+    {"BEND1_past_last_point", 3, materials::mat03,
+     "BEND1 3 2 0.001 0.05\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.0045f},
+    {"SHEAR1_past_last_point", 4, materials::mat04,
+     "SHEAR1 3 2 0.002 0.1\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.0045f},
     {"TAKEDA", 6, materials::mat06, "TAKEDA 1.0 3 0.001 10 0.01 12 0.05 0.1\n", 0.0f, 0.01f},
+    // Steps far past the last backbone point (DU 0.05): 0.5 to 8 x 10.
+    {"TAKEDA_far", 6, materials::mat06, "TAKEDA 1.0 3 0.001 10 0.01 12 0.05 0.1\n", 0.0f, 10.0f},
     {"ELSPLS", 7, materials::mat07, "ELSPLS 1000. 10. 50. 10. 0.1\n", 0.0f, 0.01f},
     {"BILINEAR", 7, materials::mat07, "BILINEAR 1000. 10. 50. 3. 0.1\n", 0.0f, 0.01f},
     {"BRACE", 8, materials::mat08, "BRACE 32000. 10. 2. 40. 1. 10. 0.1\n", 200.0f, 0.25f},

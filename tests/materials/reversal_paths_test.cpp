@@ -86,12 +86,10 @@ std::vector<float> stepped_cycle() {
   return path;
 }
 
-// What a step of a path must give: the force within [lo, hi], or (same_as
-// >= 0) the force of an earlier step.
+// What a step of a path must give: the force within [lo, hi].
 struct Expect {
   int step;  // 0-based index into the path; -1 the last step
   double lo, hi;
-  int same_as = -1;
 };
 // The hand value to single precision.
 Expect eq(int step, double p) { return {step, p - mtest::rel(p), p + mtest::rel(p)}; }
@@ -99,7 +97,6 @@ Expect between(int step, double lo, double hi) { return {step, lo, hi}; }
 // Every step of the path within [lo, hi].
 constexpr int kEveryStep = -2;
 Expect always(double lo, double hi) { return {kEveryStep, lo, hi}; }
-Expect held(int step, int from) { return {step, 0.0, 0.0, from}; }
 
 struct Row {
   const char* label;
@@ -132,10 +129,6 @@ TEST_P(ReversalPaths, HandValues) {
     ASSERT_LT(static_cast<std::size_t>(i), f.size());
     const std::string where = std::string(r.spring->name) + " " + r.label + " step " +
                               std::to_string(i);
-    if (e.same_as >= 0) {
-      EXPECT_EQ(f[i], f[e.same_as]) << where;
-      return;
-    }
     EXPECT_GE(f[i], e.lo) << where;
     EXPECT_LE(f[i], e.hi) << where;
   };
@@ -234,10 +227,25 @@ std::vector<Row> rows() {
       // BISPECIAL: tension on 50 D through the origin, compression as ELSPLS.
       {"small_cycle", &kBispecial, kSmallCycle, {eq(0, 1.0)}},
       {"one_step_cycle", &kBispecial, kOneStepCycle, {eq(0, 1.5)}},
-      // BEND1 and SHEAR1 past their last point (0.02 = 4 DY) fail and hold
-      // their force whatever the step.
-      {"past_last_point_back", &kBend1, {5.0f, 4.5f, 2.0f}, {held(1, 0), held(2, 0)}},
-      {"past_last_point_back", &kShear1, {5.0f, 4.5f, 2.0f}, {held(1, 0), held(2, 0)}},
+      // BEND1 and SHEAR1 past their last point (0.02 = 4 DY) hold its force,
+      // 160, and unload from where they turn as from a peak there, (0.025,
+      // 160), with the other peak at the first point, (-0.001, -100): r =
+      // 0.001/0.025, the line through the peaks meets zero at d0 = 0.009.
+      // BEND1: S1 = 1E5 r^0.294 = 38815.54 down to 120 at da = 0.0239695,
+      // then max(ka, S2) = S2 = 19897.6: 120 - 19897.6 (da - 0.0225).
+      // SHEAR1: KU = 1E5 x 1.4675 r^0.343 down to 60 at 0.0229445, K1 =
+      // 27750.8 down to 50 at 0.0225842, then K2 = 12546 (1.369 r + 0.0707):
+      // 50 - 12546 (0.0225842 - 0.0225). Back to 2 DY both cross zero.
+      {"past_last_point_back", &kBend1, {5.0f, 4.5f, 2.0f},
+       {eq(0, 160.0), eq(1, 90.760777), between(2, -160.0, 0.0)}},
+      {"past_last_point_back", &kShear1, {5.0f, 4.5f, 2.0f},
+       {eq(0, 160.0), eq(1, 48.944121), between(2, -160.0, 0.0)}},
+      // Past the last point on both sides in single steps: the plateau of
+      // the side the step ends on.
+      // (BEND1 back to +6 DY in one step meets more events than its walk
+      // takes passes.)
+      {"past_last_point_cycle", &kBend1, {6.0f, -6.0f}, {eq(0, 160.0), eq(1, -160.0)}},
+      {"past_last_point_cycle", &kShear1, {6.0f, -6.0f, 6.0f}, {eq(0, 160.0), eq(1, -160.0), eq(2, 160.0)}},
       // GAP: restrainer taut at 1.0, yield at 1.5: 50 + 10 (D - 1.5); back to
       // -3 in one step it stays on the restrainer's unloading line for that
       // step, 50.015 + 100 (-3 - 1.5015) (one rule per call).

@@ -122,14 +122,29 @@ TEST_F(Shear1, OneStepPastTheFirstPointIsSplitThere) {
   EXPECT_NEAR(dmg.di, 0.003 / 0.02 + 0.1 * h->results().pse / (0.02 * 112.5), 1e-6);
 }
 
-TEST_F(Shear1, BeyondTheLastPointTheSpringFailsAndKeepsItsStress) {
+// Past the last point (160 at 0.02) the stress is held on a zero tangent;
+// turned back, the spring unloads on KU of the largest strain reached, and
+// pushed the other way past the last point it holds -160.
+TEST_F(Shear1, BeyondTheLastPointTheStressIsHeldUntilTheSpringUnloads) {
   h->step(0.003f);
   h->step(0.03f);
   EXPECT_EQ(h->material_force(), 160.0f);
-  EXPECT_EQ(s()[kRule], -1.0f);
+  EXPECT_EQ(s()[kRule], 1.0f);
   EXPECT_EQ(h->tangent(), 0.0f);
-  EXPECT_EQ(h->step(-0.01f), 160.0f);
-  EXPECT_EQ(s()[kRule], -1.0f);
+  const double w = total_work();
+  EXPECT_EQ(h->step(0.05f), 160.0f);
+  EXPECT_NEAR(total_work(), w + 160.0 * 0.02, 1e-4);
+  // KU = SI min(1, 1.4675 r^0.343), r = 0.001 / 0.05.
+  const double ku = 1e5 * std::min(1.0, 1.4675 * std::pow(0.001 / 0.05, 0.343));
+  h->step(0.0499f);
+  EXPECT_EQ(s()[kRule], 2.0f);
+  EXPECT_NEAR(h->tangent(), ku, 1e-4 * ku);
+  EXPECT_NEAR(h->material_force(), 160.0 - 0.0001 * ku, 1e-4 * 160.0);
+  EXPECT_NEAR(h->walk(-0.05f, 20), -160.0, 1e-3);
+  EXPECT_EQ(s()[kRule], 1.0f);
+  EXPECT_EQ(h->tangent(), 0.0f);
+  EXPECT_EQ(h->step(-0.06f), -160.0f);
+  EXPECT_FALSE(cycle_message());
 }
 
 struct Unload {

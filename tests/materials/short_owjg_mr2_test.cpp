@@ -77,8 +77,10 @@ TEST_F(Mr2, LoopWithHandValues) {
   EXPECT_NEAR(s[kPeakForce], -110.0f, kTol);
 
   const materials::MatCall r = h.results();
-  EXPECT_EQ(r.ese, 0.0f);
-  EXPECT_EQ(r.pse, 0.0f);
+  // The work of the moment, each step's trapezoid: 0.76875 - 0.0975 + 0.055
+  // + 2.496 - 0.105 = 3.11725, of which 100^2 / (2 x 10000) = 0.5 elastic.
+  EXPECT_NEAR(r.ese, 0.5f, 1.0e-6f);
+  EXPECT_NEAR(r.pse, 2.61725f, 1.0e-5f);
   EXPECT_NEAR(r.duct[0], 6.0f, 1.0e-5f);
   EXPECT_EQ(r.duct[1], 0.0f);
   EXPECT_EQ(r.duct[2], 0.0f);

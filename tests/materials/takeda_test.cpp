@@ -72,6 +72,11 @@ const Push kPushes[] = {
     {"beyond_ultimate", 0.4f, 40.0f, 0.0f},
     {"post_yield_negative", -0.15f, -35.0f, 50.0f},
     {"beyond_ultimate_negative", -0.3f, -40.0f, 0.0f},
+    // Far past the backbone (400 DU): the step still walks through the
+    // cracking, yield and ultimate points, in either sense; a probe at 0.1 %
+    // of such a step (force 100) would land past PU.
+    {"far_beyond_ultimate", 100.0f, 40.0f, 0.0f},
+    {"far_beyond_ultimate_negative", -100.0f, -40.0f, 0.0f},
 };
 
 class TakedaPush : public Takeda, public ::testing::WithParamInterface<Push> {};

@@ -81,6 +81,24 @@ const BalanceRow kRows[] = {
     // Open: the point element ties its node to the ground, but its force is
     // no reaction, so the time history's ground work leaves it out.
     {"energy_point.dat", {1.0, 1.0, 3.0e4, 3.0e4}},
+    // The spring models that keep no hysteresis words of their own: one
+    // spring driven through +0.4, -0.4, +0.4, 0 in ("SOL" 4), then shaken
+    // past yield with ELASTC F ("SOL" 2). Open: shaken, MR2 (and HINGE) and
+    // LONG_OWJG keep the force the step loop predicts with the tangent of
+    // its last pass (their rules move it only at a yield or a turn), so a
+    // step whose passes change that tangent ends out of equilibrium: a
+    // counted warning for four steps of each; the balance closes all the
+    // same.
+    {"energy_spring_mr2.dat", {1.0, 1.0}, 3},
+    {"energy_spring_gap.dat", {1.0, 1.0}},
+    {"energy_spring_long_owjg.dat", {1.0, 1.0}, 3},
+    {"energy_spring_bispecial.dat", {1.0, 1.0}},
+    // The HINGE law of the beam-columns' ends as a spring's material: the loop
+    // of MR2, and its shaken steps alike.
+    {"energy_spring_hinge.dat", {1.0, 1.0}, 3},
+    // BEND1 and SHEAR1 driven and shaken past their last backbone point.
+    {"bend1_past_last_point.dat", {1.0, 1.0}},
+    {"shear1_past_last_point.dat", {1.0, 1.0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decks, EnergyBalanceDeck, ::testing::ValuesIn(kRows),
@@ -141,5 +159,58 @@ TEST(EnergyBalanceByHand, AnInitialVelocityIsInputEnergy) {
   ASSERT_EQ(b.size(), 6u);
   for (const kvtest::EnergyBalance& x : b) EXPECT_NEAR(x.input, 50.0, 1e-4 * 50.0);
 }
+
+// The driven springs of the table above at steps where the work is known by
+// hand (steps of 1/30 in, every yield and unloading point on a step's end):
+// the elastic share is P^2 / (2 K), K the spring's elastic stiffness, the
+// rest of the work is plastic.
+struct DrivenEnergy {
+  const char* deck;
+  int step;  // 1-based, of the "SOL" 4 run
+  double elastic, plastic;
+};
+
+void PrintTo(const DrivenEnergy& e, std::ostream* os) { *os << e.deck << " step " << e.step; }
+
+class DrivenSpringEnergy : public ::testing::TestWithParam<DrivenEnergy> {};
+
+TEST_P(DrivenSpringEnergy, HoldsTheWorkOfItsForce) {
+  const DrivenEnergy& e = GetParam();
+  const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path(e.deck)), "energy", 60);
+  const auto solutions = kvtest::energy_balances_by_solution(r.output);
+  ASSERT_FALSE(solutions.empty());
+  ASSERT_GE(solutions[0].size(), static_cast<std::size_t>(e.step));
+  const kvtest::EnergyBalance& b = solutions[0][static_cast<std::size_t>(e.step - 1)];
+  EXPECT_NEAR(b.elastic, e.elastic, 1e-4 * std::max(e.elastic, 1e-3));
+  EXPECT_NEAR(b.plastic, e.plastic, 1e-4 * std::max(e.plastic, 1e-3));
+  EXPECT_NEAR(b.input, e.elastic + e.plastic, 1e-4 * (e.elastic + e.plastic));
+}
+
+const DrivenEnergy kDriven[] = {
+    // MR2 as a bilinear spring, 100 LB/IN to 10 LB, then 5 LB/IN: at +0.4 in
+    // P = 10 + 5 x 0.3 = 11.5, work 0.5 + (10 + 11.5) / 2 x 0.3 = 3.725, of
+    // which 11.5^2 / 200 = 0.66125 elastic. Down to -0.4: elastic to -8.5 at
+    // +0.2 (work -0.3), on the line to -11.5 (+6.0). Up to +0.4 alike (+5.7),
+    // back to 0: -0.3, then from -8.5 at +0.2 to -9.5 at 0 (+1.8): 16.625 of
+    // which 9.5^2 / 200 = 0.45125 elastic.
+    {"energy_spring_mr2.dat", 12, 0.66125, 3.06375},
+    {"energy_spring_mr2.dat", 36, 0.66125, 8.76375},
+    {"energy_spring_mr2.dat", 72, 0.45125, 16.17375},
+    // GAP: open to +0.1, the restrainer taut to its yield (10 LB at +0.2),
+    // hardening at 5 LB/IN to 11 LB at +0.4: 0.5 + (10 + 11) / 2 x 0.2 = 2.6,
+    // 11^2 / 200 = 0.605 elastic. Down: the restrainer gives back its steps'
+    // work, (11 + 2 x 7.667 + 2 x 4.333 + 2 x 1 + 0) / 60 = 37/60 (its slack
+    // end 0.29 lies inside the step to 0.2667), the gap closes at -0.1 and
+    // holds 30^2 / 200 = 4.5 at -0.4: 2.6 - 37/60 + 4.5 = 6.48333.
+    {"energy_spring_gap.dat", 12, 0.605, 1.995},
+    {"energy_spring_gap.dat", 36, 4.5, 1.98333},
+    {"energy_spring_gap.dat", 72, 0.0, 1.98333},
+    // BISPECIAL in tension from rest leaves its elastic range at zero force:
+    // at 1/30 in, P = 5/30 and the work is P x D / 2 = 1/360, of which
+    // P^2 / 200 = 1/7200 elastic (no yield point's work).
+    {"energy_spring_bispecial.dat", 1, 1.0 / 7200.0, 1.0 / 360.0 - 1.0 / 7200.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Decks, DrivenSpringEnergy, ::testing::ValuesIn(kDriven));
 
 }  // namespace

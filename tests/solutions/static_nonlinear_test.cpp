@@ -2,6 +2,7 @@
 // tests/cases run through the program with the values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -324,6 +325,63 @@ TEST(StaticNonlinearDeck, ElastoplasticSpringFollowsItsCycleByHand) {
   EXPECT_NEAR(value_after(r.output, "PEAK DUCTILITIES"), 3.0, 1e-5);
   EXPECT_NE(r.output.find("  UNBALANCED JOINT FORCES ARE ADDED TO THE NEXT CYCLE"), std::string::npos);
 }
+
+// A BEND1 or SHEAR1 spring whose backbone ends at (1.0, 13) (10 at 0.1, 12 at
+// 0.5), driven to +1.05, -1.05 and 0 in steps of 0.05, then shaken. Past the
+// last point the force is held at 13 with a zero tangent; turned back the
+// spring unloads as from a peak at (1.05, 13), the other peak being the
+// first point (-0.1, -10): r = 0.1 / 1.05, and pushed the other way past the
+// last point it holds -13. The forces the spring takes on its way are not
+// locked at +13 any more, so the balance closes (checked with the energy
+// decks) and the shaken mass stays near the last point.
+struct PastLastPoint {
+  const char* deck;
+  double at_1_00;  // one step back from the plateau, 1.05 -> 1.0
+  double at_0_95;
+};
+
+void PrintTo(const PastLastPoint& c, std::ostream* os) { *os << c.deck; }
+
+class PastLastBackbonePoint : public ::testing::TestWithParam<PastLastPoint> {};
+
+TEST_P(PastLastBackbonePoint, UnloadsFromWhereItTurnsAndReachesTheOppositeBranch) {
+  const PastLastPoint& c = GetParam();
+  const auto r = run_case(c.deck);
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto lines = commit_lines(r.output);
+  ASSERT_GE(lines.size(), 84u) << r.output;
+  EXPECT_NEAR(lines[20][1], 1.05, 1e-6);
+  EXPECT_NEAR(lines[20][0], 13.0, 1e-4);
+  EXPECT_NEAR(lines[21][0], c.at_1_00, 1e-4 * 13.0);
+  EXPECT_NEAR(lines[22][0], c.at_0_95, 1e-4 * 13.0);
+  EXPECT_NEAR(lines[62][1], -1.05, 1e-6);
+  EXPECT_NEAR(lines[62][0], -13.0, 1e-4);
+  // Shaken, the mass passes the last point (1.0) by little, where the locked
+  // force drove it tens of inches away.
+  double peak = 0.0;
+  for (std::size_t k = 84; k < lines.size(); ++k) peak = std::max(peak, std::fabs(lines[k][1]));
+  EXPECT_GT(peak, 1.0);
+  EXPECT_LT(peak, 1.2);
+}
+
+// BEND1: S1 = 100 r^0.294 = 50.0929 down to 3/4 of 13 at da = 1.05 - 3.25 /
+// S1; from there max(ka, S2) = S2 = 100 (1 + 0.8344 (r - 1)) = 24.5071 (ka =
+// 9.75 / (da - d0), d0 = 1.05 - 13 x 1.15 / 23 = 0.4, is 16.66).
+// SHEAR1: KU = 100 x 1.4675 r^0.343 = 65.5089 down to 13 - 10 = 3.
+double bend1_at(double d) {
+  const double r = 0.1 / 1.05;
+  const double s1 = 100.0 * std::pow(r, 0.294);
+  const double da = 1.05 - 3.25 / s1;
+  if (d >= da) return 13.0 - s1 * (1.05 - d);
+  const double s2 = 100.0 * (1.0 + 0.8344 * (r - 1.0));
+  return 9.75 - s2 * (da - d);
+}
+double shear1_at(double d) { return 13.0 - 100.0 * 1.4675 * std::pow(0.1 / 1.05, 0.343) * (1.05 - d); }
+
+INSTANTIATE_TEST_SUITE_P(Decks, PastLastBackbonePoint,
+                         ::testing::Values(PastLastPoint{"bend1_past_last_point.dat", bend1_at(1.0), bend1_at(0.95)},
+                                           PastLastPoint{"shear1_past_last_point.dat", shear1_at(1.0),
+                                                         shear1_at(0.95)}));
 
 // The reaction FX of `node` in every step's reaction report, in step order.
 std::vector<double> step_reactions_fx(const std::string& out, int node) {
