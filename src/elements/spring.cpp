@@ -394,7 +394,10 @@ void state(EleCall& c, const Family& f) {
       const float defo = r.rw(kWDefo);
       const float velo = r.rw(kWVelo);
       materials::MatCall m = material_call(c, r, materials::kOptState, r.trial_index());
-      m.p = p;
+      // The rule is handed the force its committed tangent predicts, so that a
+      // pass depends on the committed state and the increment alone, not on
+      // the tangent an earlier pass of the step left in the matrix.
+      m.p = ft + (f.strut ? com[1] * ddefo : com[1] * ddefo / length);
       m.pl = ft;
       m.d = material_deformation(f, r);
       m.dl = f.strut ? defo : defo / length;

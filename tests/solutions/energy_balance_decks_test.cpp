@@ -83,19 +83,16 @@ const BalanceRow kRows[] = {
     {"energy_point.dat", {1.0, 1.0, 3.0e4, 3.0e4}},
     // The spring models that keep no hysteresis words of their own: one
     // spring driven through +0.4, -0.4, +0.4, 0 in ("SOL" 4), then shaken
-    // past yield with ELASTC F ("SOL" 2). Open: shaken, MR2 (and HINGE) and
-    // LONG_OWJG keep the force the step loop predicts with the tangent of
-    // its last pass (their rules move it only at a yield or a turn), so a
-    // step whose passes change that tangent ends out of equilibrium: a
-    // counted warning for four steps of each; the balance closes all the
-    // same.
-    {"energy_spring_mr2.dat", {1.0, 1.0}, 3},
+    // past yield with ELASTC F ("SOL" 2). MR2 (and HINGE) and LONG_OWJG
+    // keep the force their committed tangent predicts until a yield or a
+    // turn: every step ends in equilibrium.
+    {"energy_spring_mr2.dat", {1.0, 1.0}},
     {"energy_spring_gap.dat", {1.0, 1.0}},
-    {"energy_spring_long_owjg.dat", {1.0, 1.0}, 3},
+    {"energy_spring_long_owjg.dat", {1.0, 1.0}},
     {"energy_spring_bispecial.dat", {1.0, 1.0}},
     // The HINGE law of the beam-columns' ends as a spring's material: the loop
     // of MR2, and its shaken steps alike.
-    {"energy_spring_hinge.dat", {1.0, 1.0}, 3},
+    {"energy_spring_hinge.dat", {1.0, 1.0}},
     // BEND1 and SHEAR1 driven and shaken past their last backbone point.
     {"bend1_past_last_point.dat", {1.0, 1.0}},
     {"shear1_past_last_point.dat", {1.0, 1.0}},
