@@ -286,6 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "BEYOND THE NUMBER RANGE\n ***     (THE LOAD STEP IS TOO LARGE FOR THE MEMBER)",
                 " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT "
                 "STEP       1: ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE"},
+        // A ground value of -1E30 g drives the R/C column's core strains near
+        // the REAL range: their average is still a number where it is
+        // reported, and the member's lost axial capacity ends the solution.
+        BadDeck{"rc_ground_value_huge", 2, "AVERAGE CONCRETE STRAIN IS   -0.228572E+26 TOTAL # OF COMP. CROSS SEC ELES =    96"},
         // A Takeda base driven a million times past its yield: the member
         // ductility past F11.5 prints in E form (the run itself is sound).
         BadDeck{"ie3dbeam_takeda_push_huge", 0, "    IE3DBEAM MEMBER DUCTILITY:", "NO ERROR OR WARNING MESSAGES"}),

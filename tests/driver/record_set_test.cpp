@@ -63,6 +63,15 @@ TEST(RecordSetStudy, ScriptsRunEveryDeckAndCollectItsPeakDrifts) {
 
 fs::path scripts() { return fs::path(KELVORAN_EXAMPLES).parent_path() / "docs" / "record_set"; }
 
+// A script's path quoted for the shell. Built by appending: a literal put in
+// front of a temporary string draws a false -Wrestrict from GCC 12.
+std::string script(const char* name) {
+  std::string quoted = "'";
+  quoted += (scripts() / name).string();
+  quoted += "'";
+  return quoted;
+}
+
 void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p) << text;
@@ -103,7 +112,7 @@ TEST_P(RecordSetDecks, CountValuesAndTakeTheRecordsStep) {
   const DeckCase& c = GetParam();
   const fs::path dir = kvtest::fresh_dir(std::string("record_set_") + c.name);
   write_file(dir / "records" / "r.txt", c.record);
-  ASSERT_EQ(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' " + c.option + " 1.0"), 0)
+  ASSERT_EQ(in_dir(dir, script("make_decks.sh") + " " + c.option + " 1.0"), 0)
       << kvtest::read_file(dir / "err.txt");
   const std::string deck = kvtest::read_file(dir / "runs" / "r_x1.0" / "study.dat");
   EXPECT_TRUE(holds_line(deck, c.npts_line)) << deck;
@@ -142,7 +151,7 @@ TEST_P(RecordSetRefusals, NameTheRecord) {
   write_file(dir / "records" / "a_good.txt", "A RECORD\nAT 0.01 S\n0.0 0.1 0.0\n");
   write_file(dir / "records" / "b_bad.txt", c.record);
   if (c.format != nullptr) write_file(dir / "records" / "b_bad.fmt", std::string(c.format) + "\n");
-  EXPECT_NE(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' " + c.option + " 1.0"), 0);
+  EXPECT_NE(in_dir(dir, script("make_decks.sh") + " " + c.option + " 1.0"), 0);
   const std::string err = kvtest::read_file(dir / "err.txt");
   EXPECT_NE(err.find("record records/b_bad.txt: "), std::string::npos) << err;
   EXPECT_NE(err.find(c.why), std::string::npos) << err;
@@ -218,7 +227,8 @@ TEST(RecordSetStudy, RunsOnAUsersTemplateAndAPublishedFixedFormatRecord) {
   const fs::path dir = kvtest::fresh_dir("record_set_own");
   write_file(dir / "one.tpl", kOneStorey);
   write_file(dir / "published" / "step.at2", published_step_record());
-  const std::string s = "'" + scripts().string() + "/";
+  std::string s = "'";
+  s += scripts().string() + "/";
   ASSERT_EQ(in_dir(dir, s + "make_records.sh' -s 4 -f '(5F8.5)' published/step.at2 && " + s +
                             "make_decks.sh' -t one.tpl 1.0 && KELVORAN='" + KELVORAN_EXE + "' " + s +
                             "run_all.sh' 1 && " + s + "peak_drifts.sh' > drifts.txt && " + s +
@@ -267,7 +277,7 @@ TEST(RecordSetStudy, RunsOnAUsersTemplateAndAPublishedFixedFormatRecord) {
 TEST(RecordSetStudy, ARecordReadInPartIsNotAFineRun) {
   const fs::path dir = kvtest::fresh_dir("record_set_cut");
   write_file(dir / "records" / "r.txt", "A RECORD\nDT= 0.02\n0.0 0.1 0.2 0.1 0.0 -0.1 -0.2 -0.1 0.0 0.0\n");
-  ASSERT_EQ(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' 1.0"), 0);
+  ASSERT_EQ(in_dir(dir, script("make_decks.sh") + " 1.0"), 0);
   write_file(dir / "runs" / "r_x1.0" / "temp20.out", "A RECORD\nDT= 0.02\n0.0 0.1 0.2 0.1\n");
   ASSERT_EQ(in_dir(dir, "KELVORAN='" + std::string(KELVORAN_EXE) + "' '" + (scripts() / "run_all.sh").string() +
                             "' 1 && '" + (scripts() / "peak_drifts.sh").string() + "' > drifts.txt"),
