@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -118,9 +119,20 @@ int read_nodes(int nnode, bool trace, const NodeTables& t, std::vector<NodeLine>
   return n;
 }
 
+// A node whose ID an earlier record (or generation) gave already replaces that
+// node: most often a typing slip, so it is a warning at the later record.
+void warn_replaced(std::int32_t id, long line, long earlier) {
+  fio::write(kOut, "(' *** NODE ',A,' OF INPUT LINE ',A,' REPLACES THE NODE OF THE SAME ID OF INPUT LINE ',A)",
+             fio::int_field(id, 5), fio::int_field(line, 5), fio::int_field(earlier, 5));
+  kv::note_fault(kv::Fault::input_warning,
+                 "NODE " + std::to_string(id) + " REPLACES THE NODE OF THE SAME ID OF INPUT LINE " +
+                     std::to_string(earlier),
+                 line);
+}
+
 // Sorts the n nodes read into ascending ID order, scales the coordinates and
 // merges repeated IDs (the record read later wins). Returns the distinct count.
-int sort_and_merge(int n, float scale, const NodeTables& t) {
+int sort_and_merge(int n, float scale, const NodeTables& t, const std::vector<NodeLine>& lines) {
   if (n == 0) return 0;
   std::vector<std::int32_t> order(static_cast<std::size_t>(n));
   isort(t.nodid_ptr(), order.data(), n);
@@ -134,8 +146,15 @@ int sort_and_merge(int n, float scale, const NodeTables& t) {
   for (int o : order) sorted.push_back({t.nodid(o), t.xyz(o, 1), t.xyz(o, 2), t.xyz(o, 3), t.icos(o)});
 
   int m = 0;
-  for (const Node& r : sorted) {
-    if (m == 0 || r.id != t.nodid(m)) ++m;
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const Node& r = sorted[k];
+    if (m == 0 || r.id != t.nodid(m)) {
+      ++m;
+    } else {
+      // The stable sort keeps equal IDs in reading order.
+      warn_replaced(r.id, lines[static_cast<std::size_t>(order[k] - 1)].line,
+                    lines[static_cast<std::size_t>(order[k - 1] - 1)].line);
+    }
     t.nodid(m) = r.id;
     t.xyz(m, 1) = r.x * scale;
     t.xyz(m, 2) = r.y * scale;
@@ -301,7 +320,35 @@ void for_record_nodes(int node, int ngen, int inc, int nnode, const NodeTables& 
                     [&](std::int64_t last) { missing(last + inc); });
 }
 
+constexpr std::string_view kDofNames[] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
+
+// The components of a six-bit mask, e.g. "FX, MZ".
+std::string dof_names(unsigned mask) {
+  std::string text;
+  for (int j = 1; j <= 6; ++j) {
+    if ((mask & (1u << (j - 1))) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += kDofNames[j - 1];
+  }
+  return text;
+}
+
+// A record naming a node cannot free what an earlier record naming it
+// restrained (records only add restraints): a load meant for that component
+// would act on a support. The record-for-every-node (NODE 0) is the common
+// base that node records add to, so its restraints are not counted here.
+void warn_kept_restrained(int id, unsigned mask) {
+  const std::string names = dof_names(mask);
+  fio::write(kOut, "(' *** NODE ',A,': ',A,' RESTRAINED BY AN EARLIER RECORD STAY RESTRAINED: A RESTRAINT CODE 0 "
+                   "DOES NOT FREE THEM')",
+             fio::int_field(id, 5), names);
+  kv::note_fault(kv::Fault::input_warning,
+                 "NODE " + std::to_string(id) + ": " + names + " RESTRAINED BY AN EARLIER RECORD STAY RESTRAINED");
+}
+
 void read_restraints(int nres, int nnode, bool trace, const NodeTables& t) {
+  // Per node, the components restrained by records that named the node.
+  std::vector<unsigned> named(static_cast<std::size_t>(std::max(nnode, 0)), 0u);
   for (int r = 1; r <= nres; ++r) {
     if (r == 1 && trace) fio::write(kOut, "(' NODE RESTRAINTS ')");
     std::int32_t node = 0, ngen = 0, inc = 0;
@@ -309,10 +356,17 @@ void read_restraints(int nres, int nnode, bool trace, const NodeTables& t) {
     std::span<std::int32_t> cs(code);
     require(fio::read_list(kIn, node, cs, ngen, inc), "RESTRAINT RECORDS");
     auto apply = [&](int n) {
+      unsigned asked = 0;
       for (int j = 1; j <= 6; ++j) {
         const int c = code[static_cast<std::size_t>(j - 1)];
         if (c != 0) set(t, n, kRestraint, j);
         if (c == 2) set(t, n, kEliminate, j);
+        if (c != 0) asked |= 1u << (j - 1);
+      }
+      if (node != 0) {
+        unsigned& mine = named[static_cast<std::size_t>(n - 1)];
+        if (const unsigned kept = mine & ~asked; kept != 0) warn_kept_restrained(t.nodid(n), kept);
+        mine |= asked;
       }
       if (trace) code_line(t.nodid(n), code);
     };
@@ -389,13 +443,19 @@ void constrain_slave(int type, int master, int n, int nnode, const NodeTables& t
     kv::note_fault(kv::Fault::input_warning, "CONSTRAINT OF A TYPE OTHER THAN 0 OR 1 IGNORED");
     return;
   }
+  const int m = ifind(master, t.nodid_ptr(), nnode);
   for (int j : dofs) {
     if (has(t, n, kRestraint, j)) {
-      fio::write(kOut, "('  NODE:',I6,' IS RESTRAINED, CONSTRAINT',I2,' IS IGNORED...')", slave, j);
-      kv::note_fault(kv::Fault::input_warning, fio::format("('CONSTRAINT OF THE RESTRAINED NODE',I11,' IGNORED')", slave));
+      // A component restrained at both nodes moves with its master already
+      // (a floor of a plane frame): nothing is lost.
+      if (m != 0 && has(t, m, kRestraint, j)) continue;
+      fio::write(kOut, "('  NODE:',A,' IS RESTRAINED, CONSTRAINT',I2,' (',A,') IS IGNORED...')",
+                 fio::int_field(slave, 6), j, kDofNames[j - 1]);
+      kv::note_fault(kv::Fault::input_warning, "CONSTRAINT " + std::string(kDofNames[j - 1]) +
+                                                   " OF THE RESTRAINED NODE " + std::to_string(slave) + " IGNORED");
     } else {
       set(t, n, kConstrain, j);
-      mst(n, j) = ifind(master, t.nodid_ptr(), nnode);
+      mst(n, j) = m;
     }
   }
   fio::write(kOut, "('   ',A15,'CONSTRAINT,',' MASTER:',I6,' SLAVE:',I6)", text, master, slave);
@@ -533,7 +593,7 @@ void noddof(int& neq, int& ncond, int& nfree, int& nrestr, int& nnode, int& ncos
   kv::zero_words(t.p_icos, nd);
 
   std::vector<NodeLine> lines;
-  nnode = sort_and_merge(read_nodes(nnode, trace, t, lines), scale, t);
+  nnode = sort_and_merge(read_nodes(nnode, trace, t, lines), scale, t, lines);
   ncos = read_cosines(ncos, trace, t);
   check_cosine_numbers(nnode, ncos, t, lines);
 

@@ -286,6 +286,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "BEYOND THE NUMBER RANGE\n ***     (THE LOAD STEP IS TOO LARGE FOR THE MEMBER)",
                 " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT "
                 "STEP       1: ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE"},
+        // Input that a later record silently replaced is a warning at that
+        // record. Node 2 read at X = 50, then at X = 100: the cantilever is
+        // 100 long, DY = P L^3 / 3EI = 1.0E9 / 8.7E9.
+        BadDeck{"node_id_repeated", 3, "         2  0.000000E+00   1.149425E-01   0.000000E+00",
+                " *** WARNING AT INPUT LINE    10: NODE 2 REPLACES THE NODE OF THE SAME ID OF INPUT LINE 9"},
+        // Node 3 stays fixed: its load of 1000 is a support displacement
+        // against the beam of 50 held at both ends, 12 EI / L^3 x 1000.
+        BadDeck{"restraint_not_freed", 3, "         3  0.0000000E+00  2.7840000E+08",
+                " *** WARNING AT INPUT LINE    14: NODE 3: FX, FY, FZ, MX, MY, MZ RESTRAINED BY AN EARLIER RECORD "
+                "STAY RESTRAINED"},
         // A ground value of -1E30 g drives the R/C column's core strains near
         // the REAL range: their average is still a number where it is
         // reported, and the member's lost axial capacity ends the solution.
