@@ -53,8 +53,8 @@ void set(const NodeTables& t, int n, CodeGroup g, int j) {
 // ---------------------------------------------------------------- nodes
 
 void trace_node(int n, int id, float x, float y, float z, int c) {
-  fio::write(kOut, "(' NODE(',I3,'):',I4,'  X:',F10.4,'  Y:',F10.4,'  Z:',F10.4,'  COS#:',I3)",
-             n, id, x, y, z, c);
+  fio::write(kOut, "(' NODE(',A,'):',A,'  X:',F10.4,'  Y:',F10.4,'  Z:',F10.4,'  COS#:',A)",
+             fio::int_field(n, 3), fio::int_field(id, 4), x, y, z, fio::int_field(c, 3));
 }
 
 // The input line of a node's record (a generated node: its generating
@@ -72,8 +72,8 @@ int read_nodes(int nnode, bool trace, const NodeTables& t, std::vector<NodeLine>
   long line = 0;
   auto store = [&](int id, float x, float y, float z, int c) {
     if (n >= t.nndim) {
-      fio::write(kOut, "(' NODE GENERATION STOPS AT NODE',I6,': THE NODE TABLE HOLDS',I6,' NODES')",
-                 id, t.nndim);
+      fio::write(kOut, "(' NODE GENERATION STOPS AT NODE',A,': THE NODE TABLE HOLDS',A,' NODES')",
+                 fio::int_field(id, 6), fio::int_field(t.nndim, 6));
       return false;
     }
     ++n;
@@ -280,8 +280,8 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t, const std::
     }
     // Any COS# the record holds prints whole.
     fio::write(kOut,
-               "(' NODE:',I6,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
-               t.nodid(n), fio::int_field(c, 4), identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
+               "(' NODE:',A,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',A,A)",
+               fio::int_field(t.nodid(n), 6), fio::int_field(c, 4), fio::int_field(identity, 4), is_identity(t, identity) ? " (GLOBAL AXES)" : "");
     // A node naming the set added as the global axes (none was read) keeps
     // its number: nothing is replaced.
     if (c != identity)
@@ -298,8 +298,10 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t, const std::
 using Codes = std::array<std::int32_t, 6>;
 
 void code_line(int id, const Codes& code) {
-  fio::write(kOut, "(' NODE(',I4,')   FX:',I2,'  FY:',I2,'  FZ:',I2,'  MX:',I2,'  MY:',I2,'  MZ:',I2)",
-             id, std::span<const std::int32_t>(code));
+  // A code of any size prints whole: any non-zero code restrains.
+  fio::write(kOut, "(' NODE(',A,')   FX:',A,'  FY:',A,'  FZ:',A,'  MX:',A,'  MY:',A,'  MZ:',A)",
+             fio::int_field(id, 4), fio::int_field(code[0], 2), fio::int_field(code[1], 2), fio::int_field(code[2], 2),
+             fio::int_field(code[3], 2), fio::int_field(code[4], 2), fio::int_field(code[5], 2));
 }
 
 // Applies a restraint or condensation record to its node, to its generated
@@ -371,7 +373,7 @@ void read_restraints(int nres, int nnode, bool trace, const NodeTables& t) {
       if (trace) code_line(t.nodid(n), code);
     };
     auto not_found = [&](std::int64_t id) {
-      if (trace) fio::write(kOut, "(' NODE#',I5,' NOT FOUND, RESTRAINT IGNORED...')", id);
+      if (trace) fio::write(kOut, "(' NODE#',A,' NOT FOUND, RESTRAINT IGNORED...')", fio::int_field(id, 5));
       kv::note_fault(kv::Fault::input_warning, fio::format("('RESTRAINT OF NODE',I11,', WHICH DOES NOT EXIST, IGNORED')", id));
     };
     for_record_nodes(node, ngen, inc, nnode, t, apply, not_found);
@@ -400,7 +402,7 @@ void read_condensation(int nrec, int nnode, bool trace, const NodeTables& t) {
       if (trace && any) code_line(t.nodid(n), took);
     };
     auto not_found = [&](std::int64_t id) {
-      if (trace) fio::write(kOut, "(' NODE#',I5,' NOT FOUND, DOF ARE NOT CONDENSED...')", id);
+      if (trace) fio::write(kOut, "(' NODE#',A,' NOT FOUND, DOF ARE NOT CONDENSED...')", fio::int_field(id, 5));
       kv::note_fault(kv::Fault::input_warning, fio::format("('CONDENSATION OF NODE',I11,', WHICH DOES NOT EXIST, IGNORED')", id));
     };
     for_record_nodes(node, ngen, inc, nnode, t, apply, not_found);
@@ -421,7 +423,7 @@ struct Masters {
 
 void slave_missing(std::int64_t slave, int nnode, const NodeTables& t) {
   report_not_found(slave, t.nodid_ptr(), nnode);
-  fio::write(kOut, "('  NODE:',I6,' IS NOT FOUND, CONSTRAINT IS IGNORED')", slave);
+  fio::write(kOut, "('  NODE:',A,' IS NOT FOUND, CONSTRAINT IS IGNORED')", fio::int_field(slave, 6));
   kv::note_fault(kv::Fault::input_warning, fio::format("('CONSTRAINT OF NODE',I11,', WHICH DOES NOT EXIST, IGNORED')", slave));
 }
 
@@ -439,7 +441,8 @@ void constrain_slave(int type, int master, int n, int nnode, const NodeTables& t
     dofs = kPlaneDofs;
     text = "XY-PLANE       ";
   } else {
-    fio::write(kOut, "('  INVALID CONSTRAINT TYPE',I3,' MASTER:',I6,' SLAVE:',I6)", type, master, slave);
+    fio::write(kOut, "('  INVALID CONSTRAINT TYPE',A,' MASTER:',A,' SLAVE:',A)", fio::int_field(type, 3),
+               fio::int_field(master, 6), fio::int_field(slave, 6));
     kv::note_fault(kv::Fault::input_warning, "CONSTRAINT OF A TYPE OTHER THAN 0 OR 1 IGNORED");
     return;
   }
@@ -458,7 +461,8 @@ void constrain_slave(int type, int master, int n, int nnode, const NodeTables& t
       mst(n, j) = m;
     }
   }
-  fio::write(kOut, "('   ',A15,'CONSTRAINT,',' MASTER:',I6,' SLAVE:',I6)", text, master, slave);
+  fio::write(kOut, "('   ',A15,'CONSTRAINT,',' MASTER:',A,' SLAVE:',A)", text, fio::int_field(master, 6),
+             fio::int_field(slave, 6));
 }
 
 void read_constraints(int ncons, int nnode, const NodeTables& t, Masters& mst) {
@@ -493,9 +497,9 @@ void assign_constrained(int n, int j, int nnode, const NodeTables& t, Masters& m
   }
   if (m == 0 || !found) {
     fio::write(kOut,
-               "(' NODE#',I6,' NOT FOUND WHILE ASSIGNING CONSTRAINED',' DOF TO NODE#',I6,' DOF#',I2,"
+               "(' NODE#',A,' NOT FOUND WHILE ASSIGNING CONSTRAINED',' DOF TO NODE#',A,' DOF#',I2,"
                "' --- DOF IS DELETED ')",
-               t.nodid(from), t.nodid(n), j);
+               fio::int_field(t.nodid(from), 6), fio::int_field(t.nodid(n), 6), j);
     kv::note_fault(kv::Fault::input_warning, fio::format("('CONSTRAINED NODE',I11,' HAS NO MASTER: ITS DEGREE OF FREEDOM IS DELETED')", t.nodid(n)));
     t.id(n, j) = 0;
     return;
@@ -504,8 +508,8 @@ void assign_constrained(int n, int j, int nnode, const NodeTables& t, Masters& m
 
   const int s = t.icos(n);
   if (s != t.icos(m)) {
-    fio::write(kOut, "('  CONFLICTING COSINE ID NUMBERS, MASTER:',I6,'  SLAVE:',I6,'  CORRECT INPUT & RERUN...')",
-               t.nodid(m), t.nodid(n));
+    fio::write(kOut, "('  CONFLICTING COSINE ID NUMBERS, MASTER:',A,'  SLAVE:',A,'  CORRECT INPUT & RERUN...')",
+               fio::int_field(t.nodid(m), 6), fio::int_field(t.nodid(n), 6));
   }
   if (j < 4) return;
   // The offset from the master to the slave in the slave's axes.
@@ -532,26 +536,24 @@ void assign_constrained(int n, int j, int nnode, const NodeTables& t, Masters& m
 void node_report(int neq, int ncond, int nfree, int nrestr, int nnode, int ncos, bool trace,
                  const NodeTables& t) {
   fio::write(kOut, "(' %1S%',///,5X,'NODE COORDINATES AND DEGREES OF FREEDOM',/)");
-  fio::write(kOut, "(4X,A,I6)", "TOTAL NUMBER OF DEGREES OF FREEDOM.............", neq);
-  fio::write(kOut, "(4X,A,I6)", "NUMBER OF DEGREES OF FREEDOM CONDENSED OUT.....", ncond);
-  fio::write(kOut, "(4X,A,I6)", "NUMBER OF FREE DEGREES OF FREEDOM..............", nfree);
-  fio::write(kOut, "(4X,A,I6,/)", "NUMBER OF RESTRAINED DEGREES OF FREEDOM........", nrestr);
+  fio::write(kOut, "(4X,A,A)", "TOTAL NUMBER OF DEGREES OF FREEDOM.............", fio::int_field(neq, 6));
+  fio::write(kOut, "(4X,A,A)", "NUMBER OF DEGREES OF FREEDOM CONDENSED OUT.....", fio::int_field(ncond, 6));
+  fio::write(kOut, "(4X,A,A)", "NUMBER OF FREE DEGREES OF FREEDOM..............", fio::int_field(nfree, 6));
+  fio::write(kOut, "(4X,A,A,/)", "NUMBER OF RESTRAINED DEGREES OF FREEDOM........", fio::int_field(nrestr, 6));
   fio::write(kOut,
              "(4X,'  NODE COS#',4X,'X-COORD',8X,'Y-COORD',8X,'Z-COORD',8X,"
              "'FX',6X,'FY',6X,'FZ',6X,'MX',6X,'MY',6X,'MZ')");
   for (int n = 1; n <= nnode; ++n) {
     const std::int32_t code = t.ncode(n);
-    std::array<std::int32_t, 6> eq{};
-    std::array<std::string_view, 6> mark{};
+    // Each equation number as I6 and its mark, whole and apart from the mark
+    // before it where it fills or outgrows I6.
+    std::string dofs;
     for (int j = 1; j <= 6; ++j) {
-      eq[static_cast<std::size_t>(j - 1)] = t.id(n, j);
-      mark[static_cast<std::size_t>(j - 1)] = code_bit(code, kRestraint, j)   ? "-R"
-                                              : code_bit(code, kConstrain, j) ? "-C"
-                                                                              : "  ";
+      dofs += fio::spaced_int_field(t.id(n, j), 6);
+      dofs += code_bit(code, kRestraint, j) ? "-R" : code_bit(code, kConstrain, j) ? "-C" : "  ";
     }
-    fio::write(kOut, "(4X,I6,I5,1P,3E15.5,6(I6,A2))", t.nodid(n), t.icos(n), t.xyz(n, 1),
-               t.xyz(n, 2), t.xyz(n, 3), eq[0], mark[0], eq[1], mark[1], eq[2], mark[2], eq[3],
-               mark[3], eq[4], mark[4], eq[5], mark[5]);
+    fio::write(kOut, "(A,A,1P,3E15.5,A)", fio::int_field(t.nodid(n), 10), fio::int_field(t.icos(n), 5), t.xyz(n, 1),
+               t.xyz(n, 2), t.xyz(n, 3), dofs);
   }
   fio::write(kOut, "(10X,'NOTE: R - RESTRAINED DEGREE OF FREEDOM')");
   fio::write(kOut, "(10X,'      C - CONSTRAINED DEGREE OF FREEDOM')");
@@ -565,9 +567,9 @@ void node_report(int neq, int ncond, int nfree, int nrestr, int nnode, int ncos,
       if (!constrained) continue;
       if (!heading) fio::write(kOut, "('NODE CONSTRAINT MATRIX ')");
       heading = true;
-      fio::write(kOut, "(4X,I6,'  T12:',E12.5,'  T13:',E12.5,'  T21:',E12.5,'  T23:',E12.5,"
+      fio::write(kOut, "(A,'  T12:',E12.5,'  T13:',E12.5,'  T21:',E12.5,'  T23:',E12.5,"
                        "'  T31:',E12.5,'  T32:',E12.5)",
-                 t.nodid(n), t.tcon(n, 1), t.tcon(n, 2), t.tcon(n, 3), t.tcon(n, 4), t.tcon(n, 5),
+                 fio::int_field(t.nodid(n), 10), t.tcon(n, 1), t.tcon(n, 2), t.tcon(n, 3), t.tcon(n, 4), t.tcon(n, 5),
                  t.tcon(n, 6));
     }
   }
@@ -639,7 +641,7 @@ void rescod(int nnode, const std::int32_t* ncode, const std::int32_t* nodid) {
   for (int n = 1; n <= nnode; ++n) {
     const std::int32_t code = ncode[n - 1];
     for (int b = 0; b < 24; ++b) bits[static_cast<std::size_t>(b)] = ((code >> b) & 1) != 0;
-    fio::write(kOut, "('   NODE(',I4,') ',4(4X,6L1),I10)", nodid[n - 1],
+    fio::write(kOut, "('   NODE(',A,') ',4(4X,6L1),I10)", fio::int_field(nodid[n - 1], 4),
                std::span<const bool>(bits), code);
   }
 }
