@@ -172,6 +172,40 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"fixed_field", "A RECORD\nDT= 0.01\n 0.00000-0.10000\n-0.1O000\n", "",
                 "line 4, field 1: \"-0.1O000\" is not a value under (2F8.5)", "(2F8.5)"}));
 
+// A published header that states the point count on one line and the step
+// on another gives the line of the step as the second title, whichever comes
+// first; a trailer after the last values is left out with a note. The deck
+// then takes the step and counts the five values.
+TEST(RecordSetRecords, HeaderLineOfTheStepAndTrailerLeftOut) {
+  const fs::path dir = kvtest::fresh_dir("record_set_header");
+  write_file(dir / "published" / "r.at2",
+             "A PUBLISHED RECORD\n5 POINTS OF ACCELERATION IN G\nNPTS=    5, DT=  .0200 SEC\n"
+             "0.0 0.1 0.2\n0.1 0.0\n*** End Data ***\n\n");
+  ASSERT_EQ(in_dir(dir, script("make_records.sh") + " -s 3 published/r.at2 && " + script("make_decks.sh") + " 1.0"), 0)
+      << kvtest::read_file(dir / "err.txt");
+  EXPECT_EQ(kvtest::read_file(dir / "records" / "r.txt"),
+            "A PUBLISHED RECORD\nNPTS=    5, DT=  .0200 SEC\n0.0 0.1 0.2\n0.1 0.0\n");
+  EXPECT_NE(kvtest::read_file(dir / "err.txt")
+                .find("make_records.sh: published/r.at2: line 6 \"*** End Data ***\" follows the last values: left out"),
+            std::string::npos)
+      << kvtest::read_file(dir / "err.txt");
+  const std::string deck = kvtest::read_file(dir / "runs" / "r_x1.0" / "study.dat");
+  EXPECT_TRUE(holds_line(deck, "20 5 1 F F T")) << deck;
+  EXPECT_TRUE(holds_line(deck, "1 1.0 0.0 .0200 F")) << deck;
+  EXPECT_TRUE(holds_line(deck, "0.0 0.005 0.08 386.4")) << deck;  // (5 - 1) x 0.02
+}
+
+// A line that does not begin as a number between values stays in the record,
+// where make_decks.sh refuses it with its line.
+TEST(RecordSetRecords, WordsBetweenValuesStayForTheDeckToRefuse) {
+  const fs::path dir = kvtest::fresh_dir("record_set_middle");
+  write_file(dir / "published" / "r.at2", "A RECORD\nDT= 0.01\n0.0 0.1\n*** GAP ***\n0.2 0.1\n");
+  ASSERT_EQ(in_dir(dir, script("make_records.sh") + " -s 2 published/r.at2"), 0);
+  EXPECT_EQ(kvtest::read_file(dir / "records" / "r.txt"), "A RECORD\nDT= 0.01\n0.0 0.1\n*** GAP ***\n0.2 0.1\n");
+  EXPECT_NE(in_dir(dir, script("make_decks.sh") + " 1.0"), 0);
+  EXPECT_NE(kvtest::read_file(dir / "err.txt").find("line 4"), std::string::npos) << kvtest::read_file(dir / "err.txt");
+}
+
 // A single storey of the user's own (its DRIFTS line names its history unit
 // and height) under a published record: four header lines, then values that
 // touch, read through their format. An undamped spring of k = 100 lb/in with
