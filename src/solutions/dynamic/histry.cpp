@@ -89,7 +89,7 @@ void invalid_input(std::string_view key) {
 
 void invalid_request(std::string_view key, int id, int unit, std::string_view why) {
   invalid_input(key);
-  fio::write(kOut, "(5X,'   ID:',I10,'   UNIT:',I6,'   (',A,')')", id, unit, why);
+  fio::write(kOut, "(5X,'   ID:',A,'   UNIT:',A,'   (',A,')')", fio::int_field(id, 10), fio::int_field(unit, 6), why);
 }
 
 // The value of entry e of the solution vector of a CONTRL word (0.0 when the
@@ -554,7 +554,7 @@ void premature_end(int unit) {
 void read_back(int& hintv, float& ht0, float& hdt) {
   const int unit = kv::ctl(kv::kIUNIT);
   if (!history_unit(unit)) {
-    fio::write(kOut, "(/,5X,'*** UNIT',I6,' HOLDS NO HISTORY FILE (10 TO 60): NOTHING IS READ')", unit);
+    fio::write(kOut, "(/,5X,'*** UNIT',A,' HOLDS NO HISTORY FILE (10 TO 60): NOTHING IS READ')", fio::int_field(unit, 6));
     kv::note_fault(kv::Fault::input_warning, "READ COMMAND SKIPPED: THE UNIT IS NOT 10 TO 60");
     return;
   }
