@@ -150,8 +150,10 @@ int sort_and_merge(int n, float scale, const NodeTables& t, const std::vector<No
     const Node& r = sorted[k];
     if (m == 0 || r.id != t.nodid(m)) {
       ++m;
-    } else {
-      // The stable sort keeps equal IDs in reading order.
+    } else if (k + 1 == sorted.size() || sorted[k + 1].id != r.id) {
+      // The stable sort keeps equal IDs in reading order: the node that stays
+      // is named once, with the one it replaced last (a generation with an
+      // increment of 0 gives one warning, not one per node).
       warn_replaced(r.id, lines[static_cast<std::size_t>(order[k] - 1)].line,
                     lines[static_cast<std::size_t>(order[k - 1] - 1)].line);
     }

@@ -395,6 +395,21 @@ TEST(Noddof, WithoutConstraintsEveryDofHasOneEquation) {
   EXPECT_EQ(r.t.id(4, 4), 24);
 }
 
+// A generation with an ID increment of 0 repeats its node: one node stays
+// (the last generated, at X = 30), and it is warned once, not per repeat.
+TEST(Noddof, GenerationRepeatingAnIdWarnsOnce) {
+  Control c;
+  c.nnode = 4;
+  const Result r = run_noddof(c, "7 0 0 0 1 3\n0 10 0 0\n" + kIdentity);
+  ASSERT_EQ(r.nnode, 1);
+  EXPECT_EQ(r.t.nodid(1), 7);
+  EXPECT_FLOAT_EQ(r.t.xyz(1, 1), 30.0f);
+  const std::string warning = " *** NODE     7 OF INPUT LINE     1 REPLACES THE NODE OF THE SAME ID OF INPUT LINE     1";
+  const std::size_t first = r.out.find(warning);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;
+}
+
 // ---------------------------------------------------------------- coordinates and offsets
 
 TEST(Noddof, ScaleAndMergedCoordinates) {
