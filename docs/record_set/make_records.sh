@@ -11,8 +11,11 @@
 #                                           without the extension)
 # -s N      the FILE's first N lines are its header: they are left out, and the
 #           record's two titles are the header's first line and its line that
-#           states the time step or the point count ("NPTS= 4000, DT= 0.005
-#           SEC"), else its last line; the values follow as they stand.
+#           states the time step ("NPTS= 4000, DT= 0.005 SEC"), else its line
+#           that states the point count ("4000 POINTS"), else its last line;
+#           the values follow as they stand. Lines after the last values that
+#           do not begin as a number does (a trailer such as "*** End Data
+#           ***") are left out, each with a note.
 # -f FORMAT the values are fixed format, read by FORMAT ("(8F10.5)": 8 values
 #           a line, 10 columns each), as values that touch ("0.01234-0.00567")
 #           must be. FORMAT is kept in records/NAME.fmt; make_decks.sh then
@@ -63,21 +66,39 @@ for file in "$@"; do
   name=$(basename "$file"); name=${name%.*}
   lines=$(awk 'END { print NR }' "$file")
   [ "$lines" -gt "$skip" ] || { echo "make_records.sh: $file: no values after its $skip header lines" >&2; exit 1; }
-  awk -v skip="$skip" -v file="$(basename "$file")" '
+  awk -v skip="$skip" -v file="$(basename "$file")" -v path="$file" '
     NR <= skip {
       sub(/\r$/, "")
       if (NR == 1) first = $0
       t = toupper($0)
-      if (stated == "" && (t ~ /DT *=/ || t ~ /NPTS *=/ || t ~ /AT +[0-9.]+([Ee][+-]?[0-9]+)? *S/ || t ~ /[0-9]+ +POINTS/)) stated = $0
+      # The step decides the analysis: a line with DT= first, then one with
+      # "AT 0.01 S"; a count alone is the last choice.
+      if (step == "" && t ~ /DT *=/) step = $0
+      if (at == "" && t ~ /AT +[0-9.]+([Ee][+-]?[0-9]+)? *S/) at = $0
+      if (count == "" && (t ~ /NPTS *=/ || t ~ /[0-9]+ +POINTS/)) count = $0
       last = $0
       next
     }
     NR == skip + 1 {
       if (skip == 0) { first = file; last = "NO HEADER" }
       print first
-      print (stated != "" ? stated : last)
+      print (step != "" ? step : at != "" ? at : count != "" ? count : last)
     }
-    { sub(/\r$/, ""); print }' "$file" > "records/$name.txt"
+    {
+      sub(/\r$/, "")
+      # Lines that do not begin as a number are held: values after them make
+      # them part of the record (where make_decks.sh names them), the end of
+      # the file makes them its trailer.
+      blank = $0 ~ /^[ \t]*$/
+      if ((!blank && $0 !~ /^[ \t]*[-+.0-9]/) || (blank && nheld > 0)) { held[++nheld] = $0; line[nheld] = NR; next }
+      for (i = 1; i <= nheld; i++) print held[i]
+      nheld = 0
+      print
+    }
+    END {
+      for (i = 1; i <= nheld; i++)
+        if (held[i] !~ /^[ \t]*$/) printf "make_records.sh: %s: line %d \"%s\" follows the last values: left out\n", path, line[i], held[i] > "/dev/stderr"
+    }' "$file" > "records/$name.txt"
   if [ -n "$format" ]; then
     echo "$format" | tr -d ' ' > "records/$name.fmt"
   else

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace base {
@@ -149,7 +150,9 @@ int ifind(int target, const std::int32_t* ids, int n) {
 void report_not_found(std::int64_t target, const std::int32_t* ids, int n) {
   const int nshow = std::max(n, 0);
   const int last = n >= 1 ? ids[n - 1] : 0;
-  fio::write(6, "(' TARGET:',I8,'   NOT FOUND, LAST ID(',I6,'):',I8)", target, nshow, last);
+  // Any ID a record can hold prints whole.
+  fio::write(6, "(' TARGET:',A,'   NOT FOUND, LAST ID(',A,'):',A)", fio::int_field(target, 8),
+             fio::int_field(nshow, 6), fio::int_field(last, 8));
 }
 
 void isort(const std::int32_t* key, std::int32_t* idx, int n) {

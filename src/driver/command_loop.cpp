@@ -11,6 +11,7 @@
 #include "driver/hooks.h"
 #include "driver/main_program.h"
 #include "driver/startup.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "model/structure_input.h"
 #include "solutions/dynamic/histry.h"
@@ -60,7 +61,10 @@ void timing_box(Loop& s) {
   fio::write_record(kOutput, "");
   fio::write_record(kOutput, dashes);
   fio::write_record(kOutput, " *--- MEMORY UTILIZATION .......... ----*");
-  fio::write(kOutput, "(' *--- IZ=',I7,',    MEM=',F6.3,'%    ----*')", ctl(kIZ), s.mem);
+  // IZ reaches eight digits in a large model: it takes a blank of the gap,
+  // so the box keeps its border.
+  const std::string iz = fio::int_field(ctl(kIZ), 7);
+  fio::write(kOutput, "(' *--- IZ=',A,',',A,'MEM=',F6.3,'%    ----*')", iz, iz.size() > 7 ? "   " : "    ", s.mem);
   fio::write_record(kOutput, dashes);
   fio::write(kOutput, "(' *--- ELAPSED CPU TIME ',F8.2,' SEC ----*')", s.dtcpu);
   fio::write(kOutput, "(' *--- TOTAL CPU TIME   ',F8.2,' SEC ----*')", s.ttotal);

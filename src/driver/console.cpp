@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace kv {
@@ -54,7 +55,7 @@ void console_line(int unit, std::string_view message) {
 }
 
 void console_line(int unit, std::string_view message, int iz, float mem) {
-  fio::write(unit, "(1X,'*---',A45,'*',' IZ=',I7,' MEM=',F6.3,'%')", message_field(message), iz, mem);
+  fio::write(unit, "(1X,'*---',A45,'*',' IZ=',A,' MEM=',F6.3,'%')", message_field(message), fio::int_field(iz, 7), mem);
 }
 
 void console_title(std::string_view title) {

@@ -15,6 +15,7 @@
 #include "elements/element_loads.h"
 #include "elements/hinge_beam.h"
 #include "elements/local_axes.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/mat01_beam_section.h"
 #include "materials/matdsp.h"
@@ -141,11 +142,11 @@ void end_lines(const EleCall& c, const Beam& b, int lc, const float* v, bool for
   const int idi = kv::izm(b.p + kIdI);
   const int idj = kv::izm(b.p + kIdJ);
   if (force) {
-    fio::write(6, "(I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6)", c.ielno, lc, idi,
-               std::span<const float>(v, 6), idj, std::span<const float>(v + 6, 6));
+    fio::write(6, "(I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6)", c.ielno, lc, fio::spaced_int_field(idi, 6),
+               std::span<const float>(v, 6), fio::spaced_int_field(idj, 6), std::span<const float>(v + 6, 6));
   } else {
-    fio::write(6, "(I10,I5,2X,'DISPL',I6,1P,6E15.6,/,15X,2X,'DISPL',I6,6E15.6)", c.ielno, lc, idi,
-               std::span<const float>(v, 6), idj, std::span<const float>(v + 6, 6));
+    fio::write(6, "(I10,I5,2X,'DISPL',A,1P,6E15.6,/,15X,2X,'DISPL',A,6E15.6)", c.ielno, lc, fio::spaced_int_field(idi, 6),
+               std::span<const float>(v, 6), fio::spaced_int_field(idj, 6), std::span<const float>(v + 6, 6));
   }
 }
 
@@ -204,8 +205,8 @@ void echo(const EleCall& c, const Beam& b, const Echo& e) {
     hinge::echo_line(e);
     return;
   }
-  fio::write(6, "(1X,A15,4I6,2X,A,1P,E12.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", e.label15, e.ielno,
-             e.matset, e.id_i, e.id_j, e.reltext, e.length, e.vy[0], e.vy[1], e.vy[2], e.sdist, -e.edist, e.pkg);
+  fio::write(6, "(1X,A15,A,2X,A,1P,E12.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", e.label15,
+             fio::int_fields(6, e.ielno, e.matset, e.id_i, e.id_j), e.reltext, e.length, e.vy[0], e.vy[1], e.vy[2], e.sdist, -e.edist, e.pkg);
 }
 
 // ---------------------------------------------------------------- option 1
@@ -243,9 +244,9 @@ float member_geometry(EleCall& c, const Beam& b, int pi, int pj, std::array<floa
       if (b.t.hinges) {
         hinge::length_message(c.ielno, p, length);
       } else {
-        fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',I5,5X,'JOINTI=',I5,5X,'JOINTJ=',I5,"
+        fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',A,5X,'JOINTI=',A,5X,'JOINTJ=',A,"
                       "5X,'LENGTH',1P,E15.6,/,5X,'REVISE INPUT.............................',/)",
-                   c.ielno, pi, pj, length);
+                   fio::int_field(c.ielno, 5), fio::int_field(pi, 5), fio::int_field(pj, 5), length);
       }
       revised = true;
       length = 1.0f;
@@ -464,9 +465,9 @@ void check(EleCall& c, const Beam& b) {
   e.pkg = pkg;
 
   if (good && mtype != kMaterialType) {
-    fio::write(6, "('  ELEMENT: ',I6,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  START JOINT:',I5,'  END JOINT:',I5,/,"
+    fio::write(6, "('  ELEMENT: ',A,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  START JOINT:',A,'  END JOINT:',A,/,"
                   "' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-               c.ielno, mtype, idi, idj);
+               fio::int_field(c.ielno, 6), mtype, fio::int_field(idi, 5), fio::int_field(idj, 5));
     good = false;
   }
   if (!good) {

@@ -9,6 +9,7 @@
 #include "elements/element_common.h"
 #include "elements/element_loads.h"
 #include "elements/local_axes.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "base/matrix_print.h"
 #include "base/node_tables.h"
@@ -227,9 +228,9 @@ ClearLength clear_length(int ielno, int pa, int pb, float sdist, float edist) {
   if (!c.measurable) {
     c.length = 0.0f;
   } else if (c.length <= 0.0f) {
-    fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',I5,5X,'JOINTI=',I5,5X,'JOINTJ=',I5,"
+    fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',A,5X,'JOINTI=',A,5X,'JOINTJ=',A,"
                   "5X,'LENGTH',1P,E15.6,/,5X,'REVISE INPUT.............................',/)",
-               ielno, pa, pb, c.length);
+               fio::int_field(ielno, 5), fio::int_field(pa, 5), fio::int_field(pb, 5), c.length);
     common::note_length_revised(ielno);
     c.length = 1.0f;
     c.revised = true;
@@ -254,9 +255,9 @@ void trace_axes(const float* cts, const float* bs, const float* cte, const float
 }
 
 void rejected_line(int ielno, int ja, int jb) {
-  fio::write(6, "('  ELEMENT: ',I6,'  START JOINT:',I5,'  END JOINT:',I5,/,"
+  fio::write(6, "('  ELEMENT: ',A,'  START JOINT:',A,'  END JOINT:',A,/,"
                 "' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-             ielno, ja, jb);
+             fio::int_field(ielno, 6), fio::int_field(ja, 5), fio::int_field(jb, 5));
 }
 
 }  // namespace elements::frame

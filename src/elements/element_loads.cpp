@@ -11,6 +11,7 @@
 #include "base/storage.h"
 #include "base/work_array.h"
 #include "elements/eledsp.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace elements {
@@ -45,6 +46,14 @@ bool holds(std::string_view text, std::string_view key) { return text.find(key) 
 // A CHARACTER*10 word: cut or blank-padded.
 void fit_word(std::string& w) { w.resize(kWordLen, ' '); }
 
+// The record's four integers as 4I5, each whole and apart from the one
+// before it where it fills or outgrows its field.
+std::string head_fields(const std::array<std::int32_t, 4>& head) {
+  std::string text;
+  for (const std::int32_t h : head) text += fio::spaced_int_field(h, 5);
+  return text;
+}
+
 // The echo of a record: the integers, the text and its values, six to a line.
 void echo_record(const std::array<std::int32_t, 4>& head, std::string_view text,
                  std::span<const float> values, bool clamped) {
@@ -52,12 +61,12 @@ void echo_record(const std::array<std::int32_t, 4>& head, std::string_view text,
     // Only "CONC" (2 values) and "VARR" (4 values) positions are clamped; the
     // mark follows the values on the same line.
     fio::write(6,
-               values.size() == 2 ? "(1X,4I5,1X,A20,1P,2E14.6,'  * DISTANCE CLAMPED')"
-                                  : "(1X,4I5,1X,A20,1P,4E14.6,'  * DISTANCE CLAMPED')",
-               std::span<const std::int32_t>(head), text, values);
+               values.size() == 2 ? "(1X,A,1X,A20,1P,2E14.6,'  * DISTANCE CLAMPED')"
+                                  : "(1X,A,1X,A20,1P,4E14.6,'  * DISTANCE CLAMPED')",
+               head_fields(head), text, values);
     return;
   }
-  fio::write(6, "(1X,4I5,1X,A20,1P,6E14.6:/(42X,6E14.6))", std::span<const std::int32_t>(head), text, values);
+  fio::write(6, "(1X,A,1X,A20,1P,6E14.6:/(42X,6E14.6))", head_fields(head), text, values);
 }
 
 void skipped(std::string_view why) {
@@ -392,7 +401,7 @@ int elload(bool lprt, int neqr1, int nelem, int neload, int neq, int nlc, std::i
 
     if (group == nullptr) {
       skipped("INVALID LOAD TYPE");
-      fio::write(6, "(1X,4I5,1X,A20,1PE14.6)", std::span<const std::int32_t>(head), text, values[0]);
+      fio::write(6, "(1X,A,1X,A20,1PE14.6)", head_fields(head), text, values[0]);
       continue;
     }
 

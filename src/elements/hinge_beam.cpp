@@ -6,6 +6,7 @@
 #include "base/globals.h"
 #include "base/input_lines.h"
 #include "base/node_tables.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace elements {
@@ -67,17 +68,18 @@ void echo_heading() {
 }
 
 void echo_line(const beam::Echo& e) {
-  fio::write(6, "(1X,A15,6I6,2X,A,1P,E12.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", e.label15, e.ielno,
-             e.matset, e.id_i, e.id_j, e.hinge_i, e.hinge_j, e.reltext, e.length, e.vy[0], e.vy[1], e.vy[2],
+  fio::write(6, "(1X,A15,A,2X,A,1P,E12.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", e.label15,
+             fio::int_fields(6, e.ielno, e.matset, e.id_i, e.id_j, e.hinge_i, e.hinge_j), e.reltext, e.length, e.vy[0], e.vy[1], e.vy[2],
              e.sdist, -e.edist, e.pkg);
 }
 
 void length_message(int ielno, std::int64_t p, float length) {
-  fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',I5,5X,'JOINTI=',I5,5X,'JOINTII=',I5,5X,"
-                "'JOINTJ=',I5,5X,'JOINTJI=',I5,5X,'LENGTH',1P,E15.6,/,5X,"
+  fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',A,5X,'JOINTI=',A,5X,'JOINTII=',A,5X,"
+                "'JOINTJ=',A,5X,'JOINTJI=',A,5X,'LENGTH',1P,E15.6,/,5X,"
                 "'REVISE INPUT.............................',/)",
-             ielno, static_cast<int>(kv::izm(p + beam::kPosI)), static_cast<int>(kv::izm(p + kHingePosI)),
-             static_cast<int>(kv::izm(p + beam::kPosJ)), static_cast<int>(kv::izm(p + kHingePosJ)), length);
+             fio::int_field(ielno, 5), fio::int_field(kv::izm(p + beam::kPosI), 5),
+             fio::int_field(kv::izm(p + kHingePosI), 5), fio::int_field(kv::izm(p + beam::kPosJ), 5),
+             fio::int_field(kv::izm(p + kHingePosJ), 5), length);
 }
 
 }  // namespace hinge

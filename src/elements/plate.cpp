@@ -14,6 +14,7 @@
 #include "base/storage.h"
 #include "elements/element_common.h"
 #include "elements/plate_geometry.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/plate_point.h"
 
@@ -98,10 +99,11 @@ void force_block(const base::NodeTables& nt, const Plate& pl, int ielno, int lc,
   const auto d1 = report(d, 1), d2 = report(d, 2), d3 = report(d, 3), d4 = report(d, 4);
   const int j1 = joint_id(nt, pl, 1), j2 = joint_id(nt, pl, 2), j3 = joint_id(nt, pl, 3), j4 = joint_id(nt, pl, 4);
   using S5 = std::span<const float, 5>;
-  fio::write(6, "(I10,I5,2X,'FORCE',I6,1P,5E15.6,/,17X,'DISP ',I6,5E15.6,/,17X,'FORCE',I6,5E15.6,/,"
-                "17X,'DISP ',I6,5E15.6,/,17X,'FORCE',I6,5E15.6,/,17X,'DISP ',I6,5E15.6,/,"
-                "17X,'FORCE',I6,5E15.6,/,17X,'DISP ',I6,5E15.6)",
-             ielno, lc, j1, S5(f1), j1, S5(d1), j2, S5(f2), j2, S5(d2), j3, S5(f3), j3, S5(d3), j4, S5(f4), j4, S5(d4));
+  const std::string n1 = fio::spaced_int_field(j1, 6), n2 = fio::spaced_int_field(j2, 6), n3 = fio::spaced_int_field(j3, 6), n4 = fio::spaced_int_field(j4, 6);
+  fio::write(6, "(I10,I5,2X,'FORCE',A,1P,5E15.6,/,17X,'DISP ',A,5E15.6,/,17X,'FORCE',A,5E15.6,/,"
+                "17X,'DISP ',A,5E15.6,/,17X,'FORCE',A,5E15.6,/,17X,'DISP ',A,5E15.6,/,"
+                "17X,'FORCE',A,5E15.6,/,17X,'DISP ',A,5E15.6)",
+             ielno, lc, n1, S5(f1), n1, S5(d1), n2, S5(f2), n2, S5(d2), n3, S5(f3), n3, S5(d3), n4, S5(f4), n4, S5(d4));
 }
 
 void update_fmax(const Plate& pl, const float* f) {
@@ -132,8 +134,8 @@ void echo(const EleCall& c, bool heading, int matno, const std::array<int, 4>& i
                   "' Z-AXIS ',12('-'),/)");
   }
   const common::Label15 label15(c.label);
-  fio::write(6, "(1X,A15,6I6,2X,1P,2E12.4,3X,0P,F9.5,' I',SP,F9.5,' J',F9.5,' K')",
-             label15.view(), c.ielno, matno, ids[0], ids[1], ids[2], ids[3],
+  fio::write(6, "(1X,A15,A,2X,1P,2E12.4,3X,0P,F9.5,' I',SP,F9.5,' J',F9.5,' K')",
+             label15.view(), fio::int_fields(6, c.ielno, matno, ids[0], ids[1], ids[2], ids[3]),
              length, width, vz[0], vz[1], vz[2]);
 }
 
@@ -148,9 +150,10 @@ void reject(EleCall& c, const Plate& pl) {
 }
 
 void rejected_line(int ielno, const std::array<int, 4>& ids) {
-  fio::write(6, "('  ELEMENT: ',I6,'  NODE1:',I5,'  NODE2:',I5,'  NODE3:',I5,'  NODE4:',I5,/,"
+  fio::write(6, "('  ELEMENT: ',A,'  NODE1:',A,'  NODE2:',A,'  NODE3:',A,'  NODE4:',A,/,"
                 "' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-             ielno, ids[0], ids[1], ids[2], ids[3]);
+             fio::int_field(ielno, 6), fio::int_field(ids[0], 5), fio::int_field(ids[1], 5), fio::int_field(ids[2], 5),
+             fio::int_field(ids[3], 5));
 }
 
 void check(EleCall& c, const Plate& pl) {
@@ -216,9 +219,10 @@ void check(EleCall& c, const Plate& pl) {
 
   const int mtype = init_material(pl, c.ielno);
   if (good && mtype != kMaterialType) {
-    fio::write(6, "('  ELEMENT: ',I6,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  NODE1:',I5,'  NODE2:',I5,'  NODE3:',I5,"
-                  "'  NODE4:',I5,/,' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-               c.ielno, mtype, ids[0], ids[1], ids[2], ids[3]);
+    fio::write(6, "('  ELEMENT: ',A,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  NODE1:',A,'  NODE2:',A,'  NODE3:',A,"
+                  "'  NODE4:',A,/,' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
+               fio::int_field(c.ielno, 6), mtype, fio::int_field(ids[0], 5), fio::int_field(ids[1], 5),
+               fio::int_field(ids[2], 5), fio::int_field(ids[3], 5));
     good = false;
   }
   const float* st = kv::rptr(p + kBase) - 1;  // st[1..]
@@ -411,11 +415,11 @@ void read_history(const Plate& pl) {
   };
   common::history_records(h, step, read, [&](int stp, float time) {
     using S5 = std::span<const float, 5>;
-    fio::write(6, "(/,I10,E12.5,1X,'FORCE',1X,I6,1P,6E15.6)", stp, time, id[0], S5(v[0]));
-    fio::write(6, "(23X,'DISP ',1X,I6,1P,6E15.6)", id[0], S5(v[1]));
+    fio::write(6, "(/,I10,E12.5,1X,'FORCE',1X,A,1P,6E15.6)", stp, time, fio::int_field(id[0], 6), S5(v[0]));
+    fio::write(6, "(23X,'DISP ',1X,A,1P,6E15.6)", fio::int_field(id[0], 6), S5(v[1]));
     for (std::size_t n = 1; n < 4; ++n) {
-      fio::write(6, "(23X,'FORCE',1X,I6,1P,6E15.6)", id[n], S5(v[2 * n]));
-      fio::write(6, "(23X,'DISP ',1X,I6,1P,6E15.6)", id[n], S5(v[2 * n + 1]));
+      fio::write(6, "(23X,'FORCE',1X,A,1P,6E15.6)", fio::int_field(id[n], 6), S5(v[2 * n]));
+      fio::write(6, "(23X,'DISP ',1X,A,1P,6E15.6)", fio::int_field(id[n], 6), S5(v[2 * n + 1]));
     }
   });
 }
@@ -426,10 +430,10 @@ void maxima(const EleCall& c, const Plate& pl) {
   const float* fmax = pl.real(kFMax);
   const auto f1 = report(fmax, 1), f2 = report(fmax, 2), f3 = report(fmax, 3), f4 = report(fmax, 4);
   using S5 = std::span<const float, 5>;
-  fio::write(6, "(I10,I5,2X,'FORCE',I6,1P,5E15.6,/,17X,'FORCE',I6,5E15.6,/,17X,'FORCE',I6,5E15.6,/,"
-                "17X,'FORCE',I6,5E15.6)",
-             c.ielno, 1, joint_id(nt, pl, 1), S5(f1), joint_id(nt, pl, 2), S5(f2), joint_id(nt, pl, 3), S5(f3),
-             joint_id(nt, pl, 4), S5(f4));
+  fio::write(6, "(I10,I5,2X,'FORCE',A,1P,5E15.6,/,17X,'FORCE',A,5E15.6,/,17X,'FORCE',A,5E15.6,/,"
+                "17X,'FORCE',A,5E15.6)",
+             c.ielno, 1, fio::spaced_int_field(joint_id(nt, pl, 1), 6), S5(f1), fio::spaced_int_field(joint_id(nt, pl, 2), 6), S5(f2),
+             fio::spaced_int_field(joint_id(nt, pl, 3), 6), S5(f3), fio::spaced_int_field(joint_id(nt, pl, 4), 6), S5(f4));
 }
 
 void reset(const EleCall& c, const Plate& pl) {

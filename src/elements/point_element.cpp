@@ -12,6 +12,7 @@
 #include "base/node_tables.h"
 #include "elements/element_common.h"
 #include "elements/local_axes.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace elements {
@@ -78,10 +79,10 @@ void force_heading(std::string_view text) {
 }
 
 void force_line(int ielno, int lc, int jntid, const float* f) {
-  fio::write(6, "(I10,I5,2X,'FORCE',I6,1P,6E15.6)", ielno, lc, jntid, std::span<const float>(f, 6));
+  fio::write(6, "(I10,I5,2X,'FORCE',A,1P,6E15.6)", ielno, lc, fio::spaced_int_field(jntid, 6), std::span<const float>(f, 6));
 }
 void displacement_line(int ielno, int lc, int jntid, const float* d) {
-  fio::write(6, "(I10,I5,2X,'DISPL',I6,1P,6E15.6)", ielno, lc, jntid, std::span<const float>(d, 6));
+  fio::write(6, "(I10,I5,2X,'DISPL',A,1P,6E15.6)", ielno, lc, fio::spaced_int_field(jntid, 6), std::span<const float>(d, 6));
 }
 
 void update_peaks(const Point& pt, const float* f) { common::update_envelope(pt.real(kFPeak), f, 6); }
@@ -103,8 +104,8 @@ void echo(const EleCall& c, bool heading, int matno, int jntid, const std::array
                   "8('-'),' Y-AXIS  ',8('-'))");
   }
   const common::Label15 label15(c.label);
-  fio::write(6, "(1X,A15,3I6,2X,F9.5,' I',SP,F9.5,' J',SP,F9.5,' K',5X,F9.5,' I',SP,F9.5,' J',SP,F9.5,' K',/)",
-             label15.view(), c.ielno, matno, jntid, vx[0], vx[1], vx[2], vy[0],
+  fio::write(6, "(1X,A15,A,2X,F9.5,' I',SP,F9.5,' J',SP,F9.5,' K',5X,F9.5,' I',SP,F9.5,' J',SP,F9.5,' K',/)",
+             label15.view(), fio::int_fields(6, c.ielno, matno, jntid), vx[0], vx[1], vx[2], vy[0],
              vy[1], vy[2]);
 }
 
@@ -164,8 +165,8 @@ void check(EleCall& c, const Point& pt) {
   transformation(pt, a);
   if (good && kv::trace('H')) base::prtmat(a.data(), 6, 6, " A    ");
   if (!good) {
-    fio::write(6, "('  ELEMENT: ',I6,'  START JOINT:',I5,/,' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-               c.ielno, jntid);
+    fio::write(6, "('  ELEMENT: ',A,'  START JOINT:',A,/,' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
+               fio::int_field(c.ielno, 6), fio::int_field(jntid, 5));
   }
 
   const int mtype = init_material(pt, c.ielno);
@@ -313,7 +314,7 @@ void read_history(const Point& pt) {
     return true;
   };
   common::history_records(h, step, read, [&](int stp, float time) {
-    fio::write(6, "(/,I10,E12.5,1X,'FORCE',1X,I6,1P,6E15.6)", stp, time, jntid, std::span<const float>(f, 6));
+    fio::write(6, "(/,I10,E12.5,1X,'FORCE',1X,A,1P,6E15.6)", stp, time, fio::int_field(jntid, 6), std::span<const float>(f, 6));
     fio::write(6, "(23X,'DISP ',7X,1P,6E15.6)", std::span<const float>(d, 6));
   });
 }

@@ -12,6 +12,7 @@
 #include "elements/element_common.h"
 #include "elements/local_axes.h"
 #include "elements/spring_family.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace elements::spring_family {
@@ -32,17 +33,17 @@ bool combined_forces() { return common::rs_combination(); }
 int max_ktype(const Family& f) { return f.strut ? 1 : 6; }
 
 void force_line(const EleCall& c, const Family& f, const Record& r, int lc, float a) {
-  fio::write(6, "(I10,I5,2X,A,2I6,1P,3E15.6)", c.ielno, lc, ktype_name(f, r.iw(kWKtype)),
-             static_cast<int>(r.iw(kWNodeI)), static_cast<int>(r.iw(kWNodeJ)), a);
+  fio::write(6, "(I10,I5,2X,A,A,1P,3E15.6)", c.ielno, lc, ktype_name(f, r.iw(kWKtype)),
+             fio::int_fields(6, r.iw(kWNodeI), r.iw(kWNodeJ)), a);
 }
 void force_line(const EleCall& c, const Family& f, const Record& r, int lc, float a, float b) {
-  fio::write(6, "(I10,I5,2X,A,2I6,1P,3E15.6)", c.ielno, lc, ktype_name(f, r.iw(kWKtype)),
-             static_cast<int>(r.iw(kWNodeI)), static_cast<int>(r.iw(kWNodeJ)), a, b);
+  fio::write(6, "(I10,I5,2X,A,A,1P,3E15.6)", c.ielno, lc, ktype_name(f, r.iw(kWKtype)),
+             fio::int_fields(6, r.iw(kWNodeI), r.iw(kWNodeJ)), a, b);
 }
 void force_line(const EleCall& c, const Family& f, const Record& r, int lc, float a, float b,
                 float d) {
-  fio::write(6, "(I10,I5,2X,A,2I6,1P,3E15.6)", c.ielno, lc, ktype_name(f, r.iw(kWKtype)),
-             static_cast<int>(r.iw(kWNodeI)), static_cast<int>(r.iw(kWNodeJ)), a, b, d);
+  fio::write(6, "(I10,I5,2X,A,A,1P,3E15.6)", c.ielno, lc, ktype_name(f, r.iw(kWKtype)),
+             fio::int_fields(6, r.iw(kWNodeI), r.iw(kWNodeJ)), a, b, d);
 }
 
 // The packed stiffness T * k[1 -1; -1 1] * T': term (a, b) = k (t2_a - t1_a)(t2_b - t1_b).
@@ -74,9 +75,10 @@ const float* cosine_set(const base::NodeTables& nt, int n) {
 }
 
 void invalid_ktype(const EleCall& c, const Family& f, int node_i, int node_j, int ktype) {
-  fio::write(6, "(1X,20('*'),'ER','ROR - INVALID KTYPE',/,5X,'IELNO=',I5,5X,'JOINTI=',I5,5X,"
-                "'JOINTJ=',I5,5X,'KTYPE=',I5,/,5X,A,/)",
-             c.ielno, node_i, node_j, ktype, f.ktype_revise);
+  fio::write(6, "(1X,20('*'),'ER','ROR - INVALID KTYPE',/,5X,'IELNO=',A,5X,'JOINTI=',A,5X,"
+                "'JOINTJ=',A,5X,'KTYPE=',A,/,5X,A,/)",
+             fio::int_field(c.ielno, 5), fio::int_field(node_i, 5), fio::int_field(node_j, 5), fio::int_field(ktype, 5),
+             f.ktype_revise);
 }
 
 void echo_header(const Family& f) {
@@ -86,9 +88,9 @@ void echo_header(const Family& f) {
 }
 
 void bad_length(const EleCall& c, int pos_i, int pos_j, float length) {
-  fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',I5,5X,'JOINTI=',I5,5X,"
-                "'JOINTJ=',I5,5X,'LENGTH',1P,E15.6,/,5X,'REVISE INPUT.............................',/)",
-             c.ielno, pos_i, pos_j, length);
+  fio::write(6, "(1X,20('*'),'ER','ROR - LENGTH IS LE 0',/,5X,'IELNO=',A,5X,'JOINTI=',A,5X,"
+                "'JOINTJ=',A,5X,'LENGTH',1P,E15.6,/,5X,'REVISE INPUT.............................',/)",
+             fio::int_field(c.ielno, 5), fio::int_field(pos_i, 5), fio::int_field(pos_j, 5), length);
 }
 
 }  // namespace
@@ -332,8 +334,8 @@ void check(EleCall& c, const Family& f) {
 
   if (heading) echo_header(f);
   const Label15 label(c.label);
-  fio::write(6, "(1X,A,4I6,2X,A,3X,1P,E12.4,0P,F9.5,' I',SP,F9.5,' J',F9.5,' K',SS,1P,2E12.4)",
-             label.view(), c.ielno, set, node_i, node_j, ktype_name(f, ktype), length, vy[0], vy[1],
+  fio::write(6, "(1X,A,A,2X,A,3X,1P,E12.4,0P,F9.5,' I',SP,F9.5,' J',F9.5,' K',SS,1P,2E12.4)",
+             label.view(), fio::int_fields(6, c.ielno, set, node_i, node_j), ktype_name(f, ktype), length, vy[0], vy[1],
              vy[2], ds, -de);
 }
 

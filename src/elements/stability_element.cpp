@@ -16,6 +16,7 @@
 #include "base/type_registry.h"
 #include "elements/beam_frame.h"
 #include "elements/element_common.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 #include "materials/material_type.h"
@@ -84,14 +85,14 @@ void force_heading(std::string_view caption) {
 }
 
 void displ_entry(const Record& r, int ielno, int lc, const float* d, float flp) {
-  fio::write(6, "(/,I10,I5,2X,'DISPL',I6,1P,6E15.6,/,15X,2X,'DISPL',I6,6E15.6,1X,'FLP:',E10.2)", ielno, lc,
-             static_cast<int>(r.iw(kJntA)), std::span<const float>(d, 6), static_cast<int>(r.iw(kJntB)),
+  fio::write(6, "(/,I10,I5,2X,'DISPL',A,1P,6E15.6,/,15X,2X,'DISPL',A,6E15.6,1X,'FLP:',E10.2)", ielno, lc,
+             fio::spaced_int_field(r.iw(kJntA), 6), std::span<const float>(d, 6), fio::spaced_int_field(r.iw(kJntB), 6),
              std::span<const float>(d + 6, 6), flp);
 }
 
 void force_entry(const Record& r, int ielno, int lc, const float* f, float sp) {
-  fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6,1X,'SP: ',E10.2)", ielno, lc,
-             static_cast<int>(r.iw(kJntA)), std::span<const float>(f, 6), static_cast<int>(r.iw(kJntB)),
+  fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6,1X,'SP: ',E10.2)", ielno, lc,
+             fio::spaced_int_field(r.iw(kJntA), 6), std::span<const float>(f, 6), fio::spaced_int_field(r.iw(kJntB), 6),
              std::span<const float>(f + 6, 6), sp);
 }
 
@@ -345,9 +346,9 @@ void reject(EleCall& c, const Record& r) {
 }
 
 void incompatible(int ielno, int type, int ja, int jb) {
-  fio::write(6, "('  ELEMENT: ',I6,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  START JOINT:',I5,'  END JOINT:',I5,/,"
+  fio::write(6, "('  ELEMENT: ',A,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  START JOINT:',A,'  END JOINT:',A,/,"
                 "' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-             ielno, type, ja, jb);
+             fio::int_field(ielno, 6), type, fio::int_field(ja, 5), fio::int_field(jb, 5));
 }
 
 // The accepted stability element before ielno that works on the member of
@@ -362,9 +363,9 @@ int earlier_owner(int ielno, int set) {
 }
 
 void echo(const EleCall& c, const Record& r, const std::array<float, 3>& vy, float sdist, float edist) {
-  fio::write(6, "(1X,A15,3I6,1X,I6,2X,1P,E10.4,0P,F9.5,' I',SP,F9.5,' J',F9.5,' K',1P,SS,2E12.4)",
-             common::Label15(c.label).view(), c.ielno, r.set(), static_cast<int>(r.iw(kJntA)),
-             static_cast<int>(r.iw(kJntB)), r.length(), vy[0], vy[1], vy[2], sdist, -edist);
+  fio::write(6, "(1X,A15,A,1X,A,2X,1P,E10.4,0P,F9.5,' I',SP,F9.5,' J',F9.5,' K',1P,SS,2E12.4)",
+             common::Label15(c.label).view(), fio::int_fields(6, c.ielno, r.set(), r.iw(kJntA)),
+             fio::int_field(r.iw(kJntB), 6), r.length(), vy[0], vy[1], vy[2], sdist, -edist);
 }
 
 void echo_heading() {
@@ -701,8 +702,8 @@ void energy(EleCall& c, const Record& r) {
 
 void maxima(const EleCall& c, const Record& r) {
   common::envelope_report(c.typchg, r.real(kFmax), 12, force_heading, [&](int i, const float* col) {
-    fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6,1X,'SP: ')", c.ielno, i,
-               static_cast<int>(r.iw(kJntA)), std::span<const float>(col, 6), static_cast<int>(r.iw(kJntB)),
+    fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6,1X,'SP: ')", c.ielno, i,
+               fio::spaced_int_field(r.iw(kJntA), 6), std::span<const float>(col, 6), fio::spaced_int_field(r.iw(kJntB), 6),
                std::span<const float>(col + 6, 6));
   });
 }

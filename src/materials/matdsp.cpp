@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 #include "base/storage.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/material_model.h"
 #include "materials/model_results.h"
@@ -29,8 +30,8 @@ int truncate_count(float x) {
 
 void matdsp(MatCall& c, int& prev_type, int page_print, int& type) {
   if (c.set < 1 || c.set > kv::ctl(kv::kNMAT)) {
-    fio::write(6, "(5X,'********************',' ER','ROR, INVALID MATERIAL PROP.#',I5,/,"
-                  "5X,'CORRECT INPUT..........')", c.set);
+    fio::write(6, "(5X,'********************',' ER','ROR, INVALID MATERIAL PROP.#',A,/,"
+                  "5X,'CORRECT INPUT..........')", fio::int_field(c.set, 5));
     c.nstate = 0;
     type = 0;
     return;

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "members/member_notices.h"
 #include "members/member_matrices.h"
@@ -205,8 +206,8 @@ Mat12 segstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r, fl
         post({[](const Notice& n) {
                 fio::write(6,
                            "(' ** WARNING: ELEMENT',I5,' SEG.',I5,' AT THE BUCKLING LOAD OF THE SEGMENT,',"
-                           "' LINEARISED STIFFNESS USED AT STEP=',I5)",
-                           n.i[0], n.i[1], n.i[2]);
+                           "' LINEARISED STIFFNESS USED AT STEP=',A)",
+                           n.i[0], n.i[1], fio::int_field(n.i[2], 5));
                 kv::note_fault(kv::Fault::solution_warning,
                                "A SEGMENT AT ITS BUCKLING LOAD: LINEARISED STIFFNESS USED");
               },

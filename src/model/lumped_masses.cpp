@@ -11,6 +11,7 @@
 #include "base/storage.h"
 #include "base/work_array.h"
 #include "elements/form.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "model/input_fault.h"
 #include "solvers/skyline_profile.h"
@@ -97,8 +98,8 @@ void lumpms(int iopt, int announced, int& nmass, std::int64_t lumrec, std::int64
       const int node = truncated(rec[0]);
       if (node < 1) break;
       nmass = m;
-      fio::write(6, "(2X,I6,1P,9E12.4,0P,2I6)", node, std::span<const float>(rec.data() + 1, 9),
-                 truncated(rec[10]), truncated(rec[11]));
+      fio::write(6, "(2X,A,1P,9E12.4,0P,A)", fio::int_field(node, 6), std::span<const float>(rec.data() + 1, 9),
+                 fio::int_fields(6, truncated(rec[10]), truncated(rec[11])));
     }
   }
 

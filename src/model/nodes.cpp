@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,8 +53,8 @@ void set(const NodeTables& t, int n, CodeGroup g, int j) {
 // ---------------------------------------------------------------- nodes
 
 void trace_node(int n, int id, float x, float y, float z, int c) {
-  fio::write(kOut, "(' NODE(',I3,'):',I4,'  X:',F10.4,'  Y:',F10.4,'  Z:',F10.4,'  COS#:',I3)",
-             n, id, x, y, z, c);
+  fio::write(kOut, "(' NODE(',A,'):',A,'  X:',F10.4,'  Y:',F10.4,'  Z:',F10.4,'  COS#:',A)",
+             fio::int_field(n, 3), fio::int_field(id, 4), x, y, z, fio::int_field(c, 3));
 }
 
 // The input line of a node's record (a generated node: its generating
@@ -71,8 +72,8 @@ int read_nodes(int nnode, bool trace, const NodeTables& t, std::vector<NodeLine>
   long line = 0;
   auto store = [&](int id, float x, float y, float z, int c) {
     if (n >= t.nndim) {
-      fio::write(kOut, "(' NODE GENERATION STOPS AT NODE',I6,': THE NODE TABLE HOLDS',I6,' NODES')",
-                 id, t.nndim);
+      fio::write(kOut, "(' NODE GENERATION STOPS AT NODE',A,': THE NODE TABLE HOLDS',A,' NODES')",
+                 fio::int_field(id, 6), fio::int_field(t.nndim, 6));
       return false;
     }
     ++n;
@@ -118,9 +119,20 @@ int read_nodes(int nnode, bool trace, const NodeTables& t, std::vector<NodeLine>
   return n;
 }
 
+// A node whose ID an earlier record (or generation) gave already replaces that
+// node: most often a typing slip, so it is a warning at the later record.
+void warn_replaced(std::int32_t id, long line, long earlier) {
+  fio::write(kOut, "(' *** NODE ',A,' OF INPUT LINE ',A,' REPLACES THE NODE OF THE SAME ID OF INPUT LINE ',A)",
+             fio::int_field(id, 5), fio::int_field(line, 5), fio::int_field(earlier, 5));
+  kv::note_fault(kv::Fault::input_warning,
+                 "NODE " + std::to_string(id) + " REPLACES THE NODE OF THE SAME ID OF INPUT LINE " +
+                     std::to_string(earlier),
+                 line);
+}
+
 // Sorts the n nodes read into ascending ID order, scales the coordinates and
 // merges repeated IDs (the record read later wins). Returns the distinct count.
-int sort_and_merge(int n, float scale, const NodeTables& t) {
+int sort_and_merge(int n, float scale, const NodeTables& t, const std::vector<NodeLine>& lines) {
   if (n == 0) return 0;
   std::vector<std::int32_t> order(static_cast<std::size_t>(n));
   isort(t.nodid_ptr(), order.data(), n);
@@ -134,8 +146,17 @@ int sort_and_merge(int n, float scale, const NodeTables& t) {
   for (int o : order) sorted.push_back({t.nodid(o), t.xyz(o, 1), t.xyz(o, 2), t.xyz(o, 3), t.icos(o)});
 
   int m = 0;
-  for (const Node& r : sorted) {
-    if (m == 0 || r.id != t.nodid(m)) ++m;
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const Node& r = sorted[k];
+    if (m == 0 || r.id != t.nodid(m)) {
+      ++m;
+    } else if (k + 1 == sorted.size() || sorted[k + 1].id != r.id) {
+      // The stable sort keeps equal IDs in reading order: the node that stays
+      // is named once, with the one it replaced last (a generation with an
+      // increment of 0 gives one warning, not one per node).
+      warn_replaced(r.id, lines[static_cast<std::size_t>(order[k] - 1)].line,
+                    lines[static_cast<std::size_t>(order[k - 1] - 1)].line);
+    }
     t.nodid(m) = r.id;
     t.xyz(m, 1) = r.x * scale;
     t.xyz(m, 2) = r.y * scale;
@@ -261,8 +282,8 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t, const std::
     }
     // Any COS# the record holds prints whole.
     fio::write(kOut,
-               "(' NODE:',I6,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',I4,A)",
-               t.nodid(n), fio::int_field(c, 4), identity, is_identity(t, identity) ? " (GLOBAL AXES)" : "");
+               "(' NODE:',A,'  COS#:',A,' IS NOT A DEFINED COSINE SET, THE NODE TAKES SET',A,A)",
+               fio::int_field(t.nodid(n), 6), fio::int_field(c, 4), fio::int_field(identity, 4), is_identity(t, identity) ? " (GLOBAL AXES)" : "");
     // A node naming the set added as the global axes (none was read) keeps
     // its number: nothing is replaced.
     if (c != identity)
@@ -279,8 +300,10 @@ void check_cosine_numbers(int nnode, int& ncos, const NodeTables& t, const std::
 using Codes = std::array<std::int32_t, 6>;
 
 void code_line(int id, const Codes& code) {
-  fio::write(kOut, "(' NODE(',I4,')   FX:',I2,'  FY:',I2,'  FZ:',I2,'  MX:',I2,'  MY:',I2,'  MZ:',I2)",
-             id, std::span<const std::int32_t>(code));
+  // A code of any size prints whole: any non-zero code restrains.
+  fio::write(kOut, "(' NODE(',A,')   FX:',A,'  FY:',A,'  FZ:',A,'  MX:',A,'  MY:',A,'  MZ:',A)",
+             fio::int_field(id, 4), fio::int_field(code[0], 2), fio::int_field(code[1], 2), fio::int_field(code[2], 2),
+             fio::int_field(code[3], 2), fio::int_field(code[4], 2), fio::int_field(code[5], 2));
 }
 
 // Applies a restraint or condensation record to its node, to its generated
@@ -301,7 +324,35 @@ void for_record_nodes(int node, int ngen, int inc, int nnode, const NodeTables& 
                     [&](std::int64_t last) { missing(last + inc); });
 }
 
+constexpr std::string_view kDofNames[] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
+
+// The components of a six-bit mask, e.g. "FX, MZ".
+std::string dof_names(unsigned mask) {
+  std::string text;
+  for (int j = 1; j <= 6; ++j) {
+    if ((mask & (1u << (j - 1))) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += kDofNames[j - 1];
+  }
+  return text;
+}
+
+// A record naming a node cannot free what an earlier record naming it
+// restrained (records only add restraints): a load meant for that component
+// would act on a support. The record-for-every-node (NODE 0) is the common
+// base that node records add to, so its restraints are not counted here.
+void warn_kept_restrained(int id, unsigned mask) {
+  const std::string names = dof_names(mask);
+  fio::write(kOut, "(' *** NODE ',A,': ',A,' RESTRAINED BY AN EARLIER RECORD STAY RESTRAINED: A RESTRAINT CODE 0 "
+                   "DOES NOT FREE THEM')",
+             fio::int_field(id, 5), names);
+  kv::note_fault(kv::Fault::input_warning,
+                 "NODE " + std::to_string(id) + ": " + names + " RESTRAINED BY AN EARLIER RECORD STAY RESTRAINED");
+}
+
 void read_restraints(int nres, int nnode, bool trace, const NodeTables& t) {
+  // Per node, the components restrained by records that named the node.
+  std::vector<unsigned> named(static_cast<std::size_t>(std::max(nnode, 0)), 0u);
   for (int r = 1; r <= nres; ++r) {
     if (r == 1 && trace) fio::write(kOut, "(' NODE RESTRAINTS ')");
     std::int32_t node = 0, ngen = 0, inc = 0;
@@ -309,15 +360,22 @@ void read_restraints(int nres, int nnode, bool trace, const NodeTables& t) {
     std::span<std::int32_t> cs(code);
     require(fio::read_list(kIn, node, cs, ngen, inc), "RESTRAINT RECORDS");
     auto apply = [&](int n) {
+      unsigned asked = 0;
       for (int j = 1; j <= 6; ++j) {
         const int c = code[static_cast<std::size_t>(j - 1)];
         if (c != 0) set(t, n, kRestraint, j);
         if (c == 2) set(t, n, kEliminate, j);
+        if (c != 0) asked |= 1u << (j - 1);
+      }
+      if (node != 0) {
+        unsigned& mine = named[static_cast<std::size_t>(n - 1)];
+        if (const unsigned kept = mine & ~asked; kept != 0) warn_kept_restrained(t.nodid(n), kept);
+        mine |= asked;
       }
       if (trace) code_line(t.nodid(n), code);
     };
     auto not_found = [&](std::int64_t id) {
-      if (trace) fio::write(kOut, "(' NODE#',I5,' NOT FOUND, RESTRAINT IGNORED...')", id);
+      if (trace) fio::write(kOut, "(' NODE#',A,' NOT FOUND, RESTRAINT IGNORED...')", fio::int_field(id, 5));
       kv::note_fault(kv::Fault::input_warning, fio::format("('RESTRAINT OF NODE',I11,', WHICH DOES NOT EXIST, IGNORED')", id));
     };
     for_record_nodes(node, ngen, inc, nnode, t, apply, not_found);
@@ -346,7 +404,7 @@ void read_condensation(int nrec, int nnode, bool trace, const NodeTables& t) {
       if (trace && any) code_line(t.nodid(n), took);
     };
     auto not_found = [&](std::int64_t id) {
-      if (trace) fio::write(kOut, "(' NODE#',I5,' NOT FOUND, DOF ARE NOT CONDENSED...')", id);
+      if (trace) fio::write(kOut, "(' NODE#',A,' NOT FOUND, DOF ARE NOT CONDENSED...')", fio::int_field(id, 5));
       kv::note_fault(kv::Fault::input_warning, fio::format("('CONDENSATION OF NODE',I11,', WHICH DOES NOT EXIST, IGNORED')", id));
     };
     for_record_nodes(node, ngen, inc, nnode, t, apply, not_found);
@@ -367,7 +425,7 @@ struct Masters {
 
 void slave_missing(std::int64_t slave, int nnode, const NodeTables& t) {
   report_not_found(slave, t.nodid_ptr(), nnode);
-  fio::write(kOut, "('  NODE:',I6,' IS NOT FOUND, CONSTRAINT IS IGNORED')", slave);
+  fio::write(kOut, "('  NODE:',A,' IS NOT FOUND, CONSTRAINT IS IGNORED')", fio::int_field(slave, 6));
   kv::note_fault(kv::Fault::input_warning, fio::format("('CONSTRAINT OF NODE',I11,', WHICH DOES NOT EXIST, IGNORED')", slave));
 }
 
@@ -385,20 +443,28 @@ void constrain_slave(int type, int master, int n, int nnode, const NodeTables& t
     dofs = kPlaneDofs;
     text = "XY-PLANE       ";
   } else {
-    fio::write(kOut, "('  INVALID CONSTRAINT TYPE',I3,' MASTER:',I6,' SLAVE:',I6)", type, master, slave);
+    fio::write(kOut, "('  INVALID CONSTRAINT TYPE',A,' MASTER:',A,' SLAVE:',A)", fio::int_field(type, 3),
+               fio::int_field(master, 6), fio::int_field(slave, 6));
     kv::note_fault(kv::Fault::input_warning, "CONSTRAINT OF A TYPE OTHER THAN 0 OR 1 IGNORED");
     return;
   }
+  const int m = ifind(master, t.nodid_ptr(), nnode);
   for (int j : dofs) {
     if (has(t, n, kRestraint, j)) {
-      fio::write(kOut, "('  NODE:',I6,' IS RESTRAINED, CONSTRAINT',I2,' IS IGNORED...')", slave, j);
-      kv::note_fault(kv::Fault::input_warning, fio::format("('CONSTRAINT OF THE RESTRAINED NODE',I11,' IGNORED')", slave));
+      // A component restrained at both nodes moves with its master already
+      // (a floor of a plane frame): nothing is lost.
+      if (m != 0 && has(t, m, kRestraint, j)) continue;
+      fio::write(kOut, "('  NODE:',A,' IS RESTRAINED, CONSTRAINT',I2,' (',A,') IS IGNORED...')",
+                 fio::int_field(slave, 6), j, kDofNames[j - 1]);
+      kv::note_fault(kv::Fault::input_warning, "CONSTRAINT " + std::string(kDofNames[j - 1]) +
+                                                   " OF THE RESTRAINED NODE " + std::to_string(slave) + " IGNORED");
     } else {
       set(t, n, kConstrain, j);
-      mst(n, j) = ifind(master, t.nodid_ptr(), nnode);
+      mst(n, j) = m;
     }
   }
-  fio::write(kOut, "('   ',A15,'CONSTRAINT,',' MASTER:',I6,' SLAVE:',I6)", text, master, slave);
+  fio::write(kOut, "('   ',A15,'CONSTRAINT,',' MASTER:',A,' SLAVE:',A)", text, fio::int_field(master, 6),
+             fio::int_field(slave, 6));
 }
 
 void read_constraints(int ncons, int nnode, const NodeTables& t, Masters& mst) {
@@ -433,9 +499,9 @@ void assign_constrained(int n, int j, int nnode, const NodeTables& t, Masters& m
   }
   if (m == 0 || !found) {
     fio::write(kOut,
-               "(' NODE#',I6,' NOT FOUND WHILE ASSIGNING CONSTRAINED',' DOF TO NODE#',I6,' DOF#',I2,"
+               "(' NODE#',A,' NOT FOUND WHILE ASSIGNING CONSTRAINED',' DOF TO NODE#',A,' DOF#',I2,"
                "' --- DOF IS DELETED ')",
-               t.nodid(from), t.nodid(n), j);
+               fio::int_field(t.nodid(from), 6), fio::int_field(t.nodid(n), 6), j);
     kv::note_fault(kv::Fault::input_warning, fio::format("('CONSTRAINED NODE',I11,' HAS NO MASTER: ITS DEGREE OF FREEDOM IS DELETED')", t.nodid(n)));
     t.id(n, j) = 0;
     return;
@@ -444,8 +510,8 @@ void assign_constrained(int n, int j, int nnode, const NodeTables& t, Masters& m
 
   const int s = t.icos(n);
   if (s != t.icos(m)) {
-    fio::write(kOut, "('  CONFLICTING COSINE ID NUMBERS, MASTER:',I6,'  SLAVE:',I6,'  CORRECT INPUT & RERUN...')",
-               t.nodid(m), t.nodid(n));
+    fio::write(kOut, "('  CONFLICTING COSINE ID NUMBERS, MASTER:',A,'  SLAVE:',A,'  CORRECT INPUT & RERUN...')",
+               fio::int_field(t.nodid(m), 6), fio::int_field(t.nodid(n), 6));
   }
   if (j < 4) return;
   // The offset from the master to the slave in the slave's axes.
@@ -472,26 +538,24 @@ void assign_constrained(int n, int j, int nnode, const NodeTables& t, Masters& m
 void node_report(int neq, int ncond, int nfree, int nrestr, int nnode, int ncos, bool trace,
                  const NodeTables& t) {
   fio::write(kOut, "(' %1S%',///,5X,'NODE COORDINATES AND DEGREES OF FREEDOM',/)");
-  fio::write(kOut, "(4X,A,I6)", "TOTAL NUMBER OF DEGREES OF FREEDOM.............", neq);
-  fio::write(kOut, "(4X,A,I6)", "NUMBER OF DEGREES OF FREEDOM CONDENSED OUT.....", ncond);
-  fio::write(kOut, "(4X,A,I6)", "NUMBER OF FREE DEGREES OF FREEDOM..............", nfree);
-  fio::write(kOut, "(4X,A,I6,/)", "NUMBER OF RESTRAINED DEGREES OF FREEDOM........", nrestr);
+  fio::write(kOut, "(4X,A,A)", "TOTAL NUMBER OF DEGREES OF FREEDOM.............", fio::int_field(neq, 6));
+  fio::write(kOut, "(4X,A,A)", "NUMBER OF DEGREES OF FREEDOM CONDENSED OUT.....", fio::int_field(ncond, 6));
+  fio::write(kOut, "(4X,A,A)", "NUMBER OF FREE DEGREES OF FREEDOM..............", fio::int_field(nfree, 6));
+  fio::write(kOut, "(4X,A,A,/)", "NUMBER OF RESTRAINED DEGREES OF FREEDOM........", fio::int_field(nrestr, 6));
   fio::write(kOut,
              "(4X,'  NODE COS#',4X,'X-COORD',8X,'Y-COORD',8X,'Z-COORD',8X,"
              "'FX',6X,'FY',6X,'FZ',6X,'MX',6X,'MY',6X,'MZ')");
   for (int n = 1; n <= nnode; ++n) {
     const std::int32_t code = t.ncode(n);
-    std::array<std::int32_t, 6> eq{};
-    std::array<std::string_view, 6> mark{};
+    // Each equation number as I6 and its mark, whole and apart from the mark
+    // before it where it fills or outgrows I6.
+    std::string dofs;
     for (int j = 1; j <= 6; ++j) {
-      eq[static_cast<std::size_t>(j - 1)] = t.id(n, j);
-      mark[static_cast<std::size_t>(j - 1)] = code_bit(code, kRestraint, j)   ? "-R"
-                                              : code_bit(code, kConstrain, j) ? "-C"
-                                                                              : "  ";
+      dofs += fio::spaced_int_field(t.id(n, j), 6);
+      dofs += code_bit(code, kRestraint, j) ? "-R" : code_bit(code, kConstrain, j) ? "-C" : "  ";
     }
-    fio::write(kOut, "(4X,I6,I5,1P,3E15.5,6(I6,A2))", t.nodid(n), t.icos(n), t.xyz(n, 1),
-               t.xyz(n, 2), t.xyz(n, 3), eq[0], mark[0], eq[1], mark[1], eq[2], mark[2], eq[3],
-               mark[3], eq[4], mark[4], eq[5], mark[5]);
+    fio::write(kOut, "(A,A,1P,3E15.5,A)", fio::int_field(t.nodid(n), 10), fio::int_field(t.icos(n), 5), t.xyz(n, 1),
+               t.xyz(n, 2), t.xyz(n, 3), dofs);
   }
   fio::write(kOut, "(10X,'NOTE: R - RESTRAINED DEGREE OF FREEDOM')");
   fio::write(kOut, "(10X,'      C - CONSTRAINED DEGREE OF FREEDOM')");
@@ -505,9 +569,9 @@ void node_report(int neq, int ncond, int nfree, int nrestr, int nnode, int ncos,
       if (!constrained) continue;
       if (!heading) fio::write(kOut, "('NODE CONSTRAINT MATRIX ')");
       heading = true;
-      fio::write(kOut, "(4X,I6,'  T12:',E12.5,'  T13:',E12.5,'  T21:',E12.5,'  T23:',E12.5,"
+      fio::write(kOut, "(A,'  T12:',E12.5,'  T13:',E12.5,'  T21:',E12.5,'  T23:',E12.5,"
                        "'  T31:',E12.5,'  T32:',E12.5)",
-                 t.nodid(n), t.tcon(n, 1), t.tcon(n, 2), t.tcon(n, 3), t.tcon(n, 4), t.tcon(n, 5),
+                 fio::int_field(t.nodid(n), 10), t.tcon(n, 1), t.tcon(n, 2), t.tcon(n, 3), t.tcon(n, 4), t.tcon(n, 5),
                  t.tcon(n, 6));
     }
   }
@@ -533,7 +597,7 @@ void noddof(int& neq, int& ncond, int& nfree, int& nrestr, int& nnode, int& ncos
   kv::zero_words(t.p_icos, nd);
 
   std::vector<NodeLine> lines;
-  nnode = sort_and_merge(read_nodes(nnode, trace, t, lines), scale, t);
+  nnode = sort_and_merge(read_nodes(nnode, trace, t, lines), scale, t, lines);
   ncos = read_cosines(ncos, trace, t);
   check_cosine_numbers(nnode, ncos, t, lines);
 
@@ -579,7 +643,7 @@ void rescod(int nnode, const std::int32_t* ncode, const std::int32_t* nodid) {
   for (int n = 1; n <= nnode; ++n) {
     const std::int32_t code = ncode[n - 1];
     for (int b = 0; b < 24; ++b) bits[static_cast<std::size_t>(b)] = ((code >> b) & 1) != 0;
-    fio::write(kOut, "('   NODE(',I4,') ',4(4X,6L1),I10)", nodid[n - 1],
+    fio::write(kOut, "('   NODE(',A,') ',4(4X,6L1),I10)", fio::int_field(nodid[n - 1], 4),
                std::span<const bool>(bits), code);
   }
 }

@@ -365,7 +365,7 @@ void read_damping() {
 
 void strinp() {
   kv::page_header(6);
-  fio::write(6, "(' *** PROGRAM VORDANEX ***   (VERSION 1.1)     '//)");
+  fio::write(6, "(' *** PROGRAM KELVORAN ***   (VERSION 1.1)     '//)");
 
   int nnode = 0, ncos = 0, nres = 0, ncond = 0, ncons = 0;
   float scale = 1.0f;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/report_page.h"
 
@@ -92,7 +93,7 @@ void prtdsp(int iopt, const ReportModel& m, int neq, int ncol, int l2, const flo
         // global maxima.
         const std::array<float, 6> g = envelope && !trivial ? global->at(static_cast<std::size_t>(n - 1))
                                                             : global_vector(t, n, col, neq);
-        fio::write(kOut, "(5X,I5,6(1P,E14.6,' '))", static_cast<int>(t.nodid(n)), std::span<const float>(g));
+        fio::write(kOut, "(A,6(1P,E14.6,' '))", fio::int_field(t.nodid(n), 10), std::span<const float>(g));
         ++lines;
       }
     }
@@ -111,7 +112,7 @@ void prtdsp(int iopt, const ReportModel& m, int neq, int ncol, int l2, const flo
                  title, underline);
     for (int n = 1; n <= m.nnode; ++n) {
       const std::array<float, 6> u = joint_vector(t, n, col, neq);
-      line = fio::format("(5X,I5)", static_cast<int>(t.nodid(n)));
+      line = fio::int_field(t.nodid(n), 10);
       for (int j = 1; j <= 6; ++j) {
         std::string f = fio::format("(1P,E14.6,' ')", u[static_cast<std::size_t>(j - 1)]);
         if (t.id(n, j) > l2) f.back() = '*';

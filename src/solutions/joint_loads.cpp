@@ -9,6 +9,7 @@
 #include "base/globals.h"
 #include "base/input_lines.h"
 #include "base/storage.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace solutions {
@@ -99,12 +100,12 @@ class Reader {
   // costs at most a few lines per node.
   void apply(Record& rec) {
     if (rec.lc < 1 || rec.lc > m_.nlc) {
-      fio::write(kOut, "('  INVALID LOAD CASE ... ',I6,' --- LOAD IS SKIPPED')", rec.lc);
+      fio::write(kOut, "('  INVALID LOAD CASE ... ',A,' --- LOAD IS SKIPPED')", fio::int_field(rec.lc, 6));
       skipped("INVALID LOAD CASE");
       return;
     }
     if (!in_range(rec.joint)) {
-      fio::write(kOut, "('  INVALID JOINT ... ',I6,' --- LOAD IS SKIPPED')", rec.joint);
+      fio::write(kOut, "('  INVALID JOINT ... ',A,' --- LOAD IS SKIPPED')", fio::int_field(rec.joint, 6));
       skipped("NO NODE HAS ITS JOINT ID");
       return;
     }
@@ -120,7 +121,7 @@ class Reader {
     while (rec.ngen > 0) {
       const std::int64_t next = static_cast<std::int64_t>(rec.joint) + rec.inc;
       if (!in_range(next)) {
-        fio::write(kOut, "('  INVALID JOINT ... ',I6,' --- LOAD IS SKIPPED AND THE GENERATION ENDS')", next);
+        fio::write(kOut, "('  INVALID JOINT ... ',A,' --- LOAD IS SKIPPED AND THE GENERATION ENDS')", fio::int_field(next, 6));
         skipped("A GENERATED JOINT ID IS NO NODE ID");
         rec.ngen = 0;
         return;
@@ -138,7 +139,7 @@ class Reader {
       }
       const std::int64_t last = next + (absent - 1) * rec.inc;
       if (absent == 1)
-        fio::write(kOut, "('  INVALID JOINT ... ',I6,' --- LOAD IS SKIPPED')", next);
+        fio::write(kOut, "('  INVALID JOINT ... ',A,' --- LOAD IS SKIPPED')", fio::int_field(next, 6));
       else
         fio::write(kOut, "('  JOINTS',I11,' TO',I11,' BY',I11,' ARE NOT NODE IDS --- LOADS ARE SKIPPED')", next, last,
                    rec.inc);
@@ -169,7 +170,7 @@ class Reader {
   void visit(const Record& rec) {
     const int n = base::ifind(rec.joint, m_.nodes.nodid_ptr(), m_.nnode);
     if (n == 0) {
-      fio::write(kOut, "('  INVALID JOINT ... ',I6,' --- LOAD IS SKIPPED')", rec.joint);
+      fio::write(kOut, "('  INVALID JOINT ... ',A,' --- LOAD IS SKIPPED')", fio::int_field(rec.joint, 6));
       skipped("NO NODE HAS ITS JOINT ID");
     } else {
       one_joint(rec, n);
@@ -188,7 +189,7 @@ class Reader {
     std::string note(25, ' ');
     const int j = direction_of(rec.dir);
     if (j == 0) {
-      fio::write(kOut, "('  INVALID JOINT LOAD... ',I6,2X,A,2X,1PE14.6,' --- LOAD IS SKIPPED')", rec.joint, rec.dir,
+      fio::write(kOut, "('  INVALID JOINT LOAD... ',A,2X,A,2X,1PE14.6,' --- LOAD IS SKIPPED')", fio::int_field(rec.joint, 6), rec.dir,
                  rec.value);
       skipped("THE DIRECTION IS NONE OF FX, FY, FZ, MX, MY, MZ: " + rec.dir);
     } else {
@@ -196,7 +197,7 @@ class Reader {
       if (e < 1 || e > m_.neq) {
         // A constrained degree of freedom whose master was not found has no
         // equation: there is nothing to load.
-        fio::write(kOut, "('  JOINT:',I6,'  DIRECTION: ',A,' HAS NO EQUATION --- LOAD IS SKIPPED')", rec.joint,
+        fio::write(kOut, "('  JOINT:',A,'  DIRECTION: ',A,' HAS NO EQUATION --- LOAD IS SKIPPED')", fio::int_field(rec.joint, 6),
                    rec.dir);
         skipped("THE DIRECTION HAS NO EQUATION");
         return;
@@ -223,8 +224,8 @@ class Reader {
         note = "...JOINT DISPLACEMENT... ";
       }
     }
-    fio::write(kOut, "(' LOAD CASE:',I3,'  JOINT:',I6,'  DIRECTION: ',A,' DOF(S)',A,'  MAGNITUDE:',1P,E14.6,2X,A)",
-               rec.lc, rec.joint, rec.dir, eqtext, rec.value, note);
+    fio::write(kOut, "(' LOAD CASE:',A,'  JOINT:',A,'  DIRECTION: ',A,' DOF(S)',A,'  MAGNITUDE:',1P,E14.6,2X,A)",
+               fio::int_field(rec.lc, 3), fio::int_field(rec.joint, 6), rec.dir, eqtext, rec.value, note);
   }
 
   const JointLoadModel& m_;
@@ -257,7 +258,7 @@ void trace_tables(const JointLoadModel& m, const float* r, bool page) {
                "' ====================== ',/,/,6X,'NODE',7X,'FX',13X,'FY',13X,'FZ',13X,'MX',13X,'MY',13X,'MZ',/)",
                c);
     for (int n = 1; n <= m.nnode; ++n) {
-      line = fio::format("(5X,I5)", static_cast<int>(t.nodid(n)));
+      line = fio::int_field(t.nodid(n), 10);
       for (int j = 1; j <= 6; ++j) {
         const int e = t.id(n, j);
         // A constrained degree of freedom shows its master's row elsewhere; one

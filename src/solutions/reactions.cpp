@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 #include "base/matrix_print.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/finite_check.h"
 #include "solutions/report_page.h"
@@ -211,7 +212,7 @@ void report(int iopt, bool lprt, const EquationRanges& eq, Table r, int nlc, con
           sum[5] += static_cast<double>(rg[1]) * x - static_cast<double>(rg[0]) * y;
         }
         ++lines;
-        if (lprt) fio::write(kOut, "(5X,I5,1P,6E15.7)", static_cast<int>(t.nodid(rn.n)), std::span<const float>(rg));
+        if (lprt) fio::write(kOut, "(A,1P,6E15.7)", fio::int_field(t.nodid(rn.n), 10), std::span<const float>(rg));
       });
     }
 
@@ -250,7 +251,7 @@ void report(int iopt, bool lprt, const EquationRanges& eq, Table r, int nlc, con
                  "6X,'NODE',7X,'FX',13X,'FY',13X,'FZ',13X,'MX',13X,'MY',13X,'MZ',6X,'  COSINE #',/)");
     std::string line;
     for_reporting_nodes(m, eq, table, [&](const ReactionNode& rn) {
-      line = fio::format("(5X,I5)", static_cast<int>(t.nodid(rn.n)));
+      line = fio::int_field(t.nodid(rn.n), 10);
       for (int ej : rn.e) {
         if (ej == 0)
           line.append(15, ' ');

@@ -3,9 +3,11 @@
 // exit status that tells what happened, and no number that is not finite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,20 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
     Decks, BadInput,
     ::testing::Values(
         // Generations: 64-bit arithmetic, only the IDs of the table walked,
-        // a missing target reported once per record.
+        // a missing target reported once per record, its ID in full.
         BadDeck{"node_id_increment_overflow", 3, "NODE GENERATION STOPS AFTER NODE"},
-        BadDeck{"restraint_increment_overflow", 3, " TARGET:********   NOT FOUND, LAST ID(     2):       2"},
-        BadDeck{"restraint_downward_walk", 3, " TARGET:********   NOT FOUND, LAST ID(     2):       2"},
-        BadDeck{"condensation_downward_walk", 3, " TARGET:********   NOT FOUND, LAST ID(     3):       3"},
+        BadDeck{"restraint_increment_overflow", 3, " TARGET:2147483648   NOT FOUND, LAST ID(     2):       2"},
+        BadDeck{"restraint_downward_walk", 3, " TARGET:2147483647   NOT FOUND, LAST ID(     2):       2"},
+        BadDeck{"condensation_downward_walk", 3, " TARGET:2147483647   NOT FOUND, LAST ID(     3):       3"},
         BadDeck{"mass_downward_walk", 3,
                 // A mass record holds its node as a REAL, read back clamped.
                 "NODE # 2000000000  WAS NOT FOUND, CHECK INPUT, MASS IS OMITTED"},
         // The record's third element is element 1: tip deflection
         // P L^3 / 3EI - w L^4 / 8EI = 0.114943 - 0.215517.
         BadDeck{"element_load_overflow", 3, "         2  0.000000E+00  -1.005747E-01"},
-        // Ground counts that size no table; the section is still read.
-        BadDeck{"ground_capacity_negative", 3, "*** THE GROUND SERIES HOLD******** POINTS: AT LEAST ONE IS NEEDED"},
-        BadDeck{"ground_points_negative", 3, "*** GROUND RECORD # 1 HAS******** POINTS: AT LEAST ONE IS NEEDED"},
+        // Ground counts that size no table; the section is still read, and
+        // the count prints in full.
+        BadDeck{"ground_capacity_negative", 3, "*** THE GROUND SERIES HOLD -2147483648 POINTS: AT LEAST ONE IS NEEDED"},
+        BadDeck{"ground_points_negative", 3, "*** GROUND RECORD # 1 HAS -2147483648 POINTS: AT LEAST ONE IS NEEDED"},
         // Step counts beyond the limit of one solution end it before the loop.
         BadDeck{"time_history_final_time_huge", 2, "*** THE TIME DATA ASKS FOR MORE THAN 10000000 STEPS"},
         BadDeck{"time_history_initial_time_huge", 2, "*** THE TIME DATA ASKS FOR MORE THAN 10000000 STEPS"},
@@ -286,6 +289,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "BEYOND THE NUMBER RANGE\n ***     (THE LOAD STEP IS TOO LARGE FOR THE MEMBER)",
                 " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT "
                 "STEP       1: ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE"},
+        // Input that a later record silently replaced is a warning at that
+        // record. Node 2 read at X = 50, then at X = 100: the cantilever is
+        // 100 long, DY = P L^3 / 3EI = 1.0E9 / 8.7E9.
+        BadDeck{"node_id_repeated", 3, "         2  0.000000E+00   1.149425E-01   0.000000E+00",
+                " *** WARNING AT INPUT LINE    10: NODE 2 REPLACES THE NODE OF THE SAME ID OF INPUT LINE 9"},
+        // Node 3 stays fixed: its load of 1000 is a support displacement
+        // against the beam of 50 held at both ends, 12 EI / L^3 x 1000.
+        BadDeck{"restraint_not_freed", 3, "         3  0.0000000E+00  2.7840000E+08",
+                " *** WARNING AT INPUT LINE    14: NODE 3: FX, FY, FZ, MX, MY, MZ RESTRAINED BY AN EARLIER RECORD "
+                "STAY RESTRAINED"},
+        // A ground value of -1E30 g drives the R/C column's core strains near
+        // the REAL range: their average is still a number where it is
+        // reported, and the member's lost axial capacity ends the solution.
+        BadDeck{"rc_ground_value_huge", 2, "AVERAGE CONCRETE STRAIN IS   -0.228572E+26 TOTAL # OF COMP. CROSS SEC ELES =    96"},
         // A Takeda base driven a million times past its yield: the member
         // ductility past F11.5 prints in E form (the run itself is sound).
         BadDeck{"ie3dbeam_takeda_push_huge", 0, "    IE3DBEAM MEMBER DUCTILITY:", "NO ERROR OR WARNING MESSAGES"}),
@@ -303,6 +320,66 @@ TEST(BadInput, DownwardWalkReportsOnce) {
   // Both nodes are restrained by the walk: no free degree of freedom is left.
   EXPECT_NE(r.output.find("NUMBER OF FREE DEGREES OF FREEDOM..............     0"), std::string::npos) << r.output;
 }
+
+// Numbers the program accepted print in full where they outgrow the columns
+// a row was laid out with: no field of asterisks anywhere, each value apart
+// from its neighbour, and the columns kept where the value fits.
+struct WideCase {
+  const char* deck;                 // tests/cases/<deck>.dat
+  int status;
+  std::vector<std::string> lines;   // lines (or their starts) the output must hold
+};
+
+std::ostream& operator<<(std::ostream& os, const WideCase& c) { return os << c.deck; }
+
+class WideFields : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(WideFields, PrintInFull) {
+  const WideCase& c = GetParam();
+  const std::string deck = kvtest::read_file(kvtest::case_path(std::string(c.deck) + ".dat"));
+  const kvtest::RunResult r = kvtest::run_deck(deck, std::string("wide_") + c.deck, kTimeLimit);
+  EXPECT_EQ(r.status, c.status) << r.console;
+  // Messages are framed by runs of 3, 4 or 20 and more asterisks; a field of
+  // them (I5 to E16) is a run of 5 to 16.
+  std::istringstream out(r.output);
+  for (std::string line; std::getline(out, line);) {
+    for (std::size_t at = line.find('*'); at != std::string::npos; at = line.find('*', at)) {
+      const std::size_t end = std::min(line.find_first_not_of('*', at), line.size());
+      EXPECT_FALSE(end - at >= 5 && end - at <= 16) << line;
+      at = end;
+    }
+  }
+  for (const std::string& line : c.lines)
+    EXPECT_NE(r.output.find("\n" + line), std::string::npos) << "missing: " << line << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, WideFields,
+    ::testing::Values(
+        // Node IDs of six and ten digits: the displacement, reaction, node and
+        // element rows keep their first ten columns for the ID. The tip of the
+        // cantilever (EI = 2.9E9, L = 100) under 1000 lb: P L^3 / 3EI.
+        WideCase{"bad_node_ids_past_columns", 0,
+                 {"1000000000  0.000000E+00   1.149425E-01   0.000000E+00",
+                  "    100000  0.0000000E+00 -1.0000000E+03  0.0000000E+00",
+                  "    100000    1    0.00000E+00    0.00000E+00    0.00000E+00     7-R",
+                  "1000000000    1    1.00000E+02    0.00000E+00    0.00000E+00     1  ",
+                  " B1                  1     1 100000 1000000000 ",
+                  "         1    1  FORCE 100000   0.000000E+00  -1.000000E+03",
+                  " LOAD CASE:  1  JOINT:1000000000  DIRECTION: FY"}},
+        // The member first yields past step 99,999.
+        WideCase{"bad_stability_first_yield_step_100000", 0, {"     AT STEP= 100005"}},
+        // Wall ductilities of thousands keep their seven columns, fewer
+        // decimals as the digits grow.
+        WideCase{"bad_wall_ductility_past_columns", 0,
+                 {"     1   0.00   0.00   0.00   0.00   0.00   0.00 8335.8   0.00",
+                  "     1   0.00   0.00   0.00   0.00   0.00   0.00 25002.   0.00"}},
+        // Rejected input names its numbers in full: a mass record's node and
+        // increment, an element load's element and count.
+        WideCase{"bad_mass_downward_walk", 3,
+                 {"  2000000000  1.0000E+00  1.0000E+00  1.0000E+00", " TARGET:2000000000   NOT FOUND"}},
+        WideCase{"bad_element_load_overflow", 3, {"     1 -2147483647    3 1073741824 UNIF      FY"}}),
+    [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.deck); });
 
 // The input line each fault is counted at, and the console's count.
 struct ConsoleCase {

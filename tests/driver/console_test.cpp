@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <regex>
 #include <sstream>
+#include <string>
 
 #include "base/globals.h"
 #include "driver/console.h"
@@ -131,6 +133,24 @@ TEST(Initialisation, PackedTriangleStarts) {
   EXPECT_EQ(t.npmax, 24);
   for (int j = 1; j <= 25; ++j) EXPECT_EQ(t.np[static_cast<std::size_t>(j)], 1 + j * (j - 1) / 2);
   EXPECT_EQ(t.np[25], 301);
+}
+
+// A model of 400,000 nodes takes more than 10,000,000 words: IZ prints all
+// its digits on the console lines and in the memory box, whose border stays
+// where it is; the equation numbers past I6 in the node table print whole.
+TEST(ConsoleLines, WorkArrayPastTenMillionWords) {
+  const std::string deck =
+      "STR\n'400000 NODES'\n400000 1 1 0 0 1.0\n1 0.0 0.0 0.0 1 399999\n1 1.0 0.0 0.0\n"
+      "1.0 0.0 0.0 0.0 1.0 0.0\n0 1 1 1 1 1 1 0 0\n1\nEND\n0 0 0 F\n1\nEND\n0 0 F\n0.0 0.0\nSTOP\n";
+  const kvtest::RunResult r = kvtest::run_deck(deck, "iz_wide", 120);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(std::regex_search(r.console, std::regex(R"(NORMAL STOP -+\* IZ=[1-9]\d{7} MEM=\d\d\.\d{3}%)")))
+      << r.console;
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(r.output, box, std::regex(R"(\n( \*--- IZ=[1-9]\d{7},   MEM=\d\d\.\d{3}%    ----\*)\n)")));
+  EXPECT_EQ(box[1].str().size(), std::string(" *--- MEMORY UTILIZATION .......... ----*").size());
+  EXPECT_NE(r.output.find("\n    400000    1    3.99999E+05    0.00000E+00    0.00000E+00 2399995-R 2399996-R"),
+            std::string::npos);
 }
 
 }  // namespace

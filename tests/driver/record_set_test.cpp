@@ -63,6 +63,15 @@ TEST(RecordSetStudy, ScriptsRunEveryDeckAndCollectItsPeakDrifts) {
 
 fs::path scripts() { return fs::path(KELVORAN_EXAMPLES).parent_path() / "docs" / "record_set"; }
 
+// A script's path quoted for the shell. Built by appending: a literal put in
+// front of a temporary string draws a false -Wrestrict from GCC 12.
+std::string script(const char* name) {
+  std::string quoted = "'";
+  quoted += (scripts() / name).string();
+  quoted += "'";
+  return quoted;
+}
+
 void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p) << text;
@@ -103,7 +112,7 @@ TEST_P(RecordSetDecks, CountValuesAndTakeTheRecordsStep) {
   const DeckCase& c = GetParam();
   const fs::path dir = kvtest::fresh_dir(std::string("record_set_") + c.name);
   write_file(dir / "records" / "r.txt", c.record);
-  ASSERT_EQ(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' " + c.option + " 1.0"), 0)
+  ASSERT_EQ(in_dir(dir, script("make_decks.sh") + " " + c.option + " 1.0"), 0)
       << kvtest::read_file(dir / "err.txt");
   const std::string deck = kvtest::read_file(dir / "runs" / "r_x1.0" / "study.dat");
   EXPECT_TRUE(holds_line(deck, c.npts_line)) << deck;
@@ -142,7 +151,7 @@ TEST_P(RecordSetRefusals, NameTheRecord) {
   write_file(dir / "records" / "a_good.txt", "A RECORD\nAT 0.01 S\n0.0 0.1 0.0\n");
   write_file(dir / "records" / "b_bad.txt", c.record);
   if (c.format != nullptr) write_file(dir / "records" / "b_bad.fmt", std::string(c.format) + "\n");
-  EXPECT_NE(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' " + c.option + " 1.0"), 0);
+  EXPECT_NE(in_dir(dir, script("make_decks.sh") + " " + c.option + " 1.0"), 0);
   const std::string err = kvtest::read_file(dir / "err.txt");
   EXPECT_NE(err.find("record records/b_bad.txt: "), std::string::npos) << err;
   EXPECT_NE(err.find(c.why), std::string::npos) << err;
@@ -162,6 +171,40 @@ INSTANTIATE_TEST_SUITE_P(
         // ...and under a format each field must hold a number.
         Refusal{"fixed_field", "A RECORD\nDT= 0.01\n 0.00000-0.10000\n-0.1O000\n", "",
                 "line 4, field 1: \"-0.1O000\" is not a value under (2F8.5)", "(2F8.5)"}));
+
+// A published header that states the point count on one line and the step
+// on another gives the line of the step as the second title, whichever comes
+// first; a trailer after the last values is left out with a note. The deck
+// then takes the step and counts the five values.
+TEST(RecordSetRecords, HeaderLineOfTheStepAndTrailerLeftOut) {
+  const fs::path dir = kvtest::fresh_dir("record_set_header");
+  write_file(dir / "published" / "r.at2",
+             "A PUBLISHED RECORD\n5 POINTS OF ACCELERATION IN G\nNPTS=    5, DT=  .0200 SEC\n"
+             "0.0 0.1 0.2\n0.1 0.0\n*** End Data ***\n\n");
+  ASSERT_EQ(in_dir(dir, script("make_records.sh") + " -s 3 published/r.at2 && " + script("make_decks.sh") + " 1.0"), 0)
+      << kvtest::read_file(dir / "err.txt");
+  EXPECT_EQ(kvtest::read_file(dir / "records" / "r.txt"),
+            "A PUBLISHED RECORD\nNPTS=    5, DT=  .0200 SEC\n0.0 0.1 0.2\n0.1 0.0\n");
+  EXPECT_NE(kvtest::read_file(dir / "err.txt")
+                .find("make_records.sh: published/r.at2: line 6 \"*** End Data ***\" follows the last values: left out"),
+            std::string::npos)
+      << kvtest::read_file(dir / "err.txt");
+  const std::string deck = kvtest::read_file(dir / "runs" / "r_x1.0" / "study.dat");
+  EXPECT_TRUE(holds_line(deck, "20 5 1 F F T")) << deck;
+  EXPECT_TRUE(holds_line(deck, "1 1.0 0.0 .0200 F")) << deck;
+  EXPECT_TRUE(holds_line(deck, "0.0 0.005 0.08 386.4")) << deck;  // (5 - 1) x 0.02
+}
+
+// A line that does not begin as a number between values stays in the record,
+// where make_decks.sh refuses it with its line.
+TEST(RecordSetRecords, WordsBetweenValuesStayForTheDeckToRefuse) {
+  const fs::path dir = kvtest::fresh_dir("record_set_middle");
+  write_file(dir / "published" / "r.at2", "A RECORD\nDT= 0.01\n0.0 0.1\n*** GAP ***\n0.2 0.1\n");
+  ASSERT_EQ(in_dir(dir, script("make_records.sh") + " -s 2 published/r.at2"), 0);
+  EXPECT_EQ(kvtest::read_file(dir / "records" / "r.txt"), "A RECORD\nDT= 0.01\n0.0 0.1\n*** GAP ***\n0.2 0.1\n");
+  EXPECT_NE(in_dir(dir, script("make_decks.sh") + " 1.0"), 0);
+  EXPECT_NE(kvtest::read_file(dir / "err.txt").find("line 4"), std::string::npos) << kvtest::read_file(dir / "err.txt");
+}
 
 // A single storey of the user's own (its DRIFTS line names its history unit
 // and height) under a published record: four header lines, then values that
@@ -218,7 +261,8 @@ TEST(RecordSetStudy, RunsOnAUsersTemplateAndAPublishedFixedFormatRecord) {
   const fs::path dir = kvtest::fresh_dir("record_set_own");
   write_file(dir / "one.tpl", kOneStorey);
   write_file(dir / "published" / "step.at2", published_step_record());
-  const std::string s = "'" + scripts().string() + "/";
+  std::string s = "'";
+  s += scripts().string() + "/";
   ASSERT_EQ(in_dir(dir, s + "make_records.sh' -s 4 -f '(5F8.5)' published/step.at2 && " + s +
                             "make_decks.sh' -t one.tpl 1.0 && KELVORAN='" + KELVORAN_EXE + "' " + s +
                             "run_all.sh' 1 && " + s + "peak_drifts.sh' > drifts.txt && " + s +
@@ -267,7 +311,7 @@ TEST(RecordSetStudy, RunsOnAUsersTemplateAndAPublishedFixedFormatRecord) {
 TEST(RecordSetStudy, ARecordReadInPartIsNotAFineRun) {
   const fs::path dir = kvtest::fresh_dir("record_set_cut");
   write_file(dir / "records" / "r.txt", "A RECORD\nDT= 0.02\n0.0 0.1 0.2 0.1 0.0 -0.1 -0.2 -0.1 0.0 0.0\n");
-  ASSERT_EQ(in_dir(dir, "'" + (scripts() / "make_decks.sh").string() + "' 1.0"), 0);
+  ASSERT_EQ(in_dir(dir, script("make_decks.sh") + " 1.0"), 0);
   write_file(dir / "runs" / "r_x1.0" / "temp20.out", "A RECORD\nDT= 0.02\n0.0 0.1 0.2 0.1\n");
   ASSERT_EQ(in_dir(dir, "KELVORAN='" + std::string(KELVORAN_EXE) + "' '" + (scripts() / "run_all.sh").string() +
                             "' 1 && '" + (scripts() / "peak_drifts.sh").string() + "' > drifts.txt"),

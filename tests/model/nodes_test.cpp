@@ -169,6 +169,30 @@ std::vector<NumberingCase> numbering_cases() {
     k.control.ncos = 2;
     k.deck = "1 0 0 0 1 0\n2 10 0 0 1 0\n1 5 6 7 2 0\n" + kIdentity + "0 1 0 -1 0 0\n";
     k.ids = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+    k.present = {" *** NODE     1 OF INPUT LINE     3 REPLACES THE NODE OF THE SAME ID OF INPUT LINE     1"};
+    v.push_back(k);
+  }
+  {
+    // Records only add restraints: node 3's later record with codes 0 frees
+    // nothing the generated record fixed, and names what stays restrained.
+    NumberingCase k{"LaterRecordFreesNothing", {}, "", 18, 0, 0, 18, 3, {}, {}, {}};
+    k.control.nnode = 3;
+    k.control.nres = 2;
+    k.deck = "1 0 0 0 1 2\n1 10 0 0\n" + kIdentity + "1 1 1 1 1 1 1 2 1\n3 1 1 1 0 0 0 0 0\n";
+    k.ids = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}};
+    k.present = {" *** NODE     3: MX, MY, MZ RESTRAINED BY AN EARLIER RECORD STAY RESTRAINED: A RESTRAINT CODE 0 "
+                 "DOES NOT FREE THEM"};
+    v.push_back(k);
+  }
+  {
+    // The record for every node (NODE 0) is the base that node records add
+    // to: its zeros and the node record's zeros free nothing and warn nothing.
+    NumberingCase k{"NodeZeroRecordAndANodeRecordAdd", {}, "", 12, 0, 4, 8, 2, {}, {}, {}};
+    k.control.nnode = 2;
+    k.control.nres = 2;
+    k.deck = "1 0 0 0 1 0\n2 0 0 10 1 0\n" + kIdentity + "1 1 1 0 0 0 0 0 0\n0 0 0 1 1 1 0 0 0\n";
+    k.ids = {{5, 6, 7, 8, 9, 1}, {2, 3, 10, 11, 12, 4}};
+    k.absent = {"STAY RESTRAINED"};
     v.push_back(k);
   }
   {
@@ -241,16 +265,31 @@ std::vector<NumberingCase> numbering_cases() {
     v.push_back(k);
   }
   {
-    // A restrained slave DOF keeps its restraint and is reported.
-    NumberingCase k{"RestrainedSlaveDofIsNotConstrained", {}, "", 10, 0, 3, 7, 2, {}, {}, {}};
+    // A restrained slave DOF whose master is free there keeps its
+    // restraint, and the component is named.
+    NumberingCase k{"RestrainedSlaveDofIsNotConstrained", {}, "", 10, 0, 4, 6, 2, {}, {}, {}};
+    k.control.nnode = 2;
+    k.control.nres = 2;
+    k.control.ncons = 1;
+    k.deck = "1 0 0 0 1 0\n2 0 0 10 1 0\n" + kIdentity +
+             "1 0 1 1 1 1 1 0 0\n2 1 0 0 0 0 0 0 0\n1 1 2 0 0\n";
+    // Node 2: FX restrained (10), FY and MZ constrained to node 1's.
+    k.ids = {{1, 5, 6, 7, 8, 9}, {10, 5, 2, 3, 4, 9}};
+    k.present = {"  NODE:     2 IS RESTRAINED, CONSTRAINT 1 (FX) IS IGNORED..."};
+    v.push_back(k);
+  }
+  {
+    // Restrained at the master too (a floor of a plane frame whose
+    // out-of-plane components are fixed everywhere): nothing is lost, nothing
+    // is reported.
+    NumberingCase k{"SlaveRestrainedWhereItsMasterIsIsSilent", {}, "", 10, 0, 3, 7, 2, {}, {}, {}};
     k.control.nnode = 2;
     k.control.nres = 2;
     k.control.ncons = 1;
     k.deck = "1 0 0 0 1 0\n2 0 0 10 1 0\n" + kIdentity +
              "1 1 1 1 1 1 1 0 0\n2 1 0 0 0 0 0 0 0\n1 1 2 0 0\n";
-    // Node 2: FX restrained (10), FY and MZ constrained to the restrained node 1.
     k.ids = {{4, 5, 6, 7, 8, 9}, {10, 5, 1, 2, 3, 9}};
-    k.present = {"  NODE:     2 IS RESTRAINED, CONSTRAINT 1 IS IGNORED..."};
+    k.absent = {"IS RESTRAINED, CONSTRAINT"};
     v.push_back(k);
   }
   {
@@ -354,6 +393,21 @@ TEST(Noddof, WithoutConstraintsEveryDofHasOneEquation) {
   // Eliminated DOFs (code 2) take the last numbers.
   EXPECT_EQ(r.t.id(3, 2), 21);
   EXPECT_EQ(r.t.id(4, 4), 24);
+}
+
+// A generation with an ID increment of 0 repeats its node: one node stays
+// (the last generated, at X = 30), and it is warned once, not per repeat.
+TEST(Noddof, GenerationRepeatingAnIdWarnsOnce) {
+  Control c;
+  c.nnode = 4;
+  const Result r = run_noddof(c, "7 0 0 0 1 3\n0 10 0 0\n" + kIdentity);
+  ASSERT_EQ(r.nnode, 1);
+  EXPECT_EQ(r.t.nodid(1), 7);
+  EXPECT_FLOAT_EQ(r.t.xyz(1, 1), 30.0f);
+  const std::string warning = " *** NODE     7 OF INPUT LINE     1 REPLACES THE NODE OF THE SAME ID OF INPUT LINE     1";
+  const std::size_t first = r.out.find(warning);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;
 }
 
 // ---------------------------------------------------------------- coordinates and offsets

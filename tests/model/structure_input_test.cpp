@@ -322,7 +322,7 @@ TEST_P(ReportTexts, PagesAndTexts) {
   const auto l = lines_of(r.output);
   // Every structure section: the program line under the first page header and
   // the material tags (the node tags are the node input's).
-  EXPECT_TRUE(has_block(l, {"", " *** PROGRAM VORDANEX ***   (VERSION 1.1)     ", "", ""}));
+  EXPECT_TRUE(has_block(l, {"", " *** PROGRAM KELVORAN ***   (VERSION 1.1)     ", "", ""}));
   EXPECT_TRUE(has_block(l, {"%2E%", "", " %3S%", "%3E%", ""}));
   for (const auto& b : k.blocks) EXPECT_TRUE(has_block(l, b)) << b.front();
   for (const auto& s : k.absent) EXPECT_EQ(r.output.find(s), std::string::npos) << s;

@@ -229,9 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Walking down: 12, 11, 10 are loaded, 9 lies below the first node ID.
         RunawayCase{"BelowTheFirstNode", kNodes.c_str(), 7, "1 12 2000000000 -1 FZ 1.0\n", 3.0f,
                     "  INVALID JOINT ...      9 --- LOAD IS SKIPPED AND THE GENERATION ENDS"},
-        // An increment that would overflow the ID ends the generation too.
+        // An increment that would overflow the ID ends the generation too;
+        // the ID it would give prints in full.
         RunawayCase{"IncrementOverflowsTheId", kNodes.c_str(), 7, "1 16 5 2147483647 FX 1.0\n", 1.0f,
-                    "  INVALID JOINT ... ****** --- LOAD IS SKIPPED AND THE GENERATION ENDS"},
+                    "  INVALID JOINT ... 2147483663 --- LOAD IS SKIPPED AND THE GENERATION ENDS"},
         // Nodes 1 and 1000000: the IDs between them are skipped in one line,
         // both nodes are loaded.
         RunawayCase{"GapBetweenTwoNodes", "1 0.0 0.0 0.0 1 0\n1000000 1.0 0.0 0.0 1 0\n1 0 0 0 1 0\n", 2,

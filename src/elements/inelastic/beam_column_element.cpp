@@ -133,15 +133,15 @@ void commit_heading(const Member& m, std::string_view subtitle) {
 void end_lines(const Member& m, int ielno, int lc, const float* d, const float* f) {
   const int ja = m.iw(kJntA);
   const int jb = m.iw(kJntB);
-  fio::write(6, "(/,I10,I5,2X,'DISPL',I6,1P,6E15.6,/,15X,2X,'DISPL',I6,6E15.6)", ielno, lc, ja,
-             std::span<const float>(d, 6), jb, std::span<const float>(d + 6, 6));
+  fio::write(6, "(/,I10,I5,2X,'DISPL',A,1P,6E15.6,/,15X,2X,'DISPL',A,6E15.6)", ielno, lc, fio::spaced_int_field(ja, 6),
+             std::span<const float>(d, 6), fio::spaced_int_field(jb, 6), std::span<const float>(d + 6, 6));
   if (m.reduced()) {
-    fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6,3X,I1)", ielno, lc, ja,
-               std::span<const float>(f, 6), jb, std::span<const float>(f + 6, 6), static_cast<int>(m.iw(kIyldst)));
+    fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6,3X,I1)", ielno, lc, fio::spaced_int_field(ja, 6),
+               std::span<const float>(f, 6), fio::spaced_int_field(jb, 6), std::span<const float>(f + 6, 6), static_cast<int>(m.iw(kIyldst)));
     return;
   }
-  fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6,3X,A)", ielno, lc, ja,
-             std::span<const float>(f, 6), jb, std::span<const float>(f + 6, 6), status_of(m).view());
+  fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6,3X,A)", ielno, lc, fio::spaced_int_field(ja, 6),
+             std::span<const float>(f, 6), fio::spaced_int_field(jb, 6), std::span<const float>(f + 6, 6), status_of(m).view());
 }
 
 // The committed displacements and forces under an event report.
@@ -152,11 +152,11 @@ void event_forces(const Member& m, int ielno) {
   const float* fl = m.real(kFl);
   constexpr int kCaseField = 1;
   fio::write(6, "('**** THE ELEMENT FORCES ',A,' ARE:')", kv::titles().ldlabl);
-  fio::write(6, "(/,I10,I5,2X,'DISPL',I6,1P,6E15.6,/,15X,2X,'DISPL',I6,6E15.6,1X,'FLP:',E10.2)", ielno,
-             kCaseField, ja, std::span<const float>(ul, 6), jb, std::span<const float>(ul + 6, 6),
+  fio::write(6, "(/,I10,I5,2X,'DISPL',A,1P,6E15.6,/,15X,2X,'DISPL',A,6E15.6,1X,'FLP:',E10.2)", ielno,
+             kCaseField, fio::spaced_int_field(ja, 6), std::span<const float>(ul, 6), fio::spaced_int_field(jb, 6), std::span<const float>(ul + 6, 6),
              static_cast<float>(m.rw(kFlp)));
-  fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6,1X,'CHR: ',A)", ielno, kCaseField,
-             ja, std::span<const float>(fl, 6), jb, std::span<const float>(fl + 6, 6), status_of(m).view());
+  fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6,1X,'CHR: ',A)", ielno, kCaseField,
+             fio::spaced_int_field(ja, 6), std::span<const float>(fl, 6), fio::spaced_int_field(jb, 6), std::span<const float>(fl + 6, 6), status_of(m).view());
 }
 
 // Marks limit code k reported; false when it had been reported before.
@@ -520,9 +520,9 @@ bool set_up_materials(const EleCall& c, const Member& m) {
     const int type = run_material(mc);
     m.iw(kMatTyp + k - 1) = type;
     if (!accepted(m, k, type)) {
-      fio::write(6, "('  ELEMENT: ',I6,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  START JOINT:',I5,'  END JOINT:',I5,/,"
+      fio::write(6, "('  ELEMENT: ',A,'  INCOMPATIBLE MATERIAL PROP.#',I5,'  START JOINT:',A,'  END JOINT:',A,/,"
                     "' THE ELEMENT IS REJECTED AND ER','ROR CHECKING CONTINUES')",
-                 c.ielno, type, static_cast<int>(m.iw(kJntA)), static_cast<int>(m.iw(kJntB)));
+                 fio::int_field(c.ielno, 6), type, fio::int_field(m.iw(kJntA), 5), fio::int_field(m.iw(kJntB), 5));
       good = false;
     }
   }
@@ -602,8 +602,8 @@ void echo(const EleCall& c, const Member& m, const std::array<float, 3>& vy, flo
                m.reduced() ? " ELEMENT 10,  IE3DBEAM2 ELEMENT" : " ELEMENT 09,  IE3DBEAM ELEMENT");
   }
   const common::Label15 label15(c.label);
-  fio::write(6, "(1X,A15,2I6,1X,I6,1X,1P,E10.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", label15.view(),
-             c.ielno, static_cast<int>(m.iw(kJntA)), static_cast<int>(m.iw(kJntB)), m.clen(), vy[0], vy[1], vy[2],
+  fio::write(6, "(1X,A15,A,1X,A,1X,1P,E10.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", label15.view(),
+             fio::int_fields(6, c.ielno, m.iw(kJntA)), fio::int_field(m.iw(kJntB), 6), m.clen(), vy[0], vy[1], vy[2],
              sdist, -edist, static_cast<float>(m.rw(kPkg)));
   auto set = [&m](int k) { return static_cast<int>(m.iw(kMatSet + k - 1)); };
   fio::write(6, "(16X,'MATERIAL # : (FX  )-',I2,1X,', (MX  )-',I2,1X,',(MY-A)-',I2,1X,', (MY-B)-',I2,1X,"
@@ -792,12 +792,12 @@ void capacity_message(int ielno, int comp, float x, float cap) {
   const int istep = kv::solsta().istep;
   if (comp == kMyA || comp == kMyB) {
     fio::write(6, "(/,1X,'* ELEMENT ',I5,' INELASTIC ROTATION IN MY ',' DIR. AT ',A,'=',E12.4,' > PLASTIC ROTATION ',/,"
-                  "1X,'CAPACITY OF ',E12.4,'AT STEP =',I5)",
-               ielno, end_label(comp), x, cap, istep);
+                  "1X,'CAPACITY OF ',E12.4,'AT STEP =',A)",
+               ielno, end_label(comp), x, cap, fio::int_field(istep, 5));
   } else {
     fio::write(6, "(/,1X,'* ELEMENT ',I5,'INELASTIC ROTATION IN MZ ',' DIR. AT ',A,'=',E12.4,' > PLASTIC ROTATION ',/,"
-                  "1X,'CAPACITY OF ',E12.4,'AT STEP =',I5,/)",
-               ielno, end_label(comp), x, cap, istep);
+                  "1X,'CAPACITY OF ',E12.4,'AT STEP =',A,/)",
+               ielno, end_label(comp), x, cap, fio::int_field(istep, 5));
   }
 }
 
@@ -1334,9 +1334,9 @@ void member_shear(const EleCall& c, const Member& m, int comp) {
   // Dimensions near the ends of the range may leave a value not finite: it
   // is named, not printed.
   fio::write(6, "(/,1X,'* ELEMENT ',I5,' SHEAR IN Z ',' DIR. AT ',A,'=',A,' > SHEAR ',/,1X,'CAPACITY OF ',A,"
-                "'AT STEP =',I5)",
+                "'AT STEP =',A)",
              c.ielno, end_label(comp), fio::value_or_not_finite(f, "(E12.4)"), fio::value_or_not_finite(v, "(E12.4)"),
-             kv::solsta().istep);
+             fio::int_field(kv::solsta().istep, 5));
 }
 
 void joint_shear(const EleCall& c, const Member& m, int comp) {
@@ -1356,9 +1356,9 @@ void joint_shear(const EleCall& c, const Member& m, int comp) {
   if (!(tau > tauc)) return;
   if (!shear_event(m, c.ielno, comp == kMyA ? kFlpJointA : kFlpJointB, kJointLabel, comp)) return;
   fio::write(6, "(/,1X,'* ELEMENT ',I5,' JOINT SHEAR STRESS ','IN Z ',' DIR. AT ',A,'=',A,' > JOINT SHEAR ',/,"
-                "1X,'STRESS CAPACITY OF ',A,'AT STEP =',I5)",
+                "1X,'STRESS CAPACITY OF ',A,'AT STEP =',A)",
              c.ielno, end_label(comp), fio::value_or_not_finite(tau, "(E12.4)"),
-             fio::value_or_not_finite(tauc, "(E12.4)"), kv::solsta().istep);
+             fio::value_or_not_finite(tauc, "(E12.4)"), fio::int_field(kv::solsta().istep, 5));
 }
 
 // The MY ends whose models check shear, in their models' order (end A
@@ -1734,13 +1734,13 @@ void maxima(const EleCall& c, const Member& m) {
       [&](int i, const float* col) {
         if (m.reduced()) {
           // The reduced member's lines end with its yielded flag.
-          fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6,3X,I1)", c.ielno, i, ja,
-                     std::span<const float>(col, 6), jb, std::span<const float>(col + 6, 6),
+          fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6,3X,I1)", c.ielno, i, fio::spaced_int_field(ja, 6),
+                     std::span<const float>(col, 6), fio::spaced_int_field(jb, 6), std::span<const float>(col + 6, 6),
                      static_cast<int>(m.iw(kIyldst)));
           return;
         }
-        fio::write(6, "(/,I10,I5,2X,'FORCE',I6,1P,6E15.6,/,15X,2X,'FORCE',I6,6E15.6)", c.ielno, i, ja,
-                   std::span<const float>(col, 6), jb, std::span<const float>(col + 6, 6));
+        fio::write(6, "(/,I10,I5,2X,'FORCE',A,1P,6E15.6,/,15X,2X,'FORCE',A,6E15.6)", c.ielno, i, fio::spaced_int_field(ja, 6),
+                   std::span<const float>(col, 6), fio::spaced_int_field(jb, 6), std::span<const float>(col + 6, 6));
       });
 }
 

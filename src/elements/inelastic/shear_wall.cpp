@@ -16,6 +16,7 @@
 #include "elements/beam_frame.h"
 #include "elements/element_common.h"
 #include "elements/local_axes.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 
@@ -589,8 +590,8 @@ void check(EleCall& c, const Variant& v) {
 
   if (heading) echo_header(v, w);
   const std::string label = padded(c.label, v.open ? 18 : 15);
-  fio::write(6, "(1X,A,8I6,2X,1P,4E12.4)", label, c.ielno, w.set(1), w.set(2), w.set(3), ids[0], ids[1], ids[2],
-             ids[3], g.length, g.width, alpha, static_cast<float>(w.rw(kPkg)));
+  fio::write(6, "(1X,A,A,2X,1P,4E12.4)", label,
+             fio::int_fields(6, c.ielno, w.set(1), w.set(2), w.set(3), ids[0], ids[1], ids[2], ids[3]), g.length, g.width, alpha, static_cast<float>(w.rw(kPkg)));
 }
 
 // ------------------------------------------------------------ options 3-5, 13
@@ -634,8 +635,8 @@ void force_header(const Variant& v, std::string_view text, bool short_heads) {
 }
 
 void force_line(const EleCall& c, const Wall& w, int counter, std::span<const float> values) {
-  fio::write(6, "(I10,I5,2X,4I5,1P,6E15.6)", c.ielno, counter, w.joint_id(1), w.joint_id(2), w.joint_id(3),
-             w.joint_id(4), values);
+  fio::write(6, "(I10,I5,2X,A,1P,6E15.6)", c.ielno, counter,
+             fio::int_fields(5, w.joint_id(1), w.joint_id(2), w.joint_id(3), w.joint_id(4)), values);
 }
 
 std::array<float, 6> pairs(const Wall& w, int force, int defo) {
@@ -1008,7 +1009,10 @@ void ductility(EleCall& c, const Variant& v) {
       line[6 * k + 2 * d] = m[k].duct[d];
       line[6 * k + 2 * d + 1] = m[k].ex[d];
     }
-  fio::write(6, "(1X,I5,18F7.2)", c.ielno, std::span<const float>(line));
+  // Ratios of a runaway excursion reach thousands: each keeps its column.
+  std::string ratios;
+  for (const float r : line) ratios += fio::spaced_real_field(r, 7, 2);
+  fio::write(6, "(1X,I5,A)", c.ielno, ratios);
 }
 
 // A damage index in its 14 columns: F14.5 holds it below 1e7; a larger one

@@ -241,7 +241,8 @@ void RcSection::core_strain(int iseg) const {
   FibreRange cover, core;
   concrete_ranges(cs, a_.nump, cover, core);
   int count = 0;
-  float sum = 0.0f;
+  // In double: strains near the float range (a runaway step) would overflow a float sum.
+  double sum = 0.0;
   for (int k = core.first; k <= core.last; ++k) {
     const float e = a_.strain[k - 1];
     if (e < 0.0f) {
@@ -250,7 +251,7 @@ void RcSection::core_strain(int iseg) const {
     }
   }
   if (count == 0 || a_.lsonce[kFlagCoreStrain - 1] != 0.0f) return;
-  const float mean = sum / static_cast<float>(count);
+  const auto mean = static_cast<float>(sum / count);
   if (!(-mean > *p_.ecu)) return;
   *flp_ = 8.0f;
   a_.lsonce[kFlagCoreStrain - 1] = 1.0f;
@@ -258,8 +259,8 @@ void RcSection::core_strain(int iseg) const {
   post({[](const Notice& n) {
           fio::write(6, "('**** STABILITY ELE. ',I5,'SEG. ',I5,' AT STEP:',A)", n.i[0], n.i[1], fio::int_field(n.i[2], 5));
           fio::write(6, "('AVERAGE CONCRETE STRAIN IS GREATER THAN ECU OF ',E15.6)", n.f[0]);
-          fio::write(6, "('AVERAGE CONCRETE STRAIN IS ',E15.6,' TOTAL # OF COMP. CROSS SEC ELES = ',I5)", n.f[1],
-                     n.i[3]);
+          fio::write(6, "('AVERAGE CONCRETE STRAIN IS ',A,' TOTAL # OF COMP. CROSS SEC ELES = ',A)",
+                     fio::value_or_not_finite(n.f[1], "(E15.6)"), fio::int_field(n.i[3], 5));
         },
         {p_.ielno, iseg, kv::solsta().istep, count},
         {*p_.ecu, mean}});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "members/member_notices.h"
 #include "members/steel/box_local_buckling.h"
@@ -270,8 +271,8 @@ struct NodalEndSection::Passes {
     post({[](const Notice& n) {
             fio::write(6,
                        "(1X,'**** WARNING: NO. OF ITERATION FOR STABILITY ELE',I5,'SEG. ',I5,"
-                       "'NODAL END',I5,'IS GREATER THAN ',I5,' AT STEP=',I5,/)",
-                       n.i[0], n.i[1], n.i[2], n.i[3], static_cast<int>(n.f[0]));
+                       "'NODAL END',I5,'IS GREATER THAN ',I5,' AT STEP=',A,/)",
+                       n.i[0], n.i[1], n.i[2], n.i[3], fio::int_field(static_cast<std::int64_t>(n.f[0]), 5));
             // The record keeps no once-flag here: every miss is counted, and the
             // console names each element once.
             kv::note_fault(kv::Fault::solution_warning,

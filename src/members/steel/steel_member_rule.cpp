@@ -1,6 +1,7 @@
 #include "members/steel/steel_member_rule.h"
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "members/member_notices.h"
 
@@ -32,8 +33,8 @@ void SteelAverageFamily::segment_evaluated(const MemberCall& c, int iseg, const 
     post({[](const Notice& n) {
             fio::write(6,
                        "(/,'**** STABILITY ELEMENT ',I10,' SEGMENT NO. ',I10,"
-                       "' REACHES FIRST YIELD, MY DEFINED',/,'     AT STEP= ',I5,/)",
-                       n.i[0], n.i[1], n.i[2]);
+                       "' REACHES FIRST YIELD, MY DEFINED',/,'     AT STEP= ',A,/)",
+                       n.i[0], n.i[1], fio::int_field(n.i[2], 5));
           },
           {c.ielno, iseg, kv::solsta().istep}});
     lflag_(kFlagFirstYield) = 2.0f;

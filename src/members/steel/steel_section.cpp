@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/globals.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace members {
@@ -83,7 +84,7 @@ void SteelSection::trace_law(int iseg, float dec, float dcu, float dcv, bool set
   const int istep = kv::solsta().istep;
   switch (law.imater) {
     case kLawBilinear:
-      fio::write(6, "('1TENGENT STIFFNESS FOR SEG ',I5,'AT STEP NO:',I5)", iseg, istep);
+      fio::write(6, "('1TENGENT STIFFNESS FOR SEG ',I5,'AT STEP NO:',A)", iseg, fio::int_field(istep, 5));
       break;
     case kLawRambergOsgood:
       fio::write(6, "('1TENGENT STIFFNESS FOR MEMBER ',I3,'SEGMENT ',I5,':')", p_.ielno, iseg);
@@ -169,9 +170,9 @@ struct SteelSection::Passes {
     fio::write(6, "('THE UC0 ,VC0,EIU1,EIV1,EIUV1:',1P,5E15.6)", ax.uc0, ax.vc0, ax.eiu1, ax.eiv1,
                ax.eiuv1);
     fio::write(6,
-               "('@@IELNO=',I4,'ISEG=',I4,' AT STEP = ',I5,': THE BETA(previous),',"
+               "('@@IELNO=',I4,'ISEG=',I4,' AT STEP = ',A,': THE BETA(previous),',"
                "' BETA,EA,EIU,EIV,EIUV:',/,1P,6E15.6)",
-               sec.p_.ielno, iseg, kv::solsta().istep, beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv);
+               sec.p_.ielno, iseg, fio::int_field(kv::solsta().istep, 5), beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv);
     fio::write_list(6, "***IELAS=", sec.p_.ielas);
     fio::write(6, "('THE U AND V IN PRINC SUBROUTINE')");
     const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);

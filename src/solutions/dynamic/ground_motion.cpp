@@ -13,6 +13,7 @@
 #include "base/matrix_print.h"
 #include "base/vectors.h"
 #include "base/work_array.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace solutions {
@@ -193,7 +194,7 @@ bool read_control(GroundMotion& g, bool trace, GroundControl& c) {
   // command.
   c.no_series = g.ngp < 1;
   if (c.no_series) {
-    fio::write(kOut, "(/,5X,'*** THE GROUND SERIES HOLD',I8,' POINTS: AT LEAST ONE IS NEEDED')", g.ngp);
+    fio::write(kOut, "(/,5X,'*** THE GROUND SERIES HOLD ',A,' POINTS: AT LEAST ONE IS NEEDED')", fio::int_field(g.ngp, 7));
     c.failed = true;
   } else {
     for (std::int64_t p : {g.agx, g.agy, g.agz}) kv::zero_words(p, g.ngp);
@@ -292,8 +293,8 @@ RecordRead read_record(GroundMotion& g, const GroundControl& c, int i, RecordBuf
   }
   if (!side_or_input_unit(kunit)) {
     // Records come from the input file or a side file; never from the output.
-    fio::write(kOut, "(/,5X,'INVALID UNIT:',I6,' OF GROUND RECORD #',I2,"
-                     "', USE 5 OR 10 TO 60: THE RECORD IS SKIPPED')", kunit, i);
+    fio::write(kOut, "(/,5X,'INVALID UNIT:',A,' OF GROUND RECORD #',I2,"
+                     "', USE 5 OR 10 TO 60: THE RECORD IS SKIPPED')", fio::int_field(kunit, 6), i);
     kv::note_fault(kv::Fault::input_warning, "GROUND RECORD SKIPPED: ITS UNIT IS NOT 5 OR 10 TO 60");
     return RecordRead::skipped;
   }
@@ -318,7 +319,7 @@ RecordRead read_record(GroundMotion& g, const GroundControl& c, int i, RecordBuf
   }
   const bool listed = !bad_direction && !c.no_series && c.grid_in_range;  // the record reaches the series
   if (npts < 1) {
-    fio::write(kOut, "(/,5X,'*** GROUND RECORD #',I2,' HAS',I8,' POINTS: AT LEAST ONE IS NEEDED')", i, npts);
+    fio::write(kOut, "(/,5X,'*** GROUND RECORD #',I2,' HAS ',A,' POINTS: AT LEAST ONE IS NEEDED')", i, fio::int_field(npts, 7));
     return RecordRead::rejected;
   }
 
@@ -339,9 +340,9 @@ RecordRead read_record(GroundMotion& g, const GroundControl& c, int i, RecordBuf
     fio::write(kOut,
                "(/,5X,' GROUND ACCELERATION RECORD ',/,5X,'============================',/,/,5X,"
                "'INPUTING TRANSLATIONAL ACCELERATION RECORD #',I2,', FROM UNIT:',I4,/,5X,A,/,5X,A,/,"
-               "5X,'THE RECORD CONTAINS ',I6,' POINTS, ',' BEGINING AT TIME:',1P,E16.6,"
+               "5X,'THE RECORD CONTAINS ',A,' POINTS, ',' BEGINING AT TIME:',1P,E16.6,"
                "' WITH A TIME INCREMENT OF:',1P,E15.6)",
-               i, kunit, b.title1, b.title2, keep, g.gtime0, g.gdtime);
+               i, kunit, b.title1, b.title2, fio::int_field(keep, 6), g.gtime0, g.gdtime);
   }
   const Vec3 dirc = idir == 1 ? c.v1 : idir == 2 ? c.v2 : c.v3;
   if (listed) fio::write(kOut, kDirection, sp(dirc));

@@ -89,7 +89,7 @@ void invalid_input(std::string_view key) {
 
 void invalid_request(std::string_view key, int id, int unit, std::string_view why) {
   invalid_input(key);
-  fio::write(kOut, "(5X,'   ID:',I10,'   UNIT:',I6,'   (',A,')')", id, unit, why);
+  fio::write(kOut, "(5X,'   ID:',A,'   UNIT:',A,'   (',A,')')", fio::int_field(id, 10), fio::int_field(unit, 6), why);
 }
 
 // The value of entry e of the solution vector of a CONTRL word (0.0 when the
@@ -166,7 +166,7 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
         return;
       }
       h = {kDof, id, false, 0, ""};
-      fio::write(kOut, "(5X,'DEGREE OF FREEDOM','  #',I5,' IS WRITTEN TO UNIT #',I5)", id, unit);
+      fio::write(kOut, "(5X,'DEGREE OF FREEDOM','  #',A,' IS WRITTEN TO UNIT #',I5)", fio::int_field(id, 5), unit);
       break;
     case Key::joint: {
       int dir = 0;
@@ -190,8 +190,8 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
       }
       const std::string_view dtext = kDirections[dir - 1];
       h = {kDof, eq, true, id, std::string(dtext)};
-      fio::write(kOut, "(5X,'DEGREE OF FREEDOM','  #',I5,' IS WRITTEN TO UNIT #',I5,'  JOINT:',I6,"
-                       "'   DIRECTION: ',A)", eq, unit, id, dtext);
+      fio::write(kOut, "(5X,'DEGREE OF FREEDOM','  #',A,' IS WRITTEN TO UNIT #',I5,'  JOINT:',A,"
+                       "'   DIRECTION: ',A)", fio::int_field(eq, 5), unit, fio::int_field(id, 6), dtext);
       break;
     }
     case Key::element: {
@@ -203,7 +203,7 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
       }
       const std::int64_t p = kv::izm(eletab + id);
       h = {kElement, id, true, static_cast<int>(kv::izm(p)), "ELEMENT"};
-      fio::write(kOut, "(5X,'ELEMENT','  #',I5,' IS WRITTEN TO UNIT #',I5)", id, unit);
+      fio::write(kOut, "(5X,'ELEMENT','  #',A,' IS WRITTEN TO UNIT #',I5)", fio::int_field(id, 5), unit);
       break;
     }
     case Key::energy:
@@ -434,10 +434,10 @@ std::string_view take_mark() {
 }
 
 void list_dof(int unit, Steps& s, int ident, int hextra, const std::string& label) {
-  fio::write(kOut, "(1X,'%5S%',/,5X,'DEGREE OF FREEDOM #',I5,' IS READ FROM UNIT #',I5,5X,'JOINT #',I5,"
+  fio::write(kOut, "(1X,'%5S%',/,5X,'DEGREE OF FREEDOM #',A,' IS READ FROM UNIT #',I5,5X,'JOINT #',A,"
                    "', DIRECTION: ',A,/,/,6X,'STEP','     TIME      ','    LOAD       ',' DISPLACEMENT  ',"
                    "'   VELOCITY    ',' ACCELERATION  ')",
-             ident, unit, hextra, label.substr(0, 2));
+             fio::int_field(ident, 5), unit, fio::int_field(hextra, 5), label.substr(0, 2));
   float load = 0, disp = 0, vel = 0, acc = 0;
   while (fio::read_list(unit, load, disp, vel, acc) == fio::Status::ok) {
     s.advance();
@@ -517,7 +517,7 @@ void list_ground(int unit, Steps& s) {
 constexpr std::int64_t kTemporaryRecordWords = 100000;
 
 void list_element(int unit, int ident, int hextra) {
-  fio::write(kOut, "(1X,'%5S%',/,5X,'ELEMENT #',I5,' IS READ FROM UNIT #',I5)", ident, unit);
+  fio::write(kOut, "(1X,'%5S%',/,5X,'ELEMENT #',A,' IS READ FROM UNIT #',I5)", fio::int_field(ident, 5), unit);
   if (ident < 1) return;
   const std::int32_t model_eletab = kv::ctl(kv::kELETAB);
   bool own = false;
@@ -554,7 +554,7 @@ void premature_end(int unit) {
 void read_back(int& hintv, float& ht0, float& hdt) {
   const int unit = kv::ctl(kv::kIUNIT);
   if (!history_unit(unit)) {
-    fio::write(kOut, "(/,5X,'*** UNIT',I6,' HOLDS NO HISTORY FILE (10 TO 60): NOTHING IS READ')", unit);
+    fio::write(kOut, "(/,5X,'*** UNIT',A,' HOLDS NO HISTORY FILE (10 TO 60): NOTHING IS READ')", fio::int_field(unit, 6));
     kv::note_fault(kv::Fault::input_warning, "READ COMMAND SKIPPED: THE UNIT IS NOT 10 TO 60");
     return;
   }

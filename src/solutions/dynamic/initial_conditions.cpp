@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "base/input_lines.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/dynamic/time_history.h"
 
@@ -134,7 +135,7 @@ void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* 
         print_header();
         headed = true;
       }
-      fio::write(kOut, "(2X,3I6,1X,A,1P,6E12.4)", r.node, r.igen, r.inc, r.component,
+      fio::write(kOut, "(2X,A,1X,A,1P,6E12.4)", fio::int_fields(6, r.node, r.igen, r.inc), r.component,
                  std::span<const float>(r.values));
       const Component c = classify(r.component);
       if (c == Component::end) break;
