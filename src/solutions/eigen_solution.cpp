@@ -21,6 +21,7 @@
 #include "solutions/displacement_report.h"
 #include "solutions/eigen_correction.h"
 #include "solutions/finite_check.h"
+#include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solvers/eigen_solver.h"
 #include "solvers/skyline_solver.h"
@@ -501,6 +502,9 @@ void eigsol(const EigenTables& t) {
 
   std::int32_t& istop = ctl(kv::kISTOP);
   std::int64_t modev = ctl(kv::kIZ);  // the mode vector's words, checked by SOL03
+  // A pivot that keeps only rounding is looked at again against the elements.
+  const ElementPivotCheck check;
+  const solvers::ScopedPivotCheck look_again(&check);
   if (!condense(kind, k, second, t, ncond, l2, neq, modev, istop)) return;
   if (!dense_blocks(kind, k, second, ncond, l2, kv::rptr(t.a), kv::rptr(t.b))) return;
   if (!solve_dense(kind, t, nfree, ncond, modev, istop)) return;
