@@ -513,10 +513,17 @@ void eigsol(const EigenTables& t) {
   // free words, so the mode vector moves above them.
   float* eig = kv::rptr(t.eig);
   float* vec = kv::rptr(t.vec);
-  if (!correct_eigenpairs(kind, neig, eig, vec))
+  // Modes the correction could not take are not results: the float ones of
+  // a model that gave the correction a zero pivot, or a projection that is
+  // not definite, may be off by tens of per cent or belong to a mechanism.
+  if (!correct_eigenpairs(kind, neig, eig, vec)) {
     fio::write(kOut,
                "(/,' *** THE EIGENVALUES AND VECTORS COULD NOT BE CORRECTED IN DOUBLE PRECISION:',"
-               "' THE SINGLE-PRECISION SOLUTION IS PRINTED')");
+               "' SOLUTION IS ABORTED')");
+    kv::note_fault(kv::Fault::solution_error, "EIGEN-SOLUTION ABORTED: THE MODES COULD NOT BE CORRECTED");
+    istop = -1;
+    return;
+  }
   kv::memchk(neq, 0);
   modev = ctl(kv::kIZ);
 

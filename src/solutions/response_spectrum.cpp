@@ -303,10 +303,15 @@ bool Rspect::modes() {
   // five digits: the modes it holds are corrected in double against the
   // element stiffnesses, as "SOL" 3 corrects its own.
   if (!read_file(eig, vec)) return false;
-  if (!correct_eigenpairs(EigenKind::frequencies, r_.neig, eig, vec, r_.neig))
+  // Modes the correction could not take are not used (as "SOL" 3 prints none).
+  if (!correct_eigenpairs(EigenKind::frequencies, r_.neig, eig, vec, r_.neig)) {
     fio::write(kOut,
                "(/,' *** THE EIGENVALUES AND VECTORS COULD NOT BE CORRECTED IN DOUBLE PRECISION:',"
-               "' THE SINGLE-PRECISION SOLUTION IS USED')");
+               "'  SOLN IS ABORTED')");
+    abandoned("THE MODES COULD NOT BE CORRECTED");
+    istop_ = -1;
+    return false;
+  }
 
   zero_negative_eigenvalues(eig, r_.neig);
   mode_table(false, r_.neig, nfree_, ncond_, eig, vec, [] { solution_page_header(); });
