@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "base/globals.h"
+#include "base/node_tables.h"
+#include "base/work_array.h"
+#include "elements/eledsp.h"
 #include "solutions/stiffness_product.h"
 #include "solvers/skyline_factor_solve.h"
 
@@ -29,6 +33,60 @@ constexpr int kRefinements = 2;
 
 int top(const std::int32_t* md, int j) { return j - (md[j] - md[j - 1]) + 1; }
 std::ptrdiff_t diag(const std::int32_t* md, int j) { return md[j - 1] - 1; }
+
+// A joint rotation at which every member end has lost its stiffness: each
+// element on the equation keeps there no more than this share of its largest
+// diagonal (a yielded end of no slope after yield keeps 0.0 or the token
+// stiffness in series that stands for its zero tangent).
+constexpr double kLostEnd = 1.0e-12;
+
+bool joint_rotation(int eq) {
+  const base::NodeTables t = base::node_tables();
+  const int nnode = kv::ctl(kv::kNNODE);
+  if (t.nndim < 1 || t.p_id < 1 || nnode < 1 || nnode > t.nndim) return false;
+  for (int n = 1; n <= nnode; ++n)
+    for (int j = 4; j <= 6; ++j)
+      if (t.id(n, j) == eq) return true;
+  return false;
+}
+
+std::string free_joint_rotation(int eq) {
+  if (!joint_rotation(eq)) return {};
+  const int* np = kv::titles().np.data();
+  int ends = 0;
+  for (int n = 1; n <= kv::ctl(kv::kNELEM); ++n) {
+    const elements::ElementMatrices m = elements::element_matrices(n);
+    if (m.nd <= 0 || m.izke <= 0 || m.izlm <= 0) continue;
+    const float* ek = kv::rptr(m.izke) - 1;
+    const std::int32_t* lm = kv::iptr(m.izlm) - 1;
+    double largest = 0.0;
+    double here = 0.0;
+    bool on = false;
+    for (int i = 1; i <= m.nd; ++i) {
+      const double d = std::fabs(static_cast<double>(ek[np[i]]));
+      largest = std::max(largest, d);
+      if (lm[i] == eq) {
+        on = true;
+        here += d;
+      }
+    }
+    if (!on) continue;
+    if (here > kLostEnd * largest) return {};
+    ++ends;
+  }
+  // Hinges that meet: one member end alone is a free end, not this case.
+  if (ends < 2) return {};
+  return " *** NO MEMBER END AT THIS JOINT ROTATION HAS STIFFNESS LEFT: LIKELY YIELDED HINGES WITH NO STIFFNESS AFTER "
+         "YIELD (SP 0)\n"
+         " *** MEETING AT THE JOINT, WHICH THEN TURNS FREELY: A FREE JOINT ROTATION, NOT A COLLAPSE OF THE STRUCTURE.\n"
+         " *** GIVE THE JOINT ONE HINGE (AT ONE MEMBER END ONLY), OR THE HINGES AN SP ABOVE 0";
+}
+
+// The zero-pivot report asks this for its notes.
+const bool note_set = [] {
+  solvers::set_zero_pivot_note(free_joint_rotation);
+  return true;
+}();
 
 }  // namespace
 

@@ -1035,6 +1035,10 @@ bool profile_complete(int n, const std::int32_t* md, std::int64_t nstore) {
   return md[n] - 1 <= nstore;
 }
 
+namespace {
+std::atomic<ZeroPivotNote> zero_pivot_note{nullptr};
+}  // namespace
+
 void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints,
                     PivotTest test, std::string_view note) {
   static const std::string stars(50, '*');
@@ -1064,6 +1068,11 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
                "(' *** THE PIVOT IS NOT 0.0: THE TANGENT STIFFNESS OF THE EQUATION IS BELOW 1E-12 OF THE',"
                "' LARGEST DIAGONAL OF ITS KIND (TRANSLATIONS, ROTATIONS)')");
   if (!note.empty()) fio::write(6, "(A)", note);
+  // A structure equation: the solution may know what likely made it zero.
+  if (const ZeroPivotNote explain = zero_pivot_note.load(); note.empty() && !joints.empty() && explain != nullptr) {
+    const std::string more = explain(row);
+    if (!more.empty()) fio::write(6, "(A)", more);
+  }
   std::string text = fio::format("('SOLUTION ABORTED: PIVOT IS LE 0 IN ',A,' AT ROW',I6)", routine, row);
   if (!joints.empty()) text += " (" + std::string(joints) + ")";
   kv::note_fault(kv::Fault::solution_error, text);
@@ -1072,6 +1081,8 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
 }  // namespace solvers::detail
 
 namespace solvers {
+
+void set_zero_pivot_note(ZeroPivotNote note) { detail::zero_pivot_note = note; }
 
 // The share of the largest diagonal of its kind below which an equation has
 // no stiffness along it.

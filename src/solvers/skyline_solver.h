@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/work_array.h"
@@ -111,6 +112,13 @@ class ScopedPivotCheck {
  private:
   const PivotCheck* previous_;
 };
+
+// Lines that the zero-pivot report adds, after its box and the test that
+// found the pivot zero, for a structure equation (a joint's direction): what
+// the model holds there that likely made it so, or nothing. The solutions set
+// it; without it the report has no such lines.
+using ZeroPivotNote = std::string (*)(int equation);
+void set_zero_pivot_note(ZeroPivotNote note);
 
 // MSOLL on work-array tables: every array argument is the ZMATRX index of the
 // table's first word. On failure ierr is set to -1 (LOGICAL true, all bits) and
