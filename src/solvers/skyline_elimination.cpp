@@ -442,9 +442,11 @@ void block_row_above(Block<T>& one, Block<T>& two, int k, int last_pivot, const 
 // remainder, of either sign, and solving through it gives displacements of
 // rounding over rounding. The bound is 16 units of the last place of the
 // arithmetic (1.9E-6 of the diagonal in single precision): a mechanism leaves
-// about one, while the pivots of sound structures keep far more (3E-5 of the
-// diagonal and above in every test and example deck, 2E-2 in a 30-storey
-// frame). A zero pivot stays zero, and a NaN one passes as before.
+// about one, and the pivots of most sound structures keep far more (3E-5 of
+// the diagonal and above in every test and example deck, 2E-2 in a 30-storey
+// frame); those of members taken axially rigid keep only a few, which is why
+// a caller that can look again in double (PivotLook) decides them. A zero
+// pivot stays zero, and a NaN one passes as before.
 template <class T>
 bool lost_pivot(T pivot, T diagonal) {
   constexpr T kRounding = T(16) * std::numeric_limits<T>::epsilon();

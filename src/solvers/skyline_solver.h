@@ -22,7 +22,7 @@ using kv::SkyReal;
 
 enum class SolveStatus {
   ok,
-  zero_pivot,        // a pivot of 0.0 or of rounding alone: the boxed report was printed
+  zero_pivot,        // a pivot of 0.0 or of rounding alone (after a second look where one is installed): the boxed report was printed
   profile_mismatch,  // a carried matrix's profile does not cover the stiffness profile
   bad_profile,       // an incomplete MDIAG (after a failed ZDIAG or SKY2): nothing done
 };
