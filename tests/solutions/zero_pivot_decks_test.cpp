@@ -60,8 +60,8 @@ TEST(AxiallyRigidPortal, SolvesInStaticAndLoadSteps) {
   EXPECT_NEAR(std::fabs(wind2[4]), 4.317842e-04, 1e-5 * 4.317842e-04);
   EXPECT_NEAR(std::fabs(gravity2[4]), 2.546419e-04, 1e-5 * 2.546419e-04);
   EXPECT_NEAR(gravity2[2], -1.489655e-08, 1e-3 * 1.489655e-08);
-  // The axially rigid limit of the sway, 7.875004E-02.
-  EXPECT_NEAR(wind2[0], 7.875004e-02, 1e-4 * 7.875004e-02);
+  // The axially rigid limit of the sway (exact arithmetic), 7.875742E-02.
+  EXPECT_NEAR(wind2[0], 7.875742e-02, 1e-5 * 7.875742e-02);
 
   // The load steps push the same wind again from the state the static
   // solution left (both its cases, gravity sways node 2 by 4E-9): the last
