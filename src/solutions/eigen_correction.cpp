@@ -10,6 +10,7 @@
 #include "base/storage.h"
 #include "base/work_array.h"
 #include "model/lumped_masses.h"
+#include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solutions/stiffness_product.h"
 #include "solvers/dense_eigen_double.h"
@@ -220,6 +221,10 @@ bool Correction::reduce_free_block() {
   std::fill(col_, col_ + m.neq, 0.0f);
   int l1 = m.ncond + 1;
   int l2 = m.l2;
+  // Stiff models keep only a few units of rounding in some pivots of float:
+  // those are looked at again against the elements.
+  const ElementPivotCheck check;
+  const solvers::ScopedPivotCheck look_again(&check);
   return solvers::msoll(solvers::kReduce, false, m.l2, m.neq, 1, l1, l2, m.k, col_, col_, {}, {}) ==
          solvers::SolveStatus::ok;
 }

@@ -21,6 +21,7 @@
 #include "solutions/displacement_report.h"
 #include "solutions/eigen_correction.h"
 #include "solutions/finite_check.h"
+#include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solvers/eigen_solver.h"
 #include "solvers/skyline_solver.h"
@@ -501,6 +502,9 @@ void eigsol(const EigenTables& t) {
 
   std::int32_t& istop = ctl(kv::kISTOP);
   std::int64_t modev = ctl(kv::kIZ);  // the mode vector's words, checked by SOL03
+  // A pivot that keeps only rounding is looked at again against the elements.
+  const ElementPivotCheck check;
+  const solvers::ScopedPivotCheck look_again(&check);
   if (!condense(kind, k, second, t, ncond, l2, neq, modev, istop)) return;
   if (!dense_blocks(kind, k, second, ncond, l2, kv::rptr(t.a), kv::rptr(t.b))) return;
   if (!solve_dense(kind, t, nfree, ncond, modev, istop)) return;
@@ -509,10 +513,17 @@ void eigsol(const EigenTables& t) {
   // free words, so the mode vector moves above them.
   float* eig = kv::rptr(t.eig);
   float* vec = kv::rptr(t.vec);
-  if (!correct_eigenpairs(kind, neig, eig, vec))
+  // Modes the correction could not take are not results: the float ones of
+  // a model that gave the correction a zero pivot, or a projection that is
+  // not definite, may be off by tens of per cent or belong to a mechanism.
+  if (!correct_eigenpairs(kind, neig, eig, vec)) {
     fio::write(kOut,
                "(/,' *** THE EIGENVALUES AND VECTORS COULD NOT BE CORRECTED IN DOUBLE PRECISION:',"
-               "' THE SINGLE-PRECISION SOLUTION IS PRINTED')");
+               "' SOLUTION IS ABORTED')");
+    kv::note_fault(kv::Fault::solution_error, "EIGEN-SOLUTION ABORTED: THE MODES COULD NOT BE CORRECTED");
+    istop = -1;
+    return;
+  }
   kv::memchk(neq, 0);
   modev = ctl(kv::kIZ);
 

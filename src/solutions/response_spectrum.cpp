@@ -24,6 +24,7 @@
 #include "solutions/eigen_correction.h"
 #include "solutions/eigen_solution.h"
 #include "solutions/finite_check.h"
+#include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solutions/report_page.h"
 #include "solvers/eigen_solver.h"
@@ -258,6 +259,9 @@ bool Rspect::modes() {
     kv::zero_words(col, neq_);
     int l1 = 1;
     int lc = ncond_;
+    // A pivot that keeps only rounding is looked at again against the elements.
+    const ElementPivotCheck check;
+    const solvers::ScopedPivotCheck look_again(&check);
     solvers::msoll(solvers::kReduce, kv::trace('G'), l2_, k_.nstore, neq_, 1, l1, lc, k_.imd, k_.ia, col, col + neq_,
                    kv::ctl_true(kv::kMCOND), m.ia, m.imd, m.nstore, false, 0, 0, 0, istop_);
     if (istop_ & 1) {
@@ -299,10 +303,15 @@ bool Rspect::modes() {
   // five digits: the modes it holds are corrected in double against the
   // element stiffnesses, as "SOL" 3 corrects its own.
   if (!read_file(eig, vec)) return false;
-  if (!correct_eigenpairs(EigenKind::frequencies, r_.neig, eig, vec, r_.neig))
+  // Modes the correction could not take are not used (as "SOL" 3 prints none).
+  if (!correct_eigenpairs(EigenKind::frequencies, r_.neig, eig, vec, r_.neig)) {
     fio::write(kOut,
                "(/,' *** THE EIGENVALUES AND VECTORS COULD NOT BE CORRECTED IN DOUBLE PRECISION:',"
-               "' THE SINGLE-PRECISION SOLUTION IS USED')");
+               "'  SOLN IS ABORTED')");
+    abandoned("THE MODES COULD NOT BE CORRECTED");
+    istop_ = -1;
+    return false;
+  }
 
   zero_negative_eigenvalues(eig, r_.neig);
   mode_table(false, r_.neig, nfree_, ncond_, eig, vec, [] { solution_page_header(); });

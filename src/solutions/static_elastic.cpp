@@ -20,6 +20,7 @@
 #include "solutions/displacement_report.h"
 #include "solutions/finite_check.h"
 #include "solutions/joint_loads.h"
+#include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solutions/stiffness_product.h"
 #include "solvers/skyline_factor_solve.h"
@@ -106,7 +107,7 @@ RefinementTables reserve_refinement(int neq, int nlc) {
 constexpr double kRefinedResidual = 1.0e-6;
 // Corrections at most: each takes the residual down by the float factors'
 // accuracy, a factor of a hundred or more on the stiffest models.
-constexpr int kMaxCorrections = 3;
+constexpr int kMaxCorrections = 30;
 
 // Iterative refinement of load case c against the residual formed in double
 // with the element-by-element product and solved in double with the float
@@ -132,7 +133,7 @@ bool refine(const RefinementTables& t, float* dcol, const float* fcol, double lo
     }
     residual = std::sqrt(rr);
     const bool small = residual <= kRefinedResidual * load_norm;
-    if (pass == kMaxCorrections || rr == 0.0 || (pass > 0 && (small || !(residual < 0.5 * last)))) break;
+    if (pass == kMaxCorrections || rr == 0.0 || (pass > 0 && (small || !(residual < 0.9 * last)))) break;
     last = residual;
     if (solvers::solve_reduced_double(l2, k, mdiag, delta, kv::dptr(t.work)) != 0) return false;
     for (int e = 0; e < l2; ++e) u[e] += delta[e];
@@ -334,6 +335,9 @@ void statel() {
   }
   kv::memchk(neq, 0);
   const std::int64_t w = ctl(kv::kIZ);
+  // A pivot that keeps only rounding is looked at again against the elements.
+  const ElementPivotCheck check;
+  const solvers::ScopedPivotCheck look_again(&check);
   for (int iopt : {solvers::kReduce, solvers::kBackSubstitute}) {
     int l1 = 1;
     int l2s = l2;

@@ -26,6 +26,7 @@
 #include "solutions/finite_check.h"
 #include "solutions/run_limits.h"
 #include "solutions/joint_loads.h"
+#include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solutions/static_nonlinear.h"
 #include "solutions/static_nonlinear_detail.h"
@@ -269,6 +270,8 @@ bool StepLoop::solve(int iopt, float* r) {
   int l2 = s_.l2;
   const solvers::SkylineMatrix k = stiffness();
   float* w = kv::rptr(ctl(kv::kIZ));  // not used by reduction and back substitution
+  const ElementPivotCheck check;  // a pivot of rounding looked at again against the elements
+  const solvers::ScopedPivotCheck look_again(&check);
   if (solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {}) != solvers::SolveStatus::ok) {
     ctl(kv::kISTOP) = -1;
     return false;

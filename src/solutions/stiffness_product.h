@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace solutions {
 
@@ -19,5 +20,18 @@ enum class ProductMatrix {
 // overwritten. The geometric-stiffness factor of each element is asked from
 // the element (option 2), as FORM does; nothing else of the element runs.
 void element_product(ProductMatrix which, const double* u, double* y);
+
+// What one element stores along u: energy = u' A_e u, and scale = the sum of
+// the magnitudes of its terms, the size of the rounding that the float terms
+// of A_e carry (a rigid-body motion of the element gives an energy of that
+// rounding alone).
+struct ElementEnergy {
+  double energy = 0.0;
+  double scale = 0.0;
+};
+
+// each(e) for every element in turn, A the stiffness as element_product takes
+// it (ProductMatrix::stiffness).
+void element_energies(const double* u, const std::function<void(const ElementEnergy&)>& each);
 
 }  // namespace solutions

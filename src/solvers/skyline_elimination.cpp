@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <string>
@@ -441,20 +442,41 @@ void block_row_above(Block<T>& one, Block<T>& two, int k, int last_pivot, const 
 // remainder, of either sign, and solving through it gives displacements of
 // rounding over rounding. The bound is 16 units of the last place of the
 // arithmetic (1.9E-6 of the diagonal in single precision): a mechanism leaves
-// about one, while the pivots of sound structures keep far more (3E-5 of the
-// diagonal and above in every test and example deck, 2E-2 in a 30-storey
-// frame). A zero pivot stays zero, and a NaN one passes as before.
+// about one, and the pivots of most sound structures keep far more (3E-5 of
+// the diagonal and above in every test and example deck, 2E-2 in a 30-storey
+// frame); those of members taken axially rigid keep only a few, which is why
+// a caller that can look again in double (PivotLook) decides them. A zero
+// pivot stays zero, and a NaN one passes as before.
 template <class T>
 bool lost_pivot(T pivot, T diagonal) {
   constexpr T kRounding = T(16) * std::numeric_limits<T>::epsilon();
   return std::fabs(pivot) <= kRounding * std::fabs(diagonal);
 }
 
+// A pivot that kept only rounding, looked at again where a look is given:
+// true when the look found stiffness, its pivot then in place. Every column
+// before the block is finished first (a thread of the shared reduction may
+// still be on one that this column does not read), and one look runs at a
+// time. A pivot of 0.0 is looked at when its column's diagonal was not 0.0
+// (the elimination cancelled it to 0.0).
+template <class T, class Wait>
+bool looked_again(const PivotLook* second_look, int j, int j0, T* colj, T diagonal, Wait&& wait) {
+  if (second_look == nullptr || second_look->look == nullptr || diagonal == T(0)) return false;
+  for (int k = 1; k < j0; ++k) wait(k);
+  static std::mutex one_at_a_time;
+  const std::lock_guard<std::mutex> lock(one_at_a_time);
+  const double pivot = second_look->look(second_look->context, j);
+  if (!(pivot != 0.0) || !std::isfinite(pivot)) return false;
+  colj[0] = static_cast<T>(pivot);
+  return true;
+}
+
 // The block once its rows above it are done: the loads of those rows for the
 // block's columns side by side, then column by column the rows inside the
 // block, the diagonal, the loads and the pivot test. 0 or the zero pivot.
-template <class T>
-int finish_block(Block<T>& blk, int last_pivot, T* a, const std::int32_t* md, float* r, int ldr, int nlc) {
+template <class T, class Wait>
+int finish_block(Block<T>& blk, int last_pivot, T* a, const std::int32_t* md, float* r, int ldr, int nlc,
+                 const PivotLook* second_look, Wait&& wait) {
   const int j0 = blk.j0;
   const int* lo = blk.lo;
   const int* pe = blk.pe;
@@ -499,7 +521,9 @@ int finish_block(Block<T>& blk, int last_pivot, T* a, const std::int32_t* md, fl
         rc[j - 1] = static_cast<float>(v);
       }
     }
-    if (j <= last_pivot && lost_pivot(colj[0], diagonal)) return j;
+    if (j <= last_pivot && lost_pivot(colj[0], diagonal) &&
+        !looked_again(second_look, j, j0, colj, diagonal, wait))
+      return j;
   }
   return 0;
 }
@@ -511,14 +535,14 @@ int finish_block(Block<T>& blk, int last_pivot, T* a, const std::int32_t* md, fl
 // Returns 0 or the first zero pivot of the block.
 template <class T, class Wait>
 int reduce_block(int n, int l1, int last_pivot, int j0, T* a, const std::int32_t* md, float* r,
-                 int ldr, int nlc, T* tbuf, Wait&& wait) {
+                 int ldr, int nlc, T* tbuf, const PivotLook* second_look, Wait&& wait) {
   Block<T> blk(n, l1, last_pivot, j0, a, md, tbuf);
   for (int k = blk.lo_min; k < j0; ++k) {
     wait(k);
     block_row_above(blk, k, last_pivot, a, md);
   }
   blk.settle(last_pivot);
-  return finish_block(blk, last_pivot, a, md, r, ldr, nlc);
+  return finish_block(blk, last_pivot, a, md, r, ldr, nlc, second_look, wait);
 }
 
 // The blocks from j0 and j0 + kBlock with one thread. The second block's rows
@@ -530,7 +554,8 @@ int reduce_block(int n, int l1, int last_pivot, int j0, T* a, const std::int32_t
 // pivot there the second block is as if it had not begun.
 template <class T>
 int reduce_block_pair(int n, int l1, int last_pivot, int j0, T* a, const std::int32_t* md, float* r, int ldr,
-                      int nlc, T* tbuf) {
+                      int nlc, T* tbuf, const PivotLook* second_look) {
+  const auto finished = [](int) {};
   Block<T> one(n, l1, last_pivot, j0, a, md, tbuf);
   Block<T> two(n, l1, last_pivot, j0 + kBlock, a, md, tbuf + block_scratch(n, nlc));
   for (int k = std::min(one.lo_min, two.lo_min); k < j0; ++k) {
@@ -539,10 +564,10 @@ int reduce_block_pair(int n, int l1, int last_pivot, int j0, T* a, const std::in
     else block_row_above(two, k, last_pivot, a, md);
   }
   one.settle(last_pivot);
-  if (const int bad = finish_block(one, last_pivot, a, md, r, ldr, nlc)) return bad;
+  if (const int bad = finish_block(one, last_pivot, a, md, r, ldr, nlc, second_look, finished)) return bad;
   for (int k = std::max(two.lo_min, j0); k < two.j0; ++k) block_row_above(two, k, last_pivot, a, md);
   two.settle(last_pivot);
-  return finish_block(two, last_pivot, a, md, r, ldr, nlc);
+  return finish_block(two, last_pivot, a, md, r, ldr, nlc, second_look, finished);
 }
 
 // Below this many stored terms in the reduced range a reduction is too short
@@ -556,7 +581,7 @@ constexpr std::int64_t kParallelTerms = 200000;
 // the arrays are only "partly reduced" either way).
 template <class T>
 int reduce_parallel(int n, int l1, int first, int last_pivot, T* a, const std::int32_t* md, float* r,
-                    int ldr, int nlc, int threads) {
+                    int ldr, int nlc, int threads, const PivotLook* second_look) {
   const int nblocks = (n - first) / kBlock + 1;
   std::vector<std::atomic<int>> done(static_cast<std::size_t>(nblocks));
   for (auto& f : done) f.store(0, std::memory_order_relaxed);
@@ -581,7 +606,7 @@ int reduce_parallel(int n, int l1, int first, int last_pivot, T* a, const std::i
           wait_for([&] { return finished.load(std::memory_order_acquire) != 0; });
           known = kb;
         };
-        bad = reduce_block(n, l1, last_pivot, j0, a, md, r, ldr, nlc, tbuf, wait);
+        bad = reduce_block(n, l1, last_pivot, j0, a, md, r, ldr, nlc, tbuf, second_look, wait);
       }
       if (bad != 0) {
         int cur = first_bad.load(std::memory_order_relaxed);
@@ -826,7 +851,7 @@ void reduce_loads_by_multipliers(int l1, int last, int last_pivot, const T* a, c
 // reduce_matrix_and_loads without the test of the last column.
 template <class T>
 int reduce_columns(int n, int l1, int last_pivot, T* a, const std::int32_t* md, float* r, int ldr, int nlc,
-                   int first_changed) {
+                   int first_changed, const PivotLook* second_look) {
   // The columns before the block of the first changed one keep their factors:
   // a block's arithmetic depends only on the columns left of it and on its
   // own, so the blocks must fall where a whole reduction puts them.
@@ -836,13 +861,14 @@ int reduce_columns(int n, int l1, int last_pivot, T* a, const std::int32_t* md, 
   // ask how many threads there are.
   if (static_cast<std::int64_t>(md[n]) - md[first - 1] >= kParallelTerms) {
     const int threads = solver_threads();
-    if (threads > 1) return reduce_parallel(n, l1, first, last_pivot, a, md, r, ldr, nlc, threads);
+    if (threads > 1) return reduce_parallel(n, l1, first, last_pivot, a, md, r, ldr, nlc, threads, second_look);
   }
   T* tbuf = scratch<T>(2 * block_scratch(n, nlc));
   const auto finished = [](int) {};
   for (int j0 = first; j0 <= n; j0 += 2 * kBlock) {
-    const int bad = j0 + kBlock <= n ? reduce_block_pair(n, l1, last_pivot, j0, a, md, r, ldr, nlc, tbuf)
-                                     : reduce_block(n, l1, last_pivot, j0, a, md, r, ldr, nlc, tbuf, finished);
+    const int bad = j0 + kBlock <= n
+                        ? reduce_block_pair(n, l1, last_pivot, j0, a, md, r, ldr, nlc, tbuf, second_look)
+                        : reduce_block(n, l1, last_pivot, j0, a, md, r, ldr, nlc, tbuf, second_look, finished);
     if (bad != 0) return bad;
   }
   return 0;
@@ -850,17 +876,21 @@ int reduce_columns(int n, int l1, int last_pivot, T* a, const std::int32_t* md, 
 
 template <class T>
 int reduce_matrix_and_loads(int n, int l1, int l2, T* a, const std::int32_t* md,
-                            float* r, int ldr, int nlc, int first_changed) {
+                            float* r, int ldr, int nlc, int first_changed, const PivotLook* second_look) {
   if (l1 > n) return 0;
   // The last column pivots only the back substitution, which tests it for an
   // exact zero: when it is solved, a remainder of rounding is tested here
   // against its own term, which the reduction overwrites (the column is always
   // formed again from its terms).
   const T last_diagonal = a[col_diag(md, n)];
-  const int bad = reduce_columns(n, l1, std::min(l2, n - 1), a, md, r, ldr, nlc, first_changed);
+  const int bad = reduce_columns(n, l1, std::min(l2, n - 1), a, md, r, ldr, nlc, first_changed, second_look);
   if (bad != 0 || l2 < n || n <= l1) return bad;
-  const T last_pivot = a[col_diag(md, n)];
-  return last_pivot != T(0) && lost_pivot(last_pivot, last_diagonal) ? n : 0;
+  T* last_pivot = a + col_diag(md, n);
+  const auto finished = [](int) {};
+  if (!lost_pivot(*last_pivot, last_diagonal)) return 0;
+  if (*last_pivot == T(0) && last_diagonal == T(0)) return 0;  // the back substitution's own report
+  if (second_look != nullptr) return looked_again(second_look, n, n, last_pivot, last_diagonal, finished) ? 0 : n;
+  return *last_pivot != T(0) ? n : 0;
 }
 
 // By rows of the loads: row j takes the updates of the pivots above it in
@@ -1007,12 +1037,17 @@ bool profile_complete(int n, const std::int32_t* md, std::int64_t nstore) {
   return md[n] - 1 <= nstore;
 }
 
-void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints) {
+namespace {
+std::atomic<ZeroPivotNote> zero_pivot_note{nullptr};
+}  // namespace
+
+void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints,
+                    PivotTest test, std::string_view note) {
   static const std::string stars(50, '*');
   // A pivot beyond the number range (a term of the matrix out of it) is
   // named, never printed as a number.
-  const std::string value =
-      std::isfinite(pivot) ? fio::format("(1PE15.6)", pivot) : std::string("     NOT FINITE");
+  const bool finite = std::isfinite(pivot);
+  const std::string value = finite ? fio::format("(1PE15.6)", pivot) : std::string("     NOT FINITE");
   fio::write(6,
              "(///,1X,A,/,' *  ER','ROR IN SUBROUTINE ',A,T51,'*',/,"
              "' *  PIVOT IS LE 0 ------- ROW:',I5,T51,'*',/,"
@@ -1020,6 +1055,26 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
              "' *                      PIVOT:',A,T51,'*',/,"
              "' *  SOLUTION IS ABORTED ',T51,'*',/,1X,A)",
              stars, routine, row, storage, value, stars);
+  // A pivot that is not 0.0 was found zero by a test of its own: say which.
+  const bool rounding = test == PivotTest::rounding || test == PivotTest::rounding_looked_again;
+  if (finite && pivot != 0.0 && rounding)
+    fio::write(6,
+               "(' *** THE PIVOT IS NOT 0.0: IT KEEPS NO MORE OF ITS COLUMN''S DIAGONAL THAN THE ROUNDING OF',"
+               "' THE ELIMINATION (16 UNITS OF THE LAST PLACE OF SINGLE PRECISION)')");
+  if (finite && pivot != 0.0 && test == PivotTest::rounding_looked_again)
+    fio::write(6,
+               "(' *** TAKEN AGAIN IN DOUBLE PRECISION FROM THE ELEMENTS, NO ELEMENT RESISTS THE MOTION OF',"
+               "' THE EQUATION: THE STRUCTURE IS A MECHANISM THERE')");
+  if (finite && pivot != 0.0 && test == PivotTest::tangent)
+    fio::write(6,
+               "(' *** THE PIVOT IS NOT 0.0: THE TANGENT STIFFNESS OF THE EQUATION IS BELOW 1E-12 OF THE',"
+               "' LARGEST DIAGONAL OF ITS KIND (TRANSLATIONS, ROTATIONS)')");
+  if (!note.empty()) fio::write(6, "(A)", note);
+  // A structure equation: the solution may know what likely made it zero.
+  if (const ZeroPivotNote explain = zero_pivot_note.load(); note.empty() && !joints.empty() && explain != nullptr) {
+    const std::string more = explain(row);
+    if (!more.empty()) fio::write(6, "(A)", more);
+  }
   std::string text = fio::format("('SOLUTION ABORTED: PIVOT IS LE 0 IN ',A,' AT ROW',I6)", routine, row);
   if (!joints.empty()) text += " (" + std::string(joints) + ")";
   kv::note_fault(kv::Fault::solution_error, text);
@@ -1028,6 +1083,8 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
 }  // namespace solvers::detail
 
 namespace solvers {
+
+void set_zero_pivot_note(ZeroPivotNote note) { detail::zero_pivot_note = note; }
 
 // The share of the largest diagonal of its kind below which an equation has
 // no stiffness along it.
@@ -1044,7 +1101,8 @@ int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k
     const SkyReal d = k.a[col_diag(k.mdiag, j)];
     // An exact zero is the solver's own report.
     if (d == SkyReal(0) || !(std::fabs(d) < kVanishingShare * largest[kind[j - 1] != 0 ? 1 : 0])) continue;
-    detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j));
+    detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j),
+                           detail::PivotTest::tangent);
     return j;
   }
   return 0;
@@ -1071,7 +1129,7 @@ void trace_loads(const float* r, int n, int ldr, int nlc, std::string_view title
 
 #define KV_ELIMINATION_INSTANCES(T)                                                              \
   template int reduce_matrix_and_loads<T>(int, int, int, T*, const std::int32_t*, float*, int,  \
-                                          int, int);                                            \
+                                          int, int, const PivotLook*);                          \
   template T* scratch<T>(std::size_t);                                                          \
   template int reduce_loads<T>(int, int, int, const T*, const std::int32_t*, float*, int, int); \
   template int back_substitute<T>(int, int, int, const T*, const std::int32_t*, float*, int,    \

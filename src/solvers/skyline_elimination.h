@@ -93,6 +93,16 @@ void wait_for(Cond cond) {
     if (spins > 64) std::this_thread::yield();
 }
 
+// A second look at a pivot that the reduction found to keep only rounding of
+// its column's diagonal (lost_pivot): the columns before j are finished,
+// column j holds its reduced terms and pivot. The look returns the pivot to go
+// on with, or 0.0 when the equation has no stiffness (a zero pivot). It is
+// called from one thread at a time.
+struct PivotLook {
+  double (*look)(const void* context, int j) = nullptr;
+  const void* context = nullptr;
+};
+
 // Reduction of the stiffness and of the load columns over the pivots l1..l2
 // (the last equation is never a pivot). Returns 0, or the equation of the
 // first zero pivot (then the arrays are partly reduced). A pivot is zero when
@@ -106,9 +116,13 @@ void wait_for(Cond cond) {
 // few columns before first_changed are reduced again from their terms (which
 // the caller must have put back), and the loads come out as a whole reduction
 // gives them, bit for bit.
+//
+// With a look, a pivot that keeps only rounding is taken as the look decides
+// (its value replaces the pivot) instead of being zero at once.
 template <class T>
 int reduce_matrix_and_loads(int n, int l1, int l2, T* a, const std::int32_t* md,
-                            float* r, int ldr, int nlc, int first_changed = 0);
+                            float* r, int ldr, int nlc, int first_changed = 0,
+                            const PivotLook* second_look = nullptr);
 
 // The first column that a reduction with first_changed = j really forms again:
 // the columns from it on must hold their terms, not their factors.
@@ -148,9 +162,20 @@ int carried_profile_gap(int n, int l1, int l2, const std::int32_t* mdk, const st
 // high, and at most nstore terms.
 bool profile_complete(int n, const std::int32_t* md, std::int64_t nstore);
 
+// Which test found a pivot zero.
+enum class PivotTest {
+  exact,     // a pivot of 0.0 (or one beyond the number range)
+  rounding,  // no more of its column's diagonal left than the rounding of the elimination
+  rounding_looked_again,  // the same, and a second look in double found no stiffness
+  tangent,   // a tangent diagonal below 1E-12 of the largest of its kind
+};
+
 // The boxed zero-pivot report on unit 6 for the named routine; joints, when
 // not empty, names the joints and directions of the row on the console line.
-void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints = {});
+// A pivot that is not 0.0 gets lines after the box that say which test found
+// it zero; note, when not empty, follows them (one or more whole lines).
+void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints = {},
+                    PivotTest test = PivotTest::exact, std::string_view note = {});
 
 // Trace helpers: the option's title line, and the first n rows of the nlc load
 // columns of r (leading dimension ldr) under a title.

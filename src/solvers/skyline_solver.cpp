@@ -15,15 +15,44 @@ namespace {
 
 using namespace detail;
 
+thread_local const PivotCheck* installed_check = nullptr;
+
+// The installed check as the elimination calls it.
+struct LookContext {
+  const PivotCheck* check;
+  SkylineMatrix k;
+};
+
+double look_again(const void* context, int j) {
+  const auto* c = static_cast<const LookContext*>(context);
+  return c->check->recheck(j, c->k);
+}
+
+// The installed check, if any, for a reduction of k.
+class SecondLook {
+ public:
+  explicit SecondLook(const SkylineMatrix& k) : context_{installed_check, k}, look_{look_again, &context_} {}
+  const PivotLook* get() const { return context_.check != nullptr ? &look_ : nullptr; }
+
+ private:
+  LookContext context_;
+  PivotLook look_;
+};
+
 // A row is a structure equation, and so names its joint, when the matrix
 // holds the structure's equations from equation 1 (the condensed and free
 // ones, or all); a matrix of the free equations alone starts at equation
-// NCOND + 1, which is 1 only when nothing is condensed.
-void report_zero_pivot(int row, int n, const SkylineMatrix& k) {
+// NCOND + 1, which is 1 only when nothing is condensed. A pivot that is not
+// 0.0 was found zero by the rounding test (the others test for 0.0 alone).
+void report_zero_pivot(int row, int n, const SkylineMatrix& k, bool looked_again = false) {
   const int ncond = kv::ctl(kv::kNCOND);
   const bool structure_rows = ncond == 0 || n == ncond + kv::ctl(kv::kNFREE) || n == kv::ctl(kv::kNEQ);
-  zero_pivot_box("MSOLL", row, k.mdiag[row - 1], static_cast<double>(k.a[col_diag(k.mdiag, row)]),
-                 structure_rows ? base::equation_joints(row) : std::string());
+  const SkyReal pivot = k.a[col_diag(k.mdiag, row)];
+  const PivotTest test = pivot == SkyReal(0) ? PivotTest::exact
+                         : looked_again      ? PivotTest::rounding_looked_again
+                                             : PivotTest::rounding;
+  zero_pivot_box("MSOLL", row, k.mdiag[row - 1], static_cast<double>(pivot),
+                 structure_rows ? base::equation_joints(row) : std::string(), test);
 }
 
 bool check_carried(int n, int l1, int l2, const SkylineMatrix& k, const CarriedMatrix& c,
@@ -63,8 +92,9 @@ SolveStatus msoll(int iopt, bool lprt, int n, int ldr, int nlc, int& l1, int& l2
         if (mass.reduce) print_sky(mass.a, mass.mdiag, n, mass.nstore, "INPUT MASS");
         if (geom.reduce) print_sky(geom.a, geom.mdiag, n, geom.nstore, "INPUT KG");
       }
-      if (const int bad = reduce_matrix_and_loads(n, l1, l2, k.a, k.mdiag, r, ldr, nlc)) {
-        report_zero_pivot(bad, n, k);
+      const SecondLook look(k);
+      if (const int bad = reduce_matrix_and_loads(n, l1, l2, k.a, k.mdiag, r, ldr, nlc, 0, look.get())) {
+        report_zero_pivot(bad, n, k, look.get() != nullptr);
         return SolveStatus::zero_pivot;
       }
       const int last_pivot = std::min(l2, n - 1);
@@ -123,9 +153,13 @@ SolveStatus msoll(int iopt, bool lprt, int n, int ldr, int nlc, int& l1, int& l2
 
 int refactored_from(int first_changed) { return reduced_again_from(1, first_changed); }
 
+ScopedPivotCheck::ScopedPivotCheck(const PivotCheck* check) : previous_(installed_check) { installed_check = check; }
+ScopedPivotCheck::~ScopedPivotCheck() { installed_check = previous_; }
+
 SolveStatus reduce_changed(int first_changed, int n, SkylineMatrix k, float* r) {
-  if (const int bad = reduce_matrix_and_loads(n, 1, n, k.a, k.mdiag, r, n, 1, first_changed)) {
-    report_zero_pivot(bad, n, k);
+  const SecondLook look(k);
+  if (const int bad = reduce_matrix_and_loads(n, 1, n, k.a, k.mdiag, r, n, 1, first_changed, look.get())) {
+    report_zero_pivot(bad, n, k, look.get() != nullptr);
     return SolveStatus::zero_pivot;
   }
   return SolveStatus::ok;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/work_array.h"
@@ -21,7 +22,7 @@ using kv::SkyReal;
 
 enum class SolveStatus {
   ok,
-  zero_pivot,        // a pivot of 0.0 or of rounding alone: the boxed report was printed
+  zero_pivot,        // a pivot of 0.0 or of rounding alone (after a second look where one is installed): the boxed report was printed
   profile_mismatch,  // a carried matrix's profile does not cover the stiffness profile
   bad_profile,       // an incomplete MDIAG (after a failed ZDIAG or SKY2): nothing done
 };
@@ -83,6 +84,41 @@ int refactored_from(int first_changed);
 // zero-pivot report of the routine, or 0. A diagonal of exactly 0.0 is left
 // to the solver's own test.
 int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind);
+
+// A second look, in double precision, at a pivot that kept no more of its
+// column's diagonal than the rounding of the float elimination. Float cannot
+// tell a mechanism (its pivot is rounding alone) from a sound model whose
+// stiffnesses span many orders of magnitude, such as members taken axially
+// rigid (a few units of rounding left, but real). A solution that can form
+// the product of its matrix element by element gives the reduction a check
+// that decides, from the columns finished before equation j and the reduced
+// column j of k, whether the equation has stiffness: it returns the pivot to
+// go on with, or 0.0 for a zero pivot.
+class PivotCheck {
+ public:
+  virtual ~PivotCheck() = default;
+  virtual double recheck(int j, SkylineMatrix k) const = 0;
+};
+
+// While it lives, the reductions of msoll (option 1 and reduce_changed) on
+// this thread hand such pivots to check instead of reporting them at once.
+class ScopedPivotCheck {
+ public:
+  explicit ScopedPivotCheck(const PivotCheck* check);
+  ~ScopedPivotCheck();
+  ScopedPivotCheck(const ScopedPivotCheck&) = delete;
+  ScopedPivotCheck& operator=(const ScopedPivotCheck&) = delete;
+
+ private:
+  const PivotCheck* previous_;
+};
+
+// Lines that the zero-pivot report adds, after its box and the test that
+// found the pivot zero, for a structure equation (a joint's direction): what
+// the model holds there that likely made it so, or nothing. The solutions set
+// it; without it the report has no such lines.
+using ZeroPivotNote = std::string (*)(int equation);
+void set_zero_pivot_note(ZeroPivotNote note);
 
 // MSOLL on work-array tables: every array argument is the ZMATRX index of the
 // table's first word. On failure ierr is set to -1 (LOGICAL true, all bits) and

@@ -32,6 +32,7 @@ struct StaticCase {
   const char* name;
   int storeys, bays;
   double beam_e_factor;
+  double area = 0.0;  // every member's area when not 0
 };
 
 class StiffFrameStatics : public ::testing::TestWithParam<StaticCase> {};
@@ -42,6 +43,7 @@ TEST_P(StiffFrameStatics, DisplacementsAndReactionSumsAgreeWithDoubleSolution) {
   s.storeys = c.storeys;
   s.bays_x = s.bays_y = c.bays;
   s.beam_e_factor = c.beam_e_factor;
+  if (c.area > 0.0) s.col_a = s.beam_a = c.area;
   s.load_fx = 1000.0;
   s.load_fy = 250.0;
   s.solution = "SOL1\n'LATERAL LOADS'\n1 0\n%LOADS%";
@@ -97,7 +99,11 @@ TEST_P(StiffFrameStatics, DisplacementsAndReactionSumsAgreeWithDoubleSolution) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, StiffFrameStatics,
                          ::testing::Values(StaticCase{"tall_stiff_beams", 12, 2, 100.0},
-                                           StaticCase{"wide", 6, 4, 10.0}),
+                                           StaticCase{"wide", 6, 4, 10.0},
+                                           // Members taken axially rigid: the sway pivots keep a few
+                                           // units of float rounding of their diagonals, and are real.
+                                           StaticCase{"axially_rigid", 3, 1, 1.0, 2.0e6},
+                                           StaticCase{"axially_rigid_tall", 8, 2, 1.0, 1.0e7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- "SOL" 3
@@ -136,6 +142,20 @@ TEST(StiffFrameEigen, SymmetricPairHasOnePeriodAndMatchesDoubleSolution) {
   s.mass = 2.0;
   const std::vector<double> t = checked_periods(s);
   EXPECT_NEAR(t[0], t[1], 1e-5 * t[0]);
+}
+
+// Members taken axially rigid (areas of 1.0E6 and 1.0E7): the correction
+// solves the free block with pivots of a few units of float rounding, which
+// are real stiffness.
+TEST(StiffFrameEigen, AxiallyRigidMembers) {
+  for (double area : {1.0e6, 1.0e7}) {
+    kvtest::FrameSpec s;
+    s.storeys = 2;
+    s.bays_x = s.bays_y = 1;
+    s.col_a = s.beam_a = area;
+    s.mass = 2.0;
+    checked_periods(s);
+  }
 }
 
 // A slender cantilever column of 20 elements with lumped masses in X, Y and Z:

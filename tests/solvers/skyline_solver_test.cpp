@@ -207,8 +207,12 @@ TEST_P(MsollRoundingPivot, IsZeroWhenOnlyRoundingOfItsDiagonalIsLeft) {
   EXPECT_EQ(run(1, 3, 3, 1, 1, 3, k, p, r, w), c.status);
   const auto lines = out.lines();
   if (c.status == SolveStatus::zero_pivot) {
-    ASSERT_EQ(lines.size(), 10u);
+    // The box as for a pivot of 0.0, then the test that found this one zero.
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[5], boxed(" *  PIVOT IS LE 0 ------- ROW:    2"));
+    EXPECT_EQ(lines[10],
+              " *** THE PIVOT IS NOT 0.0: IT KEEPS NO MORE OF ITS COLUMN'S DIAGONAL THAN THE ROUNDING OF THE "
+              "ELIMINATION (16 UNITS OF THE LAST PLACE OF SINGLE PRECISION)");
   } else {
     EXPECT_TRUE(lines.empty());
     EXPECT_FLOAT_EQ(k[1], static_cast<float>(c.ulps) * std::ldexp(1.0f, -26));
@@ -218,6 +222,73 @@ TEST_P(MsollRoundingPivot, IsZeroWhenOnlyRoundingOfItsDiagonalIsLeft) {
 INSTANTIATE_TEST_SUITE_P(Cases, MsollRoundingPivot,
                          ::testing::Values(RoundingPivotCase{"OneUnit", 1, SolveStatus::zero_pivot},
                                            RoundingPivotCase{"SixtyFourUnits", 64, SolveStatus::ok}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The one-unit matrix above with a second look installed: the look sees the
+// first column finished and the second reduced, and what it returns decides.
+// A pivot it finds replaces the rounding (and solves: x2 = r2' / d2 with the
+// load (1, 0, 0) reduced to (1, -1/7, 0)); a look that finds no stiffness
+// leaves the zero pivot, reported as looked at again.
+class FixedLook final : public solvers::PivotCheck {
+ public:
+  explicit FixedLook(double pivot) : pivot_(pivot) {}
+  double recheck(int j, SkylineMatrix k) const override {
+    seen_row = j;
+    seen_first_pivot = k.a[0];
+    return pivot_;
+  }
+  mutable int seen_row = 0;
+  mutable float seen_first_pivot = 0.0f;
+
+ private:
+  double pivot_;
+};
+
+struct LookCase {
+  const char* name;
+  double look;
+  SolveStatus status;
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class MsollSecondLook : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(MsollSecondLook, DecidesAPivotOfRounding) {
+  const LookCase& c = GetParam();
+  const Profile p = solvertest::profile_from_tops({0, 1, 1, 3});
+  const float k22 = std::nextafter(1.0f / 7.0f, 1.0f);
+  std::vector<SkyReal> k = {7.0f, k22, 1.0f, 5.0f};
+  std::vector<float> r = {1.0f, 0.0f, 0.0f};
+  std::vector<float> w(3);
+  const FixedLook look(c.look);
+  solvertest::Unit6 out;
+  {
+    const solvers::ScopedPivotCheck installed(&look);
+    EXPECT_EQ(run(1, 3, 3, 1, 1, 3, k, p, r, w), c.status);
+  }
+  EXPECT_EQ(look.seen_row, 2);
+  EXPECT_EQ(look.seen_first_pivot, 7.0f);
+  const auto lines = out.lines();
+  if (c.status == SolveStatus::ok) {
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(k[1], static_cast<float>(c.look));
+    EXPECT_EQ(run(3, 3, 3, 1, 1, 3, k, p, r, w), SolveStatus::ok);
+    EXPECT_FLOAT_EQ(r[1], static_cast<float>(-1.0 / 7.0 / c.look));
+  } else {
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[11],
+              " *** TAKEN AGAIN IN DOUBLE PRECISION FROM THE ELEMENTS, NO ELEMENT RESISTS THE MOTION OF THE "
+              "EQUATION: THE STRUCTURE IS A MECHANISM THERE");
+  }
+  // Once the scope is left, the rounding is a zero pivot again.
+  std::vector<SkyReal> again = {7.0f, k22, 1.0f, 5.0f};
+  std::vector<float> r2 = {1.0f, 0.0f, 0.0f};
+  EXPECT_EQ(run(1, 3, 3, 1, 1, 3, again, p, r2, w), SolveStatus::zero_pivot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MsollSecondLook,
+                         ::testing::Values(LookCase{"FindsStiffness", 0.25, SolveStatus::ok},
+                                           LookCase{"FindsNone", 0.0, SolveStatus::zero_pivot}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Translations 4.0E6 and 1.0E-20 (a zero tangent's token stiffness), a
