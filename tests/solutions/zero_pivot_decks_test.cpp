@@ -135,7 +135,9 @@ TEST_P(ZeroPivotMessage, SaysWhichTestAndWhy) {
   EXPECT_EQ(r.status, 2) << r.console;
   for (const char* line : c.lines)
     EXPECT_NE(r.output.find(std::string("\n") + line + "\n"), std::string::npos) << "missing: " << line;
-  if (c.absent != nullptr) EXPECT_EQ(r.output.find(c.absent), std::string::npos);
+  if (c.absent != nullptr) {
+    EXPECT_EQ(r.output.find(c.absent), std::string::npos);
+  }
 }
 
 constexpr const char* kRounding =
@@ -156,11 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"bad_push_again_on_mechanism",
                     {" *                      PIVOT:  -8.000000E+00     *", kRounding, kLookedAgain},
                     kFreeJoint},
-        // The token tangent of a free end: the tangent test, one member end.
+        // The end at its ultimate moment on a zero tangent: a pivot of 0.0
+        // (the box of the solver alone), one member end at the joint.
         MessageCase{"bad_takeda_support_push_huge",
-                    {" *  ERROR IN SUBROUTINE NLSTEP                    *",
-                     " *** THE PIVOT IS NOT 0.0: THE TANGENT STIFFNESS OF THE EQUATION IS BELOW 1E-12 OF THE LARGEST "
-                     "DIAGONAL OF ITS KIND (TRANSLATIONS, ROTATIONS)"},
+                    {" *  PIVOT IS LE 0 ------- ROW:    4               *",
+                     " *                      PIVOT:   0.000000E+00     *"},
                     kFreeJoint},
         // Two yielded ends of SP 0 at one joint: a pivot of 0.0 (the box of
         // the solver alone), then the likely cause and what to do.
