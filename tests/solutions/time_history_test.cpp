@@ -21,6 +21,7 @@
 #include "materials/matdsp.h"
 #include "model/structure_input.h"
 #include "solutions/dynamic/time_history.h"
+#include "support/energy_balance.h"
 #include "support/test_support.h"
 
 namespace {
@@ -330,6 +331,50 @@ TEST(TimeHistory, EnergyBalanceClosesThroughYieldCycles) {
   EXPECT_NEAR(eplas, loops, 0.005 * loops);
   EXPECT_NE(r.output.find("  ** ELEMENT     1 FIRST REACH TO CRITICAL LOAD **"), std::string::npos);
   EXPECT_NE(r.output.find("STRUCTURE DAMAGE INDEX="), std::string::npos);
+}
+
+// The DX of node 2 in each "MAXIMUM DISPLACEMENTS" table of a report.
+std::vector<double> peak_sways(const std::string& out) {
+  std::vector<double> v;
+  for (std::size_t at = out.find("GCS MAXIMUM DISPLACEMENTS"); at != std::string::npos;
+       at = out.find("GCS MAXIMUM DISPLACEMENTS", at + 1)) {
+    const std::size_t row = out.find("\n         2 ", at);
+    if (row == std::string::npos) break;
+    v.push_back(numbers_of(out.substr(row + 1, out.find('\n', row + 1) - row - 1)).at(1));
+  }
+  return v;
+}
+
+// A record that does not start at 0.0 is felt from its first value: the
+// structure starts at rest while the ground accelerates. An undamped
+// oscillator of T = 1 s under 0.1 g held from t = 0 sways to 2 ag / w^2 =
+// 1.9575 in (it felt nothing before); under one point of 0.1 g at t = 0 and
+// zeros after it, the pulse's sway (1/w)|integral ag exp(iwt) dt| =
+// 0.030745 in, and its energy balance closes while the ground keeps the
+// pulse's velocity.
+TEST(TimeHistory, AGroundRecordIsFeltFromItsFirstValue) {
+  const kvtest::RunResult r = run_case("sol2_ground_start.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> sway = peak_sways(r.output);
+  ASSERT_EQ(sway.size(), 2u) << r.output;
+  EXPECT_NEAR(std::fabs(sway[0]), 2.0 * kAmplitude / (4.0 * kPi * kPi), 0.01 * 1.9575);
+  EXPECT_LT(sway[0], 0.0) << "the structure lags behind the ground";
+  EXPECT_NEAR(std::fabs(sway[1]), 0.030745, 0.01 * 0.030745);
+  EXPECT_NE(r.output.find("NOTE: THE RECORD STARTS AT  1.0000E-01 G'S, NOT AT 0.0, AT TIME  0.0000E+00: THE "
+                          "STRUCTURE, AT REST, FEELS THE JUMP FROM 0.0 TO IT"),
+            std::string::npos);
+
+  const auto balances = kvtest::energy_balances_by_solution(r.output);
+  ASSERT_EQ(balances.size(), 2u);
+  for (const auto& solution : balances) {
+    double largest = 0.0;
+    for (const kvtest::EnergyBalance& b : solution) largest = std::max(largest, std::fabs(b.input));
+    ASSERT_GT(largest, 0.0);
+    for (const kvtest::EnergyBalance& b : solution)
+      if (std::fabs(b.input) >= 0.01 * largest) {
+        EXPECT_LE(std::fabs(b.error), 1.0) << "input " << b.input;
+      }
+  }
 }
 
 // ---------------------------------------------------------------- history files

@@ -72,6 +72,26 @@ GroundStatus grdacc_read(GroundMotion& g, float t, float tl, bool trace, std::ar
 void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t load,
                  std::array<float, 3>& dgacc);
 
+// GRDACC at the start time t of the integration (tl, the previous time, is
+// printed by the trace): the structure starts from equilibrium with the
+// ground acceleration at t. The load vector (ZMATRX index of its entry 1, NEQ
+// REAL words; 0 for none) gets MASCOS times the whole acceleration at t
+// subtracted, the effective earthquake load reached there, and the relative
+// accelerations of equations 1..ncf (accel, entry 1 at accel[0]) take their
+// share of it: the structure, at rest, has no absolute acceleration at t, so
+// its relative one is minus the ground's along every translation (M a0 =
+// -MASCOS ag(t)). The structure mass (ZMATRX indices of its first value and
+// MDIAG(1)) is the one the integration uses: where MASCOS was formed from
+// another (a solution mass), each equation takes MASCOS times ag(t) over its
+// diagonal term of the structure mass. dgacc receives GRAV times ag(t).
+void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, float* accel, int ncf,
+                  std::int64_t structure_mass, std::int64_t structure_mdiag, std::array<float, 3>& dgacc);
+
+// Adds the ground vector gv (global X Y Z) projected on every translation
+// that is not constrained to the equations lo..hi of vec (entry 1 at
+// vec[0]): the motion of the structure carried rigidly with the ground.
+void project_on_translations(const base::NodeTables& t, int nnode, const float* gv, float* vec, int lo, int hi);
+
 // The three series at time t by linear interpolation, in g's: 0 before
 // GTIME0 and after GTIME0 + NGP*GDTIME; over the interval after the last point
 // the series tapers to zero.

@@ -12,6 +12,7 @@
 #include "elements/element_type.h"
 #include "fio/fio.h"
 #include "materials/material_type.h"
+#include "solutions/dynamic/ground_motion.h"
 #include "solutions/finite_check.h"
 #include "solvers/skyline_products.h"
 
@@ -26,23 +27,9 @@ std::span<const float> six(const float* f) { return std::span<const float>(f, 6)
 
 bool any_nonzero(const float* g) { return g[0] != 0.0f || g[1] != 0.0f || g[2] != 0.0f; }
 
-// Adds the ground vector g (global X Y Z) projected on every translation that
-// is not constrained, for the equations lo..hi of vec (entry 1 at vec[0]).
+// The ground vector g projected on the translations of equations lo..hi.
 void project_on_translations(const StepReport& s, const float* g, float* vec, int lo, int hi) {
-  const base::NodeTables& t = s.nodes;
-  for (int n = 1; n <= s.nnode; ++n) {
-    const std::int32_t code = t.ncode(n);
-    const int set = t.icos(n);
-    for (int d = 1; d <= 3; ++d) {
-      if (base::code_bit(code, base::kConstrain, d)) continue;
-      const int e = t.id(n, d);
-      if (e < lo || e > hi) continue;
-      float sum = 0.0f;
-      for (int j = 1; j <= 3; ++j)
-        sum += g[j - 1] * (set >= 1 ? static_cast<float>(t.cos(d, j, set)) : (d == j ? 1.0f : 0.0f));
-      vec[e - 1] += sum;
-    }
-  }
+  solutions::project_on_translations(s.nodes, s.nnode, g, vec, lo, hi);
 }
 
 void response_table(const char* title, int n, const float* acc, const float* vel, const float* dsp,

@@ -349,7 +349,9 @@ bool StepLoop::set_up() {
     return false;
   }
 
-  grdacc_step(g_, h_.t0, h_.t0 - h_.dt, trace_d_, ctl(kv::kPTOTAL), s_.dgacc);
+  // The structure starts from equilibrium with the ground acceleration at T0.
+  grdacc_start(g_, h_.t0, h_.t0 - h_.dt, trace_d_, ctl(kv::kPTOTAL), vec(kv::kATOTAL), ncf_, h_.m, h_.mmdiag,
+               s_.dgacc);
   std::int32_t& istop = ctl(kv::kISTOP);
   integrate(h_.method, integrator_call(kIntegratorConstants, false), c_, istop);
   return true;
