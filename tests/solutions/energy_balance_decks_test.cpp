@@ -81,8 +81,9 @@ const BalanceRow kRows[] = {
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
     // Open: the point element ties its node to the ground, but its force is
-    // no reaction, so the time history's ground work leaves it out.
-    {"energy_point.dat", {1.0, 1.0, 3.0e4, 3.0e4}},
+    // no reaction, so the time history's ground work leaves it out: the
+    // balance of its shaken runs is off, a counted warning.
+    {"energy_point.dat", {1.0, 1.0, 3.0e4, 3.0e4}, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decks, EnergyBalanceDeck, ::testing::ValuesIn(kRows),
@@ -134,11 +135,15 @@ TEST(EnergyBalanceByHand, ElasticTimeHistoryReportsTheSpringsStrainEnergy) {
 
 // Free vibration from an initial velocity of 10 in/s on a mass of 1 with no
 // ground motion: the input is the initial kinetic energy 1 x 10^2 / 2 = 50.0
-// at every step.
+// at every step. Wilson theta 1.4 at a tenth of the period damps the motion
+// by its own numerical damping: 11 % of the energy is gone after one period,
+// 59 % after six, and the solution ends with the warning of a balance off
+// by more than 5 % (status 3).
 TEST(EnergyBalanceByHand, AnInitialVelocityIsInputEnergy) {
   const kvtest::RunResult r =
       run_edited(kvtest::case_path("sol2_free_vibration.dat"), "1000 1 1 F", "10 1 1 F");
-  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.output.find("THE ENERGY BALANCE IS OFF BY MORE THAN 5 %, FIRST AT STEP        10"), std::string::npos);
   const auto b = kvtest::energy_balances(r.output);
   ASSERT_EQ(b.size(), 6u);
   for (const kvtest::EnergyBalance& x : b) EXPECT_NEAR(x.input, 50.0, 1e-4 * 50.0);

@@ -377,6 +377,29 @@ TEST(TimeHistory, AGroundRecordIsFeltFromItsFirstValue) {
   }
 }
 
+// The linear-acceleration method just past its stability limit (w DT =
+// 3.486 on the column tip's rotation, the limit 2 sqrt(3) = 3.464): the
+// balance holds to 0.3 % up to step 60, then the rotation grows and the
+// balance is -128 % at step 80; the solution ends with a counted warning
+// naming step 80 and the largest error (-3.7E4 % at step 100). The
+// average-acceleration method, stable at any step, closes the balance and
+// ends without it.
+TEST(TimeHistory, ABalanceThatComesApartEndsWithAWarning) {
+  const kvtest::RunResult r = run_case("sol2_balance_off.dat");
+  EXPECT_EQ(r.status, 3) << r.console;
+  const std::size_t at = r.output.find("*** TIME HISTORY: THE ENERGY BALANCE IS OFF BY MORE THAN 5 %, FIRST AT STEP        80");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const std::vector<double> worst = numbers_of(r.output.substr(r.output.find("ERROR:", at) + 6, 12));
+  ASSERT_EQ(worst.size(), 1u);
+  EXPECT_LT(worst[0], -1.0e4);
+  EXPECT_NE(r.console.find("TIME HISTORY: ENERGY BALANCE OFF BY MORE THAN 5 % FROM STEP        80"), std::string::npos)
+      << r.console;
+
+  const kvtest::RunResult a = run_case("sol2_balance_off.dat", "LINEAR 0.0 F F", "AVERAGE 0.0 F F");
+  EXPECT_EQ(a.status, 0) << a.console;
+  EXPECT_EQ(a.output.find("ENERGY BALANCE IS OFF"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- history files
 
 TEST(TimeHistory, HistoryFilesAreWrittenAndReadBack) {

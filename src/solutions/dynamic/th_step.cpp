@@ -201,6 +201,7 @@ class StepLoop {
   IntegratorConstants c_;
   LoopState s_;
   GlobalStepMaxima global_;  // the global maxima with rotated joint axes
+  BalanceWatch balance_;     // the energy balances of the printed steps
   std::array<float, 6> scratch6_{};
   // The effective matrix as last built, before its reduction (the traced
   // reduction prints the whole matrix, so it is formed whole there).
@@ -868,6 +869,7 @@ bool StepLoop::report_energies(int istep, bool print) {
 
   report_step(print);
   if (stopped()) return false;
+  if (print) balance_.note(istep);
 
   const double energies[5] = {kv::ctl_double(kv::kEINPUT), kv::ctl_double(kv::kESTRN), kv::ctl_double(kv::kEPLAS),
                               kv::ctl_double(kv::kEKIN), kv::ctl_double(kv::kEDAMP)};
@@ -1013,6 +1015,7 @@ void StepLoop::run() {
   materials::hold_pass_notes(false);
   kv::solsta().iterating = false;
   report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
+  balance_.report("TIME HISTORY");
 
   ClosingReports c;
   c.neq = neq_;
