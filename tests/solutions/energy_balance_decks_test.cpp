@@ -80,6 +80,12 @@ const BalanceRow kRows[] = {
     {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}, 3},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
+    // A span load put on and taken off in load steps, on a 3D-BEAM, on an
+    // IE3DBEAM and on a plate.
+    {"energy_span_load.dat", {1.0, 1.0, 1.0}},
+    // A portal whose beam carries a span load in "SOL" 4, after a "SOL" 1
+    // of another structure (whose static load case does no work here).
+    {"portal_rotated_joint_axes.dat", {1.0, 1.0}},
     // Open: the point element ties its node to the ground, but its force is
     // no reaction, so the time history's ground work leaves it out: the
     // balance of its shaken runs is off, a counted warning.
@@ -147,6 +153,33 @@ TEST(EnergyBalanceByHand, AnInitialVelocityIsInputEnergy) {
   const auto b = kvtest::energy_balances(r.output);
   ASSERT_EQ(b.size(), 6u);
   for (const kvtest::EnergyBalance& x : b) EXPECT_NEAR(x.input, 50.0, 1e-4 * 50.0);
+}
+
+// A cantilever (L 100, EI 3.0E9) under 10 lb/in put on in four load steps
+// and taken off in two: at factor 1.0 the strain energy of its end
+// deformations is 7 w^2 L^5 / 288 EI = 8.1019 (the equivalent tip loads'
+// work, the input), for the 3D-BEAM and the IE3DBEAM alike, and taken off
+// the 3D-BEAM carries no force again (each step took its own share of the
+// fixed-end forces).
+TEST(EnergyBalanceByHand, ASpanLoadIsBookedWithTheBeam) {
+  const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("energy_span_load.dat")), "span");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto solutions = kvtest::energy_balances_by_solution(r.output);
+  ASSERT_EQ(solutions.size(), 3u);
+  constexpr double kHand = 7.0 * 100.0 * 1.0e10 / (288.0 * 3.0e9);
+  for (std::size_t s = 0; s < 2; ++s) {
+    const auto& b = solutions[s];
+    ASSERT_EQ(b.size(), 6u);
+    EXPECT_NEAR(b[3].elastic, kHand, 1e-4 * kHand);
+    EXPECT_NEAR(b[3].input, kHand, 1e-4 * kHand);
+    EXPECT_NEAR(b[5].elastic, 0.0, 1e-5 * kHand);
+  }
+  const std::size_t off = r.output.find("       OFF        STEP:    6 FACTOR: 0.0000E+00");
+  ASSERT_NE(off, std::string::npos);
+  const std::size_t line = r.output.find("  FORCE     1", off);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(r.output.substr(line, r.output.find('\n', line) - line),
+            "  FORCE     1   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00");
 }
 
 }  // namespace
