@@ -351,21 +351,33 @@ std::vector<double> peak_sways(const std::string& out) {
 // 1.9575 in (it felt nothing before); under one point of 0.1 g at t = 0 and
 // zeros after it, the pulse's sway (1/w)|integral ag exp(iwt) dt| =
 // 0.030745 in, and its energy balance closes while the ground keeps the
-// pulse's velocity.
+// pulse's velocity. A cantilever column whose tip rotation is condensed
+// sways to 2 ag / (3EI/L^3), its rotation starting with the acceleration
+// 3/(2L) of its sway's.
 TEST(TimeHistory, AGroundRecordIsFeltFromItsFirstValue) {
   const kvtest::RunResult r = run_case("sol2_ground_start.dat");
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<double> sway = peak_sways(r.output);
-  ASSERT_EQ(sway.size(), 2u) << r.output;
+  ASSERT_EQ(sway.size(), 3u) << r.output;
   EXPECT_NEAR(std::fabs(sway[0]), 2.0 * kAmplitude / (4.0 * kPi * kPi), 0.01 * 1.9575);
   EXPECT_LT(sway[0], 0.0) << "the structure lags behind the ground";
   EXPECT_NEAR(std::fabs(sway[1]), 0.030745, 0.01 * 0.030745);
+  // A condensed rotation starts with the acceleration its free sway gives it.
+  const double k = 3.0 * 29.0e6 * 1.149 / 1.0e6;
+  EXPECT_NEAR(std::fabs(sway[2]), 2.0 * kAmplitude / k, 0.01 * 0.7731);
+  const std::size_t acc = r.output.rfind("GCS MAXIMUM ACCELERATIONS");
+  ASSERT_NE(acc, std::string::npos);
+  const std::size_t row = r.output.find("\n         2 ", acc);
+  ASSERT_NE(row, std::string::npos);
+  const std::vector<double> a = numbers_of(r.output.substr(row + 1, r.output.find('\n', row + 1) - row - 1));
+  ASSERT_EQ(a.size(), 7u);
+  EXPECT_NEAR(std::fabs(a[6]), 1.5 / 100.0 * kAmplitude, 0.01 * 0.5796);
   EXPECT_NE(r.output.find("NOTE: THE RECORD STARTS AT  1.0000E-01 G'S, NOT AT 0.0, AT TIME  0.0000E+00: THE "
                           "STRUCTURE, AT REST, FEELS THE JUMP FROM 0.0 TO IT"),
             std::string::npos);
 
   const auto balances = kvtest::energy_balances_by_solution(r.output);
-  ASSERT_EQ(balances.size(), 2u);
+  ASSERT_EQ(balances.size(), 3u);
   for (const auto& solution : balances) {
     double largest = 0.0;
     for (const kvtest::EnergyBalance& b : solution) largest = std::max(largest, std::fabs(b.input));

@@ -494,18 +494,20 @@ void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t lo
   apply_ground_change(g, t, tl, trace, load, dgacc);
 }
 
-void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, float* accel, int ncf,
-                  std::int64_t structure_mass, std::int64_t structure_mdiag, std::array<float, 3>& dgacc) {
+void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, std::array<float, 3>& dgacc) {
   g.accelz = 0.0f;
   const Vec3 at = ground_acceleration(g, t);
   for (std::size_t j = 0; j < 3; ++j) dgacc[j] = g.grav * at[j];
   apply_ground_change(g, t, tl, trace, load, dgacc);
-  if (dgacc[0] == 0.0f && dgacc[1] == 0.0f && dgacc[2] == 0.0f) return;
-  const int n = std::min(ncf, g.neq);
+}
+
+void initial_accelerations(const GroundMotion& g, const std::array<float, 3>& ag, float* accel, int lo, int hi,
+                           std::int64_t structure_mass, std::int64_t structure_mdiag) {
+  if (ag[0] == 0.0f && ag[1] == 0.0f && ag[2] == 0.0f) return;
+  hi = std::min(hi, g.neq);
   if (structure_mass == g.mass && structure_mdiag == g.mass_mdiag) {
-    // M a0 = -M e ag: a0 = -e ag, whatever M couples.
-    const Vec3 minus{-dgacc[0], -dgacc[1], -dgacc[2]};
-    project_on_translations(g.nodes, g.nnode, minus.data(), accel, 1, n);
+    const Vec3 minus{-ag[0], -ag[1], -ag[2]};
+    project_on_translations(g.nodes, g.nnode, minus.data(), accel, lo, hi);
     return;
   }
   if (structure_mass == 0 || structure_mdiag == 0) return;
@@ -513,10 +515,10 @@ void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t l
   const kv::SkyReal* m = kv::skyptr(structure_mass);
   const float* mc = kv::rptr(g.mascos);
   const std::ptrdiff_t neq = g.neq;
-  for (int i = 0; i < n; ++i) {
+  for (int i = std::max(lo, 1) - 1; i < hi; ++i) {
     const float mii = static_cast<float>(m[md[i] - 1]);
     if (mii == 0.0f) continue;
-    accel[i] -= (mc[i] * dgacc[0] + mc[i + neq] * dgacc[1] + mc[i + 2 * neq] * dgacc[2]) / mii;
+    accel[i] -= (mc[i] * ag[0] + mc[i + neq] * ag[1] + mc[i + 2 * neq] * ag[2]) / mii;
   }
 }
 

@@ -74,18 +74,22 @@ void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t lo
 
 // GRDACC at the start time t of the integration (tl, the previous time, is
 // printed by the trace): the structure starts from equilibrium with the
-// ground acceleration at t. The load vector (ZMATRX index of its entry 1, NEQ
-// REAL words; 0 for none) gets MASCOS times the whole acceleration at t
-// subtracted, the effective earthquake load reached there, and the relative
-// accelerations of equations 1..ncf (accel, entry 1 at accel[0]) take their
-// share of it: the structure, at rest, has no absolute acceleration at t, so
-// its relative one is minus the ground's along every translation (M a0 =
-// -MASCOS ag(t)). The structure mass (ZMATRX indices of its first value and
-// MDIAG(1)) is the one the integration uses: where MASCOS was formed from
-// another (a solution mass), each equation takes MASCOS times ag(t) over its
-// diagonal term of the structure mass. dgacc receives GRAV times ag(t).
-void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, float* accel, int ncf,
-                  std::int64_t structure_mass, std::int64_t structure_mdiag, std::array<float, 3>& dgacc);
+// ground acceleration at t. The load vector (ZMATRX index of its entry 1,
+// NEQ REAL words; 0 for none) gets MASCOS times the whole acceleration at t
+// subtracted, the effective earthquake load reached there; dgacc receives
+// GRAV times that acceleration.
+void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, std::array<float, 3>& dgacc);
+
+// The relative accelerations the ground acceleration ag (GRAV times g's, X Y
+// Z) gives a structure at rest, added to equations lo..hi of accel (entry 1
+// at accel[0]): M a0 = -MASCOS ag. The structure mass (ZMATRX indices of its
+// first value and MDIAG(1)) is the one the integration uses. Where MASCOS
+// was formed from it, a0 is minus ag along every translation, whatever the
+// mass couples (the structure has no absolute acceleration yet); where it
+// was formed from another (a solution mass), each equation takes MASCOS
+// times ag over its diagonal term of the structure mass.
+void initial_accelerations(const GroundMotion& g, const std::array<float, 3>& ag, float* accel, int lo, int hi,
+                           std::int64_t structure_mass, std::int64_t structure_mdiag);
 
 // Adds the ground vector gv (global X Y Z) projected on every translation
 // that is not constrained to the equations lo..hi of vec (entry 1 at
