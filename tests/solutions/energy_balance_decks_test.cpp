@@ -83,6 +83,9 @@ const BalanceRow kRows[] = {
     // A span load put on and taken off in load steps, on a 3D-BEAM, on an
     // IE3DBEAM and on a plate.
     {"energy_span_load.dat", {1.0, 1.0, 1.0}},
+    // One ground point of 0.1 g at t = 0, then zeros, under a storey: the
+    // ground keeps the pulse's velocity, and the kinetic energy with it.
+    {"bad_ground_first_point.dat", {1.0}},
     // A portal whose beam carries a span load in "SOL" 4, after a "SOL" 1
     // of another structure (whose static load case does no work here).
     {"portal_rotated_joint_axes.dat", {1.0, 1.0}},
