@@ -81,8 +81,8 @@ const BalanceRow kRows[] = {
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
     // A span load put on and taken off in load steps, on a 3D-BEAM, on an
-    // IE3DBEAM and on a plate.
-    {"energy_span_load.dat", {1.0, 1.0, 1.0}},
+    // IE3DBEAM and on a plate, and past the yield of an IE3DBEAM's hinge.
+    {"energy_span_load.dat", {1.0, 1.0, 1.0, 1.0}},
     // One ground point of 0.1 g at t = 0, then zeros, under a storey: the
     // ground keeps the pulse's velocity, and the kinetic energy with it.
     {"bad_ground_first_point.dat", {1.0}},
@@ -168,7 +168,7 @@ TEST(EnergyBalanceByHand, ASpanLoadIsBookedWithTheBeam) {
   const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("energy_span_load.dat")), "span");
   ASSERT_EQ(r.status, 0) << r.console;
   const auto solutions = kvtest::energy_balances_by_solution(r.output);
-  ASSERT_EQ(solutions.size(), 3u);
+  ASSERT_EQ(solutions.size(), 4u);
   constexpr double kHand = 7.0 * 100.0 * 1.0e10 / (288.0 * 3.0e9);
   for (std::size_t s = 0; s < 2; ++s) {
     const auto& b = solutions[s];
@@ -183,6 +183,11 @@ TEST(EnergyBalanceByHand, ASpanLoadIsBookedWithTheBeam) {
   ASSERT_NE(line, std::string::npos);
   EXPECT_EQ(r.output.substr(line, r.output.find('\n', line) - line),
             "  FORCE     1   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00");
+  // The yielded cantilever at factor 3.0 (its step 12): the support holds
+  // 3.0 x wL = 3.0E4 and 3.0 x wL^2/2 = 1.5E6 whatever the hinge did, and
+  // the hinge has done plastic work.
+  EXPECT_NE(r.output.find("RESULTANT OF REACTIONS,   FORCE=  3.0000E+04   MOMENT=  1.5000E+06"), std::string::npos);
+  EXPECT_GT(solutions[3][11].plastic, 0.1 * solutions[3][11].input);
 }
 
 }  // namespace
