@@ -183,6 +183,15 @@ struct Solsta {
   // whose step response differs for that (the beam-column's planes, solved
   // over the whole step) takes it so.
   bool iterating = false;
+  // The element loads in a state determination: the elements take their
+  // span loads' fixed-end forces times element_load_step (1.0 for a load
+  // case of "SOL" 1, the step's load-factor increment in "SOL" 4). Where a
+  // solution steps its load pattern (element_loads_stepped, "SOL" 4), their
+  // energies book the span loads' work too, at the factor
+  // element_load_total they carry after the step.
+  float element_load_step = 1.0f;
+  float element_load_total = 0.0f;
+  bool element_loads_stepped = false;
 };
 Solsta& solsta();
 

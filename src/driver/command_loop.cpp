@@ -87,6 +87,9 @@ bool holds(const std::string& cmd, std::string_view text) { return cmd.find(text
 bool structure_command(Loop& s) {
   set_ctl_logical(kISTOP, false);
   memrst(1, kContrlWords);
+  // A new structure carries no static load case of an earlier one: its loads
+  // would do work in a later time history or static nonlinear solution.
+  stcase() = Stcase{};
   titles().grav = 386.4f;
   std::string title;  // MEMRST has just blanked TITLE1: a null item leaves it blank
   if (!read_item(title)) return false;

@@ -521,8 +521,10 @@ void recover(EleCall& c, const Beam& b) {
       df[i - 1] = sum;
     }
     if (loaded) {
+      // The step's share of the span loads (all of a load case's in "SOL" 1).
+      const float share = kv::solsta().element_load_step;
       const float* qc = q + 12 * static_cast<std::int64_t>(lc - 1);
-      for (int i = 0; i < 12; ++i) df[i] -= qc[i];
+      for (int i = 0; i < 12; ++i) df[i] -= share * qc[i];
     }
     if (nlc > 1) update_envelope(b, df);
     if (kv::trace('A') && c.lecho) end_lines(c, b, lc, du, false);
@@ -593,7 +595,15 @@ void energy(EleCall& c, const Beam& b) {
   const float* d = b.real(kDisp);
   const float* df = b.real(kDF);
   const float* f = b.real(kForce);
-  const float sum = common::end_energy(du, d, df, f, 12);
+  float sum = common::end_energy(du, d, df, f, 12);
+  // The span loads work on the displaced ends too: with theirs the energy is
+  // that of the end deformations, half the ends' elastic forces times them.
+  if (kv::solsta().element_loads_stepped) {
+    Vec12 q{};
+    const QuietLoadMessages quiet;
+    if (load_flag(c, b, 1, q.data()))
+      sum += common::span_load_energy(du, d, q.data(), kv::solsta().element_load_total, 12);
+  }
   c.r1 = sum;
   c.r2 = 0.0f;
   kv::rzm(b.p + b.w(kEnergy)) = sum;

@@ -114,6 +114,12 @@ float end_energy(const float* du, const float* d, const float* df, const float* 
   return sum;
 }
 
+float span_load_energy(const float* du, const float* d, const float* q, float factor, int n) {
+  float sum = 0.0f;
+  for (int i = 0; i < n; ++i) sum += (du[i] + d[i]) * (factor * q[i]) / 2.0f;
+  return sum;
+}
+
 int material_state_words(int ielno, int set) {
   materials::MatCall mc = material_call(ielno, set, materials::kOptNState, 0);
   run_material(mc);

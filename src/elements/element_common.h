@@ -73,6 +73,12 @@ void commit_totals(float* f, float* d, const float* df, const float* du, int n, 
 // precision.
 float end_energy(const float* du, const float* d, const float* df, const float* f, int n);
 
+// The work of an element's span loads on its displaced ends, booked with
+// end_energy: the sum of (d + du)(factor q)/2 with q the span loads'
+// equivalent end loads (the negated fixed-end forces) and factor the load
+// factor the element carries.
+float span_load_energy(const float* du, const float* d, const float* q, float factor, int n);
+
 // Option 12 of an element with an envelope: on a change of type the note and
 // the force heading (heading(title)), then line(i, column i) for every column
 // whose own component is not zero.

@@ -23,7 +23,10 @@ enum IdataWord : int { kLoad = 0, kElem = 1, kGen = 2, kInc = 3, kCode = 4 };
 
 constexpr int kWordLen = 10;  // each of the two words of a record
 
+bool g_quiet = false;
+
 void fef_message(int ielno, std::string_view text) {
+  if (g_quiet) return;
   fio::write(6, "('  ER','ROR CALCULATING FIXED END FORCES FOR ELEMENT #',I6,' ',A,' IS NOT AVAILABLE')", ielno,
              text);
 }
@@ -184,6 +187,10 @@ bool load_applies(const std::int32_t* record, int e) {
   const std::int64_t k = d / inc;
   return k >= 0 && k <= gen;
 }
+
+QuietLoadMessages::QuietLoadMessages() : was_(g_quiet) { g_quiet = true; }
+QuietLoadMessages::~QuietLoadMessages() { g_quiet = was_; }
+bool load_messages_quiet() { return g_quiet; }
 
 void fefrel(float& fa, float& fb, bool rela, bool relb, int kind, int ielno) {
   if (!rela && !relb) return;

@@ -68,6 +68,21 @@ void fefrel(float& fa, float& fb, bool rela, bool relb, int kind, int ielno);
 // 1..nlc is passed over.
 bool bmfef(int ielno, float xl, int irel, const ElementLoadTables& t, int nlc, float* fef);
 
+// While one lives, the fixed-end-force routines (BMFEF, FEFREL and the
+// plate's) print no messages: an element that takes its span loads again for
+// its energies had them printed where its state took them.
+class QuietLoadMessages {
+ public:
+  QuietLoadMessages();
+  ~QuietLoadMessages();
+  QuietLoadMessages(const QuietLoadMessages&) = delete;
+  QuietLoadMessages& operator=(const QuietLoadMessages&) = delete;
+
+ private:
+  bool was_;
+};
+bool load_messages_quiet();
+
 // ELLOAD: reads up to neload element-load records from unit 5 into the tables
 // of CONTRL words 38 and 39, echoes them, stores the number kept as NREAD in
 // CONTRL word 28 (where the drivers read it) and returns it. When at least one

@@ -263,6 +263,19 @@ void check(EleCall& c, const Plate& pl) {
 
 // ---------------------------------------------------------------- options 4-13
 
+// The local joint loads q (FX FY FZ MX MY MZ of each joint) on the plate
+// freedoms, A3' * q.
+void plate_loads(const float* q, float* out) {
+  for (int n = 1; n <= 4; ++n) {
+    const float* jq = q + 6 * (n - 1);
+    out[3 * n - 3] = jq[3];
+    out[3 * n - 2] = jq[4];
+    out[3 * n - 1] = -jq[2];
+    out[12 + 2 * n - 2] = jq[0];
+    out[12 + 2 * n - 1] = jq[1];
+  }
+}
+
 void recover(EleCall& c, const Plate& pl) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
   if (kv::trace('H')) fio::write(6, "(1X,30('='),'PLATE ELEMENT#',I6,1X,30('='))", c.ielno);
@@ -301,16 +314,12 @@ void recover(EleCall& c, const Plate& pl) {
       finc[i] = sum;
     }
     if (loaded) {
-      // FINC - A3' * FEF: the local joint loads onto the plate freedoms.
-      const float* q = fef + static_cast<std::int64_t>(kJointDofs) * (lc - 1);
-      for (int n = 1; n <= 4; ++n) {
-        const float* jq = q + 6 * (n - 1);  // FX FY FZ MX MY MZ of joint n
-        finc[3 * n - 3] -= jq[3];
-        finc[3 * n - 2] -= jq[4];
-        finc[3 * n - 1] += jq[2];
-        finc[12 + 2 * n - 2] -= jq[0];
-        finc[12 + 2 * n - 1] -= jq[1];
-      }
+      // FINC - A3' * FEF: the step's share of the local joint loads (all of a
+      // load case's in "SOL" 1) onto the plate freedoms.
+      std::array<float, kPlateDofs> on_plate{};
+      plate_loads(fef + static_cast<std::int64_t>(kJointDofs) * (lc - 1), on_plate.data());
+      const float share = kv::solsta().element_load_step;
+      for (int i = 0; i < kPlateDofs; ++i) finc[i] -= share * on_plate[static_cast<std::size_t>(i)];
     }
     if (nlc > 1) update_fmax(pl, finc);
     if (c.lecho && common::forces_finite(c.ielno, finc, kPlateDofs)) force_block(nt, pl, c.ielno, lc, finc, dinc);
@@ -337,6 +346,15 @@ void energy(EleCall& c, const Plate& pl) {
   c.r1 = pl.rejected() ? 0.0f
                        : common::end_energy(pl.real(kDInc), pl.real(kDTot), pl.real(kFInc), pl.real(kFTot), kPlateDofs);
   c.r2 = 0.0f;
+  // The span loads' work on the displaced joints, where a solution steps them.
+  if (pl.rejected() || !kv::solsta().element_loads_stepped || kv::ctl(kv::kNELOAD) < 1) return;
+  std::array<float, kJointDofs> q{};
+  const QuietLoadMessages quiet;
+  if (!feflod(c.ielno, pl.length(), pl.width(), element_load_tables(), 1, q.data())) return;
+  std::array<float, kPlateDofs> on_plate{};
+  plate_loads(q.data(), on_plate.data());
+  c.r1 += common::span_load_energy(pl.real(kDInc), pl.real(kDTot), on_plate.data(), kv::solsta().element_load_total,
+                                   kPlateDofs);
 }
 
 void element_loads(EleCall& c, const Plate& pl) {
@@ -448,6 +466,7 @@ void state_size(const EleCall& c, const Plate& pl) {
 }
 
 void fef_message(int ielno, std::string_view text) {
+  if (load_messages_quiet()) return;
   fio::write(6, "('  ER','ROR CALCULATING FIXED END FORCES FOR ELEMENT #',I6,' ',A,' IS NOT AVAILABLE')", ielno,
              text);
 }

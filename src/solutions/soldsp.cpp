@@ -63,6 +63,9 @@ void soldsp(std::string cmdtxt, std::string_view strid, float dtcpu, float ttota
   const Solution& s = kSolutions[static_cast<std::size_t>(nsol)];
   // Element-load records of an earlier solution must not be applied again.
   kv::ctl(kv::kElementLoadWord) = 0;
+  kv::solsta().element_load_step = 1.0f;
+  kv::solsta().element_load_total = 0.0f;
+  kv::solsta().element_loads_stepped = false;
   if (s.clear_rsmeth) kv::solsta().rsmeth = 0.0f;
   if (s.one_load_case) kv::ctl(kv::kNLC) = 1;
   if (s.no_element_loads) kv::ctl(kv::kNELOAD) = 0;

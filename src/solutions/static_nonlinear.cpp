@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/globals.h"
 #include "base/node_tables.h"
@@ -29,23 +30,30 @@ float stiffness_parameter(bool first, std::span<const float> dpload, std::span<c
       if (std::fabs(pr) < std::fabs(ptotal[i])) pr = ptotal[i];
     }
   }
-  float sum = 0.0f;
-  float winc = 0.0f;
+  // The sums and the ratio are formed in double: a load increment of 1E20
+  // on a soft spring has a work beyond the REAL range, which would make SP
+  // undefined (and so a limit point) on a structure that stays linear.
+  double sum = 0.0;
+  double winc = 0.0;
   for (std::size_t i = 0; i < neq; ++i) {
-    const float pr = ref.pr[doftyp[i]];
-    if (pr != 0.0f) {
-      const float q = dpload[i] / pr;
+    const double pr = ref.pr[doftyp[i]];
+    if (pr != 0.0) {
+      const double q = dpload[i] / pr;
       sum += q * q;
     }
-    winc += dudisp[i] * dpload[i];
+    winc += static_cast<double>(dudisp[i]) * dpload[i];
   }
-  const float pnorm = neq > 0 ? std::sqrt(sum / static_cast<float>(neq)) : 0.0f;
+  const double pnorm = neq > 0 ? std::sqrt(sum / static_cast<double>(neq)) : 0.0;
   if (first) {
     ref.pnorm1 = pnorm;
     ref.winc1 = winc;
   }
-  const float r = pnorm / ref.pnorm1;
-  return r * r * std::fabs(ref.winc1) / winc;
+  const double r = pnorm / ref.pnorm1;
+  const double sp = r * r * std::fabs(ref.winc1) / winc;
+  // A finite value beyond the REAL range keeps its sign at the range's end.
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (std::isfinite(sp) && std::fabs(sp) > kLargest) return static_cast<float>(std::copysign(kLargest, sp));
+  return static_cast<float>(sp);
 }
 
 bool passed_limit_point(bool applies_loads, bool support, float sp_prev, float sp, float dfact_prev,

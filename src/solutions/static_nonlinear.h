@@ -26,8 +26,8 @@ void sol04();
 // norm and increment work of step 1.
 struct SpReference {
   std::array<float, 2> pr{};
-  float pnorm1 = 0.0f;
-  float winc1 = 0.0f;
+  double pnorm1 = 0.0;  // in double: the work of a step may pass the REAL range
+  double winc1 = 0.0;
 };
 
 // The stiffness parameter of a step: SP = (PNORM/PNORM1)^2 * WINC1/WINC with

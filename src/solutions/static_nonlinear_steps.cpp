@@ -396,6 +396,10 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   // states, their peaks and events, the totals, the peaks or the energies.
   predicted_reactions(cap);
   if (passed_limit_point_at(applies, dfact_prev, istep)) return Outcome::end_solution;
+  // The elements take the step's share of their span loads.
+  kv::solsta().element_load_step = dfact_;
+  kv::solsta().element_load_total = factor_ + dfact_;
+  kv::solsta().element_loads_stepped = true;
   if (!state_and_report(work, cap, urms, printnow)) return Outcome::abandon;
   add_totals();
   equilibrium_check();

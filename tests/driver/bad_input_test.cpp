@@ -249,6 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
         // would act as a support that takes no reaction; the solution ends.
         BadDeck{"spring_stiffness_sum_static", 2, " *  STIFFNESS MATRIX TERM IS NOT FINITE           *",
                 " *** ERROR IN THE COMMAND AT INPUT LINE    20: SOLUTION ABORTED: STIFFNESS MATRIX TERM IS NOT FINITE"},
+        // One ground point of 0.1 g at t = 0, then zeros: the pulse's impulse
+        // 0.01932 in/s over w = 10 sways the floor 0.001932 in (it swayed
+        // 1.10 in when the first value went unfelt).
+        BadDeck{"ground_first_point", 0,
+                "         2 -1.931996E-03   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00"},
+        // A load step whose work passes the REAL range: a linear structure
+        // has no limit point, the push runs on to 1.36E20 / K = 1.36E18.
+        BadDeck{"stiffness_parameter_overflow", 0,
+                "         2  1.360000E+18   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00"},
         // Two generation steps of -3.4e38 in X: the coordinate of the third
         // node is named, not printed, and the run stops.
         BadDeck{"node_generation_step_huge", 1,

@@ -78,9 +78,19 @@ const BalanceRow kRows[] = {
     {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}, 3},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
+    // A span load put on and taken off in load steps, on a 3D-BEAM, on an
+    // IE3DBEAM and on a plate, and past the yield of an IE3DBEAM's hinge.
+    {"energy_span_load.dat", {1.0, 1.0, 1.0, 1.0}},
+    // One ground point of 0.1 g at t = 0, then zeros, under a storey: the
+    // ground keeps the pulse's velocity, and the kinetic energy with it.
+    {"bad_ground_first_point.dat", {1.0}},
+    // A portal whose beam carries a span load in "SOL" 4, after a "SOL" 1
+    // of another structure (whose static load case does no work here).
+    {"portal_rotated_joint_axes.dat", {1.0, 1.0}},
     // Open: the point element ties its node to the ground, but its force is
-    // no reaction, so the time history's ground work leaves it out.
-    {"energy_point.dat", {1.0, 1.0, 3.0e4, 3.0e4}},
+    // no reaction, so the time history's ground work leaves it out: the
+    // balance of its shaken runs is off, a counted warning.
+    {"energy_point.dat", {1.0, 1.0, 3.0e4, 3.0e4}, 3},
     // The spring models that keep no hysteresis words of their own: one
     // spring driven through +0.4, -0.4, +0.4, 0 in ("SOL" 4), then shaken
     // past yield with ELASTC F ("SOL" 2). MR2 (and HINGE) and LONG_OWJG
@@ -147,16 +157,21 @@ TEST(EnergyBalanceByHand, ElasticTimeHistoryReportsTheSpringsStrainEnergy) {
 
 // Free vibration from an initial velocity of 10 in/s on a mass of 1 with no
 // ground motion: the input is the initial kinetic energy 1 x 10^2 / 2 = 50.0
-// at every step.
+// at every step. Wilson theta 1.4 at a tenth of the period damps the motion
+// by its own numerical damping: 11 % of the energy is gone after one period,
+// 59 % after six, and the solution ends with the warning of a balance off
+// by more than 5 % (status 3).
 TEST(EnergyBalanceByHand, AnInitialVelocityIsInputEnergy) {
   const kvtest::RunResult r =
       run_edited(kvtest::case_path("sol2_free_vibration.dat"), "1000 1 1 F", "10 1 1 F");
-  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.output.find("THE ENERGY BALANCE IS OFF BY MORE THAN 5 %, FIRST AT STEP        10"), std::string::npos);
   const auto b = kvtest::energy_balances(r.output);
   ASSERT_EQ(b.size(), 6u);
   for (const kvtest::EnergyBalance& x : b) EXPECT_NEAR(x.input, 50.0, 1e-4 * 50.0);
 }
 
+<<<<<<< HEAD
 // The driven springs of the table above at steps where the work is known by
 // hand (steps of 1/30 in, every yield and unloading point on a step's end):
 // the elastic share is P^2 / (2 K), K the spring's elastic stiffness, the
@@ -210,4 +225,38 @@ const DrivenEnergy kDriven[] = {
 
 INSTANTIATE_TEST_SUITE_P(Decks, DrivenSpringEnergy, ::testing::ValuesIn(kDriven));
 
+=======
+// A cantilever (L 100, EI 3.0E9) under 10 lb/in put on in four load steps
+// and taken off in two: at factor 1.0 the strain energy of its end
+// deformations is 7 w^2 L^5 / 288 EI = 8.1019 (the equivalent tip loads'
+// work, the input), for the 3D-BEAM and the IE3DBEAM alike, and taken off
+// the 3D-BEAM carries no force again (each step took its own share of the
+// fixed-end forces).
+TEST(EnergyBalanceByHand, ASpanLoadIsBookedWithTheBeam) {
+  const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("energy_span_load.dat")), "span");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto solutions = kvtest::energy_balances_by_solution(r.output);
+  ASSERT_EQ(solutions.size(), 4u);
+  constexpr double kHand = 7.0 * 100.0 * 1.0e10 / (288.0 * 3.0e9);
+  for (std::size_t s = 0; s < 2; ++s) {
+    const auto& b = solutions[s];
+    ASSERT_EQ(b.size(), 6u);
+    EXPECT_NEAR(b[3].elastic, kHand, 1e-4 * kHand);
+    EXPECT_NEAR(b[3].input, kHand, 1e-4 * kHand);
+    EXPECT_NEAR(b[5].elastic, 0.0, 1e-5 * kHand);
+  }
+  const std::size_t off = r.output.find("       OFF        STEP:    6 FACTOR: 0.0000E+00");
+  ASSERT_NE(off, std::string::npos);
+  const std::size_t line = r.output.find("  FORCE     1", off);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(r.output.substr(line, r.output.find('\n', line) - line),
+            "  FORCE     1   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00");
+  // The yielded cantilever at factor 3.0 (its step 12): the support holds
+  // 3.0 x wL = 3.0E4 and 3.0 x wL^2/2 = 1.5E6 whatever the hinge did, and
+  // the hinge has done plastic work.
+  EXPECT_NE(r.output.find("RESULTANT OF REACTIONS,   FORCE=  3.0000E+04   MOMENT=  1.5000E+06"), std::string::npos);
+  EXPECT_GT(solutions[3][11].plastic, 0.1 * solutions[3][11].input);
+}
+
+>>>>>>> h-dynamics
 }  // namespace

@@ -93,6 +93,16 @@ TEST(StiffnessParameter, StepOneAgainstItsLoadIsNegative) {
   EXPECT_FLOAT_EQ(sp_of(false, {10.0f, 2.0f, -10.0f}, {-0.1f, -0.01f, 0.0f}, {20.0f, 4.0f, -20.0f}, ref), -1.0f);
 }
 
+// Increments whose work lies beyond the REAL range (2 x 1E20 x 1E19): a
+// linear structure still has SP = 1.0, at the first step and after it, and a
+// stiffness halved still gives 0.5.
+TEST(StiffnessParameter, WorkBeyondTheRealRangeStaysDefined) {
+  SpReference ref;
+  EXPECT_FLOAT_EQ(sp_of(true, {1.0e20f, 0.0f, -1.0e20f}, {1.0e19f, 0.0f, 0.0f}, {1.0e20f, 0.0f, -1.0e20f}, ref), 1.0f);
+  EXPECT_FLOAT_EQ(sp_of(false, {1.0e20f, 0.0f, -1.0e20f}, {1.0e19f, 0.0f, 0.0f}, {2.0e20f, 0.0f, -2.0e20f}, ref), 1.0f);
+  EXPECT_FLOAT_EQ(sp_of(false, {1.0e20f, 0.0f, -1.0e20f}, {2.0e19f, 0.0f, 0.0f}, {3.0e20f, 0.0f, -3.0e20f}, ref), 0.5f);
+}
+
 struct StartCase {
   const char* name;
   bool applies, support;

@@ -21,6 +21,7 @@
 #include "materials/matdsp.h"
 #include "model/structure_input.h"
 #include "solutions/dynamic/time_history.h"
+#include "support/energy_balance.h"
 #include "support/test_support.h"
 
 namespace {
@@ -330,6 +331,85 @@ TEST(TimeHistory, EnergyBalanceClosesThroughYieldCycles) {
   EXPECT_NEAR(eplas, loops, 0.005 * loops);
   EXPECT_NE(r.output.find("  ** ELEMENT     1 FIRST REACH TO CRITICAL LOAD **"), std::string::npos);
   EXPECT_NE(r.output.find("STRUCTURE DAMAGE INDEX="), std::string::npos);
+}
+
+// The DX of node 2 in each "MAXIMUM DISPLACEMENTS" table of a report.
+std::vector<double> peak_sways(const std::string& out) {
+  std::vector<double> v;
+  for (std::size_t at = out.find("GCS MAXIMUM DISPLACEMENTS"); at != std::string::npos;
+       at = out.find("GCS MAXIMUM DISPLACEMENTS", at + 1)) {
+    const std::size_t row = out.find("\n         2 ", at);
+    if (row == std::string::npos) break;
+    v.push_back(numbers_of(out.substr(row + 1, out.find('\n', row + 1) - row - 1)).at(1));
+  }
+  return v;
+}
+
+// A record that does not start at 0.0 is felt from its first value: the
+// structure starts at rest while the ground accelerates. An undamped
+// oscillator of T = 1 s under 0.1 g held from t = 0 sways to 2 ag / w^2 =
+// 1.9575 in (it felt nothing before); under one point of 0.1 g at t = 0 and
+// zeros after it, the pulse's sway (1/w)|integral ag exp(iwt) dt| =
+// 0.030745 in, and its energy balance closes while the ground keeps the
+// pulse's velocity. A cantilever column whose tip rotation is condensed
+// sways to 2 ag / (3EI/L^3), its rotation starting with the acceleration
+// 3/(2L) of its sway's.
+TEST(TimeHistory, AGroundRecordIsFeltFromItsFirstValue) {
+  const kvtest::RunResult r = run_case("sol2_ground_start.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> sway = peak_sways(r.output);
+  ASSERT_EQ(sway.size(), 3u) << r.output;
+  EXPECT_NEAR(std::fabs(sway[0]), 2.0 * kAmplitude / (4.0 * kPi * kPi), 0.01 * 1.9575);
+  EXPECT_LT(sway[0], 0.0) << "the structure lags behind the ground";
+  EXPECT_NEAR(std::fabs(sway[1]), 0.030745, 0.01 * 0.030745);
+  // A condensed rotation starts with the acceleration its free sway gives it.
+  const double k = 3.0 * 29.0e6 * 1.149 / 1.0e6;
+  EXPECT_NEAR(std::fabs(sway[2]), 2.0 * kAmplitude / k, 0.01 * 0.7731);
+  const std::size_t acc = r.output.rfind("GCS MAXIMUM ACCELERATIONS");
+  ASSERT_NE(acc, std::string::npos);
+  const std::size_t row = r.output.find("\n         2 ", acc);
+  ASSERT_NE(row, std::string::npos);
+  const std::vector<double> a = numbers_of(r.output.substr(row + 1, r.output.find('\n', row + 1) - row - 1));
+  ASSERT_EQ(a.size(), 7u);
+  EXPECT_NEAR(std::fabs(a[6]), 1.5 / 100.0 * kAmplitude, 0.01 * 0.5796);
+  EXPECT_NE(r.output.find("NOTE: THE RECORD STARTS AT  1.0000E-01 G'S, NOT AT 0.0, AT TIME  0.0000E+00: THE "
+                          "STRUCTURE, AT REST, FEELS THE JUMP FROM 0.0 TO IT"),
+            std::string::npos);
+
+  const auto balances = kvtest::energy_balances_by_solution(r.output);
+  ASSERT_EQ(balances.size(), 3u);
+  for (const auto& solution : balances) {
+    double largest = 0.0;
+    for (const kvtest::EnergyBalance& b : solution) largest = std::max(largest, std::fabs(b.input));
+    ASSERT_GT(largest, 0.0);
+    for (const kvtest::EnergyBalance& b : solution)
+      if (std::fabs(b.input) >= 0.01 * largest) {
+        EXPECT_LE(std::fabs(b.error), 1.0) << "input " << b.input;
+      }
+  }
+}
+
+// The linear-acceleration method just past its stability limit (w DT =
+// 3.486 on the column tip's rotation, the limit 2 sqrt(3) = 3.464): the
+// balance holds to 0.3 % up to step 60, then the rotation grows and the
+// balance is -128 % at step 80; the solution ends with a counted warning
+// naming step 80 and the largest error (-3.7E4 % at step 100). The
+// average-acceleration method, stable at any step, closes the balance and
+// ends without it.
+TEST(TimeHistory, ABalanceThatComesApartEndsWithAWarning) {
+  const kvtest::RunResult r = run_case("sol2_balance_off.dat");
+  EXPECT_EQ(r.status, 3) << r.console;
+  const std::size_t at = r.output.find("*** TIME HISTORY: THE ENERGY BALANCE IS OFF BY MORE THAN 5 %, FIRST AT STEP        80");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const std::vector<double> worst = numbers_of(r.output.substr(r.output.find("ERROR:", at) + 6, 12));
+  ASSERT_EQ(worst.size(), 1u);
+  EXPECT_LT(worst[0], -1.0e4);
+  EXPECT_NE(r.console.find("TIME HISTORY: ENERGY BALANCE OFF BY MORE THAN 5 % FROM STEP        80"), std::string::npos)
+      << r.console;
+
+  const kvtest::RunResult a = run_case("sol2_balance_off.dat", "LINEAR 0.0 F F", "AVERAGE 0.0 F F");
+  EXPECT_EQ(a.status, 0) << a.console;
+  EXPECT_EQ(a.output.find("ENERGY BALANCE IS OFF"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- history files

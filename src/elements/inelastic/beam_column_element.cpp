@@ -1125,8 +1125,12 @@ void interaction_update(const EleCall& c, const Member& m) {
 
 // The full member's corrections: the end moments, torsion and axial force
 // first, then shears in equilibrium with the materials' end moments (and
-// with the P-delta of the axial force when there is a geometric stiffness).
-void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdelta, Vec12& corr) {
+// with the P-delta of the axial force when there is a geometric stiffness)
+// and with the span loads the member carries: span (null: none) holds their
+// equivalent end loads (the negated fixed-end forces) at that factor, whose
+// shears less those of their end moments are the simple beam's.
+void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdelta, const float* span,
+                       Vec12& corr) {
   const float l = m.clen();
   float* dfl = m.real(kDfl);
   const float* fl = m.real(kFl);
@@ -1140,10 +1144,19 @@ void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdel
     vz += p * ((ul[8] + dul[8]) - (ul[2] + dul[2])) / l;
     vy -= p * ((ul[7] + dul[7]) - (ul[1] + dul[1])) / l;
   }
-  corr[8] = vz - (fl[8] + dfl[8]);
-  corr[2] = -vz - (fl[2] + dfl[2]);
-  corr[1] = vy - (fl[1] + dfl[1]);
-  corr[7] = -vy - (fl[7] + dfl[7]);
+  // The simple beam's end shears under the span loads (their fixed-end
+  // forces are the negated span values).
+  std::array<float, 4> simple{};  // FY at A, FZ at A, FY at B, FZ at B
+  if (span != nullptr) {
+    simple[0] = -span[1] + (span[5] + span[11]) / l;
+    simple[1] = -span[2] - (span[4] + span[10]) / l;
+    simple[2] = -span[7] - (span[5] + span[11]) / l;
+    simple[3] = -span[8] + (span[4] + span[10]) / l;
+  }
+  corr[8] = vz + simple[3] - (fl[8] + dfl[8]);
+  corr[2] = -vz + simple[1] - (fl[2] + dfl[2]);
+  corr[1] = vy + simple[0] - (fl[1] + dfl[1]);
+  corr[7] = -vy + simple[2] - (fl[7] + dfl[7]);
   for (int i : {9, 3, 2, 8}) dfl[i - 1] += corr[static_cast<std::size_t>(i - 1)];
 }
 
@@ -1206,7 +1219,14 @@ void state(EleCall& c, const Member& m) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
     frame::to_local(t, u.data(), dul);
-    const float* qc = loaded ? q_fef + 12 * static_cast<std::int64_t>(lc - 1) : nullptr;
+    // The step's share of the span loads (all of a load case's in "SOL" 1).
+    Vec12 share{};
+    const float* qc = nullptr;
+    if (loaded) {
+      const float* q = q_fef + 12 * static_cast<std::int64_t>(lc - 1);
+      for (std::size_t i = 0; i < 12; ++i) share[i] = kv::solsta().element_load_step * q[i];
+      qc = share.data();
+    }
     predicted_forces(s, dul, fl, l, pdelta, qc, dfl);
     if (trial_formed) {
       std::copy(dfl, dfl + 12, predicted.begin());
@@ -1252,7 +1272,16 @@ void state(EleCall& c, const Member& m) {
     corr[1] = (corr[5] + corr[11]) / l;
     corr[7] = -corr[1];
   } else {
-    shear_corrections(m, q, kg.form != 0, corr);
+    // The span loads at the factor the member carries after the step (all
+    // of the last load case's outside a stepped pattern).
+    Vec12 span{};
+    if (loaded) {
+      const float* qc = q_fef + 12 * static_cast<std::int64_t>(nlc - 1);
+      const float factor =
+          kv::solsta().element_loads_stepped ? kv::solsta().element_load_total : kv::solsta().element_load_step;
+      for (std::size_t i = 0; i < 12; ++i) span[i] = factor * qc[i];
+    }
+    shear_corrections(m, q, kg.form != 0, loaded ? span.data() : nullptr, corr);
   }
 
   // The corrections carried to the joints are forces the member cannot carry:
@@ -1384,11 +1413,36 @@ constexpr std::array<bool, 12> kChordWork{true, false, false, true, true, true,
 // A plane's bit of its hinges having yielded.
 int yielded_bit(const Plane& pl) { return pl.ca == kMyA ? kMyYieldedBit : kMzYieldedBit; }
 
+// The span loads of a member in a stepped load pattern ("SOL" 4): their
+// equivalent end loads q (the negated fixed-end forces, local), the factor
+// the member carries after the step and the step's share of it. Their work
+// on the displaced ends goes with the end actions into the energies.
+struct SpanLoads {
+  bool loaded = false;
+  float total = 0.0f;
+  float step = 0.0f;
+  Vec12 q{};
+  Vec12 carried{};  // q times total
+  const float* at_total() const { return loaded ? carried.data() : nullptr; }
+};
+
+SpanLoads span_loads(int ielno, const Member& m) {
+  SpanLoads s;
+  s.total = kv::solsta().element_load_total;
+  s.step = kv::solsta().element_load_step;
+  if (!kv::solsta().element_loads_stepped || kv::ctl(kv::kNELOAD) < 1 || m.rejected()) return s;
+  const QuietLoadMessages quiet;
+  s.loaded = bmfef(ielno, m.clen(), 0, element_load_tables(), 1, s.q.data());
+  if (!s.loaded) return s;
+  for (std::size_t i = 0; i < 12; ++i) s.carried[i] = s.total * s.q[i];
+  return s;
+}
+
 // A bending plane's share of the strain energy once its hinges have yielded:
 // its end moments on the member's elastic flexibility. Its end rotations
 // then hold plastic parts, and half the moments times them may even be
 // negative. False (the secant share stands) while no hinge has yielded.
-bool elastic_plane_energy(const Member& m, const Plane& pl, float& energy) {
+bool elastic_plane_energy(const Member& m, const Plane& pl, const float* span, float& energy) {
   if ((m.iw(kElFlag) & yielded_bit(pl)) == 0) return false;
   const HingeModel* h = pair_model(m, pl.ca, pl.cb);
   if (h == nullptr || h->elastic_share == nullptr) return false;
@@ -1399,33 +1453,37 @@ bool elastic_plane_energy(const Member& m, const Plane& pl, float& energy) {
   if (!(det > 0.0f)) return false;
   const int ia = kComponentDof[static_cast<std::size_t>(pl.ca)] - 1;
   const int ib = kComponentDof[static_cast<std::size_t>(pl.cb)] - 1;
-  const float ma = m.real(kFl)[ia] + m.real(kDfl)[ia];
-  const float mb = m.real(kFl)[ib] + m.real(kDfl)[ib];
+  const float ma = m.real(kFl)[ia] + m.real(kDfl)[ia] + (span != nullptr ? span[ia] : 0.0f);
+  const float mb = m.real(kFl)[ib] + m.real(kDfl)[ib] + (span != nullptr ? span[ib] : 0.0f);
   energy = (t.bb * ma * ma - 2.0f * t.ab * ma * mb + t.aa * mb * mb) / (2.0f * det);
   return true;
 }
 
 // The strain energy of the totals (committed plus the step's increments):
 // half the end actions times the end deformations, a yielded bending plane
-// by its elastic share alone (placed at its end-A moment's term).
-float strain_energy(const Member& m) {
+// by its elastic share alone (placed at its end-A moment's term). span (12
+// values or null): the span loads' equivalent end loads at the factor the
+// member carries, whose work on the displaced ends the energy books too, so
+// that it is that of the end actions the deformations take.
+float strain_energy(const Member& m, const float* span) {
   const float* du = m.real(kDul);
   const float* d = m.real(kUl);
   const float* df = m.real(kDfl);
   const float* f = m.real(kFl);
+  const auto action = [&](int i) { return f[i] + df[i] + (span != nullptr ? span[i] : 0.0f); };
   if ((m.iw(kElFlag) & (kMyYieldedBit | kMzYieldedBit)) == 0) {
     float sum = 0.0f;
     for (int i = 0; i < 12; ++i)
-      if (kChordWork[static_cast<std::size_t>(i)]) sum += (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+      if (kChordWork[static_cast<std::size_t>(i)]) sum += (du[i] + d[i]) * action(i) / 2.0f;
     return sum;
   }
   std::array<float, 12> term{};
   for (int i = 0; i < 12; ++i)
-    if (kChordWork[static_cast<std::size_t>(i)]) term[static_cast<std::size_t>(i)] = (du[i] + d[i]) * (f[i] + df[i]) / 2.0f;
+    if (kChordWork[static_cast<std::size_t>(i)]) term[static_cast<std::size_t>(i)] = (du[i] + d[i]) * action(i) / 2.0f;
   if (!m.rejected() && !kv::ctl_true(kv::kELASTC)) {
     for (const Plane& pl : {kMyPlane, kMzPlane}) {
       float e = 0.0f;
-      if (!elastic_plane_energy(m, pl, e)) continue;
+      if (!elastic_plane_energy(m, pl, span, e)) continue;
       term[static_cast<std::size_t>(kComponentDof[static_cast<std::size_t>(pl.ca)] - 1)] = e;
       term[static_cast<std::size_t>(kComponentDof[static_cast<std::size_t>(pl.cb)] - 1)] = 0.0f;
     }
@@ -1453,13 +1511,16 @@ void mark_yielded_planes(const Member& m, const std::array<const HingeModel*, 7>
 }
 
 // The work of the end actions over the step's increments (trapezoidal rule).
-float step_work(const Member& m) {
+float step_work(const Member& m, const SpanLoads& span) {
   const float* du = m.real(kDul);
   const float* df = m.real(kDfl);
   const float* f = m.real(kFl);
+  // The span loads' share at the step's middle.
+  const float mid = span.loaded ? span.total - span.step / 2.0f : 0.0f;
   float sum = 0.0f;
   for (int i = 0; i < 12; ++i)
-    if (kChordWork[static_cast<std::size_t>(i)]) sum += (f[i] + df[i] / 2.0f) * du[i];
+    if (kChordWork[static_cast<std::size_t>(i)])
+      sum += (f[i] + df[i] / 2.0f + mid * span.q[static_cast<std::size_t>(i)]) * du[i];
   return sum;
 }
 
@@ -1554,8 +1615,9 @@ void commit(EleCall& c, const Member& m) {
   // The committed energies: the strain energy of the new totals, and the rest
   // of the work done on the member as plastic (as the energy option found
   // them before the commit).
-  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m);
-  const float ese = strain_energy(m);
+  const SpanLoads span = span_loads(c.ielno, m);
+  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m, span);
+  const float ese = strain_energy(m, span.at_total());
   if (!m.rejected() && (m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   if (m.rejected()) return;
@@ -1657,11 +1719,12 @@ void element_loads(EleCall& c, const Member& m) {
 // work (the record words ESE and PSE, set at the commit) plus the step's,
 // and what the end actions do not hold elastically was dissipated.
 void energy(EleCall& c, const Member& m) {
-  const float ese = strain_energy(m);
+  const SpanLoads span = span_loads(c.ielno, m);
+  const float ese = strain_energy(m, span.at_total());
   c.r1 = ese;
   c.r2 = 0.0f;
   if (kv::ctl_true(kv::kELASTC)) return;
-  c.r2 = m.rw(kEse) + m.rw(kPse) + step_work(m) - ese;
+  c.r2 = m.rw(kEse) + m.rw(kPse) + step_work(m, span) - ese;
 }
 
 // Option 4 of every component's material leaves a state that option 3

@@ -134,27 +134,34 @@ std::array<float, 3> ground_acceleration(const GroundMotion& g, float t) {
   return a;
 }
 
+void project_on_translations(const base::NodeTables& t, int nnode, const float* gv, float* vec, int lo, int hi) {
+  for (int n = 1; n <= nnode; ++n) {
+    const std::int32_t code = t.ncode(n);
+    const int set = t.icos(n);
+    for (int d = 1; d <= 3; ++d) {
+      // A constrained translation carries its master's equation.
+      if (base::code_bit(code, base::kConstrain, d)) continue;
+      const int e = t.id(n, d);
+      if (e < lo || e > hi) continue;
+      float sum = 0.0f;
+      for (int j = 1; j <= 3; ++j)
+        sum += gv[j - 1] * (set >= 1 ? static_cast<float>(t.cos(d, j, set)) : (d == j ? 1.0f : 0.0f));
+      vec[e - 1] += sum;
+    }
+  }
+}
+
 void form_mascos(GroundMotion& g, bool trace) {
   const int neq = g.neq;
   float* e = kv::rptr(g.scratch);
   float* mc = kv::rptr(g.mascos);
-  const base::NodeTables& t = g.nodes;
   for (int j = 1; j <= 3; ++j) {
     float* col = mc + static_cast<std::ptrdiff_t>(j - 1) * neq;
     std::fill(e, e + neq, 0.0f);
     std::fill(col, col + neq, 0.0f);
-    for (int n = 1; n <= g.nnode; ++n) {
-      const std::int32_t code = t.ncode(n);
-      const int set = t.icos(n);
-      for (int d = 1; d <= 3; ++d) {
-        // A constrained translation carries its master's equation.
-        if (base::code_bit(code, base::kConstrain, d)) continue;
-        const int eq = t.id(n, d);
-        if (eq < 1 || eq > neq) continue;
-        const float c = set >= 1 ? static_cast<float>(t.cos(d, j, set)) : (d == j ? 1.0f : 0.0f);
-        e[eq - 1] += c;
-      }
-    }
+    Vec3 unit{};
+    unit[static_cast<std::size_t>(j - 1)] = 1.0f;
+    project_on_translations(g.nodes, g.nnode, unit.data(), e, 1, neq);
     if (g.mass == 0 || g.mass_mdiag == 0) continue;
     const std::int32_t* md = kv::iptr(g.mass_mdiag);
     const kv::SkyReal* m = kv::skyptr(g.mass);
@@ -395,10 +402,10 @@ RecordRead read_record(GroundMotion& g, const GroundControl& c, int i, RecordBuf
   fio::write(kOut, kStatsHeader);
   print_stats("INPUT ACCELERATION  ", sersta(n, g.gdtime, x), g.gtime0);
   if (c.gscale * x[0] != 0.0f) {
-    // The effective load of the first step sees the change from zero to this
-    // value, but the integration starts from the initial conditions.
+    // A record cut from a longer one starts with a sudden jump, which the
+    // structure feels in full: worth a word, as it may not be meant.
     fio::write(kOut, "(5X,'NOTE: THE RECORD STARTS AT',1P,E12.4,' G''S, NOT AT 0.0, AT TIME',E12.4,"
-                     "'; THE JUMP FROM 0.0 TO IT IS NOT FELT BY THE STRUCTURE')",
+                     "': THE STRUCTURE, AT REST, FEELS THE JUMP FROM 0.0 TO IT')",
                x[0], g.gtime0);
   }
   return add_record(g, i, c.gscale, dirc, x, n) ? RecordRead::added : RecordRead::rejected;
@@ -457,12 +464,12 @@ GroundStatus grdacc_read(GroundMotion& g, float t, float tl, bool trace, std::ar
   return GroundStatus::ok;
 }
 
-void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t load,
-                 std::array<float, 3>& dgacc) {
-  g.accelz = 0.0f;
-  const Vec3 at = ground_acceleration(g, t);
-  const Vec3 atl = ground_acceleration(g, tl);
-  for (std::size_t j = 0; j < 3; ++j) dgacc[j] = g.grav * (at[j] - atl[j]);
+namespace {
+
+// The load vector at its ZMATRX index (0: none) takes -MASCOS times dgacc,
+// with the trace of the step's ground change.
+void apply_ground_change(const GroundMotion& g, float t, float tl, bool trace, std::int64_t load,
+                         const std::array<float, 3>& dgacc) {
   if (load == 0) return;
   float* r = kv::rptr(load);
   const float* mc = kv::rptr(g.mascos);
@@ -474,6 +481,45 @@ void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t lo
                      "' DYLOA:   X:',1P,E12.4,'    Y:',E12.4,'      Z:',E12.4)",
                t, tl, g.accelz, sp(dgacc));
     base::prtmat(r, g.neq, 1, "INCRIMENTAL LOAD");
+  }
+}
+
+}  // namespace
+
+void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t load,
+                 std::array<float, 3>& dgacc) {
+  g.accelz = 0.0f;
+  const Vec3 at = ground_acceleration(g, t);
+  const Vec3 atl = ground_acceleration(g, tl);
+  for (std::size_t j = 0; j < 3; ++j) dgacc[j] = g.grav * (at[j] - atl[j]);
+  apply_ground_change(g, t, tl, trace, load, dgacc);
+}
+
+void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, std::array<float, 3>& dgacc) {
+  g.accelz = 0.0f;
+  const Vec3 at = ground_acceleration(g, t);
+  for (std::size_t j = 0; j < 3; ++j) dgacc[j] = g.grav * at[j];
+  apply_ground_change(g, t, tl, trace, load, dgacc);
+}
+
+void initial_accelerations(const GroundMotion& g, const std::array<float, 3>& ag, float* accel, int lo, int hi,
+                           std::int64_t structure_mass, std::int64_t structure_mdiag) {
+  if (ag[0] == 0.0f && ag[1] == 0.0f && ag[2] == 0.0f) return;
+  hi = std::min(hi, g.neq);
+  if (structure_mass == g.mass && structure_mdiag == g.mass_mdiag) {
+    const Vec3 minus{-ag[0], -ag[1], -ag[2]};
+    project_on_translations(g.nodes, g.nnode, minus.data(), accel, lo, hi);
+    return;
+  }
+  if (structure_mass == 0 || structure_mdiag == 0) return;
+  const std::int32_t* md = kv::iptr(structure_mdiag);
+  const kv::SkyReal* m = kv::skyptr(structure_mass);
+  const float* mc = kv::rptr(g.mascos);
+  const std::ptrdiff_t neq = g.neq;
+  for (int i = std::max(lo, 1) - 1; i < hi; ++i) {
+    const float mii = static_cast<float>(m[md[i] - 1]);
+    if (mii == 0.0f) continue;
+    accel[i] -= (mc[i] * ag[0] + mc[i + neq] * ag[1] + mc[i + 2 * neq] * ag[2]) / mii;
   }
 }
 

@@ -72,6 +72,30 @@ GroundStatus grdacc_read(GroundMotion& g, float t, float tl, bool trace, std::ar
 void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t load,
                  std::array<float, 3>& dgacc);
 
+// GRDACC at the start time t of the integration (tl, the previous time, is
+// printed by the trace): the structure starts from equilibrium with the
+// ground acceleration at t. The load vector (ZMATRX index of its entry 1,
+// NEQ REAL words; 0 for none) gets MASCOS times the whole acceleration at t
+// subtracted, the effective earthquake load reached there; dgacc receives
+// GRAV times that acceleration.
+void grdacc_start(GroundMotion& g, float t, float tl, bool trace, std::int64_t load, std::array<float, 3>& dgacc);
+
+// The relative accelerations the ground acceleration ag (GRAV times g's, X Y
+// Z) gives a structure at rest, added to equations lo..hi of accel (entry 1
+// at accel[0]): M a0 = -MASCOS ag. The structure mass (ZMATRX indices of its
+// first value and MDIAG(1)) is the one the integration uses. Where MASCOS
+// was formed from it, a0 is minus ag along every translation, whatever the
+// mass couples (the structure has no absolute acceleration yet); where it
+// was formed from another (a solution mass), each equation takes MASCOS
+// times ag over its diagonal term of the structure mass.
+void initial_accelerations(const GroundMotion& g, const std::array<float, 3>& ag, float* accel, int lo, int hi,
+                           std::int64_t structure_mass, std::int64_t structure_mdiag);
+
+// Adds the ground vector gv (global X Y Z) projected on every translation
+// that is not constrained to the equations lo..hi of vec (entry 1 at
+// vec[0]): the motion of the structure carried rigidly with the ground.
+void project_on_translations(const base::NodeTables& t, int nnode, const float* gv, float* vec, int lo, int hi);
+
 // The three series at time t by linear interpolation, in g's: 0 before
 // GTIME0 and after GTIME0 + NGP*GDTIME; over the interval after the last point
 // the series tapers to zero.

@@ -12,6 +12,7 @@
 #include "elements/element_type.h"
 #include "fio/fio.h"
 #include "materials/material_type.h"
+#include "solutions/dynamic/ground_motion.h"
 #include "solutions/finite_check.h"
 #include "solvers/skyline_products.h"
 
@@ -26,23 +27,9 @@ std::span<const float> six(const float* f) { return std::span<const float>(f, 6)
 
 bool any_nonzero(const float* g) { return g[0] != 0.0f || g[1] != 0.0f || g[2] != 0.0f; }
 
-// Adds the ground vector g (global X Y Z) projected on every translation that
-// is not constrained, for the equations lo..hi of vec (entry 1 at vec[0]).
+// The ground vector g projected on the translations of equations lo..hi.
 void project_on_translations(const StepReport& s, const float* g, float* vec, int lo, int hi) {
-  const base::NodeTables& t = s.nodes;
-  for (int n = 1; n <= s.nnode; ++n) {
-    const std::int32_t code = t.ncode(n);
-    const int set = t.icos(n);
-    for (int d = 1; d <= 3; ++d) {
-      if (base::code_bit(code, base::kConstrain, d)) continue;
-      const int e = t.id(n, d);
-      if (e < lo || e > hi) continue;
-      float sum = 0.0f;
-      for (int j = 1; j <= 3; ++j)
-        sum += g[j - 1] * (set >= 1 ? static_cast<float>(t.cos(d, j, set)) : (d == j ? 1.0f : 0.0f));
-      vec[e - 1] += sum;
-    }
-  }
+  solutions::project_on_translations(s.nodes, s.nnode, g, vec, lo, hi);
 }
 
 void response_table(const char* title, int n, const float* acc, const float* vel, const float* dsp,
@@ -350,6 +337,57 @@ void ductility_checks(int nelem) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr float kBalanceOff = 5.0f;     // per cent
+constexpr double kInputShare = 0.01;    // of the largest input
+
+}  // namespace
+
+void BalanceWatch::note(int istep) {
+  const double einput = kv::ctl_double(kv::kEINPUT);
+  const double err = einput - kv::ctl_double(kv::kESTRN) - kv::ctl_double(kv::kEKIN) -
+                     kv::ctl_double(kv::kEPLAS) - kv::ctl_double(kv::kEDAMP);
+  if (!std::isfinite(einput) || einput == 0.0) return;
+  const double input = std::fabs(einput);
+  largest_ = std::max(largest_, input);
+  const double pct = err / einput * 100.0;
+  if (std::fabs(pct) > kBalanceOff)
+    off_.push_back(Off{istep, input, static_cast<float>(std::clamp(pct, -3.0e38, 3.0e38))});
+  // A step whose input is below the share of the largest so far never counts:
+  // the list is pruned of them as it grows.
+  if (off_.size() >= 2 * kept_ + 64) {
+    std::erase_if(off_, [&](const Off& o) { return o.input < kInputShare * largest_; });
+    kept_ = off_.size();
+  }
+}
+
+void BalanceWatch::report(std::string_view what) {
+  const Off* first = nullptr;
+  float worst = 0.0f;
+  for (const Off& o : off_) {
+    if (o.input < kInputShare * largest_) continue;
+    if (first == nullptr) first = &o;
+    if (std::fabs(o.error) > std::fabs(worst)) worst = o.error;
+  }
+  if (first == nullptr) return;
+  fio::write(kOut,
+             "(/,5X,'*** ',A,': THE ENERGY BALANCE IS OFF BY MORE THAN 5 %, FIRST AT STEP',I10,/,"
+             "5X,'    THE LARGEST RELATIVE ERROR:',1P,E12.4,'%')",
+             what, first->step, worst);
+  // A negative error is energy the integration made, a positive one energy
+  // lost that no element or damping took.
+  if (worst < 0.0f)
+    fio::write(kOut, "(5X,'    THE RESPONSE HOLDS MORE ENERGY THAN WAS PUT IN: IS THE TIME STEP PAST THE METHOD''S "
+                     "STABILITY LIMIT?')");
+  else
+    fio::write(kOut, "(5X,'    ENERGY WAS LOST THAT THE MODEL DOES NOT DISSIPATE: THE METHOD''S OWN DAMPING, OR "
+                     "UNBALANCED FORCES DROPPED; A SHORTER TIME STEP KEEPS IT')");
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("(A,': ENERGY BALANCE OFF BY MORE THAN 5 % FROM STEP',I10,', LARGEST ERROR',1P,E12.4,'%')",
+                             what, first->step, worst));
+}
 
 bool unprinted_ductility_matters() {
   using kv::ctl;

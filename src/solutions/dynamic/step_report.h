@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "base/node_tables.h"
 #include "base/work_array.h"
@@ -94,6 +96,30 @@ struct StepEnergies {
 
 // THPRNT.
 StepEnergies thprnt(const StepReport& s);
+
+// Watches the energy balance of a solution's printed steps: a balance whose
+// relative error passes 5 % at a step whose input energy is at least 1 % of
+// the largest input of the printed steps (measured at the end, so that the
+// small inputs of the first steps, whose errors say little, stay out) ends
+// the solution with a counted warning naming the first such step and the
+// largest error of them.
+class BalanceWatch {
+ public:
+  // The energies of CONTRL as the step report left them at printed step istep.
+  void note(int istep);
+  // The warning, when a balance came apart; what names the solution.
+  void report(std::string_view what);
+
+ private:
+  struct Off {
+    int step;
+    double input;  // |EINPUT|
+    float error;   // per cent
+  };
+  std::vector<Off> off_;  // steps off by more than 5 %, those that may still count
+  std::size_t kept_ = 0;  // off_'s size after its last pruning
+  double largest_ = 0.0;  // the largest |EINPUT| of the printed steps
+};
 
 // Whether the unprinted ductility pass over the elements can change anything
 // after their state determination: false when every element's type and every

@@ -172,6 +172,7 @@ class StepLoop {
   void element_commit(int istep, bool print);
   void condense();
   bool recover();
+  bool condensed_start();
   void reactions();
   void damping_forces();
   void report_step(bool print);
@@ -201,6 +202,7 @@ class StepLoop {
   IntegratorConstants c_;
   LoopState s_;
   GlobalStepMaxima global_;  // the global maxima with rotated joint axes
+  BalanceWatch balance_;     // the energy balances of the printed steps
   std::array<float, 6> scratch6_{};
   // The effective matrix as last built, before its reduction (the traced
   // reduction prints the whole matrix, so it is formed whole there).
@@ -349,7 +351,10 @@ bool StepLoop::set_up() {
     return false;
   }
 
-  grdacc_step(g_, h_.t0, h_.t0 - h_.dt, trace_d_, ctl(kv::kPTOTAL), s_.dgacc);
+  // The structure starts from equilibrium with the ground acceleration at
+  // T0 (the condensed equations take their share with the first reduction).
+  grdacc_start(g_, h_.t0, h_.t0 - h_.dt, trace_d_, ctl(kv::kPTOTAL), s_.dgacc);
+  initial_accelerations(g_, s_.dgacc, vec(kv::kATOTAL), ncond_ + 1, ncf_, h_.m, h_.mmdiag);
   std::int32_t& istop = ctl(kv::kISTOP);
   integrate(h_.method, integrator_call(kIntegratorConstants, false), c_, istop);
   return true;
@@ -388,6 +393,30 @@ bool StepLoop::recover() {
                    ctl(kWords[n]), h_.workv, false, 0, 0, 0, false, 0, 0, 0, istop);
     if (stopped()) return false;
   }
+  return true;
+}
+
+// The condensed equations' share of the initial accelerations that the
+// ground at T0 gave the free ones, from the first reduced stiffness (as a
+// step's increments are recovered). False when the loop must end.
+bool StepLoop::condensed_start() {
+  if (ncond_ == 0 || h_.work1 <= 0) return true;
+  std::array<float, 3> ag{};
+  std::copy_n(kv::ctl_rptr(kv::kGACC), 3, ag.begin());
+  float* w = kv::rptr(h_.work1);
+  std::fill(w, w + neq_, 0.0f);
+  initial_accelerations(g_, ag, w, ncond_ + 1, ncf_, h_.m, h_.mmdiag);
+  if (std::all_of(w, w + neq_, [](float x) { return x == 0.0f; })) return true;
+  const EquationRanges eq{1, ncond_, ncond_ + 1, ncf_};
+  rea_ctn(kSupportDisplacementLoads, false, eq, w, w, neq_, 1, k_, 1.0f, rm_, kv::titles().ldlabl, false, scratch6_);
+  int l1 = 1;
+  int l2 = ncond_;
+  std::int32_t& istop = ctl(kv::kISTOP);
+  solvers::msoll(solvers::kBackSubstitute, false, ncf_, h_.nstk, neq_, 1, l1, l2, h_.kmdiag, h_.k, h_.work1, h_.workv,
+                 false, 0, 0, 0, false, 0, 0, 0, istop);
+  if (stopped()) return false;
+  float* a = vec(kv::kATOTAL);
+  for (int i = 0; i < ncond_; ++i) a[i] += w[i];
   return true;
 }
 
@@ -866,6 +895,7 @@ bool StepLoop::report_energies(int istep, bool print) {
 
   report_step(print);
   if (stopped()) return false;
+  if (print) balance_.note(istep);
 
   const double energies[5] = {kv::ctl_double(kv::kEINPUT), kv::ctl_double(kv::kESTRN), kv::ctl_double(kv::kEPLAS),
                               kv::ctl_double(kv::kEKIN), kv::ctl_double(kv::kEDAMP)};
@@ -952,6 +982,7 @@ bool StepLoop::step(int istep, float t, float tl) {
   step_load(istep, t, tl);
   form_matrices();
   if (!increments()) return false;
+  if (istep == 1 && !condensed_start()) return false;
   element_state();
   const bool balanced = equilibrium();
   // What the elements' materials noted in the pass the step keeps.
@@ -1011,6 +1042,7 @@ void StepLoop::run() {
   materials::hold_pass_notes(false);
   kv::solsta().iterating = false;
   report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
+  balance_.report("TIME HISTORY");
 
   ClosingReports c;
   c.neq = neq_;
