@@ -1,0 +1,89 @@
+// Guided columns of segmented members shaken by a 1 Hz sine past yield, at
+// several time steps: the members take each step in equilibrium with the
+// time history's corrections, so the sway settles as the step shrinks, onto
+// the values of an independent fibre model (the R/C column) or the value the
+// step sizes converge to (the moment-curvature column).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+// The deck at time step dt: the integration step and the step count (2 s).
+std::string deck_at(const char* name, double dt) {
+  std::string deck = kvtest::read_file(kvtest::case_path(name));
+  const std::string step = "\n0.0 0.01 2.00 386.4\n", count = "\n1 0 201 F\n";
+  const std::size_t at = deck.find(step), at_count = deck.find(count);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_NE(at_count, std::string::npos);
+  char line[64];
+  std::snprintf(line, sizeof line, "\n0.0 %g 2.00 386.4\n", dt);
+  deck.replace(at, step.size(), line);
+  std::snprintf(line, sizeof line, "\n1 0 %d F\n", static_cast<int>(std::lround(2.0 / dt)) + 1);
+  return deck.replace(deck.find(count), count.size(), line);
+}
+
+// Node 2's DX at every printed step, and the largest of each half cycle.
+std::vector<double> half_cycle_peaks(const std::string& out) {
+  std::vector<double> peaks;
+  std::istringstream in(out);
+  bool table = false;
+  double peak = 0.0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("GCS DISPLACEMENTS") != std::string::npos) {
+      table = true;
+      continue;
+    }
+    if (!table) continue;
+    std::istringstream l(line);
+    std::vector<double> v;
+    for (double x = 0.0; l >> x;) v.push_back(x);
+    if (v.size() != 7 || v[0] != 2.0) continue;
+    table = false;
+    const double x = v[1];
+    if (peak != 0.0 && (x > 0.0) != (peak > 0.0)) {
+      peaks.push_back(peak);
+      peak = 0.0;
+    }
+    if (std::fabs(x) > std::fabs(peak)) peak = x;
+  }
+  if (peak != 0.0) peaks.push_back(peak);
+  return peaks;
+}
+
+TEST(MemberGuidedSine, RcColumnFollowsTheFibreModelAtEveryStep) {
+  const double reference[] = {-0.484, 0.693, -0.958, 0.953};
+  for (double dt : {0.01, 0.005, 0.0025}) {
+    SCOPED_TRACE(dt);
+    const auto r = kvtest::run_deck(deck_at("rc_member_sol2_guided_sine.dat", dt), "rc_sine", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::vector<double> peaks = half_cycle_peaks(r.output);
+    ASSERT_GE(peaks.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(peaks[k], reference[k], (k == 0 ? 0.05 : 0.10) * std::fabs(reference[k])) << "half cycle " << k + 1;
+    }
+  }
+}
+
+TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
+  // Before, one pass a step: 2.86 in at DT 0.01 and 3.10 in at 0.005.
+  const double converged = 3.367;
+  for (const auto& [dt, within] : {std::pair{0.01, 0.05}, std::pair{0.005, 0.03}}) {
+    SCOPED_TRACE(dt);
+    const auto r = kvtest::run_deck(deck_at("mc_end_member_sol2_guided_sine.dat", dt), "mc_sine", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    double largest = 0.0;
+    for (double p : half_cycle_peaks(r.output)) largest = std::max(largest, std::fabs(p));
+    EXPECT_NEAR(largest, converged, within * converged);
+  }
+}
+
+}  // namespace
