@@ -98,11 +98,15 @@ Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t
   Mat12 rtskr{};
   Mat12 kt{};
   Mat12d ktd{};
+  // T turns each end's translations and rotations by the segment frame: its
+  // only terms are the four 3 x 3 blocks on its diagonal, so a product term
+  // takes the three q of its column's (row's) block; the others add zeros.
+  auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int r = 1; r <= 12; ++r) {
     for (int c = 1; c <= 12; ++c) {
       float s = 0.0f;
       double sd = 0.0;
-      for (int q = 1; q <= 12; ++q) {
+      for (int q = block(c); q < block(c) + 3; ++q) {
         s += at(k, r, q) * at(t, q, c);
         sd += kd[(q - 1) * 12 + r - 1] * static_cast<double>(at(t, q, c));
       }
@@ -114,7 +118,7 @@ Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t
     for (int c = 1; c <= 12; ++c) {
       float s = 0.0f;
       double sd = 0.0;
-      for (int q = 1; q <= 12; ++q) {
+      for (int q = block(r); q < block(r) + 3; ++q) {
         s += at(t, q, r) * at(kt, q, c);
         sd += static_cast<double>(at(t, q, r)) * ktd[(c - 1) * 12 + q - 1];
       }
@@ -150,6 +154,9 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   }
   s.nsky = nstk;
   auto d = [&](int r, int col) -> double& { return ad[(col - 1) * ndof + (r - 1)]; };
+  // The pivot row's non-zero terms: a segment couples only its two joints,
+  // so most of a row beyond its band is zero and adds nothing.
+  int nonzero[kMaxDof];
   for (int p = 1; p <= ndof - 12; ++p) {
     const double piv = d(p, p);
     if (piv == 0.0) {
@@ -157,10 +164,14 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
                  c.ielno, p);
       return false;
     }
-    for (int r = p + 1; r <= ndof; ++r) {
+    int count = 0;
+    for (int col = p + 1; col <= ndof; ++col) {
+      if (d(p, col) != 0.0) nonzero[count++] = col;
+    }
+    for (int q = 0; q < count; ++q) {
+      const int r = nonzero[q];
       const double f = d(p, r) / piv;
-      if (f == 0.0) continue;
-      for (int col = r; col <= ndof; ++col) d(r, col) -= f * d(p, col);
+      for (int k = q; k < count; ++k) d(r, nonzero[k]) -= f * d(p, nonzero[k]);
     }
   }
   // The reduced rows and the condensed block back into the profile.
@@ -641,8 +652,13 @@ namespace {
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
 // The internal joints are in balance when what is left there is within this
-// fraction of the largest segment end force (moment) of its kind.
-inline constexpr float kInternalTolerance = 1.0e-4f;
+// fraction of what the segments carry. While the solution carries its
+// unbalance (UNBAL T) the end forces take what is left condensed onto the
+// ends (its first-order share) and the next step starts from it, so a
+// looser balance costs nothing measurable; a solution that drops its
+// unbalance would lose what is left, so there it is small.
+inline constexpr float kInternalTolerance = 5.0e-2f;
+inline constexpr float kInternalToleranceDropped = 1.0e-3f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -794,7 +810,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !kv::solsta().iterating) break;
     if ((kv::ctl(kv::kISTOP) & 1) != 0) break;
     const float unbalance = internal_unbalance(m, ndof);
-    if (unbalance <= kInternalTolerance) break;
+    if (unbalance <= (carried ? kInternalTolerance : kInternalToleranceDropped)) break;
     if (unbalance < last || cuts == kMaxCuts) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
