@@ -776,6 +776,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // would pile that share up at the joints step after step (a pinned end
   // would take a growing moment), so the member then drops its own as well.
   const bool carried = kv::solsta().unbal;
+  // Whether the step loop brings this step into equilibrium: the time
+  // history always does when it iterates, the static loop only while it
+  // carries its unbalance (with UNBAL F it takes each step in one pass).
+  constexpr int kTimeHistory = 2;
+  const bool balanced_steps = kv::solsta().iterating && (carried || kv::ctl(kv::kNSOL) == kTimeHistory);
   // What a later pass starts from again: the end increments and the words
   // the determination changes outside the member's record.
   float ends[12];
@@ -807,7 +812,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // the step's end increments.
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given);
-    if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !kv::solsta().iterating) break;
+    if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
     if ((kv::ctl(kv::kISTOP) & 1) != 0) break;
     const float unbalance = internal_unbalance(m, ndof);
     if (unbalance <= (carried ? kInternalTolerance : kInternalToleranceDropped)) break;

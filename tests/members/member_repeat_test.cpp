@@ -147,9 +147,11 @@ class Member : public memtest::MemberOutputTest {
 
   void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit, bool iterating = false) {
     SetUp();
-    // An iterating step loop: the member balances its internal joints by
-    // passes from the committed state within each determination.
+    // An iterating step loop that carries its unbalance: the member
+    // balances its internal joints by passes from the committed state within
+    // each determination.
     kv::solsta().iterating = iterating;
+    kv::solsta().unbal = iterating;
     read_and_set_up(rc);
     for (float u : rc.committed) {
       state(u);
@@ -161,6 +163,7 @@ class Member : public memtest::MemberOutputTest {
     commit();
     after_commit = picture();
     kv::solsta().iterating = false;
+    kv::solsta().unbal = false;
     TearDown();
   }
 
