@@ -87,3 +87,31 @@ TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemberGuidedSine, RcColumnWithoutHardeningStopsWhereItsSectionLosesAxialStiffness) {
+  // The same column with bars that do not harden: once the base section's
+  // bars yield with its concrete open through the depth, its axial strain is
+  // undetermined, and the solution says so at every step size (near 0.64 s),
+  // never reporting crushing, fracture or a runaway.
+  for (double dt : {0.01, 0.005}) {
+    SCOPED_TRACE(dt);
+    std::string deck = deck_at("rc_member_sol2_guided_sine.dat", dt);
+    const std::string hardening = " 3 0.01 0 1.5E6";
+    deck.replace(deck.find(hardening), hardening.size(), " 3 0.0 0 1.5E6");
+    const auto r = kvtest::run_deck(deck, "rc_sine_epp", 300);
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.console.find(": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)"), std::string::npos)
+        << r.console;
+    for (const char* failure : {"REACHES ULTIMATE", "CANNOT CARRY", "NO. OF ITER", "BEYOND"}) {
+      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
+    }
+    const std::size_t at = r.console.find("AT STEP");
+    ASSERT_NE(at, std::string::npos);
+    const double t = std::stod(r.console.substr(at + 7)) * dt;
+    EXPECT_NEAR(t, 0.64, 0.03);
+  }
+}
+
+}  // namespace
