@@ -735,6 +735,11 @@ const SectionFamily* section_family(int type) { return families().find(type); }
 
 }  // namespace stability
 
+bool ele12_repeatable(std::int64_t p) {
+  (void)p;
+  return kv::ctl(kv::kNSOL) == kTimeHistory;
+}
+
 void ele12(EleCall& c) {
   const Record r = record(c);
   switch (c.iopt) {

@@ -28,6 +28,7 @@
 // them (register_section_family) from the member library's registration.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -165,15 +166,21 @@ inline constexpr int kPackedWords = 78;
 
 }  // namespace stability
 
-// Type 12 in the element registry.
-// Its state can be determined again within a step, but it is not marked
-// repeatable yet: an R/C section that cracks in the step does not follow the
-// tangent its trial state gives closely enough for a step loop's corrections
-// to converge in every step. A model with a member takes each step in one
-// pass.
+// Whether the step loop of the running solution may determine a member's
+// state again within a step (see kStabilityType).
+bool ele12_repeatable(std::int64_t p);
+
+// Type 12 in the element registry. A member determines its state from its
+// committed state and the step's end increments, its internal joints in
+// equilibrium, so a step loop may take it again within a step. The time
+// history does; the static nonlinear solution still takes a model with a
+// member one pass a step: its loop would count a second time, in the
+// reactions of a step that it corrects, what a member left at a support in
+// an earlier step that needed no correction.
 inline constexpr ElementType kStabilityType{
     .code = 12, .keyword = "STABILITY", .nrinp = stability::kInputValues, .nwords = stability::kRecordWords,
     .driver = ele12, .lm = stability::kLm, .nhyst = stability::kNh, .base = stability::kBase,
-    .element_loads = true, .no_geometric = true, .profile_all_terms = true};
+    .element_loads = true, .no_geometric = true, .profile_all_terms = true, .repeatable_state = true,
+    .repeatable_at = ele12_repeatable};
 
 }  // namespace elements

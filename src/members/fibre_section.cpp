@@ -208,6 +208,10 @@ EntryState::EntryState(std::span<const SegTable> rows, std::span<float* const> w
 }
 
 void EntryState::restore() const {
+  if (untouched_) {
+    untouched_ = false;
+    return;
+  }
   const std::vector<float>& c = entry_words(0);
   std::size_t w = 0;
   for (const SegTable& r : rows_) {

@@ -280,6 +280,9 @@ class EntryState {
   std::span<float* const> words_;
   int iseg_;
   int nump_;
+  // Nothing has moved the section since the copy: the first pass needs no
+  // restore.
+  mutable bool untouched_ = true;
 };
 
 }  // namespace members

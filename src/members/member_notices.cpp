@@ -87,4 +87,27 @@ void keep_committed(float* prop) {
   std::copy(prop + 1, prop + n + 1, prop + n + 1);
 }
 
+namespace {
+struct Restartable {
+  int ielno = 0;
+  float* prop = nullptr;
+};
+Restartable& restartable() {
+  static Restartable r;
+  return r;
+}
+}  // namespace
+
+void begin_restartable(int ielno, float* prop) { restartable() = {ielno, prop}; }
+
+void end_restartable() { restartable() = {}; }
+
+bool restart_member() {
+  const Restartable& r = restartable();
+  if (r.prop == nullptr || own_record_words(r.prop) == 0) return false;
+  restore_committed(r.prop);
+  hold_notices(r.ielno);
+  return true;
+}
+
 }  // namespace members

@@ -49,4 +49,14 @@ std::int64_t own_record_words(const float* prop);
 void restore_committed(float* prop);
 void keep_committed(float* prop);
 
+// The member whose state an element is determining (its set's words), so
+// that the member rule can take its state from the committed one again
+// within the determination (another pass of its own equilibrium): the set's
+// working words back from the committed copy, and what the earlier pass held
+// to tell dropped. Outside an element's determination there is none, and
+// restart_member() returns false.
+void begin_restartable(int ielno, float* prop);
+void end_restartable();
+bool restart_member();
+
 }  // namespace members

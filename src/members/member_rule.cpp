@@ -98,11 +98,15 @@ Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t
   Mat12 rtskr{};
   Mat12 kt{};
   Mat12d ktd{};
+  // T turns each end's translations and rotations by the segment frame: its
+  // only terms are the four 3 x 3 blocks on its diagonal, so a product term
+  // takes the three q of its column's (row's) block; the others add zeros.
+  auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int r = 1; r <= 12; ++r) {
     for (int c = 1; c <= 12; ++c) {
       float s = 0.0f;
       double sd = 0.0;
-      for (int q = 1; q <= 12; ++q) {
+      for (int q = block(c); q < block(c) + 3; ++q) {
         s += at(k, r, q) * at(t, q, c);
         sd += kd[(q - 1) * 12 + r - 1] * static_cast<double>(at(t, q, c));
       }
@@ -114,7 +118,7 @@ Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t
     for (int c = 1; c <= 12; ++c) {
       float s = 0.0f;
       double sd = 0.0;
-      for (int q = 1; q <= 12; ++q) {
+      for (int q = block(r); q < block(r) + 3; ++q) {
         s += at(t, q, r) * at(kt, q, c);
         sd += static_cast<double>(at(t, q, r)) * ktd[(c - 1) * 12 + q - 1];
       }
@@ -150,6 +154,9 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   }
   s.nsky = nstk;
   auto d = [&](int r, int col) -> double& { return ad[(col - 1) * ndof + (r - 1)]; };
+  // The pivot row's non-zero terms: a segment couples only its two joints,
+  // so most of a row beyond its band is zero and adds nothing.
+  int nonzero[kMaxDof];
   for (int p = 1; p <= ndof - 12; ++p) {
     const double piv = d(p, p);
     if (piv == 0.0) {
@@ -157,10 +164,14 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
                  c.ielno, p);
       return false;
     }
-    for (int r = p + 1; r <= ndof; ++r) {
+    int count = 0;
+    for (int col = p + 1; col <= ndof; ++col) {
+      if (d(p, col) != 0.0) nonzero[count++] = col;
+    }
+    for (int q = 0; q < count; ++q) {
+      const int r = nonzero[q];
       const double f = d(p, r) / piv;
-      if (f == 0.0) continue;
-      for (int col = r; col <= ndof; ++col) d(r, col) -= f * d(p, col);
+      for (int k = q; k < count; ++k) d(r, nonzero[k]) -= f * d(p, nonzero[k]);
     }
   }
   // The reduced rows and the condensed block back into the profile.
@@ -449,8 +460,21 @@ bool reduce_internal_loads(const MemberArrays& m, const MemberState& s, const st
 // Internal displacements through the reduced matrix of the last call; the
 // totals and the segments' end increments DGLO follow.
 void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, const DofTable& dof,
-                    std::int32_t* md, int ndof, bool carried) {
+                    std::int32_t* md, int ndof, bool carried, const float* given) {
   s.nsky = md[ndof] - 1;
+  if (given != nullptr) {
+    // A later pass of the member's equilibrium: its internal increments.
+    for (int k = 1; k <= ndof - 12; ++k) m.xv(k) = given[k - 1];
+    for (int k = ndof - 11; k <= ndof; ++k) m.xv(k) = m.dinc(k);
+    for (int k = 1; k <= ndof; ++k) {
+      m.dinc(k) = m.xv(k);
+      m.dtot(k) += m.dinc(k);
+    }
+    for (int i = 1; i <= m.nseg; ++i) {
+      for (int k = 1; k <= 12; ++k) m.dglo(i, k) = m.dinc(dof(i, k));
+    }
+    return;
+  }
   // The one-pass rule leaves the internal joints out of balance by what the
   // last call's segment forces did not carry (FINT there); that unbalance
   // loads them now, so that it is corrected rather than piled up step after
@@ -623,24 +647,39 @@ void member_end_forces(const MemberArrays& m, const MemberWords& w, const Member
 
 }  // namespace
 
-void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
-                  const MemberFamily& family, const MemberCall& c, std::array<float, 12>& p) {
+namespace {
+
+// Passes of a member's own equilibrium within one state determination.
+inline constexpr int kMaxEquilibriumPasses = 25;
+// The internal joints are in balance when what is left there is within this
+// fraction of what the segments carry. While the solution carries its
+// unbalance (UNBAL T) the end forces take what is left condensed onto the
+// ends (its first-order share) and the next step starts from it, so a
+// looser balance costs nothing measurable; a solution that drops its
+// unbalance would lose what is left, so there it is small.
+inline constexpr float kInternalTolerance = 5.0e-2f;
+inline constexpr float kInternalToleranceDropped = 1.0e-3f;
+// Passes that bring the unbalance no lower than half the best before them
+// end the passes: the rest is the rounding of the single-precision forces.
+inline constexpr int kStalledPasses = 3;
+// Halvings of a correction that leaves more unbalance than it found.
+inline constexpr int kMaxCuts = 4;
+
+// One pass of the state determination from the record as it stands: the
+// internal increments solved through the last call's reduced matrix (or
+// `given`), the segments, the stiffness parameter and the condensation. The
+// caller gets back whether the condensation gave a usable matrix.
+bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, const MemberFamily& family,
+                const MemberCall& c, std::int32_t* md, bool carried, const float* given) {
   const int n = m.nseg;
   const int ndof = 6 * n + 6;
   s.ncall = s.ncall < 5 ? s.ncall + 1 : 5;
   const DofTable dof = member_dof_table(n);
-  std::int32_t md[kMaxDof + 1];
   for (int k = 1; k <= ndof + 1; ++k) md[k - 1] = static_cast<std::int32_t>(m.mdr(k));
   for (int k = 1; k <= ndof; ++k) m.xv(k) = 0.0f;
   for (int k = 0; k < ndof * ndof; ++k) m.asat.p[k] = 0.0f;
   ends_to_centroid(m, w, family, c, ndof);
-  // The internal unbalance is carried while the solution carries the joints'
-  // (UNBAL T): the end forces then hold the member's share of it, which the
-  // joints take up at the next step. A solution that drops its unbalance
-  // would pile that share up at the joints step after step (a pinned end
-  // would take a growing moment), so the member then drops its own as well.
-  const bool carried = kv::solsta().unbal;
-  solve_internal(m, s, c, dof, md, ndof, carried);
+  solve_internal(m, s, c, dof, md, ndof, carried, given);
 
   DoubleStiffness ad(ndof);
   SegTable floca{nullptr, n};
@@ -673,6 +712,137 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.trace) trace_eeasat(m);
   }
   save_tables(m, dof, md, ndof);
+  return condensed;
+}
+
+// What the internal joints are left with, as a fraction of what the segments
+// carry: translations against the largest segment end force or end moment
+// over the segment's length (the shears that moments make carry the rounding
+// of those moments), rotations against the largest end moment.
+float internal_unbalance(const MemberArrays& m, int ndof) {
+  float force = 0.0f, moment = 0.0f, shear = 0.0f;
+  for (int i = 1; i <= m.nseg; ++i) {
+    for (int k = 1; k <= 12; ++k) {
+      const float f = std::fabs(m.fglo(i, k));
+      if ((k - 1) % 6 >= 3) {
+        moment = std::max(moment, f);
+        shear = std::max(shear, f / m.slen(i));
+      } else {
+        force = std::max(force, f);
+      }
+    }
+  }
+  force = std::max(force, shear);
+  float worst = 0.0f;
+  for (int k = 1; k <= ndof - 12; ++k) {
+    const float scale = (k - 1) % 6 >= 3 ? moment : force;
+    const float left = std::fabs(m.fint(k));
+    if (left == 0.0f) continue;
+    worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
+  }
+  return worst;
+}
+
+// The correction of the internal increments that the pass just condensed
+// gives for what its internal joints are left with (end increments held),
+// added to the pass's own. False without a usable matrix.
+bool internal_correction(const MemberArrays& m, MemberState& s, const std::int32_t* md, int ndof,
+                         float* increments) {
+  for (int k = 1; k <= ndof; ++k) m.rv(k) = k <= ndof - 12 ? -m.fint(k) : 0.0f;
+  if (!reduce_internal_loads(m, s, md, ndof)) return false;
+  for (int k = 1; k <= ndof; ++k) m.xv(k) = 0.0f;
+  int l1 = 1, l2 = ndof - 12;
+  if (solvers::gauss(solvers::kGaussSolveIntoW, false, ndof, s.nsky, ndof, 1, l1, l2, md, m.asath, m.rv.p,
+                     m.xv.p) != solvers::SolveStatus::ok) {
+    return false;
+  }
+  for (int k = 1; k <= ndof - 12; ++k) {
+    if (!std::isfinite(m.xv(k))) return false;
+  }
+  for (int k = 1; k <= ndof - 12; ++k) increments[k - 1] = m.dinc(k) + m.xv(k);
+  return true;
+}
+
+}  // namespace
+
+void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
+                  const MemberFamily& family, const MemberCall& c, std::array<float, 12>& p) {
+  const int n = m.nseg;
+  const int ndof = 6 * n + 6;
+  std::int32_t md[kMaxDof + 1];
+  // The internal unbalance is carried while the solution carries the joints'
+  // (UNBAL T): the end forces then hold the member's share of it, which the
+  // joints take up at the next step. A solution that drops its unbalance
+  // would pile that share up at the joints step after step (a pinned end
+  // would take a growing moment), so the member then drops its own as well.
+  const bool carried = kv::solsta().unbal;
+  // Whether the step loop brings this step into equilibrium: the time
+  // history always does when it iterates, the static loop only while it
+  // carries its unbalance (with UNBAL F it takes each step in one pass).
+  constexpr int kTimeHistory = 2;
+  const bool balanced_steps = kv::solsta().iterating && (carried || kv::ctl(kv::kNSOL) == kTimeHistory);
+  // What a later pass starts from again: the end increments and the words
+  // the determination changes outside the member's record.
+  float ends[12];
+  for (int k = 1; k <= 12; ++k) ends[k - 1] = m.dinc(k);
+  const MemberState entry = s;
+  const float flp = c.state != nullptr ? *c.state : 0.0f;
+  const float flp2 = c.state2 != nullptr ? *c.state2 : 0.0f;
+  float increments[kMaxDof], base[kMaxDof], correction[kMaxDof];
+  // The segments' stiffness of the pass the corrections start from (the
+  // words of SKS).
+  float stiffness[144 * kMaxSegments];
+  const std::size_t sks_words = static_cast<std::size_t>(144 * n);
+  const int nint = ndof - 12;
+  const float* given = nullptr;
+  bool condensed = false;
+  float last = INFINITY;
+  int cuts = 0, stalled = 0;
+  // The internal joints are brought into balance by passes from the
+  // committed state while the step loop brings its steps into equilibrium
+  // (a step taken in one pass, or a rule called on its own, takes one pass
+  // and leaves the unbalance to the next step, as it always did). A pass
+  // after the first takes the internal increments that the tangent of the
+  // pass before corrects, and its segments take the forces they do not get
+  // from their sections by that pass's segment stiffness, not the committed
+  // one: the forces are then those of the tangent handed back, and the
+  // corrections converge. A correction that leaves more unbalance than it
+  // found is cut in half (a section that turns back onto another branch).
+  // The end forces and tangent are those of the member in equilibrium for
+  // the step's end increments.
+  for (int pass = 1;; ++pass) {
+    condensed = state_pass(m, w, s, family, c, md, carried, given);
+    if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
+    if ((kv::ctl(kv::kISTOP) & 1) != 0) break;
+    const float unbalance = internal_unbalance(m, ndof);
+    if (unbalance <= (carried ? kInternalTolerance : kInternalToleranceDropped)) break;
+    if (unbalance < last || cuts == kMaxCuts) {
+      // This pass stands: the next corrects it.
+      stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
+      if (stalled == kStalledPasses) break;
+      last = unbalance;
+      cuts = 0;
+      if (!internal_correction(m, s, md, ndof, increments)) break;
+      for (int k = 0; k < nint; ++k) {
+        base[k] = m.dinc(k + 1);
+        correction[k] = increments[k] - base[k];
+      }
+      std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+    } else {
+      ++cuts;
+      for (int k = 0; k < nint; ++k) {
+        correction[k] *= 0.5f;
+        increments[k] = base[k] + correction[k];
+      }
+    }
+    if (!restart_member()) break;
+    for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1];
+    std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    s = entry;
+    if (c.state != nullptr) *c.state = flp;
+    if (c.state2 != nullptr) *c.state2 = flp2;
+    given = increments;
+  }
   member_end_forces(m, w, s, c, ndof, carried && condensed, md, p);
 }
 

@@ -142,6 +142,7 @@ struct MemberCall {
   int ielno = 0;
   bool trace = false;
   float* state = nullptr;  // the limit word FLP (material state word 98)
+  float* state2 = nullptr; // a family's second limit word (99), where it keeps one
 };
 
 // Set-up of the member on a cleared record whose sections are set up (mesh

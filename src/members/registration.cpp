@@ -20,9 +20,11 @@ constexpr MemberType kMemberTypes[] = {
 void begin_state(int ielno, float* prop) {
   restore_committed(prop);
   hold_notices(ielno);
+  begin_restartable(ielno, prop);
 }
 
 void end_state(int ielno, bool ends) {
+  end_restartable();
   if (ends) emit_notices(ielno);
   release_notices();
 }

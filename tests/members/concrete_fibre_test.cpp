@@ -139,15 +139,53 @@ TEST(ConcreteFibre, CoreBeyondUltimateStrainAndSpliceStrain) {
 
 TEST(ConcreteFibre, ReturnToZeroStrainIsAReversal) {
   // From (-0.001, -3200) straight back to a strain of exactly 0: the fibre
-  // unloads on the line of slope Ec instead of keeping -3200 at zero strain.
+  // unloads on the line of slope Ec instead of keeping -3200 at zero strain;
+  // that line passes the tensile strength 400 at -0.001 + 3600 / 4.0E6, so
+  // the fibre ends the step cracked there, not at +800.
   ConcreteFibre f = virgin();
   float et = 0.0f;
   concrete_fibre(f, -0.001f, -0.001f, core_law(), et);
   concrete_fibre(f, 0.0f, 0.001f, core_law(), et);
-  EXPECT_EQ(f.fstate, cs::kUnloading);
-  EXPECT_NEAR(f.stress, 800.0f, 0.1f);
+  EXPECT_EQ(f.fstate, cs::kCrackedAfter);
+  EXPECT_EQ(f.stress, 0.0f);
+  EXPECT_NEAR(f.e1, -0.0001f, 1e-9f);
   EXPECT_FLOAT_EQ(f.e2, -0.001f);
   EXPECT_FLOAT_EQ(f.c53, -3200.0f);
+}
+
+TEST(ConcreteFibre, StressIsContinuousInTheStepsStrain) {
+  // Each start state taken by one step to strains just either side of a
+  // point where its rule changes: the stresses differ by no more than the
+  // steepest slope (Ec) times the gap (the drop of the tensile strength
+  // where a fibre cracks is the law's own). Before, a reversal from compression
+  // that stopped short of zero strain kept a tension beyond the strength,
+  // and a crack closed past E2 within one step stayed at zero stress.
+  const ConcreteLaw law = core_law();
+  struct Case {
+    const char* path;
+    std::vector<float> before;  // strains that lead to the start state
+    float point;                // the strain either side of which the step ends
+  };
+  const std::vector<Case> cases = {
+      {"reversal from -0.001 across zero strain", {-0.001f}, 0.0f},
+      {"crack without history closed across zero", {0.0005f}, 0.0f},
+      {"crack after compression closed across E2", {-0.001f, 0.0005f}, -0.001f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ConcreteFibre start = virgin();
+    float eps0 = 0.0f, et = 0.0f;
+    for (float e : c.before) {
+      concrete_fibre(start, e, e - eps0, law, et);
+      eps0 = e;
+    }
+    const float gap = 2.0e-7f;
+    ConcreteFibre lo = start, hi = start;
+    concrete_fibre(lo, c.point - gap, c.point - gap - eps0, law, et);
+    concrete_fibre(hi, c.point + gap, c.point + gap - eps0, law, et);
+    EXPECT_LE(std::fabs(hi.stress - lo.stress), law.ec * 2.0f * gap * 1.01f + 0.01f)
+        << lo.stress << " " << hi.stress;
+  }
 }
 
 // ------------------------------------------------------------- section level

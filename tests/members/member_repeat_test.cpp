@@ -8,6 +8,7 @@
 // the commit again the same words, lines and fault counts. One set of each
 // section family, past yield and reversed.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -144,8 +145,13 @@ class Member : public memtest::MemberOutputTest {
     return p;
   }
 
-  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit) {
+  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit, bool iterating = false) {
     SetUp();
+    // An iterating step loop that carries its unbalance: the member
+    // balances its internal joints by passes from the committed state within
+    // each determination.
+    kv::solsta().iterating = iterating;
+    kv::solsta().unbal = iterating;
     read_and_set_up(rc);
     for (float u : rc.committed) {
       state(u);
@@ -156,6 +162,8 @@ class Member : public memtest::MemberOutputTest {
     after_state = picture();
     commit();
     after_commit = picture();
+    kv::solsta().iterating = false;
+    kv::solsta().unbal = false;
     TearDown();
   }
 
@@ -230,6 +238,16 @@ TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrement) {
   expect_same(once_commit, twice_commit, "after the commit");
 }
 
+TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIterating) {
+  const RepeatCase& rc = GetParam();
+  Member once, twice;
+  Picture once_state, once_commit, twice_state, twice_commit;
+  once.run(rc, false, once_state, once_commit, true);
+  twice.run(rc, true, twice_state, twice_commit, true);
+  expect_same(once_state, twice_state, "after the state");
+  expect_same(once_commit, twice_commit, "after the commit");
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, MemberRepeat, testing::ValuesIn(repeat_cases()),
                          [](const testing::TestParamInfo<RepeatCase>& i) { return std::string(i.param.name); });
 
@@ -262,6 +280,40 @@ TEST(MemberRepeatRows, YieldLeavesTheTrialTangentAndTheReportToTheCommit) {
   EXPECT_EQ(out.find("REACHES FIRST YIELD", first + 1), std::string::npos);
   EXPECT_EQ(m.committed()[sway], m.trial()[sway]);
   m.TearDown();
+}
+
+}  // namespace
+
+namespace {
+
+// The passes do run while the loop iterates: a member taken
+// past yield in one determination ends elsewhere than the one pass, and in
+// the guided (double-curvature) member both ends carry the same moment.
+TEST(MemberRepeatRows, IteratingPassesBalanceTheInternalJoints) {
+  // Three segments: the internal joints at the thirds are not balanced by
+  // symmetry once the end segments yield.
+  const std::string steel = std::string("STABILITY1 3") + (kStability1 + 12);
+  const std::string mc = std::string("MOMCURVA2 3") + (kMomCurv2 + 11);
+  const RepeatCase rows[] = {{"Stability1", 12, steel.c_str(), {0.3f}, 0.0f, 1.2f},
+                             {"MomCurv2", 180, mc.c_str(), {0.1f}, 0.0f, 0.8f}};
+  for (const RepeatCase& rc : rows) {
+    SCOPED_TRACE(rc.name);
+    Member one, passes;
+    Picture one_state, one_commit, passes_state, passes_commit;
+    one.run(rc, false, one_state, one_commit, false);
+    passes.run(rc, false, passes_state, passes_commit, true);
+    EXPECT_NE(one_state.p, passes_state.p);
+    float largest = 0.0f;
+    int k = 0;
+    for (int i : {3, 4, 5}) {
+      if (std::fabs(passes_state.p[static_cast<std::size_t>(i)]) > largest) {
+        largest = std::fabs(passes_state.p[static_cast<std::size_t>(i)]);
+        k = i;
+      }
+    }
+    ASSERT_GT(largest, 0.0f);
+    EXPECT_NEAR(std::fabs(passes_state.p[static_cast<std::size_t>(k + 6)]), largest, 2e-3f * largest);
+  }
 }
 
 }  // namespace

@@ -146,13 +146,11 @@ TEST(RcCrushingDeck, EndTurnedPastCrushingCarriesTheLoadWithinTheSectionPeak) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat")),
                                   "rc_crushing", 120);
   // The base crushes and its bars reach their ultimate strain, yet every
-  // section finds the strain that carries its axial force: no failed passes.
-  // The one counted warning says that the crushed section keeps its last
-  // rigidities (status 3).
-  ASSERT_EQ(r.status, 3) << r.console;
+  // section finds the strain that carries its axial force: no failed passes,
+  // and no section without stiffness (its cracks close onto the envelope).
+  ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(r.console.find("NO. OF ITER"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find("AN R/C SECTION HAS NO STIFFNESS LEFT"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find("0 ERROR AND     1 WARNING MESSAGES"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
   EXPECT_NE(r.output.find("REACHES ULTIMATE CONCRETE COMPRESSION STRAIN"), std::string::npos);
 
   const std::vector<Step> steps = printed_steps(r.output, "ROTATE");

@@ -67,9 +67,9 @@ const BalanceRow kRows[] = {
     {"energy_ie3dbeam.dat", kClose},
     {"energy_mr_end.dat", kClose},
     {"energy_stability.dat", kClose},
-    // Shaken past yield, a cracked section's axial passes miss the axial
-    // force its restrained ends give it at two steps: a counted warning.
-    {"energy_rc_member.dat", kClose, 3},
+    // Shaken past yield: its cracks close onto the concrete's envelope
+    // within a step, and every section's axial passes converge.
+    {"energy_rc_member.dat", kClose, 0},
     // Open: a moment-curvature member shaken past yield does not close (its
     // balance is off by up to tens of per cent at 0.01 s and at 0.002 s
     // alike, with UNBAL T and F); the steel member of the same deck shape does.

@@ -103,13 +103,21 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
         }
       }
       if (-eps >= kSpliceStrain) ev.splice_strain = true;
-    } else if (eps <= 0.0f && de > 0.0f) {
-      // Reversal from compression; a strain that lands exactly on zero is one
-      // too, so that the fibre does not keep its compression stress there.
+    } else if (de > 0.0f && (eps <= 0.0f || eps - de < 0.0f)) {
+      // Reversal from compression (a strain that lands exactly on zero is one
+      // too, so that the fibre does not keep its compression stress there).
+      // The unloading line reaches the tensile strength within the step as it
+      // would in two: the fibre cracks there, whether the step ends short of
+      // zero strain or beyond it, so that its stress is a continuous function
+      // of the step's strain.
       f.e2 = eps - de;
       f.c53 = f.stress;
       f.fstate = cs::kUnloading;
       reload(f, de, law, et);
+      if (f.stress > 0.0f && f.stress < f.c51)
+        f.fstate = cs::kTensionAfter;
+      else if (f.stress > 0.0f)
+        crack(f, law.ec, cs::kCrackedAfter, et);
     } else if (eps > 0.0f && eps < f.e1) {
       f.e2 = 0.0f;
       f.c53 = 0.0f;
@@ -143,9 +151,14 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
       if (f.stress > 0.0f && f.stress >= f.c51) crack(f, law.ec, after ? cs::kCrackedAfter : cs::kCracked, et);
     }
   } else if (state == cs::kCrackedAfter || state == cs::kCracked) {
+    // A crack that closes past E2 within the step is back at the envelope,
+    // as it would be in two steps: the stress follows the strain without a
+    // jump, and no fibre rests below E2 with the stress of an open crack.
     if (eps >= f.e1) {
       f.stress = 0.0f;
       et = kNoStiffness;
+    } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
+      back_to_envelope(f, eps, law, et, ev);
     } else if (de <= 0.0f && state == cs::kCrackedAfter) {
       f.fstate = cs::kClosingAfter;
       et = closing_slope(f);
@@ -155,6 +168,8 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
       f.fstate = cs::kClosing;
       et = kNoStiffness;
       f.stress = 0.0f;
+    } else {
+      et = kNoStiffness;
     }
   } else if (state == cs::kClosingAfter) {
     const float s = closing_slope(f);
@@ -179,6 +194,8 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
       f.fstate = cs::kCracked;
     } else if (eps <= f.e2 && de < 0.0f) {
       envelope(f, eps, law, et);
+    } else {
+      et = kNoStiffness;
     }
   } else if (state == cs::kCrushed) {
     et = kNoStiffness;

@@ -217,6 +217,7 @@ void hyst17(int iopt, float* prop, const RcMemberRecord& rec, MemberState& s, co
   mc.ielno = c.ielno;
   mc.trace = c.trace;
   mc.state = c.flp;
+  mc.state2 = c.flp2;
   const RcSectionParams params = rc_section_params(prop, *fslap, c.ielno, c.trace);
 
   if (iopt == 3) {

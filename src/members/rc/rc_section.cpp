@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/globals.h"
@@ -22,6 +23,25 @@ constexpr int kFlagCoreStrain = 8;
 constexpr int kFlagDeadSection = 20;    // once-flag of the "no stiffness" warning
 constexpr float kDeadFraction = 1.0e-6f;  // of the set-up EA: below it the section has no stiffness left
 constexpr int kFlags = 20;
+
+// A section whose bars have yielded without hardening while its concrete is
+// open through the depth has no axial stiffness: no axial strain is its own,
+// and a solution that went on would pick one at random (or none). The
+// solution ends after this step, with the member, segment and step named
+// in the output file and on the console, and with what to change.
+void end_without_axial_stiffness(int ielno, int iseg, int end) {
+  if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
+  tell_held();
+  const int istep = kv::solsta().istep;
+  kv::ctl(kv::kISTOP) |= 1;
+  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+                "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING WHILE "
+                "ITS CONCRETE IS OPEN: ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0)')",
+             ielno, iseg, end == 0 ? std::string() : fio::format("(' END',I2)", end), istep);
+  kv::note_fault(kv::Fault::solution_error,
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)')", ielno, iseg, istep));
+}
 
 struct SteelRange {
   int first = 1;
@@ -277,6 +297,7 @@ struct RcSection::Passes {
   bool setup;
   EntryState entry;
   float beta_entry;
+  mutable float last_ea = 0.0f;
 
   float beta_prev() const { return sec.a_.beta[iseg - 1]; }
   std::size_t at(int k) const {
@@ -302,7 +323,21 @@ struct RcSection::Passes {
     if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular) sec.core_strain(iseg);
     for (int k = 1; k <= nump; ++k) add_fibre(s, a.et[k - 1] * a.area[k - 1], a.u[k - 1], a.v[k - 1]);
     ea = s.ea0;
+    last_ea = ea;
     for (int k = 1; k <= nump; ++k) axial += a.stress[at(k)] * a.area[k - 1];
+  }
+
+  // Bars without hardening and no fibre left with stiffness while the
+  // section is lengthened (open, not crushed): its axial strain is
+  // undetermined (told by the section, not as failed passes).
+  bool no_axial_stiffness() const {
+    const RcSectionArrays& a = sec.a_;
+    if (setup || sec.p_.prop[kRATIO3] > 0.0f) return false;
+    const std::size_t c4 = static_cast<std::size_t>(iseg - 1) + static_cast<std::size_t>(3) * a.nseg;
+    if (last_ea >= kDeadFraction * a.rigid[c4]) return false;
+    float lengthening = 0.0f;
+    for (int k = 0; k < a.nump; ++k) lengthening += a.strain[k] * a.area[k];
+    return lengthening > 0.0f;
   }
 
   void axes_found(const SectionSums& s, const PrincipalAxes& ax) const {
@@ -350,6 +385,7 @@ struct RcSection::Passes {
   void trial(bool on) const { sec.trial_ = on; }
 
   void warn_passes(int count, float daxial) const {
+    if (no_axial_stiffness()) return;
     if (end == 0) {
       warn_axial_passes(sec.p_.ielno, iseg, count, daxial, &sec.a_.lsonce[kFlagAxialPasses - 1]);
     } else {
@@ -391,7 +427,11 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   rule.search_span = *p_.esu > 0.0f ? *p_.esu : 0.09f;
   const AxialPassResult pr = axial_passes(view, call, rule);
   const PrincipalAxes& ax = pr.ax;
-  if (pr.unreachable) end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
+  if (view.no_axial_stiffness()) {
+    end_without_axial_stiffness(p_.ielno, iseg, end);
+  } else if (pr.unreachable) {
+    end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
+  }
 
   const OriginMoments m = origin_moments(ax, nump, [this, &view](int k) {
     return FibreForce{a_.u[k - 1], a_.v[k - 1], a_.stress[view.at(k)] * a_.area[k - 1]};
@@ -415,7 +455,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     r.ea = rigid[col(1)];
     r.eiu = rigid[col(2)];
     r.eiv = rigid[col(3)];
-    if (a_.lsonce[kFlagDeadSection - 1] == 0.0f) {
+    if (a_.lsonce[kFlagDeadSection - 1] == 0.0f && !view.no_axial_stiffness()) {
       post({[](const Notice& n) {
               fio::write(6, "(' **** WARNING: STABILITY ELEMENT',I5,' SEG. ',I5,' AT STEP=',A,"
                             "': THE SECTION HAS NO STIFFNESS LEFT; ITS LAST RIGIDITIES ARE KEPT')",

@@ -1,0 +1,117 @@
+// Guided columns of segmented members shaken by a 1 Hz sine past yield, at
+// several time steps: the members take each step in equilibrium with the
+// time history's corrections, so the sway settles as the step shrinks, onto
+// the values of an independent fibre model (the R/C column) or the value the
+// step sizes converge to (the moment-curvature column).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+// The deck at time step dt: the integration step and the step count (2 s).
+std::string deck_at(const char* name, double dt) {
+  std::string deck = kvtest::read_file(kvtest::case_path(name));
+  const std::string step = "\n0.0 0.01 2.00 386.4\n", count = "\n1 0 201 F\n";
+  const std::size_t at = deck.find(step), at_count = deck.find(count);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_NE(at_count, std::string::npos);
+  char line[64];
+  std::snprintf(line, sizeof line, "\n0.0 %g 2.00 386.4\n", dt);
+  deck.replace(at, step.size(), line);
+  std::snprintf(line, sizeof line, "\n1 0 %d F\n", static_cast<int>(std::lround(2.0 / dt)) + 1);
+  return deck.replace(deck.find(count), count.size(), line);
+}
+
+// Node 2's DX at every printed step, and the largest of each half cycle.
+std::vector<double> half_cycle_peaks(const std::string& out) {
+  std::vector<double> peaks;
+  std::istringstream in(out);
+  bool table = false;
+  double peak = 0.0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("GCS DISPLACEMENTS") != std::string::npos) {
+      table = true;
+      continue;
+    }
+    if (!table) continue;
+    std::istringstream l(line);
+    std::vector<double> v;
+    for (double x = 0.0; l >> x;) v.push_back(x);
+    if (v.size() != 7 || v[0] != 2.0) continue;
+    table = false;
+    const double x = v[1];
+    if (peak != 0.0 && (x > 0.0) != (peak > 0.0)) {
+      peaks.push_back(peak);
+      peak = 0.0;
+    }
+    if (std::fabs(x) > std::fabs(peak)) peak = x;
+  }
+  if (peak != 0.0) peaks.push_back(peak);
+  return peaks;
+}
+
+TEST(MemberGuidedSine, RcColumnFollowsTheFibreModelAtEveryStep) {
+  const double reference[] = {-0.484, 0.693, -0.958, 0.953};
+  for (double dt : {0.01, 0.005, 0.0025}) {
+    SCOPED_TRACE(dt);
+    const auto r = kvtest::run_deck(deck_at("rc_member_sol2_guided_sine.dat", dt), "rc_sine", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::vector<double> peaks = half_cycle_peaks(r.output);
+    ASSERT_GE(peaks.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(peaks[k], reference[k], (k == 0 ? 0.05 : 0.10) * std::fabs(reference[k])) << "half cycle " << k + 1;
+    }
+  }
+}
+
+TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
+  // Before, one pass a step: 2.86 in at DT 0.01 and 3.10 in at 0.005.
+  const double converged = 3.367;
+  for (const auto& [dt, within] : {std::pair{0.01, 0.05}, std::pair{0.005, 0.03}}) {
+    SCOPED_TRACE(dt);
+    const auto r = kvtest::run_deck(deck_at("mc_end_member_sol2_guided_sine.dat", dt), "mc_sine", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    double largest = 0.0;
+    for (double p : half_cycle_peaks(r.output)) largest = std::max(largest, std::fabs(p));
+    EXPECT_NEAR(largest, converged, within * converged);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemberGuidedSine, RcColumnWithoutHardeningStopsWhereItsSectionLosesAxialStiffness) {
+  // The same column with bars that do not harden: once the base section's
+  // bars yield with its concrete open through the depth, its axial strain is
+  // undetermined, and the solution says so at every step size (near 0.64 s),
+  // never reporting crushing, fracture or a runaway.
+  for (double dt : {0.01, 0.005}) {
+    SCOPED_TRACE(dt);
+    std::string deck = deck_at("rc_member_sol2_guided_sine.dat", dt);
+    const std::string hardening = " 3 0.01 0 1.5E6";
+    deck.replace(deck.find(hardening), hardening.size(), " 3 0.0 0 1.5E6");
+    const auto r = kvtest::run_deck(deck, "rc_sine_epp", 300);
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.console.find(": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)"), std::string::npos)
+        << r.console;
+    for (const char* failure : {"REACHES ULTIMATE", "CANNOT CARRY", "NO. OF ITER", "BEYOND"}) {
+      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
+    }
+    const std::size_t at = r.console.find("AT STEP");
+    ASSERT_NE(at, std::string::npos);
+    const double t = std::stod(r.console.substr(at + 7)) * dt;
+    EXPECT_NEAR(t, 0.64, 0.03);
+  }
+}
+
+}  // namespace
