@@ -171,7 +171,6 @@ TEST(EnergyBalanceByHand, AnInitialVelocityIsInputEnergy) {
   for (const kvtest::EnergyBalance& x : b) EXPECT_NEAR(x.input, 50.0, 1e-4 * 50.0);
 }
 
-<<<<<<< HEAD
 // The driven springs of the table above at steps where the work is known by
 // hand (steps of 1/30 in, every yield and unloading point on a step's end):
 // the elastic share is P^2 / (2 K), K the spring's elastic stiffness, the
@@ -225,7 +224,6 @@ const DrivenEnergy kDriven[] = {
 
 INSTANTIATE_TEST_SUITE_P(Decks, DrivenSpringEnergy, ::testing::ValuesIn(kDriven));
 
-=======
 // A cantilever (L 100, EI 3.0E9) under 10 lb/in put on in four load steps
 // and taken off in two: at factor 1.0 the strain energy of its end
 // deformations is 7 w^2 L^5 / 288 EI = 8.1019 (the equivalent tip loads'
@@ -258,5 +256,4 @@ TEST(EnergyBalanceByHand, ASpanLoadIsBookedWithTheBeam) {
   EXPECT_GT(solutions[3][11].plastic, 0.1 * solutions[3][11].input);
 }
 
->>>>>>> h-dynamics
 }  // namespace
