@@ -6,7 +6,6 @@
 // the converged one, the tube's settles as the step halves.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -28,39 +27,61 @@ kvtest::RunResult run_text(const std::string& deck, const std::string& tag) {
 
 std::string case_text(const std::string& name) { return kvtest::read_file(kvtest::case_path(name)); }
 
+// Where a force report names its step, and the line of element 1's axial
+// force (tension positive) in it.
+struct ForceLines {
+  std::regex head;     // its group 1 is the label of the load-step record
+  std::regex line;
+  std::size_t column;  // of the force among the line's numbers
+};
+
+// A BRACE element: element, load, nodes, force.
+const ForceLines& brace_lines() {
+  static const ForceLines k{std::regex(R"(BRACE FORCES\.\.\. +(\S+) +STEP:)"),
+                            std::regex(R"(^ {9}1 {4}1 +AXIAL +1 +2 )"), 4};
+  return k;
+}
+
+// An IE3DBEAM: the step's label line, then its end J's force along the axis.
+const ForceLines& ie3dbeam_lines() {
+  static const ForceLines k{std::regex(R"(^ +(\S+) +STEP: +\d+ FACTOR:)"),
+                            std::regex(R"(^ +FORCE +2 )"), 1};
+  return k;
+}
+
 // The committed force of element 1 at every step, by the label of the
 // load-step record the step belongs to.
-std::map<std::string, std::vector<double>> forces_by_label(const std::string& out) {
-  static const std::regex kHead(R"(BRACE FORCES\.\.\. +(\S+) +STEP:)");
-  static const std::regex kLine(R"(^ {9}1 {4}1 +AXIAL +1 +2 )");
+std::map<std::string, std::vector<double>> forces_by_label(const std::string& out,
+                                                           const ForceLines& k = brace_lines()) {
   std::map<std::string, std::vector<double>> f;
   std::string label;
   for (const std::string& l : lines_of(out)) {
     std::smatch m;
-    if (std::regex_search(l, m, kHead)) {
+    if (std::regex_search(l, m, k.head)) {
       label = m[1];
-    } else if (!label.empty() && std::regex_search(l, kLine)) {
-      f[label].push_back(numbers_of(l).at(4));  // element, load, nodes, force
+    } else if (!label.empty() && std::regex_search(l, k.line)) {
+      f[label].push_back(numbers_of(l).at(k.column));
       label.clear();
     }
   }
   return f;
 }
 
-// The runs of a driven deck, each of four legs labelled run + 1..4 with n
+// The runs of a driven deck, each of its legs labelled run + 1, 2, ... with n
 // steps in the first and 2n in the others: each leg ends at its hand value
 // (within rel of it), and no step of the legs named passes the load floor.
 void expect_legs(const std::string& out, const std::vector<std::pair<std::string, int>>& runs,
-                 const std::array<double, 4>& ends, double rel, double floor,
-                 const std::vector<std::string>& floor_legs) {
-  const auto f = forces_by_label(out);
+                 const std::vector<double>& ends, double rel, double floor,
+                 const std::vector<std::string>& floor_legs, const ForceLines& k = brace_lines()) {
+  const auto f = forces_by_label(out, k);
+  const std::string last = std::to_string(ends.size());
   for (const auto& [run, n] : runs) {
     SCOPED_TRACE(run);
-    ASSERT_EQ(f.count(run + "4"), 1u);
+    ASSERT_EQ(f.count(run + last), 1u);
     ASSERT_EQ(f.at(run + "1").size(), static_cast<std::size_t>(n));
-    ASSERT_EQ(f.at(run + "4").size(), static_cast<std::size_t>(2 * n));
-    for (int leg = 1; leg <= 4; ++leg) {
-      const double end = ends[static_cast<std::size_t>(leg - 1)];
+    ASSERT_EQ(f.at(run + last).size(), static_cast<std::size_t>(2 * n));
+    for (std::size_t leg = 1; leg <= ends.size(); ++leg) {
+      const double end = ends[leg - 1];
       EXPECT_NEAR(f.at(run + std::to_string(leg)).back(), end, rel * std::fabs(end)) << leg;
     }
     for (const std::string& leg : floor_legs) {
@@ -160,6 +181,29 @@ TEST(LocbklDeck, DrivenThroughTwoCyclesEndsEachLegAtItsHandValueAtAnyStep) {
   ASSERT_EQ(r.status, 0) << r.console;
   expect_legs(r.output, {{"A", 12}, {"B", 24}, {"C", 48}},
               {36.0000376, -5.623563, 22.130258, -5.613076}, 1.0e-5, -7.2, {"2", "4"});
+}
+
+// The tube as the axial set of an IE3DBEAM column (the member's length,
+// KEFF 1): E 3.0E7, A 10, R 2, YS 50000, L 100: KE 3.0E6, PY 5.0E5, DY 1/6,
+// KL/R = 50 below CC, so it buckles at -PY; its top driven to -0.3, +0.3,
+// -0.3 (H = 1.8):
+// - leg 1 buckles at H = -1 and runs along A-B, sAB = -0.85/4, to H = -1.8:
+//   PY (-1 + 0.2125 x 0.8) = -415,000, and grows: G = (0.55 x 0.3/40 +
+//   0.0002 x 0.09) 1.4 puts E at HE = 4.48012, D at (-1.047166, 0.280587),
+//   HH at -2.095055, sDE = 0.1301566;
+// - leg 2 turns on A-B above HH and goes up the elastic line onto D-E:
+//   PY (1 + sDE (1.8 - HE)) = 325,582.35;
+// - leg 3 turns on D-E above where D-E meets the elastic line through A
+//   (H = 0.479), counts cycle 2 and unloads on KE; it buckles at -0.2 PY at
+//   H = 0.948835 (A moves there, sAB = 0.05/-5.948835) and runs along A-B to
+//   H = -1.8: PY (-0.2 + sAB (-1.8 - 0.948835)) = -88,448.01.
+// The same at 12 and 48 steps for each 0.3 in (one pass gave -444,161 and
+// -422,507 at the end of leg 1).
+TEST(LocbklDeck, BeamColumnAxialTubeEndsEachLegAtItsHandValueAtAnyStep) {
+  const kvtest::RunResult r = run_text(case_text("ie3dbeam_tube_driven.dat"), "ie3dbeam_tube_driven");
+  ASSERT_EQ(r.status, 0) << r.console;
+  expect_legs(r.output, {{"A", 12}, {"B", 48}}, {-415000.0, 325582.35, -88448.01}, 1.0e-5, -5.0e5,
+              {"1"}, ie3dbeam_lines());
 }
 
 // Shaken, the tube buckles, yields in tension, turns and is pushed far past C
