@@ -2,9 +2,9 @@
 // tube. Everything is worked in the normalised plane H = D/DY, V = P/PY
 // (tension positive), where an elastic branch has slope 1. One call of the
 // rule classifies a trial point, resets the force at a change of branch and
-// sets the tangent for the next step. The brace's state determination calls
-// it piece by piece along the step, each piece ending where the brace's
-// branch ends; the tube calls it once with the element's predicted force.
+// sets the tangent for the next step. The state determination of either model
+// calls it piece by piece along the step, each piece ending where the
+// member's branch ends.
 #include "materials/brace.h"
 
 #include <algorithm>
@@ -376,10 +376,10 @@ struct RuleContext {
 
 // Rule 1: elastic between the buckling load and the yield force.
 void elastic_rule(RuleContext& c) {
-  // A brace that unloads from the plateau starts a hair above PY (the
+  // A member that unloads from the plateau starts a hair above PY (the
   // plateau's small tangent): going down it is elastic, and only a step that
   // loads reaches the plateau again (else each short step would count a cycle).
-  const bool yields = c.p >= c.py && (c.tube || c.dd > 0.0f);
+  const bool yields = c.p >= c.py && c.dd > 0.0f;
   if (c.p >= c.pcr && !yields) {
     c.k = c.ke;
     c.ku = c.ke;
@@ -824,14 +824,14 @@ void envelope_init(MatCall& c, EnvelopeModel model) {
 
 namespace {
 
-// The words whose change marks an event of the brace's law: another branch or
-// tangent, a new cycle, an elastic branch begun inside the envelope, the
-// buckling or elongation code.
-bool branch_changed(const float* a, const float* b) {
-  for (const int w : {kK, kRule, kCycle, kInner, kEvent}) {
+// The words whose change marks an event of the law: another branch or
+// tangent, a new cycle, an elastic branch begun inside the envelope, and for
+// the brace the buckling or elongation code (the tube has no such word).
+bool branch_changed(EnvelopeModel model, const float* a, const float* b) {
+  for (const int w : {kK, kRule, kCycle, kInner}) {
     if (a[w] != b[w]) return true;
   }
-  return false;
+  return model == EnvelopeModel::brace && a[kEvent] != b[kEvent];
 }
 
 // A step crosses a few events at most; one that keeps finding them takes its
@@ -841,15 +841,16 @@ constexpr int kMaxPieces = 16;
 // step of where it is.
 constexpr int kHalvings = 40;
 
-// The brace's step from its committed state (the trial copy holds it when the
-// element calls) to d. The force goes from the step's start along the branch
-// the brace is on; where that branch ends inside the step (buckling, tension
-// yield, a turn, a corner of the envelope) the step is split there and the
-// rest goes on from that point along the next branch. The rule's laws decide
-// every branch, so the trial is a function of the committed state and the
-// step's whole increment, whatever force the element predicted.
-void brace_step_pieces(MatCall& c, const EnvelopeProps& pr) {
+// The member's step from its committed state (the trial copy holds it when
+// the element calls) to d. The force goes from the step's start along the
+// branch the member is on; where that branch ends inside the step (buckling,
+// tension yield, a turn, a corner of the envelope) the step is split there
+// and the rest goes on from that point along the next branch. The rule's laws
+// decide every branch, so the trial is a function of the committed state and
+// the step's whole increment, whatever force the element predicted.
+void step_pieces(MatCall& c, EnvelopeModel model, const EnvelopeProps& pr) {
   float* s = state_words(c);
+  const int nstate = nstate_of(model);
   std::array<float, kNState + 1> probe{};
   float* t = probe.data();
   float dcur = c.dl;
@@ -858,10 +859,9 @@ void brace_step_pieces(MatCall& c, const EnvelopeProps& pr) {
   // One call of the rule from the point reached to d: on the copy t quietly
   // (a probe), or on the trial copy itself.
   const auto call = [&](float d, float* w, bool probing) {
-    if (probing) std::copy(s + 1, s + 1 + kNState, w + 1);
+    if (probing) std::copy(s + 1, s + 1 + nstate, w + 1);
     float p = pcur + s[kK] * (d - dcur);
-    rule_call(EnvelopeModel::brace, p, pcur, d, dcur, w, pr, !probing && c.debug, c.ielno,
-              probing);
+    rule_call(model, p, pcur, d, dcur, w, pr, !probing && c.debug, c.ielno, probing);
     return p;
   };
   for (int piece = 1; piece < kMaxPieces; ++piece) {
@@ -872,16 +872,16 @@ void brace_step_pieces(MatCall& c, const EnvelopeProps& pr) {
     if (lo == dcur) lo = std::nextafter(dcur, dend);
     if (dcur != dend) {
       call(lo, t, true);
-      if (branch_changed(s, t)) {
+      if (branch_changed(model, s, t)) {
         pcur = call(lo, s, false);
         dcur = lo;
         continue;
       }
     }
     const float p = call(dend, t, true);
-    if (!branch_changed(s, t)) {
+    if (!branch_changed(model, s, t)) {
       if (c.debug) break;  // the call again, printing its table
-      std::copy(t + 1, t + 1 + kNState, s + 1);
+      std::copy(t + 1, t + 1 + nstate, s + 1);
       c.p = p;
       return;
     }
@@ -891,7 +891,7 @@ void brace_step_pieces(MatCall& c, const EnvelopeProps& pr) {
       const float mid = lo + 0.5f * (hi - lo);
       if (mid == lo || mid == hi) break;
       call(mid, t, true);
-      (branch_changed(s, t) ? hi : lo) = mid;
+      (branch_changed(model, s, t) ? hi : lo) = mid;
     }
     pcur = call(hi, s, false);
     dcur = hi;
@@ -906,11 +906,11 @@ void brace_step_pieces(MatCall& c, const EnvelopeProps& pr) {
 // The energy words ESE(1..3), PSE, CSE.
 constexpr int kEnergyWords = kCse - kEse + 1;
 
-void brace_step(MatCall& c, const EnvelopeProps& pr) {
+void envelope_step(MatCall& c, EnvelopeModel model) {
   float* s = state_words(c);
   std::array<float, kEnergyWords> energy{};
   std::copy(s + kEse, s + kEse + kEnergyWords, energy.begin());
-  brace_step_pieces(c, pr);
+  step_pieces(c, model, props_of(prop_words(c), model));
   // The step's work is split once, on the trapezoid of its ends, as the
   // solution forms the work of its loads: the energy balance then closes
   // also for a step that buckles or yields inside.
@@ -921,14 +921,8 @@ void brace_step(MatCall& c, const EnvelopeProps& pr) {
 }  // namespace
 
 void envelope_state(MatCall& c, EnvelopeModel model) {
-  float* s = state_words(c);
-  if (model == EnvelopeModel::brace) {
-    brace_step(c, props_of(prop_words(c), model));
-  } else {
-    envelope_rule(model, c.p, c.pl, c.d, c.dl, s, props_of(prop_words(c), model), c.debug,
-                  c.ielno);
-  }
-  track_peak(s, kPeak, c.p, c.d);
+  envelope_step(c, model);
+  track_peak(state_words(c), kPeak, c.p, c.d);
 }
 
 void envelope_results(MatCall& c) { store_results(c, state_words(c), kResults); }

@@ -85,8 +85,8 @@ void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, f
 // The driver's routines that MAT08 and MAT13 share.
 int envelope_nstate(EnvelopeModel model);
 void envelope_init(MatCall& c, EnvelopeModel model);
-// Option 3: the rule (the brace: along its step from the committed state in
-// the trial copy, event to event) and the peak.
+// Option 3: the rule along the step from the committed state in the trial
+// copy, event to event, and the peak.
 void envelope_state(MatCall& c, EnvelopeModel model);
 void envelope_results(MatCall& c);
 void envelope_damage(MatCall& c);

@@ -12,7 +12,8 @@ namespace materials {
 // copy, 39): those of the brace model up to word 39; there are no event words.
 void mat13(MatCall& c);
 
-// HYST13: one state determination, as hyst08 but printing no buckling line.
+// HYST13: one call of the rule, as hyst08 but printing no buckling line.
+// Option 3 steps it along a whole step (envelope_state).
 void hyst13(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug);
 
 // Type 13 in the material registry.

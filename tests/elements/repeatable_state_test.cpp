@@ -22,6 +22,7 @@
 #include "elements/brace_stand_in.h"
 #include "elements/spring_model.h"
 #include "materials/brace.h"
+#include "materials/local_buckling.h"
 #include "materials/matdsp.h"
 #include "materials/pass_notes.h"
 
@@ -202,13 +203,17 @@ INSTANTIATE_TEST_SUITE_P(Elements, RepeatedState, testing::ValuesIn(repeat_cases
 // YS 36, shape 1, MAXDUC 3: KE 290, PY 36, DY 0.124138, DU 0.372414, SLR 100,
 // CC = sqrt(2 pi^2 E/YS) = 126.098, first buckling load
 // -(1 - 100^2/(2 CC^2)) 36 = -24.6800 at -0.085104, A = (-0.685555,
-// -0.685555), B = (-5, -0.18), sAB = -0.117177.
+// -0.685555), B = (-5, -0.18), sAB = -0.117177. The local-buckling tube
+// (type 13) on the same member, the same element and the same stepping:
+// first buckling at -PY = -36 (A = (-1, -1), B = (-5, -0.15), sAB = -0.2125),
+// -0.2 PY from the second cycle; it prints nothing.
 struct BraceRepeatCase {
   const char* name;
   std::vector<float> committed;  // end displacements taken and committed first
   float a, b;                    // a pass thrown away, then the last one
   double force;                  // the last pass's force, by hand
   const char* printed;           // a line the commit prints ("" none)
+  int type = materials::kBraceType.code;  // the material
 };
 
 class BraceRepeat : public Repeat {
@@ -223,9 +228,13 @@ class BraceRepeat : public Repeat {
   Result run(const BraceRepeatCase& bc, bool twice) {
     SetUp();
     materials::register_material(8, materials::mat08);
+    materials::register_material(13, materials::mat13);
     nodes({{1, 0, 0, 0, {1, 2, 3, 4, 5, 6}}, {2, 100, 0, 0, {7, 8, 9, 10, 11, 12}}}, 12);
+    // The same slenderness limit either way: sqrt(2 pi^2 E/YS).
     const float cc = std::sqrt(2.0f * 3.1415925f * 3.1415925f * 29000.0f / 36.0f);
-    const int set = material(8, {29000.0f, 1.0f, 1.0f, 36.0f, 36.0f, cc, 3.0f, 0.0f, 1.0f});
+    const int set = bc.type == materials::kLocbklType.code
+                        ? material(13, {29000.0f, 1.0f, 1.0f, 36.0f, 36.0f, cc, 3.0f, 0.0f})
+                        : material(8, {29000.0f, 1.0f, 1.0f, 36.0f, 36.0f, cc, 3.0f, 0.0f, 1.0f});
     element(8, "BR", {.set = float(set), .node_i = 1, .node_j = 2, .ktype = 1, .length = 1.0f});
     solution(1, false);
     materials::hold_pass_notes(true);
@@ -289,6 +298,21 @@ const BraceRepeatCase kBraceRepeatCases[] = {
     // Buckled and turned back, the last pass passes DU on the plateau:
     // the elongation line and limit-state point 3 at the commit only.
     {"ElongatesInTheLastPass", {0.2f}, -0.5f, 0.5f, 36.0000376, "ELONGATION AT STEP ="},
+    // Tube. Elastic 14.5 committed; a yielding pass thrown away; the last
+    // buckles at -0.124138 and goes on along A-B (K = -61.625) to -0.2.
+    {"TubeBucklesInTheLastPass", {0.05f}, 0.3f, -0.2f, -31.325, "", 13},
+    // A buckling pass thrown away; the last yields: 36 + 0.0001 (0.3 - DY).
+    {"TubeYieldsInTheLastPass", {-0.05f}, -0.3f, 0.3f, 36.0000176, "", 13},
+    // On the plateau at 0.3; the last turns (cycle 2), unloads on KE to
+    // -7.2 at 0.151034 (HA = 1.216666, sAB = 0.05/-6.216666) and goes on
+    // along A-B to H = -2.416667: 36 (-0.2 + sAB (H - HA)).
+    {"TubeTurnsOnThePlateauAndBuckles", {0.3f}, 0.6f, -0.3f, -6.147989, "", 13},
+    // Buckled to -0.3 (-25.1625, H -2.416667), grown along A-B: G = (0.55 x
+    // 0.3/40 + 0.0002 x 0.09) 1.4 puts E at HE = 5.672383, D at (-0.979621,
+    // 0.262489), HH at -2.024420. A pass further along A-B thrown away; the
+    // last turns back on KE to C-D (at H = -1.471396), passes D and ends on
+    // D-E at H = -0.805556: 36 (1 + 0.110871 (H - HE)).
+    {"TubeTurnsOnABOntoDE", {-0.3f}, -0.6f, -0.1f, 10.144341, "", 13},
 };
 
 void PrintTo(const BraceRepeatCase& bc, std::ostream* os) { *os << bc.name; }

@@ -81,68 +81,73 @@ TEST_F(LocalBuckling, YieldsInTensionAtPY) {
   EXPECT_NEAR(h.step(0.3f), 80.0f, 1.0e-3f);
 }
 
-// First buckling: at -A YS below CC, at -pi^2 E A / SLR^2 above it. A moves
-// to the point where buckling began, the force is not reset and nothing is
-// printed.
+// First buckling: at -A YS below CC, at -pi^2 E A / SLR^2 above it. The
+// member buckles where the elastic line reaches the load inside the step; A
+// moves to that point and the rest of the step runs along A-B, sAB =
+// (-0.15 - HA)/(-5 - HA). Nothing is printed.
 TEST_F(LocalBuckling, FirstCycleBuckling) {
   struct Case {
     float keff;
     float d_elastic;
     float p_elastic;
-    float d_buckled;  // KE x D passes the load here
-    float ha;         // A moves to the buckling point: H = D/DY, V = KE D/PY
+    float d_buckled;  // past the load
+    double ha;        // the buckling point: H = V = PCR/PY
+    double p;         // PCR + KE sAB (D - HA DY)
   };
   const Case cases[] = {
-      {1.0f, -0.25f, -400.0f, -0.26f, -1.04f},  // exactly at -PY: still elastic
-      {1.5f, -0.05f, -80.0f, -0.1f, -0.4f},     // SLR 150: load -140.37
+      // -PY at D = -0.25 (exactly at it: still elastic); sAB = -0.85/4.
+      {1.0f, -0.25f, -400.0f, -0.26f, -1.0, -400.0 + 1600.0 * -0.2125 * -0.01},
+      // SLR 150: PCR = -140.367693 at D = -0.087730, HA = -0.350919,
+      // sAB = -0.043217: -140.367693 - 69.147169 (-0.1 + 0.087730).
+      {1.5f, -0.05f, -80.0f, -0.1f, -0.350919, -139.519244},
   };
   for (const Case& t : cases) {
     mtest::MaterialHarness h(13, kTube);
     set_up_member(h, 200.0f, t.keff);
     EXPECT_FLOAT_EQ(h.step(t.d_elastic), t.p_elastic);
     EXPECT_EQ(h.committed()[kRule], 1.0f);
-    EXPECT_FLOAT_EQ(h.step(t.d_buckled), 1600.0f * t.d_buckled);
+    EXPECT_NEAR(h.step(t.d_buckled), t.p, 2.0e-3);
     const float* s = h.committed();
     EXPECT_EQ(s[kRule], 2.0f);
-    EXPECT_FLOAT_EQ(s[kHA], t.ha);
-    EXPECT_FLOAT_EQ(s[kVA], t.ha);
-    EXPECT_NEAR(h.tangent(), 1600.0 * (-0.15 - t.ha) / (-5.0 - t.ha), 1.0e-3);
+    EXPECT_NEAR(s[kHA], t.ha, 1.0e-5);
+    EXPECT_NEAR(s[kVA], t.ha, 1.0e-5);
+    EXPECT_NEAR(h.tangent(), 1600.0 * (-0.15 - t.ha) / (-5.0 - t.ha), 1.0e-2);
     EXPECT_EQ(h.output().find("BUCKLING LOAD"), std::string::npos);
   }
-
-  // The load of SLR 150 lies between the elastic step and the buckling step.
-  const double pcr = -static_cast<double>(kPi) * kPi * 320000.0 / (150.0 * 150.0);
-  EXPECT_LT(pcr, -80.0);
-  EXPECT_GT(pcr, -160.0);
 }
 
-// In the first cycle A is formed again at every call from the load; along A-B
-// the growth uses the divisor 40, except where C follows (divisor SLR).
+// Along A-B from A = (-1, -1), sAB = 0.85/-4 = -0.2125 (K = -340); the
+// growth uses the divisor 40 at each new compressive extreme, except where C
+// follows (divisor SLR). Past B the force runs along B-C from B.
 TEST_F(LocalBuckling, PostBucklingPathAndGrowth) {
   mtest::MaterialHarness h(13, kTube);
   set_up_member(h, 200.0f, 1.0f);
   h.step(-0.25f);
-  h.step(-0.26f);  // buckles with A at (-1.04, -1.04), K = KE (0.89/-3.96)
-  // Back at A = (-1, -1): on A-B with sAB = 0.85/-4 = -0.2125.
-  EXPECT_NEAR(h.step(-1.0f), -149.898990, 2.0e-3);
+  h.step(-0.26f);  // buckles at -0.25 and goes on along A-B: extreme -0.26
+  EXPECT_NEAR(h.step(-1.0f), -400.0 + 340.0 * 0.75, 2.0e-3);
   EXPECT_NEAR(h.tangent(), -340.0, 1.0e-3);
   EXPECT_FLOAT_EQ(h.committed()[kHA], -1.0f);
-  EXPECT_FLOAT_EQ(h.committed()[kGrowth], 0.0f);
-  EXPECT_NEAR(h.step(-1.25f), -64.898990, 2.0e-3);
-  // Second compressive extreme: (0.55 x 1.25/40 + 0.0002 x 1.25^2) x 1.4.
+  // A new compressive extreme: (0.55 x 1/40 + 0.0002 x 1^2) x 1.4.
+  EXPECT_NEAR(h.committed()[kGrowth], 0.01953, 1.0e-7);
+  EXPECT_NEAR(h.step(-1.25f), -60.0, 2.0e-3);  // at B = (-5, -0.15)
+  // (0.55 x 1.25/40 + 0.0002 x 1.25^2) x 1.4.
   EXPECT_NEAR(h.committed()[kGrowth], 0.0245, 1.0e-7);
 
-  EXPECT_NEAR(h.step(-1.26f), -61.498990, 2.0e-3);  // beyond B: rule 3
+  // Beyond B: rule 3, on B-C with the slope 0.05/-7 (K = -11.428571).
+  EXPECT_NEAR(h.step(-1.26f), -60.0 + 11.428571 * 0.01, 2.0e-3);
   EXPECT_EQ(h.committed()[kRule], 3.0f);
-  EXPECT_NEAR(h.step(-1.3f), -47.898990, 2.0e-3);   // on B-C, slope 0.05/-7
+  EXPECT_NEAR(h.step(-1.3f), -60.0 + 11.428571 * 0.05, 2.0e-3);
   EXPECT_NEAR(h.tangent(), 1600.0 * 0.05 / -7.0, 1.0e-4);
-  // H = -12: C follows with the tangent -0.0001 KE and G takes the divisor
-  // SLR = 100: (0.55 x 3/100 + 0.0002 x 9) x 1.4.
-  EXPECT_NEAR(h.step(-3.0f), -28.470419, 2.0e-3);
+  // H = -12 reaches C = (-12, -0.1): C follows with the tangent -0.0001 KE
+  // and G takes the divisor SLR = 100: (0.55 x 3/100 + 0.0002 x 9) x 1.4.
+  EXPECT_NEAR(h.step(-3.0f), -40.0, 2.0e-3);
   EXPECT_FLOAT_EQ(h.committed()[kHC], -12.0f);
-  EXPECT_NEAR(h.committed()[kVC], -0.071176, 1.0e-5);
+  EXPECT_NEAR(h.committed()[kVC], -0.1, 1.0e-5);
   EXPECT_NEAR(h.tangent(), -0.16, 1.0e-6);
   EXPECT_NEAR(h.committed()[kGrowth], 0.02562, 1.0e-7);
+  // Pushed beyond, C follows the deformation.
+  EXPECT_NEAR(h.step(-3.5f), -40.0 - 0.16 * -0.5, 2.0e-3);
+  EXPECT_FLOAT_EQ(h.committed()[kHC], -14.0f);
 }
 
 // From the second cycle the load is -0.2 PY whatever the slenderness. A moves

@@ -175,8 +175,12 @@ std::vector<Row> rows() {
       {"just_past_yield_back", &kTube, kJustPastYieldBack, {eq(0, 400.0), eq(1, -72.497396)}},
       {"shorten_from_plateau", &kTube, {1.001f, 0.95f, 0.9f},
        {eq(0, 400.0), eq(1, 379.6), eq(2, 359.6)}},
-      // HA = -0.2 - 1 + 3 = 1.8, sAB = 0.05/-6.8.
-      {"one_step_cycle", &kTube, kOneStepCycle, {eq(0, 400.0), eq(1, -65.882353), eq(2, 400.0)}},
+      // HA = -0.2 - 1 + 3 = 1.8, sAB = 0.05/-6.8. Along A-B the tube grows:
+      // G = (0.55 x 0.75/40 + 0.0002 x 0.75^2) 1.4 moves E out to HE =
+      // 12.676 and D to (-0.695833, 0.186448) (C at (-12, -0.1)), sDE =
+      // 0.0608407. Back to 3 DY, below HH = -1.061: up the elastic line, C-D
+      // and D-E short of E: 400 (1 + sDE (3 - HE)).
+      {"one_step_cycle", &kTube, kOneStepCycle, {eq(0, 400.0), eq(1, -65.882353), eq(2, 164.521978)}},
       {"small_cycle", &kTube, kSmallCycle, {eq(0, 400.0), eq(1, 320.0), eq(2, 400.0)}},
       {"stepped_cycle", &kTube, stepped, {eq(11, 400.0), between(last, 0.0, 400.0)}},
 
