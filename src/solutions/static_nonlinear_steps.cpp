@@ -21,6 +21,7 @@
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
+#include "solutions/equilibrium_stage.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/dynamic/step_report.h"
 #include "solutions/finite_check.h"
@@ -237,7 +238,9 @@ class StepLoop {
   // Equilibrium within a step: the diagonal of the stiffness as last formed
   // (the solver reduces it in place), and the step's residual, applied load,
   // displacement increment and products, each NEQ.
-  std::vector<double> kdiag_, resid_, load_, dux_, prod_, load_resid_;
+  class Correction;
+  EquilibriumStage stage_;
+  std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
   int unconverged_ = 0;
   float worst_unbalance_ = 0.0f;
@@ -592,34 +595,89 @@ void StepLoop::keep_diagonal() {
   for (std::size_t j = 0; j < n; ++j) kdiag_[j] = k.a[k.mdiag[j] - 1];
 }
 
-// Equilibrium within a step: at most this many corrections. A step is in
-// equilibrium when the work a correction would do against its residual,
-// estimated from the stiffness diagonal (R_i^2 / K_ii summed), is within
-// kWorkTolerance of the largest of the step's load work, the work of its
-// increment on the stiffness diagonal and the input energy so far: one
-// measure for forces and moments alike (1E-10 of the work is about 1E-5 of
-// the forces), well above REAL storage's rounding, so an element that kept
-// its tangent never makes a step iterate.
-constexpr int kMaxCorrections = 30;
-constexpr int kMaxCuts = 4;
-constexpr double kWorkTolerance = 1.0e-10;
-// An estimate this far within the tolerance needs no solve to confirm it.
-constexpr double kSureShare = 1.0e-4;
+// The static solution's side of the equilibrium stage: the correction is
+// solved with the tangent stiffness of the trial state on the solved
+// equations, and taken as a displacement increment; the residual's linear
+// part is the stiffness times the increment, formed once a correction.
+class StepLoop::Correction final : public EquilibriumStep {
+ public:
+  explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
-// Repeats the step's correction until its residual is within the
-// tolerance: the tangent formed again from the elements' trial state, the
-// residual solved for a displacement correction, and every element's state
-// determined again from its committed state. FUNBAL's solved rows then hold
-// the residual's negative, which the next step corrects. False after a
-// solver failure (ISTOP raised).
+  double estimate(const double* resid) override {
+    double work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i)
+      if (l_.kdiag_[i] > 0.0) work += resid[i] * resid[i] / l_.kdiag_[i];
+    return work;
+  }
+
+  bool work_through_factors(const double* resid, double& work) override {
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    if (!l_.solve(solvers::kReduceLoads, l_.delta_.data()) || !l_.solve(solvers::kBackSubstitute, l_.delta_.data()))
+      return false;
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return true;
+  }
+
+  CorrectionSolve correct(const double* resid, double& work) override {
+    const int neq = l_.s_.neq;
+    const StepVectors& v = l_.v_;
+    // The tangent of the trial state, and what it makes of the increment so
+    // far, before the solver reduces it.
+    kv::solsta().trial_tangent = true;
+    elements::form(1);
+    kv::solsta().trial_tangent = false;
+    l_.keep_diagonal();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
+      l_.dux_[i] = v.dudisp[static_cast<int>(i)];
+      l_.prod_[i] = 0.0;
+    }
+    const solvers::SkylineMatrix k = l_.stiffness();
+    solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    if (!l_.solve(solvers::kReduce, l_.delta_.data())) return CorrectionSolve::failed;
+    if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return CorrectionSolve::ok;
+  }
+
+  bool take(double scale) override {
+    const StepVectors& v = l_.v_;
+    for (std::size_t i = 0; i < l2_; ++i)
+      v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
+    std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
+    kv::set_ctl_logical(kv::kNEWK, false);
+    element_pass(elements::kEleState, false, v);
+    return true;
+  }
+
+  // K*DU of the corrected increment: the product before the correction plus
+  // the share of the residual the correction was solved for.
+  void residual(double scale, const double* resid, double* out) override {
+    const StepVectors& v = l_.v_;
+    for (std::size_t i = 0; i < l2_; ++i)
+      out[i] = l_.load_[i] - (l_.prod_[i] + scale * resid[i]) - static_cast<double>(v.funbal[static_cast<int>(i)]);
+  }
+
+ private:
+  StepLoop& l_;
+  const std::size_t l2_;
+};
+
+// Brings the step into equilibrium through the equilibrium stage: the
+// tangent formed again from the elements' trial state, the residual solved
+// for a displacement correction, and every element's state determined again
+// from its committed state. FUNBAL's solved rows then hold the residual's
+// negative, which the next step corrects. False after a solver failure (ISTOP
+// raised).
 bool StepLoop::equilibrium() {
   const int neq = s_.neq;
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   const StepVectors& v = v_;
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
   const std::size_t n = static_cast<std::size_t>(neq);
-  resid_.resize(n);
-  load_resid_.resize(n);
+  std::vector<double>& resid = stage_.resid(n);
   load_.resize(n);
   dux_.resize(n);
   prod_.resize(n);
@@ -628,7 +686,7 @@ bool StepLoop::equilibrium() {
   // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
   double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
-    resid_[i] = -static_cast<double>(v.funbal[i]);
+    resid[i] = -static_cast<double>(v.funbal[i]);
     // The applied increment (the support displacements' share was taken
     // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
@@ -643,85 +701,18 @@ bool StepLoop::equilibrium() {
     const double du = v.dudisp[i];
     if (kdiag_[i] > 0.0) own_work += kdiag_[i] * du * du;
   }
-  const double allowed =
-      kWorkTolerance * std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))),
-                                 own_work});
-  const auto estimate = [&] {
-    double work = 0.0;
-    double largest = 0.0;
-    for (std::size_t i = 0; i < l2; ++i) {
-      if (kdiag_[i] > 0.0) work += resid_[i] * resid_[i] / kdiag_[i];
-      largest = std::max(largest, std::fabs(resid_[i]));
-    }
-    return std::pair{work, largest};
-  };
-
-  // Whether the residual is within the tolerance. The diagonal
-  // underestimates its work where the structure is soft (a hinge that
-  // yields): once an element left its tangent the work is taken through the
-  // stiffness's factors as they stand. False after a solver failure too.
-  bool failed = false;
-  const auto within = [&](double est) {
-    if (est > allowed) return false;
-    if (!kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed) return true;
-    for (std::size_t i = 0; i < l2; ++i) delta_[i] = static_cast<float>(resid_[i]);
-    if (!solve(solvers::kReduceLoads, delta_.data()) || !solve(solvers::kBackSubstitute, delta_.data())) {
-      failed = true;
-      return true;
-    }
-    double w = 0.0;
-    for (std::size_t i = 0; i < l2; ++i) w += resid_[i] * delta_[i];
-    return std::fabs(w) <= allowed;
-  };
-
-  auto [work, largest] = estimate();
-  bool corrected = false;
-  for (int pass = 0; !within(work); ++pass) {
-    if (pass == kMaxCorrections) {
-      ++unconverged_;
-      worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(largest));
-      break;
-    }
-    // The tangent of the trial state, and what it makes of the increment so
-    // far, before the solver reduces it.
-    kv::solsta().trial_tangent = true;
-    elements::form(1);
-    kv::solsta().trial_tangent = false;
-    corrected = true;
-    keep_diagonal();
-    for (std::size_t i = 0; i < n; ++i) {
-      dux_[i] = v.dudisp[i];
-      prod_[i] = 0.0;
-    }
-    const solvers::SkylineMatrix k = stiffness();
-    solvers::skymul_double(1, neq, k.mdiag, k.a, dux_.data(), prod_.data(), 1.0);
-    for (std::size_t i = 0; i < l2; ++i) delta_[i] = static_cast<float>(resid_[i]);
-    if (!solve(solvers::kReduce, delta_.data())) return false;
-    if (!solve(solvers::kBackSubstitute, delta_.data())) return false;
-    // The correction, cut in half while it leaves more residual than it
-    // found: a branch that a full correction overshoots (a spring that
-    // reverses from one yield line onto the other and back) is then met.
-    double scale = 1.0;
-    const double before = work;
-    for (int cut = 0;; ++cut) {
-      for (std::size_t i = 0; i < l2; ++i) v.dudisp[i] = static_cast<float>(dux_[i] + scale * delta_[i]);
-      std::fill(v.funbal.v, v.funbal.v + neq, 0.0f);
-      kv::set_ctl_logical(kv::kNEWK, false);
-      element_pass(elements::kEleState, false, v);
-      // K*DU of the corrected increment: the product before the correction
-      // plus the share of the residual the correction was solved for.
-      for (std::size_t i = 0; i < l2; ++i)
-        load_resid_[i] = load_[i] - (prod_[i] + scale * resid_[i]) - static_cast<double>(v.funbal[i]);
-      std::swap(resid_, load_resid_);
-      std::tie(work, largest) = estimate();
-      if (work < before || cut == kMaxCuts) break;
-      std::swap(resid_, load_resid_);
-      scale *= 0.5;
-    }
+  const double scale =
+      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
+  Correction corr(*this);
+  const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
+  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
+  if (res.end == EquilibriumStage::End::unconverged) {
+    ++unconverged_;
+    worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(res.largest));
   }
-  if (failed) return false;
-  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-resid_[i]);
-  if (corrected) {
+  const std::vector<double>& left = stage_.resid(n);
+  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
+  if (res.formed) {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance now refers to (its restrained columns are not reduced); the
     // stiffness parameter keeps the predicted ones.

@@ -15,6 +15,7 @@
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
+#include "solutions/equilibrium_stage.h"
 #include "solutions/dynamic/ground_motion.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/dynamic/initial_conditions.h"
@@ -40,22 +41,6 @@ constexpr int kFUnbal = kv::kSolVector65;
 
 // A displacement of larger magnitude ends the run.
 constexpr float kDisplacementLimit = 300.0f;
-
-// Equilibrium within a step: at most this many corrections. A step is in
-// equilibrium when the work a correction would do against its residual is
-// within kWorkTolerance of the larger of the step's own work (its effective
-// load on its solution) and the input energy so far: one measure for forces
-// and moments alike. It is first estimated from the effective matrix's
-// diagonal, and only a residual that passes the estimate is solved for. The
-// tolerance (1E-10 of the work, about 1E-5 of the forces) lies well above
-// REAL storage's rounding of the sums of element forces, so an element that
-// kept its tangent never makes a step iterate, and a yielding frame's steps
-// are not held to that rounding.
-constexpr int kMaxCorrections = 30;
-constexpr int kMaxCuts = 4;
-// An estimate this far within the tolerance needs no solve to confirm it.
-constexpr double kSureShare = 1.0e-4;
-constexpr double kWorkTolerance = 1.0e-10;
 
 float* vec(int word) { return kv::rptr(ctl(word)); }
 
@@ -211,8 +196,11 @@ class StepLoop {
   // effective matrix changed (its columns then tell what to combine again).
   elements::StiffnessMemory k_memory_;
   bool k_columns_known_ = false;
-  // The step's residual, correction and products (NEQ each), sized once.
-  std::vector<double> resid_, delta_, work_, resid2_;
+  // The equilibrium stage with its residual, and the step's correction and
+  // products (NEQ each), sized once.
+  class Correction;
+  EquilibriumStage stage_;
+  std::vector<double> delta_, resid2_;
   // The stiffness terms a step started with, kept once a correction forms
   // the tangent again, when the damping is proportional to the stiffness.
   std::vector<kv::SkyReal> k0_;
@@ -689,21 +677,101 @@ void StepLoop::element_state() {
   }
 }
 
-// Brings the step into equilibrium: while its residual exceeds the
-// tolerance, the tangent is formed again from the elements' trial state, a
-// correction of the increments is solved with the effective matrix, and every
-// element's state is determined again from its committed state. A step whose
-// elements kept their tangent takes one pass as before. What is left is the
-// step's unbalance: FUNBAL's free rows take the residual's negative, for the
-// next step to carry (UNBAL T) or drop. False when the loop must end.
+// The time history's side of the equilibrium stage: the correction is
+// solved with the integrator's effective matrix (formed again from the
+// tangent of the trial state), and the increments of displacement, velocity
+// and acceleration follow from its solution by the method's relations.
+class StepLoop::Correction final : public EquilibriumStep {
+ public:
+  explicit Correction(StepLoop& loop) : l_(loop), method_(loop.h_.method) {}
+
+  double estimate(const double* resid) override {
+    return residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid);
+  }
+
+  bool work_through_factors(const double* resid, double& work) override {
+    return solve(resid, false, work);
+  }
+
+  CorrectionSolve correct(const double* resid, double& work) override {
+    // The stiffness the step started with, for its damping (K is formed
+    // again below).
+    const IntegratorCall call = l_.integrator_call(kIntegratorStep, false);
+    if (first_ && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) {
+      const std::int32_t* md = kv::iptr(call.kmdiag);
+      const kv::SkyReal* k = kv::skyptr(call.k);
+      l_.k0_.assign(k, k + (md[l_.neq_] - 1));
+    }
+    first_ = false;
+    if (call.beta != 0.0f && !l_.k0_.empty()) {
+      k0_ = l_.k0_.data();
+      l_.k0_used_ = true;
+    }
+    // The tangent of the trial state.
+    kv::solsta().trial_tangent = true;
+    elements::form_changed(l_.k_memory_);
+    kv::solsta().trial_tangent = false;
+    l_.k_columns_known_ = true;
+    return solve(resid, true, work) ? CorrectionSolve::ok : CorrectionSolve::failed;
+  }
+
+  bool take(double scale) override {
+    apply_correction(method_, l_.integrator_call(kIntegratorStep, false), sc(nullptr), scale - applied_);
+    applied_ = scale;
+    if (!solution_finite(vec(kv::kDUDISP), l_.ncf_, 1, l_.neq_, "THSTEP") ||
+        !solution_finite(vec(kv::kDVELOC), l_.ncf_, 1, l_.neq_, "THSTEP", "VELOCITY") ||
+        !solution_finite(vec(kv::kDACCEL), l_.ncf_, 1, l_.neq_, "THSTEP", "ACCELERATION")) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    float* funbal = vec(kFUnbal);
+    std::fill(funbal, funbal + l_.neq_, 0.0f);
+    l_.element_state();
+    return true;
+  }
+
+  void residual(double, const double*, double* out) override {
+    step_residual(method_, l_.integrator_call(kIntegratorStep, false),
+                  StepCorrection{vec(kFUnbal), out, l_.delta_.data(), l_.resid2_.data(), k0_});
+  }
+
+ private:
+  StepCorrection sc(double* resid) const {
+    return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
+  }
+  // The correction of the residual as it stands (the effective matrix formed
+  // again first when asked) and the work it would do: false after a zero
+  // pivot.
+  bool solve(const double* resid, bool newkef, double& work) {
+    applied_ = 0.0;
+    double* r = const_cast<double*>(resid);
+    if (!solve_correction(method_, l_.integrator_call(kIntegratorStep, newkef), sc(r), ctl(kv::kISTOP)))
+      return false;
+    work = 0.0;
+    for (int i = l_.ncond_; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+    return true;
+  }
+
+  StepLoop& l_;
+  const int method_;
+  bool first_ = true;
+  // The stiffness terms the step started with, once a correction formed K
+  // again and the damping is proportional to the stiffness.
+  const kv::SkyReal* k0_ = nullptr;
+  double applied_ = 0.0;  // the share of the last correction taken
+};
+
+// Brings the step into equilibrium through the equilibrium stage. A step
+// whose elements kept their tangent takes one pass as before. What is left is
+// the step's unbalance: FUNBAL's free rows take the residual's negative, for
+// the next step to carry (UNBAL T) or drop. False when the loop must end.
 bool StepLoop::equilibrium() {
   k0_used_ = false;
   if (!iterates_) return true;
   const std::size_t n = static_cast<std::size_t>(neq_);
-  if (resid_.size() != n) {
-    resid_.assign(n, 0.0);
+  std::vector<double>& resid = stage_.resid(n);
+  if (delta_.size() != n) {
     delta_.assign(n, 0.0);
-    work_.assign(n, 0.0);
     resid2_.assign(n, 0.0);
   }
   float* funbal = vec(kFUnbal);
@@ -717,18 +785,17 @@ bool StepLoop::equilibrium() {
   // left its tangent).
   double largest = 0.0;
   for (std::size_t i = lo; i < hi; ++i) {
-    resid_[i] = -static_cast<double>(funbal[i]);
-    largest = std::max(largest, std::fabs(resid_[i]));
+    resid[i] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid[i]));
   }
   if (largest == 0.0) return true;
 
   // The scale of the tolerance: the step's work B.Y, or the input so far.
-  const double allowed =
-      kWorkTolerance * std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
+  const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
                                 std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
-  if (residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data()) <= allowed) return true;
+  Correction corr(*this);
+  if (EquilibriumStage::estimate_within(corr.estimate(resid.data()), scale)) return true;
 
-  std::int32_t& istop = ctl(kv::kISTOP);
   if (wilson) {
     // Wilson theta iterates on its extended step: its elements take that
     // step's increments, the step's residual goes back to what it was.
@@ -736,101 +803,16 @@ bool StepLoop::equilibrium() {
     take_extended_step(integrator_call(kIntegratorStep, false));
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
-    largest = step_residual(method, integrator_call(kIntegratorStep, false),
-                            StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()});
+    step_residual(method, integrator_call(kIntegratorStep, false),
+                  StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
   }
 
-  // The stiffness terms the step started with, once a correction formed K
-  // again and the damping is proportional to the stiffness.
-  const kv::SkyReal* k0 = nullptr;
-  // The correction of the residual as it stands (the effective matrix
-  // formed again first when asked) and the work it would do: false after a
-  // zero pivot.
-  const auto correction_work = [&](bool newkef, double& work) {
-    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data(), k0};
-    if (!solve_correction(method, integrator_call(kIntegratorStep, newkef), sc, istop)) return false;
-    work = 0.0;
-    for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
-    return true;
-  };
-
-  bool converged = false;
-  for (int pass = 0;; ++pass) {
-    const double estimate = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
-    if (estimate <= allowed) {
-      // The diagonal underestimates the work where the structure is soft
-      // (a hinge that yields): once an element left its tangent the work is
-      // taken through the factors as they stand.
-      if (!kv::ctl_true(kv::kNEWK) || estimate <= kSureShare * allowed) {
-        converged = true;
-        break;
-      }
-      double work = 0.0;
-      if (!correction_work(false, work)) return false;
-      if (std::fabs(work) <= allowed) {
-        converged = true;
-        break;
-      }
-    }
-    if (pass == kMaxCorrections) break;
-    // The stiffness the step started with, for its damping (K is formed
-    // again below).
-    const IntegratorCall call = integrator_call(kIntegratorStep, false);
-    if (pass == 0 && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) {
-      const std::int32_t* md = kv::iptr(call.kmdiag);
-      const kv::SkyReal* k = kv::skyptr(call.k);
-      k0_.assign(k, k + (md[neq_] - 1));
-    }
-    if (call.beta != 0.0f && !k0_.empty()) {
-      k0 = k0_.data();
-      k0_used_ = true;
-    }
-    // The tangent of the trial state.
-    kv::solsta().trial_tangent = true;
-    elements::form_changed(k_memory_);
-    kv::solsta().trial_tangent = false;
-    k_columns_known_ = true;
-    // The residual, correction and products of this pass (the residual's
-    // vector changes places with the work vector below).
-    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
-    double work = 0.0;
-    if (!correction_work(true, work)) return false;
-    if (std::fabs(work) <= allowed) {
-      converged = true;
-      break;
-    }
-    ++s_.corrections;
-    // The correction, cut in half while it leaves more residual than it
-    // found: a branch that a full correction overshoots (a spring that
-    // reverses from one yield line onto the other and back) is then met.
-    const double before = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
-    double scale = 1.0;
-    double applied = 0.0;
-    for (int cut = 0;; ++cut) {
-      apply_correction(method, integrator_call(kIntegratorStep, false), sc, scale - applied);
-      applied = scale;
-      if (!solution_finite(vec(kv::kDUDISP), ncf_, 1, neq_, "THSTEP") ||
-          !solution_finite(vec(kv::kDVELOC), ncf_, 1, neq_, "THSTEP", "VELOCITY") ||
-          !solution_finite(vec(kv::kDACCEL), ncf_, 1, neq_, "THSTEP", "ACCELERATION")) {
-        istop = -1;
-        return false;
-      }
-      std::fill(funbal, funbal + neq_, 0.0f);
-      element_state();
-      // The residual goes to the work vector first: the cut needs the one
-      // the correction was solved for.
-      largest = step_residual(method, integrator_call(kIntegratorStep, false),
-                              StepCorrection{funbal, work_.data(), delta_.data(), resid2_.data(), k0});
-      if (cut == kMaxCuts ||
-          residual_work_estimate(method, integrator_call(kIntegratorStep, false), work_.data()) < before)
-        break;
-      scale *= 0.5;
-    }
-    std::swap(resid_, work_);
-  }
-  if (!converged) {
+  const EquilibriumStage::Result res = stage_.run(corr, lo, hi, scale);
+  s_.corrections += res.corrections;
+  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
+  if (res.end == EquilibriumStage::End::unconverged) {
     ++s_.unconverged;
-    s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(largest));
+    s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(res.largest));
   }
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
@@ -845,7 +827,8 @@ bool StepLoop::equilibrium() {
     kv::set_ctl_logical(kv::kNEWK, true);
     return true;
   }
-  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
+  const std::vector<double>& left = stage_.resid(n);
+  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-left[i]);
   return true;
 }
 
