@@ -199,6 +199,9 @@ class StepLoop {
   bool solve(int iopt, float* r);
   void keep_diagonal();
   bool equilibrium();
+  // The unbalanced-force correction is switched off near a limit point: the
+  // step takes one pass.
+  bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
   void end_reports();
   solvers::SkylineMatrix stiffness() const;
   SkylineView stiffness_view() const;
@@ -786,10 +789,11 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   const StepVectors& v = v_;
 
   // 13. State determination of every element, brought into equilibrium
-  // while the unbalanced-force correction is in force.
+  // but where the unbalanced-force correction is switched off near a limit
+  // point (UNBAL decides only what is done with what is left).
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
-  const bool balanced = !(unbal_ && iterates_) || equilibrium();
+  const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
   // What the elements' materials noted in the pass the step keeps.
   if (iterates_) materials::print_pass_notes();
   if (!balanced) return false;

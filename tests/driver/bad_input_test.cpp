@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         // REAL, printed in E form where the table has F14.5.
         BadDeck{"wall_ultimate_ductility_tiny", 3,
                 "     1       0.00000   0.00000E+00   0.00000E+00   3.40282E+38   4.50000E+00   2.25000E+01"},
-        // The work of the loads leaves the range at the first step, before the
-        // unbalance is measured: the solution ends there.
-        BadDeck{"node_far_away_pushover", 2, " *  INPUT ENERGY IS NOT FINITE                    *"},
+        // The first step's correction toward equilibrium leaves the range,
+        // before the step is reported: the solution ends there.
+        BadDeck{"node_far_away_pushover", 2, " *  DISPLACEMENT IS NOT FINITE - ROW:     1       *"},
         BadDeck{"element_load_missing_element", 3,
                 " ELEMENT 2 IS NOT IN THE MODEL (ELEMENTS 1 TO 1) --- LOAD IS SKIPPED"},
         // Each reaction of two springs (-3.0e38) is a REAL, their sum is not:
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {" *** ERROR IN THE COMMAND AT INPUT LINE    20: SOLUTION ABORTED: SUM OF REACTIONS IS NOT FINITE",
                      " ***     1 ERROR AND     2 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         ConsoleCase{"node_far_away_pushover",
-                    {" *** ERROR IN THE COMMAND AT INPUT LINE    16: SOLUTION ABORTED: INPUT ENERGY IS NOT FINITE",
+                    {" *** ERROR IN THE COMMAND AT INPUT LINE    16: SOLUTION ABORTED: A DISPLACEMENT IS NOT FINITE",
                      " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         // The step caps end the run (status 2) and say so.
         ConsoleCase{"time_history_final_time_huge",

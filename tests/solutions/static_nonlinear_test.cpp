@@ -431,6 +431,44 @@ std::vector<double> row_after(const std::string& out, const std::string& header,
   return {};
 }
 
+// The base shear (node 1 FX) of every step's reaction table, in step order.
+std::vector<double> base_shears(const std::string& out) {
+  std::vector<double> v;
+  const std::vector<std::string> lines = lines_of(out);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].find("GCS RESTRAINT REACTIONS,   LOADING") == std::string::npos) continue;
+    for (std::size_t j = k + 1; j < lines.size() && j < k + 8; ++j) {
+      const std::vector<double> n = numbers_of(lines[j]);
+      if (n.size() == 7 && n[0] == 1.0) {
+        v.push_back(-n[1]);
+        break;
+      }
+    }
+  }
+  return v;
+}
+
+// A law-B IA_BILN base driven just past yield and back (the deck's header
+// holds the hand values): every step is in equilibrium with UNBAL F as with
+// T. In one pass a step, UNBAL F left the first step back at 7,015 lb.
+TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibrium) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_reversal_unbal_f.dat"));
+  const std::string f = "\n0 1 0 F 0.0\n";
+  ASSERT_NE(deck.find(f), std::string::npos);
+  std::string with_t = deck;
+  with_t.replace(with_t.find(f), f.size(), "\n0 1 0 T 0.0\n");
+  const double tip_yield = 1.0e6 * 1.0e4 / 9.0e9;
+  const double peak = 10000.0 + 3000.0 * 0.12 / 3.01 * (1.112 - tip_yield);
+  for (const std::string& d : {deck, with_t}) {
+    const auto r = kvtest::run_deck(d, "ia_biln_unbal");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<double> v = base_shears(r.output);
+    ASSERT_EQ(v.size(), 5u) << r.output;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      EXPECT_NEAR(v[i], peak - 9000.0 * 0.1667 * static_cast<double>(i), 0.1) << "step " << i + 1;
+  }
+}
+
 // The step past the limit point is refused before any element takes it: no
 // report, no event, and the maxima are those of step 2 (10 over KE 100 =
 // 0.1, the reaction -10), not the refused step's -0.4 and 40.
