@@ -191,6 +191,7 @@ class StepLoop {
   void predicted_reactions(const std::string& cap);
   bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
   bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow);
+  Outcome refuse_at_limit_point(int istep);
   void add_totals();
   void update_peaks();
   bool reactions(int istep, const std::string& cap, bool printnow);
@@ -223,6 +224,12 @@ class StepLoop {
   // Every element's state can be repeated: the steps are brought into
   // equilibrium (see equilibrium()).
   bool iterates_ = false;
+  // The step applies loads: a correction's zero pivot is a limit point
+  // (refuse_at_limit_), and was met (limit_met_).
+  bool refuse_at_limit_ = false;
+  bool limit_met_ = false;
+  bool loaded_step_taken_ = false;  // a step that applied loads was accepted
+  bool watching_limit_ = false;     // a reduction under way may meet the limit point
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
   float sp_ = 1.0f;
@@ -275,7 +282,13 @@ bool StepLoop::solve(int iopt, float* r) {
   int l2 = s_.l2;
   const solvers::SkylineMatrix k = stiffness();
   float* w = kv::rptr(ctl(kv::kIZ));  // not used by reduction and back substitution
-  if (solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {}) != solvers::SolveStatus::ok) {
+  const solvers::SolveStatus st = solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {});
+  // A correction's tangent past a limit point: the step is refused.
+  if (st == solvers::SolveStatus::zero_pivot && watching_limit_) {
+    limit_met_ = true;
+    return false;
+  }
+  if (st != solvers::SolveStatus::ok) {
     ctl(kv::kISTOP) = -1;
     return false;
   }
@@ -383,7 +396,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   if (dfact_ == 0.0f) return Outcome::record_done;
 
   const bool applies = step_loads();
-  if (!solve_increment(cap)) return Outcome::end_solution;
+  // Past a step that applied loads, a step that applies loads and meets a
+  // tangent that is not positive definite has passed a limit point.
+  refuse_at_limit_ = applies && loaded_step_taken_;
+  limit_met_ = false;
+  if (!solve_increment(cap)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
   if (!correct_unbalance(istep)) return Outcome::end_solution;
@@ -399,13 +416,27 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   // states, their peaks and events, the totals, the peaks or the energies.
   predicted_reactions(cap);
   if (passed_limit_point_at(applies, dfact_prev, istep)) return Outcome::end_solution;
-  if (!state_and_report(work, cap, urms, printnow)) return Outcome::abandon;
+  if (!state_and_report(work, cap, urms, printnow)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::abandon;
+  refuse_at_limit_ = false;
+  if (applies) loaded_step_taken_ = true;
   add_totals();
   equilibrium_check();
   if (!reactions(istep, cap, printnow)) return Outcome::end_solution;
   update_peaks();
   commit(istep, cap, printnow);
   return last ? Outcome::record_done : Outcome::next;
+}
+
+// A factorisation of the step met a tangent that is not positive definite
+// (a pivot not above zero, or one of rounding alone) after a step that
+// applied loads: the loads have passed a limit point. The step is refused and
+// the solution ends as at a negative stiffness parameter (that of a singular
+// tangent is 0.0); the run goes on.
+StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep) {
+  refuse_at_limit_ = false;
+  negative_sp_message(0.0f, istep);
+  limit_point_note(istep);
+  return Outcome::end_solution;
 }
 
 // The caller gets back whether the step applies any load on the solved
@@ -461,7 +492,14 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // A tangent without stiffness along an equation ends the step as a zero
   // pivot, whether the loads or the support displacements drive it (the
   // limit-point stop sees only the former).
+  std::optional<solvers::QuietZeroPivot> quiet;
+  if (refuse_at_limit_) quiet.emplace();
+  watching_limit_ = refuse_at_limit_;
   if (formed && solvers::vanishing_diagonal("NLSTEP", 1, l2, stiffness(), kinds_.data()) != 0) {
+    if (refuse_at_limit_) {
+      limit_met_ = true;
+      return false;
+    }
     ctl(kv::kISTOP) = -1;
     return false;
   }
@@ -469,7 +507,10 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // 7. Displacement increment.
   if (formed) keep_diagonal();
   std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
-  if (!solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v)) return false;
+  const bool reduced = solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v);
+  watching_limit_ = false;
+  quiet.reset();
+  if (!reduced) return false;
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return false;
   if (tr_f_) base::prtmat(v.dudisp.v, neq, 1, "DISPLACEMENT  DUMP=7");
   return true;
@@ -638,7 +679,16 @@ class StepLoop::Correction final : public EquilibriumStep {
     const solvers::SkylineMatrix k = l_.stiffness();
     solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
     for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
-    if (!l_.solve(solvers::kReduce, l_.delta_.data())) return CorrectionSolve::failed;
+    {
+      // Past a step that applies loads, a tangent that is not positive
+      // definite is a limit point, not a fault: it is met quietly.
+      std::optional<solvers::QuietZeroPivot> quiet;
+      if (l_.refuse_at_limit_) quiet.emplace();
+      l_.watching_limit_ = l_.refuse_at_limit_;
+      const bool reduced = l_.solve(solvers::kReduce, l_.delta_.data());
+      l_.watching_limit_ = false;
+      if (!reduced) return l_.limit_met_ ? CorrectionSolve::not_positive : CorrectionSolve::failed;
+    }
     if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
     work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
@@ -794,6 +844,11 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
   const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
+  // A refused step keeps nothing of its passes.
+  if (limit_met_) {
+    materials::drop_pass_notes();
+    return false;
+  }
   // What the elements' materials noted in the pass the step keeps.
   if (iterates_) materials::print_pass_notes();
   if (!balanced) return false;

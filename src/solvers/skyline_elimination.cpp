@@ -1,4 +1,5 @@
 #include "solvers/skyline_elimination.h"
+#include "solvers/skyline_solver.h"
 
 #include <algorithm>
 #include <array>
@@ -1007,7 +1008,12 @@ bool profile_complete(int n, const std::int32_t* md, std::int64_t nstore) {
   return md[n] - 1 <= nstore;
 }
 
+namespace {
+bool quiet_zero_pivot = false;
+}  // namespace
+
 void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints) {
+  if (quiet_zero_pivot) return;
   static const std::string stars(50, '*');
   // A pivot beyond the number range (a term of the matrix out of it) is
   // named, never printed as a number.
@@ -1028,6 +1034,9 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
 }  // namespace solvers::detail
 
 namespace solvers {
+
+QuietZeroPivot::QuietZeroPivot() : was_(detail::quiet_zero_pivot) { detail::quiet_zero_pivot = true; }
+QuietZeroPivot::~QuietZeroPivot() { detail::quiet_zero_pivot = was_; }
 
 // The share of the largest diagonal of its kind below which an equation has
 // no stiffness along it.

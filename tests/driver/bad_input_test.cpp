@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         // output files passed 2E9 bytes.
         BadDeck{"load_step_limit_negative", 2, "*** LOAD-STEP RECORD AT INPUT LINE    22: ITS FIELD PMAX IS NEGATIVE"},
         // A tangent left with rounding alone along an equation is a zero
-        // pivot: within the elimination (a cancelled pivot) or at the step's
-        // diagonal (a zero tangent's token stiffness, under support
-        // displacements that the limit-point stop does not watch).
+        // pivot: within the elimination (a cancelled pivot, a push that starts
+        // on a mechanism) or at the step's diagonal (a zero tangent's token
+        // stiffness, under support displacements that the limit-point stop
+        // does not watch).
         BadDeck{"push_again_on_mechanism", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
-        BadDeck{"mr_end_no_hardening_past_capacity", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
         BadDeck{"takeda_support_push_huge", 2, " *  ERROR IN SUBROUTINE NLSTEP                    *\n"
                                                " *  PIVOT IS LE 0 ------- ROW:    4               *"},
         // Geometry beyond the number range or too short to tell from zero.

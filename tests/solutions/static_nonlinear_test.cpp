@@ -521,15 +521,28 @@ TEST(StaticNonlinearDeck, NegativeStepCountMakesOneStep) {
   EXPECT_NEAR(d[1], 0.08, 1e-7);
 }
 
-// The step after the elastic-perfectly-plastic end yields meets a zero pivot:
-// the maxima are those of step 1, 1.00001E4 x 100^3 / (3 x 3.0E9) = 1.11112.
-TEST(StaticNonlinearDeck, AZeroPivotStepStaysOutOfTheMaxima) {
+// The step after the elastic-perfectly-plastic end yields finds a tangent
+// that is not positive definite: a limit point under a load, which ends the
+// solution as a negative stiffness parameter does, with the maxima of step
+// 1, 1.00001E4 x 100^3 / (3 x 3.0E9) = 1.11112, and the run goes on (a static
+// elastic 5,000 lb after the reset: 0.55556 in).
+TEST(StaticNonlinearDeck, ALimitPointUnderLoadEndsTheSolutionNotTheRun) {
   const auto r = run_case("bad_mr_end_no_hardening_past_capacity.dat");
-  EXPECT_EQ(r.status, 2) << r.console;
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("PIVOT IS LE 0"), std::string::npos);
+  EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =               2\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("THE TANGENT STIFFNESS OF STEP      2 IS NOT POSITIVE DEFINITE"), std::string::npos);
+  EXPECT_EQ(r.output.find("PAST       STEP:    2 FACTOR"), std::string::npos) << "the refused step is not reported";
   const std::vector<double> d = row_after(r.output, "MAXIMUM DISPLACEMENTS", 2.0);
   ASSERT_EQ(d.size(), 7u) << r.output;
   EXPECT_NEAR(d[1], 1.111122, 1e-5);
   EXPECT_NEAR(d[5], 1.5 * 1.111122 / 100.0, 1e-6);  // P L^2 / 2EI = 1.5 tip / L
+  const std::vector<double> e =
+      row_after(r.output.substr(r.output.rfind("GCS DISPLACEMENTS,  LOADING #    1")), "GCS DISPLACEMENTS", 2.0);
+  ASSERT_EQ(e.size(), 7u) << r.output;
+  EXPECT_NEAR(e[1], 5000.0 * 1.0e6 / 9.0e9, 1e-5);
 }
 
 TEST(StaticNonlinearDeck, BraceBucklesOnceAndDefinesLimitStatePointThree) {
