@@ -200,6 +200,7 @@ class StepLoop {
   bool solve(int iopt, float* r);
   void keep_diagonal();
   bool equilibrium();
+  bool left_tangent() const;
   // The unbalanced-force correction is switched off near a limit point: the
   // step takes one pass.
   bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
@@ -252,6 +253,7 @@ class StepLoop {
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
+  OnePassSteps one_pass_;  // yielding steps taken in one pass
   int unconverged_ = 0;
   float worst_unbalance_ = 0.0f;
 };
@@ -718,6 +720,29 @@ class StepLoop::Correction final : public EquilibriumStep {
   const std::size_t l2_;
 };
 
+// Whether an element left its tangent in the step: its unbalanced forces on
+// the solved equations are beyond what the equilibrium stage would accept
+// without a correction.
+bool StepLoop::left_tangent() const {
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(s_.neq)) return false;
+  double work = 0.0;
+  double step_work = 0.0;
+  double own_work = 0.0;
+  for (std::size_t i = 0; i < l2; ++i) {
+    const double r = v_.funbal[i];
+    if (kdiag_[i] > 0.0) {
+      work += r * r / kdiag_[i];
+      own_work += kdiag_[i] * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
+    }
+    step_work += static_cast<double>(v_.dpload[i]) * v_.dudisp[i];
+  }
+  if (work == 0.0) return false;
+  const double scale =
+      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
+  return !EquilibriumStage::estimate_within(work, scale);
+}
+
 // Brings the step into equilibrium through the equilibrium stage: the
 // tangent formed again from the elements' trial state, the residual solved
 // for a displacement correction, and every element's state determined again
@@ -844,6 +869,9 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
   const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
+  if (!(iterates_ && !splimit_zone()) && left_tangent())
+    one_pass_.note(kv::solsta().istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
+                                                 : unrepeatable_element_reason());
   // A refused step keeps nothing of its passes.
   if (limit_met_) {
     materials::drop_pass_notes();
@@ -1031,6 +1059,7 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
 void StepLoop::end_reports() {
   const int neq = s_.neq;
   report_unconverged(unconverged_, worst_unbalance_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
+  report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
   if (s_.rec.nwrite > 0) {
     int n = s_.rec.nwrite;
     float t0 = 0.0f, dt = 0.0f;

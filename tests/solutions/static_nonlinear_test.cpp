@@ -469,6 +469,46 @@ TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibriu
   }
 }
 
+// A yielding step that is not brought into equilibrium is said once per
+// solution, with the count, the first step and why: SPLIMIT above the
+// stiffness parameter switches the correction off from step 1 (both steps of
+// the spring deck yield or reverse), a STABILITY member cannot repeat its
+// step (its column first yields at step 99); the spring deck as it stands
+// brings both steps into equilibrium and says nothing.
+TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
+  struct Case {
+    const char* deck;
+    const char* from;  // replaced by `to` (nullptr: the deck as it stands)
+    const char* to;
+    const char* line;  // nullptr: no such line
+  };
+  const Case cases[] = {
+      {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
+       "\n     *** STATIC NONLINEAR SOLUTION: 2 YIELDING STEP(S) IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
+       "CORRECTION OFF\n"},
+      {"stability_sol4_pinned_column.dat", nullptr, nullptr,
+       "\n     *** STATIC NONLINEAR SOLUTION: 14 YIELDING STEP(S) IN ONE PASS FROM STEP 99: ELEMENT 1 (STABILITY) "
+       "CANNOT REPEAT ITS STEP\n"},
+      {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    std::string deck = kvtest::read_file(kvtest::case_path(c.deck));
+    if (c.from != nullptr) {
+      ASSERT_NE(deck.find(c.from), std::string::npos);
+      deck.replace(deck.find(c.from), std::string(c.from).size(), c.to);
+    }
+    const auto r = kvtest::run_deck(deck, "one_pass");
+    ASSERT_EQ(r.status, 0) << r.console;
+    if (c.line == nullptr) {
+      EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+    } else {
+      EXPECT_EQ(count_of(r.output, "IN ONE PASS"), 1);
+      EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+    }
+  }
+}
+
 // The step past the limit point is refused before any element takes it: no
 // report, no event, and the maxima are those of step 2 (10 over KE 100 =
 // 0.1, the reaction -10), not the refused step's -0.4 and 40.

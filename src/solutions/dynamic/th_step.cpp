@@ -115,6 +115,7 @@ struct LoopState {
   int unconverged = 0;          // steps that ended their corrections out of equilibrium
   float worst_unbalance = 0.0f; // the largest residual such a step left
   long corrections = 0;         // corrections made over the solution
+  OnePassSteps one_pass;        // yielding steps taken in one pass
 };
 
 class StepLoop {
@@ -133,7 +134,10 @@ class StepLoop {
         trace_f_(kv::trace('F')),
         trace_l_(kv::trace('L')),
         ductility_pass_(unprinted_ductility_matters()),
-        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && elements::every_state_repeatable()) {
+        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && elements::every_state_repeatable()),
+        one_pass_reason_(h.elastc || h.nfree <= 0 ? std::string()
+                         : h.ncond > 0           ? std::string("DEGREES OF FREEDOM ARE CONDENSED (NCOND > 0)")
+                                                 : unrepeatable_element_reason()) {
     if (iterates_ && h.method == kWilsonTheta) {
       extended_.assign(2 * static_cast<std::size_t>(h.neq), 0.0);
       resid_before_.assign(static_cast<std::size_t>(h.neq), 0.0f);
@@ -150,6 +154,7 @@ class StepLoop {
   bool increments();
   void element_state();
   bool equilibrium();
+  bool left_tangent();
   void geometric_forces();
   bool report_energies(int istep, bool print);
   bool reaction_resultants();
@@ -180,8 +185,10 @@ class StepLoop {
   // The step report's ductility pass, which for most models repeats what the
   // state determination left.
   const bool ductility_pass_;
-  // The steps are brought into equilibrium (see equilibrium()).
+  // The steps are brought into equilibrium (see equilibrium()); where not,
+  // why (empty for an elastic run).
   const bool iterates_;
+  const std::string one_pass_reason_;
   GroundMotion g_;
   IntegratorConstants c_;
   LoopState s_;
@@ -761,13 +768,33 @@ class StepLoop::Correction final : public EquilibriumStep {
   double applied_ = 0.0;  // the share of the last correction taken
 };
 
+// Whether an element left its tangent in the step: its residual is beyond
+// what the stage would accept without a correction.
+bool StepLoop::left_tangent() {
+  const float* funbal = vec(kFUnbal);
+  std::vector<double>& resid = stage_.resid(static_cast<std::size_t>(neq_));
+  double largest = 0.0;
+  for (int i = ncond_; i < ncf_; ++i) {
+    resid[static_cast<std::size_t>(i)] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid[static_cast<std::size_t>(i)]));
+  }
+  if (largest == 0.0) return false;
+  const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))),
+                                std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+  return !EquilibriumStage::estimate_within(
+      residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data()), scale);
+}
+
 // Brings the step into equilibrium through the equilibrium stage. A step
 // whose elements kept their tangent takes one pass as before. What is left is
 // the step's unbalance: FUNBAL's free rows take the residual's negative, for
 // the next step to carry (UNBAL T) or drop. False when the loop must end.
 bool StepLoop::equilibrium() {
   k0_used_ = false;
-  if (!iterates_) return true;
+  if (!iterates_) {
+    if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
+    return true;
+  }
   const std::size_t n = static_cast<std::size_t>(neq_);
   std::vector<double>& resid = stage_.resid(n);
   if (delta_.size() != n) {
@@ -994,6 +1021,7 @@ void StepLoop::run() {
   materials::hold_pass_notes(false);
   kv::solsta().iterating = false;
   report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
+  report_one_pass(s_.one_pass, "TIME HISTORY");
 
   ClosingReports c;
   c.neq = neq_;
