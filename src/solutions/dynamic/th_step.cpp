@@ -118,6 +118,14 @@ struct LoopState {
   OnePassSteps one_pass;        // yielding steps taken in one pass
 };
 
+// A model with condensed equations is brought into equilibrium by the linear
+// and average acceleration rules with damping proportional to the mass alone.
+bool condensed_iterates(const TimeHistoryData& h) {
+  const std::int64_t damp = ctl(kv::kDampRecord);
+  const float beta = damp > 0 ? static_cast<float>(kv::rzm(damp + 1)) : 0.0f;
+  return h.method != kWilsonTheta && beta == 0.0f;
+}
+
 class StepLoop {
  public:
   explicit StepLoop(const TimeHistoryData& h)
@@ -134,10 +142,12 @@ class StepLoop {
         trace_f_(kv::trace('F')),
         trace_l_(kv::trace('L')),
         ductility_pass_(unprinted_ductility_matters()),
-        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && elements::every_state_repeatable()),
+        iterates_(!h.elastc && h.nfree > 0 && (h.ncond == 0 || condensed_iterates(h)) &&
+                  elements::every_state_repeatable()),
         one_pass_reason_(h.elastc || h.nfree <= 0 ? std::string()
-                         : h.ncond > 0           ? std::string("DEGREES OF FREEDOM ARE CONDENSED (NCOND > 0)")
-                                                 : unrepeatable_element_reason()) {
+                         : h.ncond > 0 && !condensed_iterates(h)
+                             ? std::string("CONDENSED DEGREES OF FREEDOM WITH WILSON THETA OR STIFFNESS DAMPING")
+                             : unrepeatable_element_reason()) {
     if (iterates_ && h.method == kWilsonTheta) {
       extended_.assign(2 * static_cast<std::size_t>(h.neq), 0.0);
       resid_before_.assign(static_cast<std::size_t>(h.neq), 0.0f);
@@ -208,6 +218,13 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
+  // With condensed equations: their displacement increments and correction,
+  // the residual's linear part, the condensed residual of the free rows, and
+  // a REAL work vector for the condensation (NEQ each).
+  std::vector<double> yc_, dc_, lin_, rcond_;
+  std::vector<float> cwork_;
+  // x(condensed) -= K(condensed, free) x(free) with K's condensation.
+  void rea_ctn_coupling(float* x);
   // The stiffness terms a step started with, kept once a correction forms
   // the tangent again, when the damping is proportional to the stiffness.
   std::vector<kv::SkyReal> k0_;
@@ -364,6 +381,11 @@ void StepLoop::condense() {
     s_.mass_reduce = false;
     s_.kg_reduce = false;
   }
+}
+
+void StepLoop::rea_ctn_coupling(float* x) {
+  const EquationRanges eq{1, ncond_, ncond_ + 1, ncf_};
+  rea_ctn(kSupportDisplacementLoads, false, eq, x, x, neq_, 1, k_, 1.0f, rm_, kv::titles().ldlabl, false, scratch6_);
 }
 
 // The condensed equations of the three increments from the free ones.
@@ -690,10 +712,24 @@ void StepLoop::element_state() {
 // and acceleration follow from its solution by the method's relations.
 class StepLoop::Correction final : public EquilibriumStep {
  public:
-  explicit Correction(StepLoop& loop) : l_(loop), method_(loop.h_.method) {}
+  explicit Correction(StepLoop& loop) : l_(loop), method_(loop.h_.method), condensed_(loop.ncond_ > 0) {
+    if (condensed_) {
+      // The condensed rows' displacement increments, as the step recovered them.
+      const float* du = vec(kv::kDUDISP);
+      for (int i = 0; i < l_.ncond_; ++i) l_.yc_[static_cast<std::size_t>(i)] = du[i];
+    }
+  }
 
   double estimate(const double* resid) override {
-    return residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid);
+    double work = residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid);
+    if (condensed_) {
+      // The condensed rows on the pivots of their condensation.
+      for (int i = 0; i < l_.ncond_; ++i) {
+        const double d = l_.k_.a[l_.k_.mdiag[i] - 1];
+        if (d > 0.0) work += resid[i] * resid[i] / d;
+      }
+    }
+    return work;
   }
 
   bool work_through_factors(const double* resid, double& work) override {
@@ -716,14 +752,32 @@ class StepLoop::Correction final : public EquilibriumStep {
     }
     // The tangent of the trial state.
     kv::solsta().trial_tangent = true;
-    elements::form_changed(l_.k_memory_);
+    if (condensed_) {
+      elements::form(1);
+    } else {
+      elements::form_changed(l_.k_memory_);
+      l_.k_columns_known_ = true;
+    }
     kv::solsta().trial_tangent = false;
-    l_.k_columns_known_ = true;
+    if (condensed_) {
+      // The residual's linear part with K whole, then K condensed again.
+      condensed_linear_residual(method_, l_.integrator_call(kIntegratorStep, false), l_.yc_.data(), l_.lin_.data());
+      int l1 = 1;
+      int l2 = l_.ncond_;
+      float* w = l_.cwork_.data();
+      std::fill(w, w + l_.neq_, 0.0f);
+      if (solvers::msoll(solvers::kReduce, false, l_.ncf_, l_.neq_, 1, l1, l2, kmatrix(), w, vec(kv::kIZ), {}, {}) !=
+          solvers::SolveStatus::ok) {
+        ctl(kv::kISTOP) = -1;
+        return CorrectionSolve::failed;
+      }
+    }
     return solve(resid, true, work) ? CorrectionSolve::ok : CorrectionSolve::failed;
   }
 
   bool take(double scale) override {
     apply_correction(method_, l_.integrator_call(kIntegratorStep, false), sc(nullptr), scale - applied_);
+    if (condensed_ && !take_condensed(scale - applied_)) return false;
     applied_ = scale;
     if (!solution_finite(vec(kv::kDUDISP), l_.ncf_, 1, l_.neq_, "THSTEP") ||
         !solution_finite(vec(kv::kDVELOC), l_.ncf_, 1, l_.neq_, "THSTEP", "VELOCITY") ||
@@ -737,7 +791,17 @@ class StepLoop::Correction final : public EquilibriumStep {
     return true;
   }
 
-  void residual(double, const double*, double* out) override {
+  void residual(double scale, const double* resid, double* out) override {
+    if (condensed_) {
+      // The linear part moves by the share of the residual the correction
+      // was solved for.
+      const float* funbal = vec(kFUnbal);
+      for (int i = 0; i < l_.ncf_; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        out[i] = l_.lin_[k] - scale * resid[i] - static_cast<double>(funbal[i]);
+      }
+      return;
+    }
     step_residual(method_, l_.integrator_call(kIntegratorStep, false),
                   StepCorrection{vec(kFUnbal), out, l_.delta_.data(), l_.resid2_.data(), k0_});
   }
@@ -746,21 +810,83 @@ class StepLoop::Correction final : public EquilibriumStep {
   StepCorrection sc(double* resid) const {
     return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
   }
+  solvers::SkylineMatrix kmatrix() const {
+    return {kv::skyptr(l_.h_.k), kv::iptr(l_.h_.kmdiag), l_.h_.nstk};
+  }
   // The correction of the residual as it stands (the effective matrix formed
   // again first when asked) and the work it would do: false after a zero
-  // pivot.
+  // pivot. With condensed equations the residual of their rows is condensed
+  // into the free rows as the step's load is, and their correction recovered
+  // from the free one.
   bool solve(const double* resid, bool newkef, double& work) {
     applied_ = 0.0;
-    double* r = const_cast<double*>(resid);
-    if (!solve_correction(method_, l_.integrator_call(kIntegratorStep, newkef), sc(r), ctl(kv::kISTOP)))
+    const IntegratorCall call = l_.integrator_call(kIntegratorStep, newkef);
+    if (!condensed_) {
+      double* r = const_cast<double*>(resid);
+      if (!solve_correction(method_, call, sc(r), ctl(kv::kISTOP))) return false;
+      work = 0.0;
+      for (int i = l_.ncond_; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+      return true;
+    }
+    const int ncond = l_.ncond_;
+    float* w = l_.cwork_.data();
+    for (int i = 0; i < l_.ncf_; ++i) w[i] = static_cast<float>(resid[i]);
+    int l1 = 1;
+    int l2 = ncond;
+    const solvers::SkylineMatrix k = kmatrix();
+    if (solvers::msoll(solvers::kReduceLoads, false, l_.ncf_, l_.neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
       return false;
+    }
+    for (int i = ncond; i < l_.ncf_; ++i) l_.rcond_[static_cast<std::size_t>(i)] = w[i];
+    if (!solve_correction(method_, call, sc(l_.rcond_.data()), ctl(kv::kISTOP))) return false;
+    // The condensed rows: K_cc dc = r_c - K_cf d_f, from their reduced residual.
+    for (int i = ncond; i < l_.ncf_; ++i) w[i] = static_cast<float>(l_.delta_[static_cast<std::size_t>(i)]);
+    l_.rea_ctn_coupling(w);
+    l1 = 1;
+    l2 = ncond;
+    if (solvers::msoll(solvers::kBackSubstitute, false, l_.ncf_, l_.neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
     work = 0.0;
-    for (int i = l_.ncond_; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < ncond; ++i) {
+      l_.dc_[static_cast<std::size_t>(i)] = w[i];
+      work += resid[i] * static_cast<double>(w[i]);
+    }
+    for (int i = ncond; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+    return true;
+  }
+
+  // The condensed rows take their share of the correction; their velocity
+  // and acceleration follow the free ones' as the step recovered them.
+  bool take_condensed(double share) {
+    float* du = vec(kv::kDUDISP);
+    for (int i = 0; i < l_.ncond_; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      l_.yc_[k] += share * l_.dc_[k];
+      du[i] = static_cast<float>(l_.yc_[k]);
+    }
+    for (const int word : {int{kv::kDVELOC}, int{kv::kDACCEL}}) {
+      float* x = vec(word);
+      std::fill(x, x + l_.ncond_, 0.0f);
+      l_.rea_ctn_coupling(x);
+      int l1 = 1;
+      int l2 = l_.ncond_;
+      if (solvers::msoll(solvers::kBackSubstitute, false, l_.ncf_, l_.neq_, 1, l1, l2, kmatrix(), x, vec(kv::kIZ),
+                         {}, {}) != solvers::SolveStatus::ok) {
+        ctl(kv::kISTOP) = -1;
+        return false;
+      }
+    }
     return true;
   }
 
   StepLoop& l_;
   const int method_;
+  const bool condensed_;
   bool first_ = true;
   // The stiffness terms the step started with, once a correction formed K
   // again and the damping is proportional to the stiffness.
@@ -800,6 +926,13 @@ bool StepLoop::equilibrium() {
   if (delta_.size() != n) {
     delta_.assign(n, 0.0);
     resid2_.assign(n, 0.0);
+    if (ncond_ > 0) {
+      yc_.assign(n, 0.0);
+      dc_.assign(n, 0.0);
+      lin_.assign(n, 0.0);
+      rcond_.assign(n, 0.0);
+      cwork_.assign(n, 0.0f);
+    }
   }
   float* funbal = vec(kFUnbal);
   const std::size_t lo = static_cast<std::size_t>(ncond_);
@@ -809,8 +942,13 @@ bool StepLoop::equilibrium() {
 
   // The first pass solved KEFF*Y = B exactly: its residual is -FUNBAL (for
   // Wilson theta that of the step's end, which tells whether an element
-  // left its tangent).
+  // left its tangent). The condensed rows' recovery made their linear part
+  // vanish: their residual is -FUNBAL too.
   double largest = 0.0;
+  for (std::size_t i = 0; i < lo; ++i) {
+    resid[i] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid[i]));
+  }
   for (std::size_t i = lo; i < hi; ++i) {
     resid[i] = -static_cast<double>(funbal[i]);
     largest = std::max(largest, std::fabs(resid[i]));
@@ -834,7 +972,7 @@ bool StepLoop::equilibrium() {
                   StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
   }
 
-  const EquilibriumStage::Result res = stage_.run(corr, lo, hi, scale);
+  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale);
   s_.corrections += res.corrections;
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   if (res.end == EquilibriumStage::End::unconverged) {
@@ -855,7 +993,7 @@ bool StepLoop::equilibrium() {
     return true;
   }
   const std::vector<double>& left = stage_.resid(n);
-  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-left[i]);
+  for (std::size_t i = 0; i < hi; ++i) funbal[i] = static_cast<float>(-left[i]);
   return true;
 }
 
