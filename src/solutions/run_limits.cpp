@@ -37,7 +37,7 @@ std::string unrepeatable_element_reason() {
 
 void report_one_pass(const OnePassSteps& s, std::string_view what) {
   if (s.count <= 0) return;
-  fio::write(6, "(/,5X,'*** ',A,': ',A,' YIELDING STEP(S) IN ONE PASS FROM STEP ',A,': ',A)", what,
+  fio::write(6, "(/,5X,'*** ',A,': ',A,' STEP(S) TAKEN IN ONE PASS FROM STEP ',A,': ',A)", what,
              std::to_string(s.count), std::to_string(s.first), s.reason);
 }
 

@@ -27,9 +27,10 @@ inline constexpr long long kMaxOutputBytes = 2'000'000'000;
 // (the run then ends with status 3). Nothing when every step converged.
 void report_unconverged(int steps, float largest, int corrections, std::string_view what);
 
-// Steps of a solution that an element left its tangent in but that were
-// taken in one pass (not brought into equilibrium), counted with the first
-// and the reason why, for the one line at the end of the solution.
+// Steps of a solution in which an element left its tangent (asked for a new
+// stiffness, or left unbalanced forces) but that were taken in one pass (not
+// brought into equilibrium), counted with the first and the reason why, for
+// the one line at the end of the solution.
 struct OnePassSteps {
   int count = 0;
   int first = 0;

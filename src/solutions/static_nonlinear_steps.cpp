@@ -720,9 +720,9 @@ class StepLoop::Correction final : public EquilibriumStep {
   const std::size_t l2_;
 };
 
-// Whether an element left its tangent in the step: its unbalanced forces on
-// the solved equations are beyond what the equilibrium stage would accept
-// without a correction.
+// Whether the step's unbalanced forces on the solved equations are beyond
+// what the equilibrium stage would accept without a correction (an element
+// left its tangent without asking for a new one).
 bool StepLoop::left_tangent() const {
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(s_.neq)) return false;
@@ -868,8 +868,9 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // point (UNBAL decides only what is done with what is left).
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
+  const bool asked = kv::ctl_true(kv::kNEWK);
   const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
-  if (!(iterates_ && !splimit_zone()) && left_tangent())
+  if (!(iterates_ && !splimit_zone()) && (asked || left_tangent()))
     one_pass_.note(kv::solsta().istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
                                                  : unrepeatable_element_reason());
   // A refused step keeps nothing of its passes.

@@ -469,12 +469,13 @@ TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibriu
   }
 }
 
-// A yielding step that is not brought into equilibrium is said once per
-// solution, with the count, the first step and why: SPLIMIT above the
-// stiffness parameter switches the correction off from step 1 (both steps of
-// the spring deck yield or reverse), a STABILITY member cannot repeat its
-// step (its column first yields at step 99); the spring deck as it stands
-// brings both steps into equilibrium and says nothing.
+// Steps in which an element leaves its tangent but that are not brought into
+// equilibrium are said once per solution, with the count, the first step and
+// why: SPLIMIT above the stiffness parameter switches the correction off from
+// step 1 (both steps of the spring deck yield or reverse); a STABILITY member
+// cannot repeat its step, and its tangent changes with its axial load in all
+// 150 steps; the spring deck as it stands brings both steps into equilibrium
+// and says nothing.
 TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
   struct Case {
     const char* deck;
@@ -484,10 +485,10 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
   };
   const Case cases[] = {
       {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
-       "\n     *** STATIC NONLINEAR SOLUTION: 2 YIELDING STEP(S) IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
+       "\n     *** STATIC NONLINEAR SOLUTION: 2 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
        "CORRECTION OFF\n"},
       {"stability_sol4_pinned_column.dat", nullptr, nullptr,
-       "\n     *** STATIC NONLINEAR SOLUTION: 14 YIELDING STEP(S) IN ONE PASS FROM STEP 99: ELEMENT 1 (STABILITY) "
+       "\n     *** STATIC NONLINEAR SOLUTION: 150 STEP(S) TAKEN IN ONE PASS FROM STEP 1: ELEMENT 1 (STABILITY) "
        "CANNOT REPEAT ITS STEP\n"},
       {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},
   };

@@ -148,7 +148,9 @@ class StepLoop {
                          : h.ncond > 0 && !condensed_iterates(h)
                              ? std::string("CONDENSED DEGREES OF FREEDOM WITH WILSON THETA OR STIFFNESS DAMPING")
                              : unrepeatable_element_reason()) {
-    if (iterates_ && h.method == kWilsonTheta) {
+    // Wilson theta's extended step: its corrections, and the measure of a
+    // step taken in one pass, read it.
+    if ((iterates_ || !one_pass_reason_.empty()) && h.method == kWilsonTheta) {
       extended_.assign(2 * static_cast<std::size_t>(h.neq), 0.0);
       resid_before_.assign(static_cast<std::size_t>(h.neq), 0.0f);
     }
@@ -208,6 +210,8 @@ class StepLoop {
   // reduction prints the whole matrix, so it is formed whole there).
   std::vector<kv::SkyReal> keff_terms_;
   bool keff_kept_ = false;
+  // The last element pass asked for a new stiffness.
+  bool tangent_changed_ = false;
   // The element matrices of the last stiffness formation, and whether this
   // step formed the stiffness through them with nothing else of the
   // effective matrix changed (its columns then tell what to combine again).
@@ -697,6 +701,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, 0);
+  tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
     kv::set_ctl_logical(kv::kNEWKG, true);
@@ -894,9 +899,11 @@ class StepLoop::Correction final : public EquilibriumStep {
   double applied_ = 0.0;  // the share of the last correction taken
 };
 
-// Whether an element left its tangent in the step: its residual is beyond
-// what the stage would accept without a correction.
+// Whether an element left its tangent in the step: it asked for a new
+// stiffness, or its residual is beyond what the stage would accept without a
+// correction.
 bool StepLoop::left_tangent() {
+  if (tangent_changed_) return true;
   const float* funbal = vec(kFUnbal);
   std::vector<double>& resid = stage_.resid(static_cast<std::size_t>(neq_));
   double largest = 0.0;
