@@ -284,13 +284,13 @@ bool StepLoop::solve(int iopt, float* r) {
   int l2 = s_.l2;
   const solvers::SkylineMatrix k = stiffness();
   float* w = kv::rptr(ctl(kv::kIZ));  // not used by reduction and back substitution
-  const solvers::SolveStatus st = solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {});
-  // A correction's tangent past a limit point: the step is refused.
-  if (st == solvers::SolveStatus::zero_pivot && watching_limit_) {
-    limit_met_ = true;
-    return false;
-  }
-  if (st != solvers::SolveStatus::ok) {
+  if (solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {}) != solvers::SolveStatus::ok) {
+    // A tangent past a limit point (a zero pivot met quietly): the step is
+    // refused.
+    if (watching_limit_) {
+      limit_met_ = true;
+      return false;
+    }
     ctl(kv::kISTOP) = -1;
     return false;
   }
