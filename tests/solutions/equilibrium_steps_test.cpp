@@ -85,12 +85,14 @@ TEST(EquilibriumSteps, StiffYieldingSpringSettlesAsTheStepShrinks) {
 // there: each yielding step is brought into equilibrium with the condensed
 // row's residual condensed as the step's load is, and the sway is within
 // 0.5 % of the settled 2.532 in at every step size, the balances within 1 %.
-// In one pass a step it was 2.633 / 2.620 / 2.558 in, balances 13 % off.
+// In one pass a step it was 2.633 / 2.620 / 2.558 in, balances 13 % off
+// (average acceleration); by Wilson theta 2.62 in at DT 0.005, 8 % off.
 TEST(EquilibriumSteps, CondensedBaseRotationSettlesAsTheUncondensedOne) {
+  for (const char* method : {"AVERAGE 0.0", "WILSON 1.4"})
   for (const double dt : {0.01, 0.005, 0.0025}) {
-    SCOPED_TRACE("DT " + std::to_string(dt));
+    SCOPED_TRACE(std::string(method) + ", DT " + std::to_string(dt));
     const kvtest::RunResult r = kvtest::run_deck(
-        stiff_spring_deck(dt, true, "AVERAGE 0.0", "sol2_stiff_base_spring_condensed.dat"), "stiff_spring_cond", 120);
+        stiff_spring_deck(dt, true, method, "sol2_stiff_base_spring_condensed.dat"), "stiff_spring_cond", 120);
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_NEAR(std::fabs(peak_dx(r.output, 2)), 2.532, 0.005 * 2.532);
     EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);

@@ -118,12 +118,12 @@ struct LoopState {
   OnePassSteps one_pass;        // yielding steps taken in one pass
 };
 
-// A model with condensed equations is brought into equilibrium by the linear
-// and average acceleration rules with damping proportional to the mass alone.
-bool condensed_iterates(const TimeHistoryData& h) {
+// A model with condensed equations is brought into equilibrium where the
+// damping is proportional to the mass alone.
+bool condensed_iterates(const TimeHistoryData&) {
   const std::int64_t damp = ctl(kv::kDampRecord);
   const float beta = damp > 0 ? static_cast<float>(kv::rzm(damp + 1)) : 0.0f;
-  return h.method != kWilsonTheta && beta == 0.0f;
+  return beta == 0.0f;
 }
 
 class StepLoop {
@@ -146,7 +146,7 @@ class StepLoop {
                   elements::every_state_repeatable()),
         one_pass_reason_(h.elastc || h.nfree <= 0 ? std::string()
                          : h.ncond > 0 && !condensed_iterates(h)
-                             ? std::string("CONDENSED DEGREES OF FREEDOM WITH WILSON THETA OR STIFFNESS DAMPING")
+                             ? std::string("CONDENSED DEGREES OF FREEDOM WITH STIFFNESS DAMPING")
                              : unrepeatable_element_reason()) {
     // Wilson theta's extended step: its corrections, and the measure of a
     // step taken in one pass, read it.
@@ -174,6 +174,8 @@ class StepLoop {
   void element_commit(int istep, bool print);
   void condense();
   bool recover();
+  bool recover_condensed();
+  bool balance_condensed_end(double scale);
   void reactions();
   void damping_forces();
   void report_step(bool print);
@@ -390,6 +392,64 @@ void StepLoop::condense() {
 void StepLoop::rea_ctn_coupling(float* x) {
   const EquationRanges eq{1, ncond_, ncond_ + 1, ncf_};
   rea_ctn(kSupportDisplacementLoads, false, eq, x, x, neq_, 1, k_, 1.0f, rm_, kv::titles().ldlabl, false, scratch6_);
+}
+
+// Wilson theta's step end, its condensed equations recovered from the free
+// ones: they carry no inertia of their own, so they are brought into
+// equilibrium with the free ones where these stand (corrections on the
+// condensed rows alone, with K's condensation). What is left on the free
+// rows goes on as the interpolated end's unbalance does. False when the
+// loop must end.
+bool StepLoop::balance_condensed_end(double scale) {
+  float* funbal = vec(kFUnbal);
+  float* du = vec(kv::kDUDISP);
+  float* w = cwork_.data();
+  const solvers::SkylineMatrix k{kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk};
+  // The condensed rows' linear force beyond the recovered increments.
+  std::fill(lin_.begin(), lin_.begin() + ncond_, 0.0);
+  for (int pass = 0; pass < kMaxCorrections; ++pass) {
+    std::fill(w, w + ncf_, 0.0f);
+    for (int i = 0; i < ncond_; ++i) {
+      const std::size_t c = static_cast<std::size_t>(i);
+      rcond_[c] = -lin_[c] - static_cast<double>(funbal[i]);
+      w[i] = static_cast<float>(rcond_[c]);
+    }
+    int l1 = 1;
+    int l2 = ncond_;
+    if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    std::fill(w + ncond_, w + ncf_, 0.0f);
+    l1 = 1;
+    l2 = ncond_;
+    if (solvers::msoll(solvers::kBackSubstitute, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    double work = 0.0;
+    for (int i = 0; i < ncond_; ++i) work += rcond_[static_cast<std::size_t>(i)] * w[i];
+    if (EquilibriumStage::estimate_within(std::fabs(work), scale)) break;
+    for (int i = 0; i < ncond_; ++i) {
+      du[i] += w[i];
+      lin_[static_cast<std::size_t>(i)] += rcond_[static_cast<std::size_t>(i)];
+    }
+    std::fill(funbal, funbal + neq_, 0.0f);
+    element_state();
+  }
+  return true;
+}
+
+// The condensed equations of the three increments again from the free ones
+// as they stand (Wilson theta's extended step and its end).
+bool StepLoop::recover_condensed() {
+  for (const int word : {int{kv::kDUDISP}, int{kv::kDVELOC}, int{kv::kDACCEL}}) {
+    float* x = vec(word);
+    std::fill(x, x + ncond_, 0.0f);
+  }
+  return recover();
 }
 
 // The condensed equations of the three increments from the free ones.
@@ -965,20 +1025,21 @@ bool StepLoop::equilibrium() {
   // The scale of the tolerance: the step's work B.Y, or the input so far.
   const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
                                 std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
-  Correction corr(*this);
-  if (EquilibriumStage::estimate_within(corr.estimate(resid.data()), scale)) return true;
+  if (EquilibriumStage::estimate_within(Correction(*this).estimate(resid.data()), scale)) return true;
 
   if (wilson) {
     // Wilson theta iterates on its extended step: its elements take that
     // step's increments, the step's residual goes back to what it was.
     if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
     take_extended_step(integrator_call(kIntegratorStep, false));
+    if (ncond_ > 0 && !recover_condensed()) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     step_residual(method, integrator_call(kIntegratorStep, false),
                   StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
   }
 
+  Correction corr(*this);
   const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale);
   s_.corrections += res.corrections;
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
@@ -994,8 +1055,10 @@ bool StepLoop::equilibrium() {
     // elements' state there: what that interpolated end leaves unbalanced
     // goes on as before (RESID, and with UNBAL the next step's load).
     finish_extended_step(integrator_call(kIntegratorStep, false));
+    if (ncond_ > 0 && !recover_condensed()) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
+    if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
     kv::set_ctl_logical(kv::kNEWK, true);
     return true;
   }
