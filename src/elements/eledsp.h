@@ -76,6 +76,10 @@ ElementMatrices element_matrices(int ielno);
 // of a type that says so itself): only then do the step loops iterate a step
 // to equilibrium.
 bool every_state_repeatable();
+// The first element, in ELETAB order, whose state cannot be repeated within a
+// step (0: none), and the keyword of its type.
+int first_unrepeatable_element();
+std::string_view element_keyword(int ielno);
 
 // ELEDSP: ltype is the caller's previous element type (set to this element's
 // type on return); lhead bit 0 prints the page header on a change of type.

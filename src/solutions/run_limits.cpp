@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "elements/eledsp.h"
 #include "fio/fio.h"
 
 namespace solutions {
@@ -26,6 +27,18 @@ void report_unconverged(int steps, float largest, int corrections, std::string_v
   kv::note_fault(kv::Fault::solution_warning,
                  fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',1P,E12.4)", what, steps,
                              largest));
+}
+
+std::string unrepeatable_element_reason() {
+  const int n = elements::first_unrepeatable_element();
+  if (n == 0) return {};
+  return "ELEMENT " + std::to_string(n) + " (" + std::string(elements::element_keyword(n)) + ") CANNOT REPEAT ITS STEP";
+}
+
+void report_one_pass(const OnePassSteps& s, std::string_view what) {
+  if (s.count <= 0) return;
+  fio::write(6, "(/,5X,'*** ',A,': ',A,' STEP(S) TAKEN IN ONE PASS FROM STEP ',A,': ',A)", what,
+             std::to_string(s.count), std::to_string(s.first), s.reason);
 }
 
 namespace {

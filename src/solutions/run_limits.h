@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace solutions {
@@ -25,6 +26,27 @@ inline constexpr long long kMaxOutputBytes = 2'000'000'000;
 // the largest unbalanced force they left, counted as a solution warning
 // (the run then ends with status 3). Nothing when every step converged.
 void report_unconverged(int steps, float largest, int corrections, std::string_view what);
+
+// Steps of a solution in which an element left its tangent (asked for a new
+// stiffness, or left unbalanced forces) but that were taken in one pass (not
+// brought into equilibrium), counted with the first and the reason why, for
+// the one line at the end of the solution.
+struct OnePassSteps {
+  int count = 0;
+  int first = 0;
+  std::string reason;
+  void note(int istep, const std::string& why) {
+    if (count++ == 0) {
+      first = istep;
+      reason = why;
+    }
+  }
+};
+// The reason of a model with an element whose state cannot be taken again
+// within a step (empty when there is none).
+std::string unrepeatable_element_reason();
+// The line that says so, when any such step was taken.
+void report_one_pass(const OnePassSteps& s, std::string_view what);
 
 // Puts the output cap on every file write of the run, from now on: the write
 // that would pass it prints that the solution is ended, counts it as an

@@ -89,6 +89,9 @@ void unbalanced_note(bool adjusted, float sp, float splimit, int istep);
 
 // The stop message of a step that passed a limit point.
 void negative_sp_message(float sp, int istep);
+// The line after it when the tangent of a correction of step istep was not
+// positive definite.
+void limit_point_note(int istep);
 
 // The resultant of the reactions of a step, or its maximum at the end.
 void resultant_line(float rf, float rm, bool maximum);

@@ -103,6 +103,12 @@ void negative_sp_message(float sp, int istep) {
            sp, 0.0f, fio::int_field(istep, 15), fio::int_field(istep, 15), false);
 }
 
+void limit_point_note(int istep) {
+  fio::write(kOut, "(1X,'    THE TANGENT STIFFNESS OF STEP ',A,' IS NOT POSITIVE DEFINITE: THE LOADS HAVE PASSED ',"
+                   "'A LIMIT POINT',/,1X,'    THE SOLUTION ENDS WITH THE STEPS BEFORE IT',/)",
+             fio::int_field(istep, 6));
+}
+
 void resultant_line(float rf, float rm, bool maximum) {
   if (maximum)
     fio::write(kOut, "(/,4X,'MAXIMUM RESULTANT OF REACTIONS,   FORCE=',1P,E12.4,'   MOMENT=',E12.4)", rf, rm);

@@ -21,6 +21,7 @@
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
+#include "solutions/equilibrium_stage.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/dynamic/step_report.h"
 #include "solutions/finite_check.h"
@@ -191,6 +192,7 @@ class StepLoop {
   void predicted_reactions(const std::string& cap);
   bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
   bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow);
+  Outcome refuse_at_limit_point(int istep);
   void add_totals();
   void update_peaks();
   bool reactions(int istep, const std::string& cap, bool printnow);
@@ -199,6 +201,10 @@ class StepLoop {
   bool solve(int iopt, float* r);
   void keep_diagonal();
   bool equilibrium();
+  bool left_tangent() const;
+  // The unbalanced-force correction is switched off near a limit point: the
+  // step takes one pass.
+  bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
   void end_reports();
   solvers::SkylineMatrix stiffness() const;
   SkylineView stiffness_view() const;
@@ -220,6 +226,12 @@ class StepLoop {
   // Every element's state can be repeated: the steps are brought into
   // equilibrium (see equilibrium()).
   bool iterates_ = false;
+  // The step applies loads: a correction's zero pivot is a limit point
+  // (refuse_at_limit_), and was met (limit_met_).
+  bool refuse_at_limit_ = false;
+  bool limit_met_ = false;
+  bool loaded_step_taken_ = false;  // a step that applied loads was accepted
+  bool watching_limit_ = false;     // a reduction under way may meet the limit point
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
   float sp_ = 1.0f;
@@ -238,8 +250,11 @@ class StepLoop {
   // Equilibrium within a step: the diagonal of the stiffness as last formed
   // (the solver reduces it in place), and the step's residual, applied load,
   // displacement increment and products, each NEQ.
-  std::vector<double> kdiag_, resid_, load_, dux_, prod_, load_resid_;
+  class Correction;
+  EquilibriumStage stage_;
+  std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
+  OnePassSteps one_pass_;  // yielding steps taken in one pass
   int unconverged_ = 0;
   float worst_unbalance_ = 0.0f;
 };
@@ -273,6 +288,12 @@ bool StepLoop::solve(int iopt, float* r) {
   const ElementPivotCheck check;  // a pivot of rounding looked at again against the elements
   const solvers::ScopedPivotCheck look_again(&check);
   if (solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {}) != solvers::SolveStatus::ok) {
+    // A tangent past a limit point (a zero pivot met quietly): the step is
+    // refused.
+    if (watching_limit_) {
+      limit_met_ = true;
+      return false;
+    }
     ctl(kv::kISTOP) = -1;
     return false;
   }
@@ -380,7 +401,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   if (dfact_ == 0.0f) return Outcome::record_done;
 
   const bool applies = step_loads();
-  if (!solve_increment(cap)) return Outcome::end_solution;
+  // Past a step that applied loads, a step that applies loads and meets a
+  // tangent that is not positive definite has passed a limit point.
+  refuse_at_limit_ = applies && loaded_step_taken_;
+  limit_met_ = false;
+  if (!solve_increment(cap)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
   if (!correct_unbalance(istep)) return Outcome::end_solution;
@@ -400,13 +425,27 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   kv::solsta().element_load_step = dfact_;
   kv::solsta().element_load_total = factor_ + dfact_;
   kv::solsta().element_loads_stepped = true;
-  if (!state_and_report(work, cap, urms, printnow)) return Outcome::abandon;
+  if (!state_and_report(work, cap, urms, printnow)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::abandon;
+  refuse_at_limit_ = false;
+  if (applies) loaded_step_taken_ = true;
   add_totals();
   equilibrium_check();
   if (!reactions(istep, cap, printnow)) return Outcome::end_solution;
   update_peaks();
   commit(istep, cap, printnow);
   return last ? Outcome::record_done : Outcome::next;
+}
+
+// A factorisation of the step met a tangent that is not positive definite
+// (a pivot not above zero, or one of rounding alone) after a step that
+// applied loads: the loads have passed a limit point. The step is refused and
+// the solution ends as at a negative stiffness parameter (that of a singular
+// tangent is 0.0); the run goes on.
+StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep) {
+  refuse_at_limit_ = false;
+  negative_sp_message(0.0f, istep);
+  limit_point_note(istep);
+  return Outcome::end_solution;
 }
 
 // The caller gets back whether the step applies any load on the solved
@@ -462,7 +501,14 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // A tangent without stiffness along an equation ends the step as a zero
   // pivot, whether the loads or the support displacements drive it (the
   // limit-point stop sees only the former).
+  std::optional<solvers::QuietZeroPivot> quiet;
+  if (refuse_at_limit_) quiet.emplace();
+  watching_limit_ = refuse_at_limit_;
   if (formed && solvers::vanishing_diagonal("NLSTEP", 1, l2, stiffness(), kinds_.data()) != 0) {
+    if (refuse_at_limit_) {
+      limit_met_ = true;
+      return false;
+    }
     ctl(kv::kISTOP) = -1;
     return false;
   }
@@ -470,7 +516,10 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // 7. Displacement increment.
   if (formed) keep_diagonal();
   std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
-  if (!solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v)) return false;
+  const bool reduced = solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v);
+  watching_limit_ = false;
+  quiet.reset();
+  if (!reduced) return false;
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return false;
   if (tr_f_) base::prtmat(v.dudisp.v, neq, 1, "DISPLACEMENT  DUMP=7");
   return true;
@@ -599,34 +648,121 @@ void StepLoop::keep_diagonal() {
   for (std::size_t j = 0; j < n; ++j) kdiag_[j] = k.a[k.mdiag[j] - 1];
 }
 
-// Equilibrium within a step: at most this many corrections. A step is in
-// equilibrium when the work a correction would do against its residual,
-// estimated from the stiffness diagonal (R_i^2 / K_ii summed), is within
-// kWorkTolerance of the largest of the step's load work, the work of its
-// increment on the stiffness diagonal and the input energy so far: one
-// measure for forces and moments alike (1E-10 of the work is about 1E-5 of
-// the forces), well above REAL storage's rounding, so an element that kept
-// its tangent never makes a step iterate.
-constexpr int kMaxCorrections = 30;
-constexpr int kMaxCuts = 4;
-constexpr double kWorkTolerance = 1.0e-10;
-// An estimate this far within the tolerance needs no solve to confirm it.
-constexpr double kSureShare = 1.0e-4;
+// The static solution's side of the equilibrium stage: the correction is
+// solved with the tangent stiffness of the trial state on the solved
+// equations, and taken as a displacement increment; the residual's linear
+// part is the stiffness times the increment, formed once a correction.
+class StepLoop::Correction final : public EquilibriumStep {
+ public:
+  explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
-// Repeats the step's correction until its residual is within the
-// tolerance: the tangent formed again from the elements' trial state, the
-// residual solved for a displacement correction, and every element's state
-// determined again from its committed state. FUNBAL's solved rows then hold
-// the residual's negative, which the next step corrects. False after a
-// solver failure (ISTOP raised).
+  double estimate(const double* resid) override {
+    double work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i)
+      if (l_.kdiag_[i] > 0.0) work += resid[i] * resid[i] / l_.kdiag_[i];
+    return work;
+  }
+
+  bool work_through_factors(const double* resid, double& work) override {
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    if (!l_.solve(solvers::kReduceLoads, l_.delta_.data()) || !l_.solve(solvers::kBackSubstitute, l_.delta_.data()))
+      return false;
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return true;
+  }
+
+  CorrectionSolve correct(const double* resid, double& work) override {
+    const int neq = l_.s_.neq;
+    const StepVectors& v = l_.v_;
+    // The tangent of the trial state, and what it makes of the increment so
+    // far, before the solver reduces it.
+    kv::solsta().trial_tangent = true;
+    elements::form(1);
+    kv::solsta().trial_tangent = false;
+    l_.keep_diagonal();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
+      l_.dux_[i] = v.dudisp[static_cast<int>(i)];
+      l_.prod_[i] = 0.0;
+    }
+    const solvers::SkylineMatrix k = l_.stiffness();
+    solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    {
+      // Past a step that applies loads, a tangent that is not positive
+      // definite is a limit point, not a fault: it is met quietly.
+      std::optional<solvers::QuietZeroPivot> quiet;
+      if (l_.refuse_at_limit_) quiet.emplace();
+      l_.watching_limit_ = l_.refuse_at_limit_;
+      const bool reduced = l_.solve(solvers::kReduce, l_.delta_.data());
+      l_.watching_limit_ = false;
+      if (!reduced) return l_.limit_met_ ? CorrectionSolve::not_positive : CorrectionSolve::failed;
+    }
+    if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return CorrectionSolve::ok;
+  }
+
+  bool take(double scale) override {
+    const StepVectors& v = l_.v_;
+    for (std::size_t i = 0; i < l2_; ++i)
+      v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
+    std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
+    kv::set_ctl_logical(kv::kNEWK, false);
+    element_pass(elements::kEleState, false, v);
+    return true;
+  }
+
+  // K*DU of the corrected increment: the product before the correction plus
+  // the share of the residual the correction was solved for.
+  void residual(double scale, const double* resid, double* out) override {
+    const StepVectors& v = l_.v_;
+    for (std::size_t i = 0; i < l2_; ++i)
+      out[i] = l_.load_[i] - (l_.prod_[i] + scale * resid[i]) - static_cast<double>(v.funbal[static_cast<int>(i)]);
+  }
+
+ private:
+  StepLoop& l_;
+  const std::size_t l2_;
+};
+
+// Whether the step's unbalanced forces on the solved equations are beyond
+// what the equilibrium stage would accept without a correction (an element
+// left its tangent without asking for a new one).
+bool StepLoop::left_tangent() const {
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(s_.neq)) return false;
+  double work = 0.0;
+  double step_work = 0.0;
+  double own_work = 0.0;
+  for (std::size_t i = 0; i < l2; ++i) {
+    const double r = v_.funbal[i];
+    if (kdiag_[i] > 0.0) {
+      work += r * r / kdiag_[i];
+      own_work += kdiag_[i] * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
+    }
+    step_work += static_cast<double>(v_.dpload[i]) * v_.dudisp[i];
+  }
+  if (work == 0.0) return false;
+  const double scale =
+      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
+  return !EquilibriumStage::estimate_within(work, scale);
+}
+
+// Brings the step into equilibrium through the equilibrium stage: the
+// tangent formed again from the elements' trial state, the residual solved
+// for a displacement correction, and every element's state determined again
+// from its committed state. FUNBAL's solved rows then hold the residual's
+// negative, which the next step corrects. False after a solver failure (ISTOP
+// raised).
 bool StepLoop::equilibrium() {
   const int neq = s_.neq;
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   const StepVectors& v = v_;
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
   const std::size_t n = static_cast<std::size_t>(neq);
-  resid_.resize(n);
-  load_resid_.resize(n);
+  std::vector<double>& resid = stage_.resid(n);
   load_.resize(n);
   dux_.resize(n);
   prod_.resize(n);
@@ -635,7 +771,7 @@ bool StepLoop::equilibrium() {
   // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
   double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
-    resid_[i] = -static_cast<double>(v.funbal[i]);
+    resid[i] = -static_cast<double>(v.funbal[i]);
     // The applied increment (the support displacements' share was taken
     // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
@@ -650,85 +786,18 @@ bool StepLoop::equilibrium() {
     const double du = v.dudisp[i];
     if (kdiag_[i] > 0.0) own_work += kdiag_[i] * du * du;
   }
-  const double allowed =
-      kWorkTolerance * std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))),
-                                 own_work});
-  const auto estimate = [&] {
-    double work = 0.0;
-    double largest = 0.0;
-    for (std::size_t i = 0; i < l2; ++i) {
-      if (kdiag_[i] > 0.0) work += resid_[i] * resid_[i] / kdiag_[i];
-      largest = std::max(largest, std::fabs(resid_[i]));
-    }
-    return std::pair{work, largest};
-  };
-
-  // Whether the residual is within the tolerance. The diagonal
-  // underestimates its work where the structure is soft (a hinge that
-  // yields): once an element left its tangent the work is taken through the
-  // stiffness's factors as they stand. False after a solver failure too.
-  bool failed = false;
-  const auto within = [&](double est) {
-    if (est > allowed) return false;
-    if (!kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed) return true;
-    for (std::size_t i = 0; i < l2; ++i) delta_[i] = static_cast<float>(resid_[i]);
-    if (!solve(solvers::kReduceLoads, delta_.data()) || !solve(solvers::kBackSubstitute, delta_.data())) {
-      failed = true;
-      return true;
-    }
-    double w = 0.0;
-    for (std::size_t i = 0; i < l2; ++i) w += resid_[i] * delta_[i];
-    return std::fabs(w) <= allowed;
-  };
-
-  auto [work, largest] = estimate();
-  bool corrected = false;
-  for (int pass = 0; !within(work); ++pass) {
-    if (pass == kMaxCorrections) {
-      ++unconverged_;
-      worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(largest));
-      break;
-    }
-    // The tangent of the trial state, and what it makes of the increment so
-    // far, before the solver reduces it.
-    kv::solsta().trial_tangent = true;
-    elements::form(1);
-    kv::solsta().trial_tangent = false;
-    corrected = true;
-    keep_diagonal();
-    for (std::size_t i = 0; i < n; ++i) {
-      dux_[i] = v.dudisp[i];
-      prod_[i] = 0.0;
-    }
-    const solvers::SkylineMatrix k = stiffness();
-    solvers::skymul_double(1, neq, k.mdiag, k.a, dux_.data(), prod_.data(), 1.0);
-    for (std::size_t i = 0; i < l2; ++i) delta_[i] = static_cast<float>(resid_[i]);
-    if (!solve(solvers::kReduce, delta_.data())) return false;
-    if (!solve(solvers::kBackSubstitute, delta_.data())) return false;
-    // The correction, cut in half while it leaves more residual than it
-    // found: a branch that a full correction overshoots (a spring that
-    // reverses from one yield line onto the other and back) is then met.
-    double scale = 1.0;
-    const double before = work;
-    for (int cut = 0;; ++cut) {
-      for (std::size_t i = 0; i < l2; ++i) v.dudisp[i] = static_cast<float>(dux_[i] + scale * delta_[i]);
-      std::fill(v.funbal.v, v.funbal.v + neq, 0.0f);
-      kv::set_ctl_logical(kv::kNEWK, false);
-      element_pass(elements::kEleState, false, v);
-      // K*DU of the corrected increment: the product before the correction
-      // plus the share of the residual the correction was solved for.
-      for (std::size_t i = 0; i < l2; ++i)
-        load_resid_[i] = load_[i] - (prod_[i] + scale * resid_[i]) - static_cast<double>(v.funbal[i]);
-      std::swap(resid_, load_resid_);
-      std::tie(work, largest) = estimate();
-      if (work < before || cut == kMaxCuts) break;
-      std::swap(resid_, load_resid_);
-      scale *= 0.5;
-    }
+  const double scale =
+      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
+  Correction corr(*this);
+  const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
+  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
+  if (res.end == EquilibriumStage::End::unconverged) {
+    ++unconverged_;
+    worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(res.largest));
   }
-  if (failed) return false;
-  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-resid_[i]);
-  if (corrected) {
+  const std::vector<double>& left = stage_.resid(n);
+  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
+  if (res.formed) {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance now refers to (its restrained columns are not reduced); the
     // stiffness parameter keeps the predicted ones.
@@ -802,10 +871,20 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   const StepVectors& v = v_;
 
   // 13. State determination of every element, brought into equilibrium
-  // while the unbalanced-force correction is in force.
+  // but where the unbalanced-force correction is switched off near a limit
+  // point (UNBAL decides only what is done with what is left).
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
-  const bool balanced = !(unbal_ && iterates_) || equilibrium();
+  const bool asked = kv::ctl_true(kv::kNEWK);
+  const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
+  if (!(iterates_ && !splimit_zone()) && (asked || left_tangent()))
+    one_pass_.note(kv::solsta().istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
+                                                 : unrepeatable_element_reason());
+  // A refused step keeps nothing of its passes.
+  if (limit_met_) {
+    materials::drop_pass_notes();
+    return false;
+  }
   // What the elements' materials noted in the pass the step keeps.
   if (iterates_) materials::print_pass_notes();
   if (!balanced) return false;
@@ -988,6 +1067,7 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
 void StepLoop::end_reports() {
   const int neq = s_.neq;
   report_unconverged(unconverged_, worst_unbalance_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
+  report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
   if (s_.rec.nwrite > 0) {
     int n = s_.rec.nwrite;
     float t0 = 0.0f, dt = 0.0f;

@@ -1,4 +1,5 @@
 #include "solvers/skyline_elimination.h"
+#include "solvers/skyline_solver.h"
 
 #include <algorithm>
 #include <array>
@@ -1039,10 +1040,12 @@ bool profile_complete(int n, const std::int32_t* md, std::int64_t nstore) {
 
 namespace {
 std::atomic<ZeroPivotNote> zero_pivot_note{nullptr};
+bool quiet_zero_pivot = false;
 }  // namespace
 
 void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints,
                     PivotTest test, std::string_view note) {
+  if (quiet_zero_pivot) return;
   static const std::string stars(50, '*');
   // A pivot beyond the number range (a term of the matrix out of it) is
   // named, never printed as a number.
@@ -1085,6 +1088,8 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
 namespace solvers {
 
 void set_zero_pivot_note(ZeroPivotNote note) { detail::zero_pivot_note = note; }
+QuietZeroPivot::QuietZeroPivot() : was_(detail::quiet_zero_pivot) { detail::quiet_zero_pivot = true; }
+QuietZeroPivot::~QuietZeroPivot() { detail::quiet_zero_pivot = was_; }
 
 // The share of the largest diagonal of its kind below which an equation has
 // no stiffness along it.

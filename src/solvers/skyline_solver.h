@@ -50,6 +50,20 @@ struct SkylineMatrix {
   std::int32_t nstore = 0;
 };
 
+// While one is alive, a zero pivot gives its status without the boxed report
+// and without the fault it counts: for a caller that takes it as an answer
+// (a correction's tangent past a limit point) and says so itself.
+class QuietZeroPivot {
+ public:
+  QuietZeroPivot();
+  ~QuietZeroPivot();
+  QuietZeroPivot(const QuietZeroPivot&) = delete;
+  QuietZeroPivot& operator=(const QuietZeroPivot&) = delete;
+
+ private:
+  bool was_;
+};
+
 // MSOLL on plain pointers. l1 and l2 are corrected in place to at least 1 and
 // at most n. r holds nlc load columns of ldr rows; w is x for option 4 (the
 // reduction keeps its multipliers in scratch of its own and leaves w alone).

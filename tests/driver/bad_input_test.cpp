@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         // output files passed 2E9 bytes.
         BadDeck{"load_step_limit_negative", 2, "*** LOAD-STEP RECORD AT INPUT LINE    22: ITS FIELD PMAX IS NEGATIVE"},
         // A tangent left with rounding alone along an equation is a zero
-        // pivot: within the elimination (a cancelled pivot) or at the step's
-        // diagonal (a zero tangent's token stiffness, under support
-        // displacements that the limit-point stop does not watch).
+        // pivot: within the elimination (a cancelled pivot, a push that starts
+        // on a mechanism) or at the step's diagonal (a zero tangent's token
+        // stiffness, under support displacements that the limit-point stop
+        // does not watch).
         BadDeck{"push_again_on_mechanism", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
-        BadDeck{"mr_end_no_hardening_past_capacity", 2, " *  PIVOT IS LE 0 ------- ROW:    5               *"},
         // (The routine that meets the pivot depends on the path there.)
         BadDeck{"takeda_support_push_huge", 2, " *  PIVOT IS LE 0 ------- ROW:    4               *"},
         // Geometry beyond the number range or too short to tell from zero.
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         // REAL, printed in E form where the table has F14.5.
         BadDeck{"wall_ultimate_ductility_tiny", 3,
                 "     1       0.00000   0.00000E+00   0.00000E+00   3.40282E+38   4.50000E+00   2.25000E+01"},
-        // The work of the loads leaves the range at the first step, before the
-        // unbalance is measured: the solution ends there.
-        BadDeck{"node_far_away_pushover", 2, " *  INPUT ENERGY IS NOT FINITE                    *"},
+        // The first step's correction toward equilibrium leaves the range,
+        // before the step is reported: the solution ends there.
+        BadDeck{"node_far_away_pushover", 2, " *  DISPLACEMENT IS NOT FINITE - ROW:     1       *"},
         BadDeck{"element_load_missing_element", 3,
                 " ELEMENT 2 IS NOT IN THE MODEL (ELEMENTS 1 TO 1) --- LOAD IS SKIPPED"},
         // Each reaction of two springs (-3.0e38) is a REAL, their sum is not:
@@ -379,10 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The member first yields past step 99,999.
         WideCase{"bad_stability_first_yield_step_100000", 0, {"     AT STEP= 100005"}},
         // Wall ductilities of thousands keep their seven columns, fewer
-        // decimals as the digits grow.
+        // decimals as the digits grow: at 250 and 1000 lb the shear spring
+        // moves DY + (P - 100) / 300, 5001 and 30001 times DY = 1.0E-4.
         WideCase{"bad_wall_ductility_past_columns", 0,
-                 {"     1   0.00   0.00   0.00   0.00   0.00   0.00 8335.8   0.00",
-                  "     1   0.00   0.00   0.00   0.00   0.00   0.00 25002.   0.00"}},
+                 {"     1   0.00   0.00   0.00   0.00   0.00   0.00 5001.0   0.00",
+                  "     1   0.00   0.00   0.00   0.00   0.00   0.00 30001.   0.00"}},
         // Rejected input names its numbers in full: a mass record's node and
         // increment, an element load's element and count.
         WideCase{"bad_mass_downward_walk", 3,
@@ -434,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {" *** ERROR IN THE COMMAND AT INPUT LINE    20: SOLUTION ABORTED: SUM OF REACTIONS IS NOT FINITE",
                      " ***     1 ERROR AND     2 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         ConsoleCase{"node_far_away_pushover",
-                    {" *** ERROR IN THE COMMAND AT INPUT LINE    16: SOLUTION ABORTED: INPUT ENERGY IS NOT FINITE",
+                    {" *** ERROR IN THE COMMAND AT INPUT LINE    16: SOLUTION ABORTED: A DISPLACEMENT IS NOT FINITE",
                      " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"}},
         // The step caps end the run (status 2) and say so.
         ConsoleCase{"time_history_final_time_huge",

@@ -26,8 +26,9 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 // The stiff-spring deck with its step, print interval, UNBAL and method set.
-std::string stiff_spring_deck(double dt, bool unbal, const std::string& method = "AVERAGE 0.0") {
-  std::string d = kvtest::read_file(kvtest::case_path("sol2_stiff_base_spring.dat"));
+std::string stiff_spring_deck(double dt, bool unbal, const std::string& method = "AVERAGE 0.0",
+                              const char* deck = "sol2_stiff_base_spring.dat") {
+  std::string d = kvtest::read_file(kvtest::case_path(deck));
   const int steps = static_cast<int>(std::lround(2.0 / dt));
   std::ostringstream intervals, time;
   intervals << steps / 10 << " 0 201 F";
@@ -77,6 +78,27 @@ TEST(EquilibriumSteps, StiffYieldingSpringSettlesAsTheStepShrinks) {
     // Halving the step moves the answer less each time.
     for (std::size_t i = 2; i < peaks.size(); ++i)
       EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2]) + 1e-5) << "DT " << cases[i].dt;
+  }
+}
+
+// The same column with its base rotation condensed out and no rotary inertia
+// there: each yielding step is brought into equilibrium with the condensed
+// row's residual condensed as the step's load is, and the sway is within
+// 0.5 % of the settled 2.532 in at every step size, the balances within 1 %.
+// In one pass a step it was 2.633 / 2.620 / 2.558 in, balances 13 % off
+// (average acceleration); by Wilson theta 2.62 in at DT 0.005, 8 % off.
+TEST(EquilibriumSteps, CondensedBaseRotationSettlesAsTheUncondensedOne) {
+  for (const char* method : {"AVERAGE 0.0", "WILSON 1.4"})
+  for (const double dt : {0.01, 0.005, 0.0025}) {
+    SCOPED_TRACE(std::string(method) + ", DT " + std::to_string(dt));
+    const kvtest::RunResult r = kvtest::run_deck(
+        stiff_spring_deck(dt, true, method, "sol2_stiff_base_spring_condensed.dat"), "stiff_spring_cond", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_NEAR(std::fabs(peak_dx(r.output, 2)), 2.532, 0.005 * 2.532);
+    EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+    const auto balances = kvtest::energy_balances(r.output);
+    ASSERT_GT(balances.size(), 5u);
+    for (std::size_t i = 3; i < balances.size(); ++i) EXPECT_LE(std::fabs(balances[i].error), 1.0) << "balance " << i;
   }
 }
 

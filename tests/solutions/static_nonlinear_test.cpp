@@ -499,6 +499,85 @@ std::vector<double> row_after(const std::string& out, const std::string& header,
   return {};
 }
 
+// The base shear (node 1 FX) of every step's reaction table, in step order.
+std::vector<double> base_shears(const std::string& out) {
+  std::vector<double> v;
+  const std::vector<std::string> lines = lines_of(out);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].find("GCS RESTRAINT REACTIONS,   LOADING") == std::string::npos) continue;
+    for (std::size_t j = k + 1; j < lines.size() && j < k + 8; ++j) {
+      const std::vector<double> n = numbers_of(lines[j]);
+      if (n.size() == 7 && n[0] == 1.0) {
+        v.push_back(-n[1]);
+        break;
+      }
+    }
+  }
+  return v;
+}
+
+// A law-B IA_BILN base driven just past yield and back (the deck's header
+// holds the hand values): every step is in equilibrium with UNBAL F as with
+// T. In one pass a step, UNBAL F left the first step back at 7,015 lb.
+TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibrium) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_reversal_unbal_f.dat"));
+  const std::string f = "\n0 1 0 F 0.0\n";
+  ASSERT_NE(deck.find(f), std::string::npos);
+  std::string with_t = deck;
+  with_t.replace(with_t.find(f), f.size(), "\n0 1 0 T 0.0\n");
+  const double tip_yield = 1.0e6 * 1.0e4 / 9.0e9;
+  const double peak = 10000.0 + 3000.0 * 0.12 / 3.01 * (1.112 - tip_yield);
+  for (const std::string& d : {deck, with_t}) {
+    const auto r = kvtest::run_deck(d, "ia_biln_unbal");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<double> v = base_shears(r.output);
+    ASSERT_EQ(v.size(), 5u) << r.output;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      EXPECT_NEAR(v[i], peak - 9000.0 * 0.1667 * static_cast<double>(i), 0.1) << "step " << i + 1;
+  }
+}
+
+// Steps in which an element leaves its tangent but that are not brought into
+// equilibrium are said once per solution, with the count, the first step and
+// why: SPLIMIT above the stiffness parameter switches the correction off from
+// step 1 (both steps of the spring deck yield or reverse); a STABILITY member
+// cannot repeat its step, and its tangent changes with its axial load in all
+// 150 steps; the spring deck as it stands brings both steps into equilibrium
+// and says nothing.
+TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
+  struct Case {
+    const char* deck;
+    const char* from;  // replaced by `to` (nullptr: the deck as it stands)
+    const char* to;
+    const char* line;  // nullptr: no such line
+  };
+  const Case cases[] = {
+      {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
+       "\n     *** STATIC NONLINEAR SOLUTION: 2 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
+       "CORRECTION OFF\n"},
+      {"stability_sol4_pinned_column.dat", nullptr, nullptr,
+       "\n     *** STATIC NONLINEAR SOLUTION: 150 STEP(S) TAKEN IN ONE PASS FROM STEP 1: ELEMENT 1 (STABILITY) "
+       "CANNOT REPEAT ITS STEP\n"},
+      {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    std::string deck = kvtest::read_file(kvtest::case_path(c.deck));
+    if (c.from != nullptr) {
+      ASSERT_NE(deck.find(c.from), std::string::npos);
+      deck.replace(deck.find(c.from), std::string(c.from).size(), c.to);
+    }
+    const auto r = kvtest::run_deck(deck, "one_pass");
+    ASSERT_EQ(r.status, 0) << r.console;
+    if (c.line == nullptr) {
+      EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+    } else {
+      EXPECT_EQ(count_of(r.output, "IN ONE PASS"), 1);
+      EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+    }
+  }
+}
+
 // The step past the limit point is refused before any element takes it: no
 // report, no event, and the maxima are those of step 2 (10 over KE 100 =
 // 0.1, the reaction -10), not the refused step's -0.4 and 40.
@@ -551,15 +630,28 @@ TEST(StaticNonlinearDeck, NegativeStepCountMakesOneStep) {
   EXPECT_NEAR(d[1], 0.08, 1e-7);
 }
 
-// The step after the elastic-perfectly-plastic end yields meets a zero pivot:
-// the maxima are those of step 1, 1.00001E4 x 100^3 / (3 x 3.0E9) = 1.11112.
-TEST(StaticNonlinearDeck, AZeroPivotStepStaysOutOfTheMaxima) {
+// The step after the elastic-perfectly-plastic end yields finds a tangent
+// that is not positive definite: a limit point under a load, which ends the
+// solution as a negative stiffness parameter does, with the maxima of step
+// 1, 1.00001E4 x 100^3 / (3 x 3.0E9) = 1.11112, and the run goes on (a static
+// elastic 5,000 lb after the reset: 0.55556 in).
+TEST(StaticNonlinearDeck, ALimitPointUnderLoadEndsTheSolutionNotTheRun) {
   const auto r = run_case("bad_mr_end_no_hardening_past_capacity.dat");
-  EXPECT_EQ(r.status, 2) << r.console;
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("PIVOT IS LE 0"), std::string::npos);
+  EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =               2\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("THE TANGENT STIFFNESS OF STEP      2 IS NOT POSITIVE DEFINITE"), std::string::npos);
+  EXPECT_EQ(r.output.find("PAST       STEP:    2 FACTOR"), std::string::npos) << "the refused step is not reported";
   const std::vector<double> d = row_after(r.output, "MAXIMUM DISPLACEMENTS", 2.0);
   ASSERT_EQ(d.size(), 7u) << r.output;
   EXPECT_NEAR(d[1], 1.111122, 1e-5);
   EXPECT_NEAR(d[5], 1.5 * 1.111122 / 100.0, 1e-6);  // P L^2 / 2EI = 1.5 tip / L
+  const std::vector<double> e =
+      row_after(r.output.substr(r.output.rfind("GCS DISPLACEMENTS,  LOADING #    1")), "GCS DISPLACEMENTS", 2.0);
+  ASSERT_EQ(e.size(), 7u) << r.output;
+  EXPECT_NEAR(e[1], 5000.0 * 1.0e6 / 9.0e9, 1e-5);
 }
 
 TEST(StaticNonlinearDeck, BraceBucklesOnceAndDefinesLimitStatePointThree) {

@@ -566,6 +566,17 @@ void apply_correction(int method, const IntegratorCall& s, const StepCorrection&
   take_extended_step(s);
 }
 
+void condensed_linear_residual(int method, const IntegratorCall& s, const double* yc, double* out) {
+  const Effective e = effective(method, s);
+  const int ncf = s.ncond + s.nfree;
+  for (int i = 0; i < s.ncond; ++i) e.y[i] = yc[i];
+  for (int i = 0; i < ncf; ++i) out[i] = 0.0;
+  if (s.k > 0 && s.kmdiag > 0) solvers::skymul_double(1, ncf, kv::iptr(s.kmdiag), kv::skyptr(s.k), e.y, out, -e.a);
+  add_free_product_double(s, s.m, s.mmdiag, e.y, out, -e.bm);
+  if (s.kgdata3 == 2) add_free_product_double(s, s.kg, s.kgmdiag, e.y, out, e.c);
+  for (int i = s.ncond; i < ncf; ++i) out[i] += e.b[i];
+}
+
 void take_extended_step(const IntegratorCall& s) {
   const Effective e = effective(kWilsonTheta, s);
   const Constants cd = wilson_constants(s.factor, s.dt, s.alpha, s.beta);

@@ -146,6 +146,15 @@ bool solve_correction(int method, const IntegratorCall& call, const StepCorrecti
 // Y += scale * delta, and DD, DV, DA formed again from Y by the method's
 // relations (Wilson theta: the increments of its extended step).
 void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double scale);
+// With condensed equations (the linear and average acceleration rules
+// without stiffness damping): the linear part of the residual over the
+// condensed and free equations, with K whole (formed, not yet condensed),
+// out = [0; B] - A y, A = K + [0, 0; 0, C2 M - KG], y's free rows the step's
+// solution and its condensed rows yc (their displacement increments). out's
+// entries 1..NCOND+NFREE are written; the condensed rows of DWORK's Y and
+// product vectors serve as work.
+void condensed_linear_residual(int method, const IntegratorCall& call, const double* yc, double* out);
+
 // Wilson theta: DD, DV, DA become the increments of the extended step as it
 // stands, which its elements then take.
 void take_extended_step(const IntegratorCall& call);

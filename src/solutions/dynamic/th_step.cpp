@@ -15,6 +15,7 @@
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
+#include "solutions/equilibrium_stage.h"
 #include "solutions/dynamic/ground_motion.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/dynamic/initial_conditions.h"
@@ -40,22 +41,6 @@ constexpr int kFUnbal = kv::kSolVector65;
 
 // A displacement of larger magnitude ends the run.
 constexpr float kDisplacementLimit = 300.0f;
-
-// Equilibrium within a step: at most this many corrections. A step is in
-// equilibrium when the work a correction would do against its residual is
-// within kWorkTolerance of the larger of the step's own work (its effective
-// load on its solution) and the input energy so far: one measure for forces
-// and moments alike. It is first estimated from the effective matrix's
-// diagonal, and only a residual that passes the estimate is solved for. The
-// tolerance (1E-10 of the work, about 1E-5 of the forces) lies well above
-// REAL storage's rounding of the sums of element forces, so an element that
-// kept its tangent never makes a step iterate, and a yielding frame's steps
-// are not held to that rounding.
-constexpr int kMaxCorrections = 30;
-constexpr int kMaxCuts = 4;
-// An estimate this far within the tolerance needs no solve to confirm it.
-constexpr double kSureShare = 1.0e-4;
-constexpr double kWorkTolerance = 1.0e-10;
 
 float* vec(int word) { return kv::rptr(ctl(word)); }
 
@@ -130,7 +115,16 @@ struct LoopState {
   int unconverged = 0;          // steps that ended their corrections out of equilibrium
   float worst_unbalance = 0.0f; // the largest residual such a step left
   long corrections = 0;         // corrections made over the solution
+  OnePassSteps one_pass;        // yielding steps taken in one pass
 };
+
+// A model with condensed equations is brought into equilibrium where the
+// damping is proportional to the mass alone.
+bool condensed_iterates(const TimeHistoryData&) {
+  const std::int64_t damp = ctl(kv::kDampRecord);
+  const float beta = damp > 0 ? static_cast<float>(kv::rzm(damp + 1)) : 0.0f;
+  return beta == 0.0f;
+}
 
 class StepLoop {
  public:
@@ -148,8 +142,15 @@ class StepLoop {
         trace_f_(kv::trace('F')),
         trace_l_(kv::trace('L')),
         ductility_pass_(unprinted_ductility_matters()),
-        iterates_(!h.elastc && h.ncond == 0 && h.nfree > 0 && elements::every_state_repeatable()) {
-    if (iterates_ && h.method == kWilsonTheta) {
+        iterates_(!h.elastc && h.nfree > 0 && (h.ncond == 0 || condensed_iterates(h)) &&
+                  elements::every_state_repeatable()),
+        one_pass_reason_(h.elastc || h.nfree <= 0 ? std::string()
+                         : h.ncond > 0 && !condensed_iterates(h)
+                             ? std::string("CONDENSED DEGREES OF FREEDOM WITH STIFFNESS DAMPING")
+                             : unrepeatable_element_reason()) {
+    // Wilson theta's extended step: its corrections, and the measure of a
+    // step taken in one pass, read it.
+    if ((iterates_ || !one_pass_reason_.empty()) && h.method == kWilsonTheta) {
       extended_.assign(2 * static_cast<std::size_t>(h.neq), 0.0);
       resid_before_.assign(static_cast<std::size_t>(h.neq), 0.0f);
     }
@@ -165,6 +166,7 @@ class StepLoop {
   bool increments();
   void element_state();
   bool equilibrium();
+  bool left_tangent();
   void geometric_forces();
   bool report_energies(int istep, bool print);
   bool reaction_resultants();
@@ -173,6 +175,8 @@ class StepLoop {
   void condense();
   bool recover();
   bool condensed_start();
+  bool recover_condensed();
+  bool balance_condensed_end(double scale);
   void reactions();
   void damping_forces();
   void report_step(bool print);
@@ -196,8 +200,10 @@ class StepLoop {
   // The step report's ductility pass, which for most models repeats what the
   // state determination left.
   const bool ductility_pass_;
-  // The steps are brought into equilibrium (see equilibrium()).
+  // The steps are brought into equilibrium (see equilibrium()); where not,
+  // why (empty for an elastic run).
   const bool iterates_;
+  const std::string one_pass_reason_;
   GroundMotion g_;
   IntegratorConstants c_;
   LoopState s_;
@@ -208,13 +214,25 @@ class StepLoop {
   // reduction prints the whole matrix, so it is formed whole there).
   std::vector<kv::SkyReal> keff_terms_;
   bool keff_kept_ = false;
+  // The last element pass asked for a new stiffness.
+  bool tangent_changed_ = false;
   // The element matrices of the last stiffness formation, and whether this
   // step formed the stiffness through them with nothing else of the
   // effective matrix changed (its columns then tell what to combine again).
   elements::StiffnessMemory k_memory_;
   bool k_columns_known_ = false;
-  // The step's residual, correction and products (NEQ each), sized once.
-  std::vector<double> resid_, delta_, work_, resid2_;
+  // The equilibrium stage with its residual, and the step's correction and
+  // products (NEQ each), sized once.
+  class Correction;
+  EquilibriumStage stage_;
+  std::vector<double> delta_, resid2_;
+  // With condensed equations: their displacement increments and correction,
+  // the residual's linear part, the condensed residual of the free rows, and
+  // a REAL work vector for the condensation (NEQ each).
+  std::vector<double> yc_, dc_, lin_, rcond_;
+  std::vector<float> cwork_;
+  // x(condensed) -= K(condensed, free) x(free) with K's condensation.
+  void rea_ctn_coupling(float* x);
   // The stiffness terms a step started with, kept once a correction forms
   // the tangent again, when the damping is proportional to the stiffness.
   std::vector<kv::SkyReal> k0_;
@@ -374,6 +392,69 @@ void StepLoop::condense() {
     s_.mass_reduce = false;
     s_.kg_reduce = false;
   }
+}
+
+void StepLoop::rea_ctn_coupling(float* x) {
+  const EquationRanges eq{1, ncond_, ncond_ + 1, ncf_};
+  rea_ctn(kSupportDisplacementLoads, false, eq, x, x, neq_, 1, k_, 1.0f, rm_, kv::titles().ldlabl, false, scratch6_);
+}
+
+// Wilson theta's step end, its condensed equations recovered from the free
+// ones: they carry no inertia of their own, so they are brought into
+// equilibrium with the free ones where these stand (corrections on the
+// condensed rows alone, with K's condensation). What is left on the free
+// rows goes on as the interpolated end's unbalance does. False when the
+// loop must end.
+bool StepLoop::balance_condensed_end(double scale) {
+  float* funbal = vec(kFUnbal);
+  float* du = vec(kv::kDUDISP);
+  float* w = cwork_.data();
+  const solvers::SkylineMatrix k{kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk};
+  // The condensed rows' linear force beyond the recovered increments.
+  std::fill(lin_.begin(), lin_.begin() + ncond_, 0.0);
+  for (int pass = 0; pass < kMaxCorrections; ++pass) {
+    std::fill(w, w + ncf_, 0.0f);
+    for (int i = 0; i < ncond_; ++i) {
+      const std::size_t c = static_cast<std::size_t>(i);
+      rcond_[c] = -lin_[c] - static_cast<double>(funbal[i]);
+      w[i] = static_cast<float>(rcond_[c]);
+    }
+    int l1 = 1;
+    int l2 = ncond_;
+    if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    std::fill(w + ncond_, w + ncf_, 0.0f);
+    l1 = 1;
+    l2 = ncond_;
+    if (solvers::msoll(solvers::kBackSubstitute, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    double work = 0.0;
+    for (int i = 0; i < ncond_; ++i) work += rcond_[static_cast<std::size_t>(i)] * w[i];
+    if (EquilibriumStage::estimate_within(std::fabs(work), scale)) break;
+    for (int i = 0; i < ncond_; ++i) {
+      du[i] += w[i];
+      lin_[static_cast<std::size_t>(i)] += rcond_[static_cast<std::size_t>(i)];
+    }
+    std::fill(funbal, funbal + neq_, 0.0f);
+    element_state();
+  }
+  return true;
+}
+
+// The condensed equations of the three increments again from the free ones
+// as they stand (Wilson theta's extended step and its end).
+bool StepLoop::recover_condensed() {
+  for (const int word : {int{kv::kDUDISP}, int{kv::kDVELOC}, int{kv::kDACCEL}}) {
+    float* x = vec(word);
+    std::fill(x, x + ncond_, 0.0f);
+  }
+  return recover();
 }
 
 // The condensed equations of the three increments from the free ones.
@@ -709,6 +790,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, 0);
+  tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
     kv::set_ctl_logical(kv::kNEWKG, true);
@@ -718,22 +800,235 @@ void StepLoop::element_state() {
   }
 }
 
-// Brings the step into equilibrium: while its residual exceeds the
-// tolerance, the tangent is formed again from the elements' trial state, a
-// correction of the increments is solved with the effective matrix, and every
-// element's state is determined again from its committed state. A step whose
-// elements kept their tangent takes one pass as before. What is left is the
-// step's unbalance: FUNBAL's free rows take the residual's negative, for the
-// next step to carry (UNBAL T) or drop. False when the loop must end.
+// The time history's side of the equilibrium stage: the correction is
+// solved with the integrator's effective matrix (formed again from the
+// tangent of the trial state), and the increments of displacement, velocity
+// and acceleration follow from its solution by the method's relations.
+class StepLoop::Correction final : public EquilibriumStep {
+ public:
+  explicit Correction(StepLoop& loop) : l_(loop), method_(loop.h_.method), condensed_(loop.ncond_ > 0) {
+    if (condensed_) {
+      // The condensed rows' displacement increments, as the step recovered them.
+      const float* du = vec(kv::kDUDISP);
+      for (int i = 0; i < l_.ncond_; ++i) l_.yc_[static_cast<std::size_t>(i)] = du[i];
+    }
+  }
+
+  double estimate(const double* resid) override {
+    double work = residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid);
+    if (condensed_) {
+      // The condensed rows on the pivots of their condensation.
+      for (int i = 0; i < l_.ncond_; ++i) {
+        const double d = l_.k_.a[l_.k_.mdiag[i] - 1];
+        if (d > 0.0) work += resid[i] * resid[i] / d;
+      }
+    }
+    return work;
+  }
+
+  bool work_through_factors(const double* resid, double& work) override {
+    return solve(resid, false, work);
+  }
+
+  CorrectionSolve correct(const double* resid, double& work) override {
+    // The stiffness the step started with, for its damping (K is formed
+    // again below).
+    const IntegratorCall call = l_.integrator_call(kIntegratorStep, false);
+    if (first_ && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) {
+      const std::int32_t* md = kv::iptr(call.kmdiag);
+      const kv::SkyReal* k = kv::skyptr(call.k);
+      l_.k0_.assign(k, k + (md[l_.neq_] - 1));
+    }
+    first_ = false;
+    if (call.beta != 0.0f && !l_.k0_.empty()) {
+      k0_ = l_.k0_.data();
+      l_.k0_used_ = true;
+    }
+    // The tangent of the trial state.
+    kv::solsta().trial_tangent = true;
+    if (condensed_) {
+      elements::form(1);
+    } else {
+      elements::form_changed(l_.k_memory_);
+      l_.k_columns_known_ = true;
+    }
+    kv::solsta().trial_tangent = false;
+    if (condensed_) {
+      // The residual's linear part with K whole, then K condensed again.
+      condensed_linear_residual(method_, l_.integrator_call(kIntegratorStep, false), l_.yc_.data(), l_.lin_.data());
+      int l1 = 1;
+      int l2 = l_.ncond_;
+      float* w = l_.cwork_.data();
+      std::fill(w, w + l_.neq_, 0.0f);
+      if (solvers::msoll(solvers::kReduce, false, l_.ncf_, l_.neq_, 1, l1, l2, kmatrix(), w, vec(kv::kIZ), {}, {}) !=
+          solvers::SolveStatus::ok) {
+        ctl(kv::kISTOP) = -1;
+        return CorrectionSolve::failed;
+      }
+    }
+    return solve(resid, true, work) ? CorrectionSolve::ok : CorrectionSolve::failed;
+  }
+
+  bool take(double scale) override {
+    apply_correction(method_, l_.integrator_call(kIntegratorStep, false), sc(nullptr), scale - applied_);
+    if (condensed_ && !take_condensed(scale - applied_)) return false;
+    applied_ = scale;
+    if (!solution_finite(vec(kv::kDUDISP), l_.ncf_, 1, l_.neq_, "THSTEP") ||
+        !solution_finite(vec(kv::kDVELOC), l_.ncf_, 1, l_.neq_, "THSTEP", "VELOCITY") ||
+        !solution_finite(vec(kv::kDACCEL), l_.ncf_, 1, l_.neq_, "THSTEP", "ACCELERATION")) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    float* funbal = vec(kFUnbal);
+    std::fill(funbal, funbal + l_.neq_, 0.0f);
+    l_.element_state();
+    return true;
+  }
+
+  void residual(double scale, const double* resid, double* out) override {
+    if (condensed_) {
+      // The linear part moves by the share of the residual the correction
+      // was solved for.
+      const float* funbal = vec(kFUnbal);
+      for (int i = 0; i < l_.ncf_; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        out[i] = l_.lin_[k] - scale * resid[i] - static_cast<double>(funbal[i]);
+      }
+      return;
+    }
+    step_residual(method_, l_.integrator_call(kIntegratorStep, false),
+                  StepCorrection{vec(kFUnbal), out, l_.delta_.data(), l_.resid2_.data(), k0_});
+  }
+
+ private:
+  StepCorrection sc(double* resid) const {
+    return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
+  }
+  solvers::SkylineMatrix kmatrix() const {
+    return {kv::skyptr(l_.h_.k), kv::iptr(l_.h_.kmdiag), l_.h_.nstk};
+  }
+  // The correction of the residual as it stands (the effective matrix formed
+  // again first when asked) and the work it would do: false after a zero
+  // pivot. With condensed equations the residual of their rows is condensed
+  // into the free rows as the step's load is, and their correction recovered
+  // from the free one.
+  bool solve(const double* resid, bool newkef, double& work) {
+    applied_ = 0.0;
+    const IntegratorCall call = l_.integrator_call(kIntegratorStep, newkef);
+    if (!condensed_) {
+      double* r = const_cast<double*>(resid);
+      if (!solve_correction(method_, call, sc(r), ctl(kv::kISTOP))) return false;
+      work = 0.0;
+      for (int i = l_.ncond_; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+      return true;
+    }
+    const int ncond = l_.ncond_;
+    float* w = l_.cwork_.data();
+    for (int i = 0; i < l_.ncf_; ++i) w[i] = static_cast<float>(resid[i]);
+    int l1 = 1;
+    int l2 = ncond;
+    const solvers::SkylineMatrix k = kmatrix();
+    if (solvers::msoll(solvers::kReduceLoads, false, l_.ncf_, l_.neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    for (int i = ncond; i < l_.ncf_; ++i) l_.rcond_[static_cast<std::size_t>(i)] = w[i];
+    if (!solve_correction(method_, call, sc(l_.rcond_.data()), ctl(kv::kISTOP))) return false;
+    // The condensed rows: K_cc dc = r_c - K_cf d_f, from their reduced residual.
+    for (int i = ncond; i < l_.ncf_; ++i) w[i] = static_cast<float>(l_.delta_[static_cast<std::size_t>(i)]);
+    l_.rea_ctn_coupling(w);
+    l1 = 1;
+    l2 = ncond;
+    if (solvers::msoll(solvers::kBackSubstitute, false, l_.ncf_, l_.neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+        solvers::SolveStatus::ok) {
+      ctl(kv::kISTOP) = -1;
+      return false;
+    }
+    work = 0.0;
+    for (int i = 0; i < ncond; ++i) {
+      l_.dc_[static_cast<std::size_t>(i)] = w[i];
+      work += resid[i] * static_cast<double>(w[i]);
+    }
+    for (int i = ncond; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+    return true;
+  }
+
+  // The condensed rows take their share of the correction; their velocity
+  // and acceleration follow the free ones' as the step recovered them.
+  bool take_condensed(double share) {
+    float* du = vec(kv::kDUDISP);
+    for (int i = 0; i < l_.ncond_; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      l_.yc_[k] += share * l_.dc_[k];
+      du[i] = static_cast<float>(l_.yc_[k]);
+    }
+    for (const int word : {int{kv::kDVELOC}, int{kv::kDACCEL}}) {
+      float* x = vec(word);
+      std::fill(x, x + l_.ncond_, 0.0f);
+      l_.rea_ctn_coupling(x);
+      int l1 = 1;
+      int l2 = l_.ncond_;
+      if (solvers::msoll(solvers::kBackSubstitute, false, l_.ncf_, l_.neq_, 1, l1, l2, kmatrix(), x, vec(kv::kIZ),
+                         {}, {}) != solvers::SolveStatus::ok) {
+        ctl(kv::kISTOP) = -1;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  StepLoop& l_;
+  const int method_;
+  const bool condensed_;
+  bool first_ = true;
+  // The stiffness terms the step started with, once a correction formed K
+  // again and the damping is proportional to the stiffness.
+  const kv::SkyReal* k0_ = nullptr;
+  double applied_ = 0.0;  // the share of the last correction taken
+};
+
+// Whether an element left its tangent in the step: it asked for a new
+// stiffness, or its residual is beyond what the stage would accept without a
+// correction.
+bool StepLoop::left_tangent() {
+  if (tangent_changed_) return true;
+  const float* funbal = vec(kFUnbal);
+  std::vector<double>& resid = stage_.resid(static_cast<std::size_t>(neq_));
+  double largest = 0.0;
+  for (int i = ncond_; i < ncf_; ++i) {
+    resid[static_cast<std::size_t>(i)] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid[static_cast<std::size_t>(i)]));
+  }
+  if (largest == 0.0) return false;
+  const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))),
+                                std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+  return !EquilibriumStage::estimate_within(
+      residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data()), scale);
+}
+
+// Brings the step into equilibrium through the equilibrium stage. A step
+// whose elements kept their tangent takes one pass as before. What is left is
+// the step's unbalance: FUNBAL's free rows take the residual's negative, for
+// the next step to carry (UNBAL T) or drop. False when the loop must end.
 bool StepLoop::equilibrium() {
   k0_used_ = false;
-  if (!iterates_) return true;
+  if (!iterates_) {
+    if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
+    return true;
+  }
   const std::size_t n = static_cast<std::size_t>(neq_);
-  if (resid_.size() != n) {
-    resid_.assign(n, 0.0);
+  std::vector<double>& resid = stage_.resid(n);
+  if (delta_.size() != n) {
     delta_.assign(n, 0.0);
-    work_.assign(n, 0.0);
     resid2_.assign(n, 0.0);
+    if (ncond_ > 0) {
+      yc_.assign(n, 0.0);
+      dc_.assign(n, 0.0);
+      lin_.assign(n, 0.0);
+      rcond_.assign(n, 0.0);
+      cwork_.assign(n, 0.0f);
+    }
   }
   float* funbal = vec(kFUnbal);
   const std::size_t lo = static_cast<std::size_t>(ncond_);
@@ -743,123 +1038,43 @@ bool StepLoop::equilibrium() {
 
   // The first pass solved KEFF*Y = B exactly: its residual is -FUNBAL (for
   // Wilson theta that of the step's end, which tells whether an element
-  // left its tangent).
+  // left its tangent). The condensed rows' recovery made their linear part
+  // vanish: their residual is -FUNBAL too.
   double largest = 0.0;
+  for (std::size_t i = 0; i < lo; ++i) {
+    resid[i] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid[i]));
+  }
   for (std::size_t i = lo; i < hi; ++i) {
-    resid_[i] = -static_cast<double>(funbal[i]);
-    largest = std::max(largest, std::fabs(resid_[i]));
+    resid[i] = -static_cast<double>(funbal[i]);
+    largest = std::max(largest, std::fabs(resid[i]));
   }
   if (largest == 0.0) return true;
 
   // The scale of the tolerance: the step's work B.Y, or the input so far.
-  const double allowed =
-      kWorkTolerance * std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
+  const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
                                 std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
-  if (residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data()) <= allowed) return true;
+  if (EquilibriumStage::estimate_within(Correction(*this).estimate(resid.data()), scale)) return true;
 
-  std::int32_t& istop = ctl(kv::kISTOP);
   if (wilson) {
     // Wilson theta iterates on its extended step: its elements take that
     // step's increments, the step's residual goes back to what it was.
     if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
     take_extended_step(integrator_call(kIntegratorStep, false));
+    if (ncond_ > 0 && !recover_condensed()) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
-    largest = step_residual(method, integrator_call(kIntegratorStep, false),
-                            StepCorrection{funbal, resid_.data(), delta_.data(), resid2_.data()});
+    step_residual(method, integrator_call(kIntegratorStep, false),
+                  StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
   }
 
-  // The stiffness terms the step started with, once a correction formed K
-  // again and the damping is proportional to the stiffness.
-  const kv::SkyReal* k0 = nullptr;
-  // The correction of the residual as it stands (the effective matrix
-  // formed again first when asked) and the work it would do: false after a
-  // zero pivot.
-  const auto correction_work = [&](bool newkef, double& work) {
-    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data(), k0};
-    if (!solve_correction(method, integrator_call(kIntegratorStep, newkef), sc, istop)) return false;
-    work = 0.0;
-    for (std::size_t i = lo; i < hi; ++i) work += resid_[i] * delta_[i];
-    return true;
-  };
-
-  bool converged = false;
-  for (int pass = 0;; ++pass) {
-    const double estimate = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
-    if (estimate <= allowed) {
-      // The diagonal underestimates the work where the structure is soft
-      // (a hinge that yields): once an element left its tangent the work is
-      // taken through the factors as they stand.
-      if (!kv::ctl_true(kv::kNEWK) || estimate <= kSureShare * allowed) {
-        converged = true;
-        break;
-      }
-      double work = 0.0;
-      if (!correction_work(false, work)) return false;
-      if (std::fabs(work) <= allowed) {
-        converged = true;
-        break;
-      }
-    }
-    if (pass == kMaxCorrections) break;
-    // The stiffness the step started with, for its damping (K is formed
-    // again below).
-    const IntegratorCall call = integrator_call(kIntegratorStep, false);
-    if (pass == 0 && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) {
-      const std::int32_t* md = kv::iptr(call.kmdiag);
-      const kv::SkyReal* k = kv::skyptr(call.k);
-      k0_.assign(k, k + (md[neq_] - 1));
-    }
-    if (call.beta != 0.0f && !k0_.empty()) {
-      k0 = k0_.data();
-      k0_used_ = true;
-    }
-    // The tangent of the trial state.
-    kv::solsta().trial_tangent = true;
-    elements::form_changed(k_memory_);
-    kv::solsta().trial_tangent = false;
-    k_columns_known_ = true;
-    // The residual, correction and products of this pass (the residual's
-    // vector changes places with the work vector below).
-    const StepCorrection sc{funbal, resid_.data(), delta_.data(), resid2_.data()};
-    double work = 0.0;
-    if (!correction_work(true, work)) return false;
-    if (std::fabs(work) <= allowed) {
-      converged = true;
-      break;
-    }
-    ++s_.corrections;
-    // The correction, cut in half while it leaves more residual than it
-    // found: a branch that a full correction overshoots (a spring that
-    // reverses from one yield line onto the other and back) is then met.
-    const double before = residual_work_estimate(method, integrator_call(kIntegratorStep, false), resid_.data());
-    double scale = 1.0;
-    double applied = 0.0;
-    for (int cut = 0;; ++cut) {
-      apply_correction(method, integrator_call(kIntegratorStep, false), sc, scale - applied);
-      applied = scale;
-      if (!solution_finite(vec(kv::kDUDISP), ncf_, 1, neq_, "THSTEP") ||
-          !solution_finite(vec(kv::kDVELOC), ncf_, 1, neq_, "THSTEP", "VELOCITY") ||
-          !solution_finite(vec(kv::kDACCEL), ncf_, 1, neq_, "THSTEP", "ACCELERATION")) {
-        istop = -1;
-        return false;
-      }
-      std::fill(funbal, funbal + neq_, 0.0f);
-      element_state();
-      // The residual goes to the work vector first: the cut needs the one
-      // the correction was solved for.
-      largest = step_residual(method, integrator_call(kIntegratorStep, false),
-                              StepCorrection{funbal, work_.data(), delta_.data(), resid2_.data(), k0});
-      if (cut == kMaxCuts ||
-          residual_work_estimate(method, integrator_call(kIntegratorStep, false), work_.data()) < before)
-        break;
-      scale *= 0.5;
-    }
-    std::swap(resid_, work_);
-  }
-  if (!converged) {
+  Correction corr(*this);
+  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale);
+  s_.corrections += res.corrections;
+  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
+  if (res.end == EquilibriumStage::End::unconverged) {
     ++s_.unconverged;
-    s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(largest));
+    s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(res.largest));
   }
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
@@ -869,12 +1084,15 @@ bool StepLoop::equilibrium() {
     // elements' state there: what that interpolated end leaves unbalanced
     // goes on as before (RESID, and with UNBAL the next step's load).
     finish_extended_step(integrator_call(kIntegratorStep, false));
+    if (ncond_ > 0 && !recover_condensed()) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
+    if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
     kv::set_ctl_logical(kv::kNEWK, true);
     return true;
   }
-  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
+  const std::vector<double>& left = stage_.resid(n);
+  for (std::size_t i = 0; i < hi; ++i) funbal[i] = static_cast<float>(-left[i]);
   return true;
 }
 
@@ -1043,6 +1261,7 @@ void StepLoop::run() {
   kv::solsta().iterating = false;
   report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
   balance_.report("TIME HISTORY");
+  report_one_pass(s_.one_pass, "TIME HISTORY");
 
   ClosingReports c;
   c.neq = neq_;

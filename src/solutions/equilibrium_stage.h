@@ -1,0 +1,89 @@
+// The equilibrium stage of a step: both step loops (the time history and the
+// static nonlinear solution) bring a step into equilibrium through it. The
+// stage owns the residual, the tolerance, the convergence test, the line
+// search and the count of corrections; what differs between the loops (the
+// matrix a correction is solved with, how the increments follow from it, the
+// residual's linear part) comes through the step they hand in.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace solutions {
+
+// The outcome of a correction's solve.
+enum class CorrectionSolve {
+  ok,
+  failed,       // a solver failure: ISTOP is raised, the loop ends
+  not_positive  // the tangent meets a pivot that is not positive: a limit point
+};
+
+// What a step loop hands to the stage. Vectors are indexed by equation
+// (0-based), over the rows the stage was given.
+class EquilibriumStep {
+ public:
+  virtual ~EquilibriumStep() = default;
+  // The work that a correction of resid would do, estimated from the
+  // diagonal of the correction's matrix alone (R_i^2 / diag_i summed).
+  virtual double estimate(const double* resid) = 0;
+  // The work R.delta of a correction of resid solved with the factors as
+  // they stand (no new tangent); false after a solver failure.
+  virtual bool work_through_factors(const double* resid, double& work) = 0;
+  // Forms the tangent of the elements' trial state and solves the correction
+  // of resid with it; work gets R.delta.
+  virtual CorrectionSolve correct(const double* resid, double& work) = 0;
+  // Takes the step's increments with scale times the last correction and
+  // determines every element's state again from its committed state; false
+  // when the increments leave the range (the loop ends).
+  virtual bool take(double scale) = 0;
+  // The residual after take(scale) into out; resid is the one the last
+  // correction was solved for.
+  virtual void residual(double scale, const double* resid, double* out) = 0;
+};
+
+// At most this many corrections a step; the line search halves a correction
+// at most kMaxCuts times.
+inline constexpr int kMaxCorrections = 30;
+inline constexpr int kMaxCuts = 4;
+
+class EquilibriumStage {
+ public:
+  enum class End {
+    converged,    // the residual is within the tolerance
+    unconverged,  // kMaxCorrections corrections left it above
+    failed,       // a solver failure or increments beyond the range
+    limit_point   // a correction's tangent is not positive definite
+  };
+  struct Result {
+    End end = End::converged;
+    int corrections = 0;     // corrections applied
+    bool formed = false;     // a tangent of a trial state was formed
+    double largest = 0.0;    // the largest magnitude of the residual left
+  };
+
+  // Whether a diagonal estimate of the work is within the tolerance of
+  // work_scale (the stage's first test).
+  static bool estimate_within(double estimate, double work_scale);
+
+  // The residual vector (n entries), for the loop to fill before run() and
+  // to read after it.
+  std::vector<double>& resid(std::size_t n);
+
+  // Brings the step into equilibrium: a step is in equilibrium when the work
+  // a correction would do against its residual (rows lo..hi-1) is within
+  // 1E-10 of work_scale (about 1E-5 of the forces: one measure for forces and
+  // moments, well above REAL storage's rounding of the sums of element forces,
+  // so an element that kept its tangent never makes a step iterate). The
+  // diagonal estimate decides at once where it is far within that, or where
+  // no element left its tangent; otherwise the factors as they stand confirm
+  // it. While it is not, a correction is solved with the tangent of the
+  // trial state and taken, cut in half while it leaves more residual than it
+  // found (a branch that a full correction overshoots, such as a spring that
+  // reverses from one yield line onto the other and back, is then met).
+  Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale);
+
+ private:
+  std::vector<double> resid_, next_;
+};
+
+}  // namespace solutions

@@ -1,0 +1,141 @@
+// The equilibrium stage on one degree of freedom whose answers are known by
+// hand: a bilinear spring under a load past yield, a spring whose force jumps
+// (no equilibrium exists), and a tangent that is not positive definite.
+#include "solutions/equilibrium_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "base/globals.h"
+
+namespace {
+
+using solutions::CorrectionSolve;
+using solutions::EquilibriumStage;
+
+// One spring of force f(u) and tangent k(u) under the load p. The step
+// starts from the predictor u0 (the elastic solution); each correction forms
+// the tangent at the trial u, the increments are u = base + scale * delta.
+class Spring final : public solutions::EquilibriumStep {
+ public:
+  Spring(std::function<double(double)> f, std::function<double(double)> k, double p, double u0)
+      : f_(std::move(f)), k_(std::move(k)), p_(p), u_(u0), base_(u0), kf_(k_(0.0)) {}
+
+  double estimate(const double* r) override { return r[0] * r[0] / kf_; }
+  bool work_through_factors(const double* r, double& work) override {
+    work = r[0] * r[0] / kf_;
+    return true;
+  }
+  CorrectionSolve correct(const double* r, double& work) override {
+    ++formed;
+    kf_ = k_(u_);
+    if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
+    base_ = u_;
+    delta_ = r[0] / kf_;
+    work = r[0] * delta_;
+    return CorrectionSolve::ok;
+  }
+  bool take(double scale) override {
+    u_ = base_ + scale * delta_;
+    // An element whose force left the tangent asks for a new one.
+    kv::set_ctl_logical(kv::kNEWK, k_(u_) != kf_);
+    return true;
+  }
+  void residual(double, const double*, double* out) override { out[0] = p_ - f_(u_); }
+
+  double u() const { return u_; }
+  int formed = 0;
+
+ private:
+  std::function<double(double)> f_, k_;
+  double p_, u_, base_, delta_ = 0.0, kf_;
+};
+
+class EquilibriumStageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kv::reset_globals(); }
+  void TearDown() override { kv::reset_globals(); }
+
+  // Runs the stage from the predictor u0 (force f0 there), the work p u0 its
+  // scale.
+  EquilibriumStage::Result run(Spring& s, double p, double u0, double f0) {
+    std::vector<double>& r = stage_.resid(1);
+    r[0] = p - f0;
+    kv::set_ctl_logical(kv::kNEWK, true);
+    return stage_.run(s, 0, 1, std::fabs(p * u0));
+  }
+
+  EquilibriumStage stage_;
+};
+
+// KE 100, PY 10, KIE 10 under 20: yield at 0.1, then 10 per unit, 1.1 by
+// hand. From the elastic predictor 0.2 one correction with the yielded
+// tangent lands on the answer.
+TEST_F(EquilibriumStageTest, BilinearSpringPastYieldTakesOneCorrection) {
+  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : 10.0 + 10.0 * (u - 0.1); };
+  const auto k = [](double u) { return u < 0.1 ? 100.0 : 10.0; };
+  Spring s(f, k, 20.0, 0.2);
+  const EquilibriumStage::Result res = run(s, 20.0, 0.2, f(0.2));
+  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
+  EXPECT_EQ(res.corrections, 1);
+  EXPECT_TRUE(res.formed);
+  EXPECT_NEAR(s.u(), 1.1, 1e-9);
+}
+
+// A spring of force 10 atan(u / 0.1) under 0.5 (answer 0.1 tan(0.05) =
+// 0.0050042), the step starting far out at 0.15: a full correction with the
+// tangent there lands further out on the other side (Newton's iteration
+// diverges from there), and halving it keeps the residual falling until the
+// corrections converge.
+TEST_F(EquilibriumStageTest, OvershootingCorrectionIsHalved) {
+  const auto f = [](double u) { return 10.0 * std::atan(u / 0.1); };
+  const auto k = [](double u) { return 100.0 / (1.0 + (u / 0.1) * (u / 0.1)); };
+  Spring s(f, k, 0.5, 0.15);
+  const EquilibriumStage::Result res = run(s, 0.5, 0.15, f(0.15));
+  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
+  EXPECT_NEAR(s.u(), 0.1 * std::tan(0.05), 1e-7);
+}
+
+// A force that jumps by 1 at u = 0.5 under a load inside the jump: no state
+// is in equilibrium, and the stage says so after its corrections.
+TEST_F(EquilibriumStageTest, NoEquilibriumEndsUnconverged) {
+  const auto f = [](double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; };
+  const auto k = [](double) { return 10.0; };
+  Spring s(f, k, 5.5, 0.55);
+  const EquilibriumStage::Result res = run(s, 5.5, 0.55, f(0.55));
+  EXPECT_EQ(res.end, EquilibriumStage::End::unconverged);
+  EXPECT_EQ(res.corrections, solutions::kMaxCorrections);
+  EXPECT_GT(res.largest, 0.1);
+}
+
+// A trial tangent that is not positive definite is handed back as a limit
+// point, before any correction is taken.
+TEST_F(EquilibriumStageTest, TangentNotPositiveIsALimitPoint) {
+  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : 10.0 - 5.0 * (u - 0.1); };
+  const auto k = [](double u) { return u < 0.1 ? 100.0 : -5.0; };
+  Spring s(f, k, 12.0, 0.12);
+  const EquilibriumStage::Result res = run(s, 12.0, 0.12, f(0.12));
+  EXPECT_EQ(res.end, EquilibriumStage::End::limit_point);
+  EXPECT_EQ(res.corrections, 0);
+  EXPECT_NEAR(s.u(), 0.12, 1e-12);
+}
+
+// A step whose residual is within the tolerance and whose elements kept
+// their tangent takes no correction and forms nothing.
+TEST_F(EquilibriumStageTest, StepWithinToleranceTakesOnePass) {
+  const auto f = [](double u) { return 100.0 * u; };
+  const auto k = [](double) { return 100.0; };
+  Spring s(f, k, 20.0, 0.2);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = 1.0e-7;
+  kv::set_ctl_logical(kv::kNEWK, false);
+  const EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0);
+  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
+  EXPECT_FALSE(res.formed);
+  EXPECT_EQ(s.formed, 0);
+}
+
+}  // namespace
