@@ -52,8 +52,10 @@ struct RepeatCase {
 // opposite limit then back, a reversal then on past yield, an elastic
 // unloading then a reversal across the opposite limit. The IA_BILN law B
 // cases run again as an iterating step loop calls them, which solves each
-// plane over the whole step (with and without a post-yield ratio).
-const std::array<RepeatCase, 17> kCases{{
+// plane over the whole step (with and without a post-yield ratio); the
+// series hinges (HINGE, MR2, TAKEDA, LONG_OWJG) solve their planes over the
+// whole step in every pass, and are taken both ways.
+const std::array<RepeatCase, 23> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -71,6 +73,12 @@ const std::array<RepeatCase, 17> kCases{{
     {"IaBilnFlatWholeStepReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true, 0.0f},
     {"IaBilnFlatWholeStepLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, 0.0f},
     {"ReducedIaBilnWholeStep", 10, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true},
+    {"HingeWholeStepReversesAcrossTheOppositeLimit", 9, Model::hinge, 0.0f, 0.02f, 0.01f, -0.04f, true},
+    {"Mr2LoadsThenReverses", 9, Model::mr2, 0.0f, 0.02f, 0.01f, -0.04f, true},
+    {"TakedaLoadsThenReverses", 9, Model::takeda, 0.0f, 0.005f, 0.003f, -0.01f, true},
+    {"LongOwjgReversesThenLoads", 9, Model::long_owjg, 0.0f, 0.02f, -0.04f, 0.01f, true},
+    {"ReducedLongOwjg", 10, Model::long_owjg, 0.0f, 0.02f, 0.01f, -0.04f, true},
+    {"ReducedMr2ReversesThenLoads", 10, Model::mr2, 0.0f, 0.02f, -0.04f, 0.01f, true},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {
@@ -240,6 +248,11 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   EXPECT_EQ(two_committed.lsflag, one_committed.lsflag);
   // The step past yield moved the states: the case crosses yield.
   EXPECT_NE(first_difference(committed.words, one_committed.words), -1);
+  // Members of the series hinges are solved over the whole step in every
+  // pass: the step loops may take them again.
+  if (c.model != Model::ia_biln) {
+    EXPECT_TRUE(c.type == 9 ? elements::ele09_repeatable(record(1)) : elements::ele10_repeatable(record(1)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),
