@@ -55,7 +55,7 @@ struct RepeatCase {
 // plane over the whole step (with and without a post-yield ratio); the
 // series hinges (HINGE, MR2, TAKEDA, LONG_OWJG) solve their planes over the
 // whole step in every pass, and are taken both ways.
-const std::array<RepeatCase, 23> kCases{{
+const std::array<RepeatCase, 25> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -79,6 +79,8 @@ const std::array<RepeatCase, 23> kCases{{
     {"LongOwjgReversesThenLoads", 9, Model::long_owjg, 0.0f, 0.02f, -0.04f, 0.01f, true},
     {"ReducedLongOwjg", 10, Model::long_owjg, 0.0f, 0.02f, 0.01f, -0.04f, true},
     {"ReducedMr2ReversesThenLoads", 10, Model::mr2, 0.0f, 0.02f, -0.04f, 0.01f, true},
+    {"IaBilnLawAWholeStepReversesAcrossTheOppositeLimit", 9, Model::ia_biln, 2.0f, 0.02f, 0.01f, -0.04f, true},
+    {"IaBilnLawAWholeStepReversesThenLoads", 9, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {

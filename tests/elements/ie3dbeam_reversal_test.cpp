@@ -82,28 +82,28 @@ TEST(Ie3dbeamReversal, HingeAndMr2BasesUnloadElasticallyWithoutOvershoot) {
 }
 
 // IA_BILN bases of EI 3.0E9, L 100, MP 1.0E6 (tip 9000 lb/in), back by 1/6 in
-// after the peak: law A (code 2, SP 0.05) clipped at 10,000, hand 8,500; law
-// B without post-yield slope, 10,000 and 8,500; law B (SP 0.05) pushed on to
-// 3.3333 in along the yielded tangent 12p/(3 + p) EI/L³ = 590.164 lb/in,
-// 10,000.5 + 590.164 x 2.2211111 = 11,311.3, hand 9,811.3. Law A keeps the
-// one-pass error of its reversing step within 5 % of the yield force, and
-// half of it with half the step (its member is taken one pass a step); both
-// law B members solve their planes over the step, so their reversing steps
-// end in equilibrium on the hand values.
-TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
+// after the peak: law A (code 2, SP 0.05) holds its moment at 10,000 and
+// unloads elastically to 8,500; law B without post-yield slope, 10,000 and
+// 8,500; law B (SP 0.05) pushed on to 3.3333 in along the yielded tangent
+// 12p/(3 + p) EI/L³ = 590.164 lb/in, 10,000.5 + 590.164 x 2.2211111 =
+// 11,311.3, hand 9,811.3. Every member solves its planes over the step, so
+// the reversing steps end in equilibrium on the hand values (law A's, split
+// by its committed tangent, fell short by up to 5 % of the yield force).
+// Law A's stiffness keeps its ratio while its moment holds: the loop's
+// corrections leave its free tip a moment of some lb-in.
+TEST(Ie3dbeamReversal, IaBilnLawsUnloadOnTheirHandValues) {
   const auto r = run_case("ie3dbeam_sol4_reversal_ia_biln_laws.dat");
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<double> v = tip_shears(r.output);
   ASSERT_EQ(v.size(), 13u) << r.output;
-  EXPECT_NEAR(v[0], 10000.0, 0.05);
+  EXPECT_NEAR(v[0], 10000.0, 0.2);
   EXPECT_NEAR(v[3], 10000.0, 0.05);
   EXPECT_NEAR(v[10], 11311.3, 1.0);
-  EXPECT_LT(v[1], 8500.0);  // the elastic member unloads a little more
-  EXPECT_LE(std::fabs(v[1] - 8500.0), 0.05 * 10000.0);
+  EXPECT_NEAR(v[1], 8500.0, 0.2);
   EXPECT_NEAR(v[4], 8500.0, 0.5);
   EXPECT_NEAR(v[11], 9811.3, 0.5);
-  // The same decks with each way back in two steps: the second step unloads
-  // elastically by k x h (9000 lb/in x 1/12 in), to the hand values of law B.
+  // The same decks with each way back in two steps: each step unloads
+  // elastically by k x h (9000 lb/in x 1/12 in), to the same hand values.
   std::string text = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_reversal_ia_biln_laws.dat"));
   for (const char* back : {"'BACK' 0.9455556 0.0 0.0 1", "'BACK' 3.1666667 0.0 0.0 1"}) {
     for (std::size_t at = text.find(back); at != std::string::npos; at = text.find(back, at)) {
@@ -114,13 +114,10 @@ TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
   ASSERT_EQ(h.status, 0) << h.console;
   const std::vector<double> w = tip_shears(h.output);
   ASSERT_EQ(w.size(), 16u) << h.output;
-  for (const std::size_t at : {std::size_t{6}, std::size_t{14}}) {
-    EXPECT_NEAR(w[at], at == 6 ? 8500.0 : 9811.3, 0.5) << at;
+  for (const std::size_t at : {std::size_t{2}, std::size_t{6}, std::size_t{14}}) {
+    EXPECT_NEAR(w[at], at == 14 ? 9811.3 : 8500.0, 0.5) << at;
     EXPECT_NEAR(w[at - 1] - w[at], 750.0, 0.5) << at;
   }
-  // Law A: half the one-pass error of its reversing step.
-  EXPECT_NEAR(w[2] - 8500.0, (v[1] - 8500.0) / 2.0, 0.02 * std::fabs(v[1] - 8500.0));
-  EXPECT_NEAR(w[1] - w[2], 750.0, 0.5);
 }
 
 // TAKEDA and LONG_OWJG bases (their decks' headers give the models): pushed

@@ -80,4 +80,18 @@ TEST(SeriesHingeSteps, ASofteningLongOwjgCantileverSettles) {
     EXPECT_LT(std::fabs(peaks[i] - peaks[i - 1]), std::fabs(peaks[i - 1] - peaks[i - 2])) << i;
 }
 
+// The law-A end with MAXDUC 4.9 fails at every step size, as at the finest:
+// its ductility is measured from the rotation where the step reached the
+// limit (from the end of that step, coarse steps rated it 4.50 at 0.01 s and
+// 4.84 at 0.0025 s, and the member stood where finer steps saw it fail).
+TEST(SeriesHingeSteps, ALawAEndFailsAtEveryStepSize) {
+  for (const double dt : {0.005, 0.0025, 0.00125}) {
+    SCOPED_TRACE("DT " + std::to_string(dt));
+    const auto r = kvtest::run_deck(with_step("ie3dbeam_sol2_law_a_failure.dat", dt), "law_a_failure", 120);
+    EXPECT_EQ(r.status, 3) << r.console;
+    EXPECT_NE(r.output.find("THE MY SPRING AT END A FAILS AT STEP"), std::string::npos);
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  }
+}
+
 }  // namespace

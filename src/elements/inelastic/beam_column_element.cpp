@@ -1878,6 +1878,11 @@ void reset(EleCall& c, const Member& m) {
 namespace beam_column {
 
 bool whole_step_state(const Member& m) {
+  // The interaction surface moves the capacities with the forces a pass
+  // predicts, and changes its state at the commit: such a member keeps the
+  // model at one pass a step.
+  const int iafag = m.iw(kIafag);
+  if (iafag >= 1 && iafag <= 8) return false;
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* a = model_of(m, pl.ca);
     const HingeModel* b = model_of(m, pl.cb);
