@@ -947,7 +947,7 @@ bool series_model(const HingeModel* h) {
 
 constexpr int kSeriesPasses = 30;
 constexpr int kSeriesHalvings = 8;
-constexpr double kSeriesTolerance = 1.0e-7;  // of the plane's largest moment
+constexpr double kSeriesTolerance = 1.0e-6;  // of the plane's largest moment
 constexpr int kMaxStateWords = 128;
 
 // A series plane over the whole step: the hinge rotations th (pair units)
@@ -999,13 +999,14 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
   std::array<double, 2> q_last{};
   std::array<double, 2> secant{};
   std::array<bool, 2> has_secant{};
+  bool fresh = true;  // the trial copies still hold the start
   const auto evaluate = [&](const std::array<double, 2>& t, std::array<double, 2>& r) {
     const std::array<double, 2> mm{qe[0] - e_aa * (t[0] - thl[0]) - e_ab * (t[1] - thl[1]),
                                    qe[1] - e_ab * (t[0] - thl[0]) - e_bb * (t[1] - thl[1])};
     double scale = std::max(std::fabs(ql[0]), std::fabs(ql[1]));
     for (std::size_t i = 0; i < 2; ++i) {
       const auto ks = static_cast<std::size_t>(k[i]);
-      std::copy(start[i].begin(), start[i].begin() + m.nstate(k[i]), m.trial(k[i]) + 1);
+      if (!fresh) std::copy(start[i].begin(), start[i].begin() + m.nstate(k[i]), m.trial(k[i]) + 1);
       const auto mi = static_cast<float>(mm[i]);
       float d = 0.0f;
       float dl = 0.0f;
@@ -1022,6 +1023,7 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
       q_last[i] = out[ks].q;
       scale = std::max({scale, std::fabs(mm[i]), std::fabs(static_cast<double>(out[ks].q))});
     }
+    fresh = false;
     return std::max(std::fabs(r[0]), std::fabs(r[1])) / std::max(scale, std::numeric_limits<double>::min());
   };
 
