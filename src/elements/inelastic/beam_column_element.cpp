@@ -988,11 +988,19 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
   const std::array<double, 2> thl{plrot[k[0] - 1], plrot[k[1] - 1]};
   const float* fl = m.real(kFl);
   const std::array<double, 2> ql{fl[da - 1], fl[db - 1]};
-  // The states the materials start from (the interaction may have written
-  // the trial copies): each evaluation starts from them again.
+  // The states the materials start from: each evaluation starts from them
+  // again. They are the committed ones unless the interaction of the MY ends
+  // wrote the trial copies; then they are kept aside.
+  const HingeModel* my = pair_model(m, kMyA, kMyB);
+  const bool kept = my != nullptr && my->interaction != nullptr;
   std::array<std::array<float, kMaxStateWords>, 2> start;
-  for (std::size_t i = 0; i < 2; ++i)
-    std::copy(m.trial(k[i]) + 1, m.trial(k[i]) + 1 + m.nstate(k[i]), start[i].begin());
+  std::array<const float*, 2> from{m.committed(k[0]) + 1, m.committed(k[1]) + 1};
+  if (kept) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::copy(m.trial(k[i]) + 1, m.trial(k[i]) + 1 + m.nstate(k[i]), start[i].begin());
+      from[i] = start[i].data();
+    }
+  }
 
   // Each end's last deformation (pair units) and moment, for a secant slope.
   std::array<double, 2> u_last{};
@@ -1006,7 +1014,7 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
     double scale = std::max(std::fabs(ql[0]), std::fabs(ql[1]));
     for (std::size_t i = 0; i < 2; ++i) {
       const auto ks = static_cast<std::size_t>(k[i]);
-      if (!fresh) std::copy(start[i].begin(), start[i].begin() + m.nstate(k[i]), m.trial(k[i]) + 1);
+      if (!fresh) std::copy(from[i], from[i] + m.nstate(k[i]), m.trial(k[i]) + 1);
       const auto mi = static_cast<float>(mm[i]);
       float d = 0.0f;
       float dl = 0.0f;
