@@ -21,7 +21,8 @@
 // loop's first slope, -202,324 x (VA/2700)/(HA/0.0042) = -5.66507E7, adding
 // 1/-5.66507E7 - 1/1.8E8 = -2.32076E-8: 1.0E6 + (0.01 - 1/120) / (8.3333E-9 -
 // 2.32076E-8) = 887,950 at A and 6.0E7 x (0.01 - 2.32076E-8 x -112,050) =
-// 443,976 at B.
+// 443,976 at B. Turned by 0.1 the LONG_OWJG end has softened to its floor,
+// 0.1 VA, which it holds: 1.0E5 at A and, through the member, 5.0E4 at B.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"Mr2WithoutPostYieldRatio", materials::kShortOwjgMr2Type.code, 0.0f, 1.0e6f, 5.0e5f, -1.0e6f,
                    -5.0e5f},
         SeriesCase{"TakedaPastCracking", materials::kTakedaType.code, 0.0f, 461538.0f, 230769.0f, NAN, NAN, 0.01f},
-        SeriesCase{"LongOwjgPastYield", materials::kLongOwjgType.code, 0.0f, 887950.0f, 443976.0f, NAN, NAN, 0.01f}),
+        SeriesCase{"LongOwjgPastYield", materials::kLongOwjgType.code, 0.0f, 887950.0f, 443976.0f, NAN, NAN, 0.01f},
+        SeriesCase{"LongOwjgOnItsFloor", materials::kLongOwjgType.code, 0.0f, 1.0e5f, 5.0e4f, NAN, NAN, 0.1f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
