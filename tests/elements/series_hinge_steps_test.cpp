@@ -94,4 +94,18 @@ TEST(SeriesHingeSteps, ALawAEndFailsAtEveryStepSize) {
   }
 }
 
+// IA_BILN ends of law B with two different post-yield ratios on one guided
+// column: every step size is within 0.2 % of the 4.4945 in that steps of
+// 3.1E-4 s settle at, taken in one pass or over the whole step alike (in one
+// pass a step, 0.01 s gave 4.457 in).
+TEST(SeriesHingeSteps, TwoPostYieldRatiosSettleAtEveryStepSize) {
+  for (const double dt : kSteps) {
+    SCOPED_TRACE("DT " + std::to_string(dt));
+    const auto r = kvtest::run_deck(with_step("ie3dbeam_sol2_two_post_yield_ratios.dat", dt), "two_ratios", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    EXPECT_NEAR(peak_dx(r.output, 2), 4.4945, 0.002 * 4.4945);
+  }
+}
+
 }  // namespace

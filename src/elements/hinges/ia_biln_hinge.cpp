@@ -361,12 +361,20 @@ float flat_step(const float* s, const EndStart& e, float pl, float t, float leng
   return k > 0.0f ? (x - pl) / k : 0.0f;
 }
 
-// The rules of both ends are law B of one ratio (none included), or both
-// stay elastic.
+// Law B ends the plane solves as one member: of one ratio (none included),
+// or both with a ratio, the member then yielding along end A's, as its
+// stiffness does (each rule is handed the force that makes its own ratio
+// give the member's moment).
+bool one_member(const float* a, const float* b) {
+  return a[kRatio] == b[kRatio] || (!flat(a) && !flat(b));
+}
+
+// The rules of both ends are law B that the plane solves as one member, or
+// law A, or both stay elastic.
 bool solves_plane(const float* a, const float* b) {
   if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
   if (law_a(a) && law_a(b)) return true;
-  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && a[kRatio] == b[kRatio];
+  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && b[kRatio] >= 0.0f && one_member(a, b);
 }
 
 // The plane's step from event to event along the step's increment: the
@@ -389,7 +397,7 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   // Law A ends hold their limits: the plane solves them as hinges without a
   // post-yield ratio, whatever ratio each one's stiffness is formed with.
   const bool fixed_limits = law_a(sa);
-  if (!fixed_limits && sa[kRatio] != sb[kRatio]) return false;
+  if (!fixed_limits && !one_member(sa, sb)) return false;
   const float sp = fixed_limits ? 0.0f : sa[kRatio];
   std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
   const std::array<const float*, 2> s{sa, sb};
@@ -459,8 +467,8 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     done = w.at;
   }
   if (!event) return false;
-  out.qa = material_force(sa, e[0], p.ma, m[0], sp);
-  out.qb = material_force(sb, e[1], p.mb, m[1], sp);
+  out.qa = material_force(sa, e[0], p.ma, m[0], sa[kRatio]);
+  out.qb = material_force(sb, e[1], p.mb, m[1], sb[kRatio]);
   out.dir_a = dir[0];
   out.dir_b = dir[1];
   out.step_a = flat_step(sa, e[0], p.ma, m[0], p.length);
