@@ -40,6 +40,15 @@ double peak_dx(const std::string& out, int node) {
 
 constexpr double kSteps[] = {0.01, 0.005, 0.0025, 0.00125};
 
+// The deck run at step dt: it ends with the status given, every step in
+// equilibrium.
+kvtest::RunResult run_at(const std::string& deck, double dt, int status) {
+  const auto r = kvtest::run_deck(with_step(deck, dt), deck.substr(0, deck.find('.')), 120);
+  EXPECT_EQ(r.status, status) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  return r;
+}
+
 // An idle TAKEDA beam-column beside the stiff yielding base spring: it never
 // deforms, and the column's sway settles at 2.531 in (the value of steps of
 // 4E-5 s without it) at every step, each balance closing to 1 %. When the
@@ -47,9 +56,7 @@ constexpr double kSteps[] = {0.01, 0.005, 0.0025, 0.00125};
 TEST(SeriesHingeSteps, AnIdleTakedaMemberLeavesTheStiffSpringColumnAlone) {
   for (const double dt : kSteps) {
     SCOPED_TRACE("DT " + std::to_string(dt));
-    const auto r = kvtest::run_deck(with_step("sol2_stiff_base_spring_idle_takeda.dat", dt), "idle_takeda", 120);
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const auto r = run_at("sol2_stiff_base_spring_idle_takeda.dat", dt, 0);
     EXPECT_NEAR(peak_dx(r.output, 2), 2.531, 0.01 * 2.531);
     const auto balances = kvtest::energy_balances(r.output);
     ASSERT_GT(balances.size(), 5u);
@@ -65,10 +72,8 @@ TEST(SeriesHingeSteps, ASofteningLongOwjgCantileverSettles) {
   std::vector<double> peaks;
   for (const double dt : kSteps) {
     SCOPED_TRACE("DT " + std::to_string(dt));
-    const auto r = kvtest::run_deck(with_step("ie3dbeam_sol2_long_owjg_shaken.dat", dt), "long_owjg_shaken", 120);
-    EXPECT_EQ(r.status, 0) << r.console;
+    const auto r = run_at("ie3dbeam_sol2_long_owjg_shaken.dat", dt, 0);
     EXPECT_EQ(r.output.find("BEYOND"), std::string::npos);
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
     peaks.push_back(peak_dx(r.output, 2));
   }
   const auto [lo, hi] = std::minmax_element(peaks.begin(), peaks.end());
@@ -87,10 +92,8 @@ TEST(SeriesHingeSteps, ASofteningLongOwjgCantileverSettles) {
 TEST(SeriesHingeSteps, ALawAEndFailsAtEveryStepSize) {
   for (const double dt : {0.005, 0.0025, 0.00125}) {
     SCOPED_TRACE("DT " + std::to_string(dt));
-    const auto r = kvtest::run_deck(with_step("ie3dbeam_sol2_law_a_failure.dat", dt), "law_a_failure", 120);
-    EXPECT_EQ(r.status, 3) << r.console;
+    const auto r = run_at("ie3dbeam_sol2_law_a_failure.dat", dt, 3);
     EXPECT_NE(r.output.find("THE MY SPRING AT END A FAILS AT STEP"), std::string::npos);
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
   }
 }
 
@@ -101,9 +104,7 @@ TEST(SeriesHingeSteps, ALawAEndFailsAtEveryStepSize) {
 TEST(SeriesHingeSteps, TwoPostYieldRatiosSettleAtEveryStepSize) {
   for (const double dt : kSteps) {
     SCOPED_TRACE("DT " + std::to_string(dt));
-    const auto r = kvtest::run_deck(with_step("ie3dbeam_sol2_two_post_yield_ratios.dat", dt), "two_ratios", 120);
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const auto r = run_at("ie3dbeam_sol2_two_post_yield_ratios.dat", dt, 0);
     EXPECT_NEAR(peak_dx(r.output, 2), 4.4945, 0.002 * 4.4945);
   }
 }
