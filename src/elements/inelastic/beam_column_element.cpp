@@ -26,6 +26,7 @@
 #include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
+#include "materials/pass_notes.h"
 #include "materials/material_type.h"
 #include "base/input_lines.h"
 #include "base/matrix_print.h"
@@ -1007,6 +1008,22 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
   std::array<double, 2> q_last{};
   std::array<double, 2> secant{};
   std::array<bool, 2> has_secant{};
+  // What the materials note (a message, a fault) belongs to the solution
+  // found: a step of one pass holds their notes while the plane is solved,
+  // so that those of the last evaluation alone take effect.
+  struct HeldNotes {
+    bool own = !materials::holding_pass_notes();
+    HeldNotes() {
+      if (own) materials::hold_pass_notes(true);
+    }
+    ~HeldNotes() {
+      if (!own) return;
+      materials::hold_pass_notes(false);
+      materials::print_pass_notes();
+    }
+    HeldNotes(const HeldNotes&) = delete;
+    HeldNotes& operator=(const HeldNotes&) = delete;
+  } const held_notes;
   bool fresh = true;  // the trial copies still hold the start
   const auto evaluate = [&](const std::array<double, 2>& t, std::array<double, 2>& r) {
     const std::array<double, 2> mm{qe[0] - e_aa * (t[0] - thl[0]) - e_ab * (t[1] - thl[1]),
