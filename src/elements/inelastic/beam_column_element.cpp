@@ -1095,7 +1095,7 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
         break;
       }
     }
-    slow = norm > 0.25 * before;
+    slow = norm > 0.05 * before;
     at_best = norm < best_norm;
     if (at_best) {
       best_norm = norm;
