@@ -1082,11 +1082,11 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
     const std::array<double, 2> step{-(j22 * r[0] - j12 * r[1]) / det, -(j11 * r[1] - j21 * r[0]) / det};
     // A step that leaves more residual than it found is halved; the last
     // half is taken all the same, so that a kink the slope misread is left.
-    const std::array<double, 2> from = th;
+    const std::array<double, 2> origin = th;
     const double before = norm;
     double f = 1.0;
     for (int half = 0; half <= kSeriesHalvings; ++half, f *= 0.5) {
-      th = {from[0] + f * step[0], from[1] + f * step[1]};
+      th = {origin[0] + f * step[0], origin[1] + f * step[1]};
       std::array<double, 2> rt{};
       const double n = evaluate(th, rt);
       r = rt;
