@@ -326,4 +326,39 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   EXPECT_FLOAT_EQ(rword(1, kBybb), 1.2e8f);
 }
 
+// A HINGE end A turned past yield in one step (RATIO 0.05: a hinge
+// flexibility of 1/5.0E7 - 1/1.0E9 = 1.9E-8 in series with L/3EI =
+// 1.1111E-8 and -L/6EI = -5.5556E-9 of the member): the loop's tangent is the
+// inverse of that flexibility, 3.6585E7, 1.8293E7, 9.9146E7.
+TEST_F(BeamColumnEvents, TheTangentOfASeriesPlaneIsThatOfItsTrialState) {
+  build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
+  if (HasFatalFailure()) return;
+  kv::solsta().istep = 1;
+  for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
+  disp(5) = 0.02f;
+  option(elements::kEleState, 1);
+  kv::solsta().trial_tangent = true;
+  option(elements::kEleStiff, 1);
+  kv::solsta().trial_tangent = false;
+  EXPECT_NEAR(rword(1, kByaa), 3.6585e7f, 1e-4 * 3.6585e7);
+  EXPECT_NEAR(rword(1, kByab), 1.8293e7f, 1e-4 * 1.8293e7);
+  EXPECT_NEAR(rword(1, kBybb), 9.9146e7f, 1e-4 * 9.9146e7);
+}
+
+// A member whose four IA_BILN ends are of code 2 runs the interaction
+// surface: it keeps the model at one pass a step; the same law A ends about
+// one axis only (no surface) are solved over the whole step.
+TEST_F(BeamColumnEvents, AnInteractionSurfaceKeepsTheMemberAtOnePass) {
+  for (const bool surface : {true, false}) {
+    SCOPED_TRACE(surface ? "surface" : "no surface");
+    SetUp();
+    sets({2.0f, 2.0f, surface ? 2.0f : 0.0f, surface ? 2.0f : 0.0f});
+    column(9, elements::ie3dbeam::kRecordWords);
+    ASSERT_GT(iword(1, kPosA), 0) << unit6();
+    EXPECT_EQ(iword(1, kIafag) != 0, surface);
+    EXPECT_EQ(elements::ele09_repeatable(record(1)), !surface);
+    TearDown();
+  }
+}
+
 }  // namespace
