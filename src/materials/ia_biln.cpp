@@ -174,9 +174,13 @@ void law_a(float& p, float pl, float d, float dl, float& pyp, float& pyn, float&
   const int side = yield_side(pl, pyp, pyn);
   const bool unloads = st == 1.0f && reversal::reverses(side, d, dl);
   if (!unloads && (p >= pyp || p <= pyn)) {
+    const float y = p >= pyp ? pyp : pyn;
+    // An elastic spring yields where the step's line reaches its limit.
+    float dy = d;
+    if (st == 0.0f && p != pl && d != dl) dy = dl + (d - dl) * std::clamp((y - pl) / (p - pl), 0.0f, 1.0f);
     st = 1.0f;
-    p = p >= pyp ? pyp : pyn;
-    first_yield_record(s, d);
+    p = y;
+    first_yield_record(s, dy);
   } else if (st == 1.0f) {
     st = 0.0f;
     if (d != dl) p = pl + (p - pl) / sp;

@@ -66,6 +66,7 @@ void add(Note note) {
 }  // namespace
 
 void hold_pass_notes(bool on) { notes().held = on; }
+bool holding_pass_notes() { return notes().held; }
 bool pass_notes_held() { return keep(); }
 
 void begin_pass(std::int64_t sta) {

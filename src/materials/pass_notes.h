@@ -17,6 +17,8 @@
 namespace materials {
 
 void hold_pass_notes(bool on);
+// Whether notes are held (hold_pass_notes).
+bool holding_pass_notes();
 // True while a pass is in progress with the notes held: a note now is kept.
 bool pass_notes_held();
 // The protocol brackets each state pass with these: begin drops what an

@@ -52,8 +52,10 @@ struct RepeatCase {
 // opposite limit then back, a reversal then on past yield, an elastic
 // unloading then a reversal across the opposite limit. The IA_BILN law B
 // cases run again as an iterating step loop calls them, which solves each
-// plane over the whole step (with and without a post-yield ratio).
-const std::array<RepeatCase, 17> kCases{{
+// plane over the whole step (with and without a post-yield ratio); the
+// series hinges (HINGE, MR2, TAKEDA, LONG_OWJG) solve their planes over the
+// whole step in every pass, and are taken both ways.
+const std::array<RepeatCase, 25> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -71,6 +73,14 @@ const std::array<RepeatCase, 17> kCases{{
     {"IaBilnFlatWholeStepReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true, 0.0f},
     {"IaBilnFlatWholeStepLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, 0.0f},
     {"ReducedIaBilnWholeStep", 10, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true},
+    {"HingeWholeStepReversesAcrossTheOppositeLimit", 9, Model::hinge, 0.0f, 0.02f, 0.01f, -0.04f, true},
+    {"Mr2LoadsThenReverses", 9, Model::mr2, 0.0f, 0.02f, 0.01f, -0.04f, true},
+    {"TakedaLoadsThenReverses", 9, Model::takeda, 0.0f, 0.005f, 0.003f, -0.01f, true},
+    {"LongOwjgReversesThenLoads", 9, Model::long_owjg, 0.0f, 0.02f, -0.04f, 0.01f, true},
+    {"ReducedLongOwjg", 10, Model::long_owjg, 0.0f, 0.02f, 0.01f, -0.04f, true},
+    {"ReducedMr2ReversesThenLoads", 10, Model::mr2, 0.0f, 0.02f, -0.04f, 0.01f, true},
+    {"IaBilnLawAWholeStepReversesAcrossTheOppositeLimit", 9, Model::ia_biln, 2.0f, 0.02f, 0.01f, -0.04f, true},
+    {"IaBilnLawAWholeStepReversesThenLoads", 9, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {
@@ -240,6 +250,11 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   EXPECT_EQ(two_committed.lsflag, one_committed.lsflag);
   // The step past yield moved the states: the case crosses yield.
   EXPECT_NE(first_difference(committed.words, one_committed.words), -1);
+  // Members of the series hinges are solved over the whole step in every
+  // pass: the step loops may take them again.
+  if (c.model != Model::ia_biln) {
+    EXPECT_TRUE(c.type == 9 ? elements::ele09_repeatable(record(1)) : elements::ele10_repeatable(record(1)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),
@@ -309,6 +324,41 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   EXPECT_FLOAT_EQ(rword(1, kByaa), 1.2e8f);
   EXPECT_FLOAT_EQ(rword(1, kByab), 6.0e7f);
   EXPECT_FLOAT_EQ(rword(1, kBybb), 1.2e8f);
+}
+
+// A HINGE end A turned past yield in one step (RATIO 0.05: a hinge
+// flexibility of 1/5.0E7 - 1/1.0E9 = 1.9E-8 in series with L/3EI =
+// 1.1111E-8 and -L/6EI = -5.5556E-9 of the member): the loop's tangent is the
+// inverse of that flexibility, 3.6585E7, 1.8293E7, 9.9146E7.
+TEST_F(BeamColumnEvents, TheTangentOfASeriesPlaneIsThatOfItsTrialState) {
+  build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
+  if (HasFatalFailure()) return;
+  kv::solsta().istep = 1;
+  for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
+  disp(5) = 0.02f;
+  option(elements::kEleState, 1);
+  kv::solsta().trial_tangent = true;
+  option(elements::kEleStiff, 1);
+  kv::solsta().trial_tangent = false;
+  EXPECT_NEAR(rword(1, kByaa), 3.6585e7f, 1e-4 * 3.6585e7);
+  EXPECT_NEAR(rword(1, kByab), 1.8293e7f, 1e-4 * 1.8293e7);
+  EXPECT_NEAR(rword(1, kBybb), 9.9146e7f, 1e-4 * 9.9146e7);
+}
+
+// A member whose four IA_BILN ends are of code 2 runs the interaction
+// surface: it keeps the model at one pass a step; the same law A ends about
+// one axis only (no surface) are solved over the whole step.
+TEST_F(BeamColumnEvents, AnInteractionSurfaceKeepsTheMemberAtOnePass) {
+  for (const bool surface : {true, false}) {
+    SCOPED_TRACE(surface ? "surface" : "no surface");
+    SetUp();
+    sets({2.0f, 2.0f, surface ? 2.0f : 0.0f, surface ? 2.0f : 0.0f});
+    column(9, elements::ie3dbeam::kRecordWords);
+    ASSERT_GT(iword(1, kPosA), 0) << unit6();
+    EXPECT_EQ(iword(1, kIafag) != 0, surface);
+    EXPECT_EQ(elements::ele09_repeatable(record(1)), !surface);
+    TearDown();
+  }
 }
 
 }  // namespace

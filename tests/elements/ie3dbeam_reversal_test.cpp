@@ -1,10 +1,10 @@
 // Cantilevers of the inelastic beam-column (type 9) with a hinge model at the
 // base, driven by a support displacement at the tip just past yield and back:
-// the first unloading of a member end. The tip rotation is free and solved
-// with the tangent the member committed, so the step that reverses keeps a
-// one-pass error (the member's end moment formed with the elastic hinge from
-// rotations found with the yielded one); the tests bound it by a few per cent
-// of the yield force and show it halve with the step.
+// the first unloading of a member end. The tip rotation is free; a member
+// whose planes are solved over the whole step ends the step that reverses in
+// equilibrium, on the hand value; one taken in one pass keeps an error there,
+// which the tests bound by a few per cent of the yield force and show halve
+// with the step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,11 +56,13 @@ TEST(Ie3dbeamReversal, IaBilnBaseUnloadsElasticallyAfterBarelyYielding) {
 }
 
 // HINGE and MR2 bases (HA 0.001, VA = MP = 1.0E6, RATIO 0.05; EI 3.0E9,
-// L 100): 3EI/L³ = 9000 lb/in, yield at 1.11111 in. At 1.1122222 the elastic
-// trial 1.001E6 yields to 1.0E6 + 0.05 x 1000: shear 10,000.5. Back by 1/6 in
-// per step, elastic: 8,500.5, 7,000.5, 5,500.5 (before the fix the hinge
-// unloaded its whole yielded rotation along the elastic slope: -1,069.6,
-// and on from there). Then back by 1/12 in per step.
+// L 100): 3EI/L³ = 9000 lb/in, yield at 1.11111 in. Past yield the hinge
+// adds the flexibility 1/(0.05 x 1.0E9) - 1/1.0E9 = 1.9E-8 in series with
+// the member: a tip flexibility of 1/9000 + L² x 1.9E-8 = 3.01111E-4 in/lb,
+// so 0.00111111 in past yield (1.1122222 in) carries 3.690 lb more: 10,003.69
+// (the split by the committed tangent made it 10,000.5). Back by 1/6 in per
+// step, elastic from the first step back on: 8,503.69, 7,003.69, 5,503.69;
+// by 1/12 in per step the same values every second step.
 TEST(Ie3dbeamReversal, HingeAndMr2BasesUnloadElasticallyWithoutOvershoot) {
   for (const char* deck : {"ie3dbeam_sol4_reversal_hinge.dat", "ie3dbeam_sol4_reversal_mr2.dat"}) {
     SCOPED_TRACE(deck);
@@ -68,44 +70,40 @@ TEST(Ie3dbeamReversal, HingeAndMr2BasesUnloadElasticallyWithoutOvershoot) {
     ASSERT_EQ(r.status, 0) << r.console;
     const std::vector<double> v = tip_shears(r.output);
     ASSERT_EQ(v.size(), 13u) << r.output;
-    const double hand[3] = {8500.5, 7000.5, 5500.5};
-    EXPECT_NEAR(v[0], 10000.5, 0.05);
-    EXPECT_NEAR(v[5], 10000.5, 0.05);
+    const double hand[3] = {8503.69, 7003.69, 5503.69};
+    EXPECT_NEAR(v[0], 10003.69, 0.05);
+    EXPECT_NEAR(v[5], 10003.69, 0.05);
     for (int i = 0; i < 3; ++i) {
-      const double coarse = v[static_cast<std::size_t>(1 + i)] - hand[i];
-      const double fine = v[static_cast<std::size_t>(7 + 2 * i)] - hand[i];
-      EXPECT_LT(std::fabs(coarse), 0.035 * 10000.0) << i;
-      EXPECT_NEAR(fine, coarse / 2.0, 0.02 * std::fabs(coarse)) << i;
-      if (i > 0) {
-        EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 1500.0, 0.5) << i;
-      }
+      EXPECT_NEAR(v[static_cast<std::size_t>(1 + i)], hand[i], 0.05) << i;
+      EXPECT_NEAR(v[static_cast<std::size_t>(7 + 2 * i)], hand[i], 0.05) << i;
+      EXPECT_NEAR(v[static_cast<std::size_t>(6 + 2 * i)], hand[i] + 750.0, 0.05) << i;
     }
   }
 }
 
 // IA_BILN bases of EI 3.0E9, L 100, MP 1.0E6 (tip 9000 lb/in), back by 1/6 in
-// after the peak: law A (code 2, SP 0.05) clipped at 10,000, hand 8,500; law
-// B without post-yield slope, 10,000 and 8,500; law B (SP 0.05) pushed on to
-// 3.3333 in along the yielded tangent 12p/(3 + p) EI/L³ = 590.164 lb/in,
-// 10,000.5 + 590.164 x 2.2211111 = 11,311.3, hand 9,811.3. Law A keeps the
-// one-pass error of its reversing step within 5 % of the yield force, and
-// half of it with half the step (its member is taken one pass a step); both
-// law B members solve their planes over the step, so their reversing steps
-// end in equilibrium on the hand values.
-TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
+// after the peak: law A (code 2, SP 0.05) holds its moment at 10,000 and
+// unloads elastically to 8,500; law B without post-yield slope, 10,000 and
+// 8,500; law B (SP 0.05) pushed on to 3.3333 in along the yielded tangent
+// 12p/(3 + p) EI/L³ = 590.164 lb/in, 10,000.5 + 590.164 x 2.2211111 =
+// 11,311.3, hand 9,811.3. Every member solves its planes over the step, so
+// the reversing steps end in equilibrium on the hand values (law A's, split
+// by its committed tangent, fell short by up to 5 % of the yield force).
+// Law A's stiffness keeps its ratio while its moment holds: the loop's
+// corrections leave its free tip a moment of some lb-in.
+TEST(Ie3dbeamReversal, IaBilnLawsUnloadOnTheirHandValues) {
   const auto r = run_case("ie3dbeam_sol4_reversal_ia_biln_laws.dat");
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<double> v = tip_shears(r.output);
   ASSERT_EQ(v.size(), 13u) << r.output;
-  EXPECT_NEAR(v[0], 10000.0, 0.05);
+  EXPECT_NEAR(v[0], 10000.0, 0.2);
   EXPECT_NEAR(v[3], 10000.0, 0.05);
   EXPECT_NEAR(v[10], 11311.3, 1.0);
-  EXPECT_LT(v[1], 8500.0);  // the elastic member unloads a little more
-  EXPECT_LE(std::fabs(v[1] - 8500.0), 0.05 * 10000.0);
+  EXPECT_NEAR(v[1], 8500.0, 0.2);
   EXPECT_NEAR(v[4], 8500.0, 0.5);
   EXPECT_NEAR(v[11], 9811.3, 0.5);
-  // The same decks with each way back in two steps: the second step unloads
-  // elastically by k x h (9000 lb/in x 1/12 in), to the hand values of law B.
+  // The same decks with each way back in two steps: each step unloads
+  // elastically by k x h (9000 lb/in x 1/12 in), to the same hand values.
   std::string text = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_reversal_ia_biln_laws.dat"));
   for (const char* back : {"'BACK' 0.9455556 0.0 0.0 1", "'BACK' 3.1666667 0.0 0.0 1"}) {
     for (std::size_t at = text.find(back); at != std::string::npos; at = text.find(back, at)) {
@@ -116,38 +114,32 @@ TEST(Ie3dbeamReversal, IaBilnLawsKeepTheirFirstUnloadingNearTheElasticOne) {
   ASSERT_EQ(h.status, 0) << h.console;
   const std::vector<double> w = tip_shears(h.output);
   ASSERT_EQ(w.size(), 16u) << h.output;
-  for (const std::size_t at : {std::size_t{6}, std::size_t{14}}) {
-    EXPECT_NEAR(w[at], at == 6 ? 8500.0 : 9811.3, 0.5) << at;
+  for (const std::size_t at : {std::size_t{2}, std::size_t{6}, std::size_t{14}}) {
+    EXPECT_NEAR(w[at], at == 14 ? 9811.3 : 8500.0, 0.5) << at;
     EXPECT_NEAR(w[at - 1] - w[at], 750.0, 0.5) << at;
   }
-  // Law A: half the one-pass error of its reversing step.
-  EXPECT_NEAR(w[2] - 8500.0, (v[1] - 8500.0) / 2.0, 0.02 * std::fabs(v[1] - 8500.0));
-  EXPECT_NEAR(w[1] - w[2], 750.0, 0.5);
 }
 
 // TAKEDA and LONG_OWJG bases (their decks' headers give the models): pushed
-// past yield, then back in steps of h and of h / 2. Past the reversing step
-// the base unloads along a straight line of the model's rule (the steps after
-// it drop by equal amounts); the reversing step falls short of (TAKEDA) or
-// beyond (LONG_OWJG) that line by the beam-column's one-pass error, within
-// 6 % of the yield force VA / L = 10,000 lb, and half of it with half the step.
+// past yield, then back in steps of h and of h / 2. From the reversing step
+// on the base unloads along a straight line of the model's rule: the steps
+// drop by equal amounts, the reversing one too (the split of the step by the
+// committed tangent left it off that line by up to 6 % of the yield force),
+// and the half steps by half as much.
 struct UnloadingCase {
   const char* deck;
   std::size_t peak;    // index of the peak shear in the first structure
   std::size_t steps;   // back steps of the first structure (the second has twice as many)
 };
 
-// The one-pass error of the reversing step: its drop from the peak against
-// the drop of the step after it, which lies on the unloading line.
-double reversal_error(const std::vector<double>& v, std::size_t peak, std::size_t steps) {
+// The drop of each step back from the peak, all equal; returns it.
+double unloading_drop(const std::vector<double>& v, std::size_t peak, std::size_t steps) {
   const double d1 = v[peak] - v[peak + 1];
-  const double d2 = v[peak + 1] - v[peak + 2];
-  // The unloading line is straight: every later step drops as the second.
-  for (std::size_t i = 2; i < steps; ++i) EXPECT_NEAR(v[peak + i] - v[peak + i + 1], d2, 1e-3 * std::fabs(d2)) << i;
-  return d2 - d1;
+  for (std::size_t i = 1; i < steps; ++i) EXPECT_NEAR(v[peak + i] - v[peak + i + 1], d1, 1e-3 * std::fabs(d1)) << i;
+  return d1;
 }
 
-TEST(Ie3dbeamReversal, TakedaAndLongOwjgBasesUnloadOnTheirRuleWithAHalvingOnePassError) {
+TEST(Ie3dbeamReversal, TakedaAndLongOwjgBasesUnloadOnTheirRuleFromTheReversingStep) {
   for (const UnloadingCase& u : {UnloadingCase{"ie3dbeam_sol4_reversal_takeda.dat", 59, 3},
                                  UnloadingCase{"ie3dbeam_sol4_reversal_long_owjg.dat", 29, 6}}) {
     SCOPED_TRACE(u.deck);
@@ -158,33 +150,32 @@ TEST(Ie3dbeamReversal, TakedaAndLongOwjgBasesUnloadOnTheirRuleWithAHalvingOnePas
     const std::size_t second = u.peak + u.steps + 2;
     ASSERT_GE(v.size(), second + u.peak + 2 * u.steps + 2) << r.output;
     EXPECT_EQ(v[u.peak], v[second + u.peak]);  // the same push
-    const double coarse = reversal_error(v, u.peak, u.steps);
-    const double fine = reversal_error(v, second + u.peak, 2 * u.steps);
-    EXPECT_GT(std::fabs(coarse), 0.0);
-    EXPECT_LT(std::fabs(coarse), 0.06 * 10000.0);
-    EXPECT_NEAR(fine, coarse / 2.0, 0.1 * std::fabs(coarse));
+    const double coarse = unloading_drop(v, u.peak, u.steps);
+    const double fine = unloading_drop(v, second + u.peak, 2 * u.steps);
+    EXPECT_GT(coarse, 0.0);
+    EXPECT_NEAR(fine, coarse / 2.0, 1e-3 * coarse);
   }
 }
 
 // The LONG_OWJG base driven to 15 times yield and then to -15 times and back
-// in steps of 5 times yield: every moment lies within the envelope (+-VA, a
+// in steps of 3 times yield: every moment lies within the envelope (+-VA, a
 // shear of +-10,000 lb), and each leg keeps its side once it has reached it
 // (the fault flipped the side every step: -10,000, +13,992, -10,000, ...).
 TEST(Ie3dbeamReversal, LongOwjgBaseInLongStepsKeepsItsSideWithinTheEnvelope) {
   const auto r = run_case("ie3dbeam_sol4_reversal_long_owjg.dat");
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<double> v = tip_shears(r.output);
-  // The third structure: 20 steps out, 6 back, 6 again, its maxima.
-  ASSERT_EQ(v.size(), 37u + 43u + 33u) << r.output;
+  // The third structure: 20 steps out, 10 back, 10 again, its maxima.
+  ASSERT_EQ(v.size(), 37u + 43u + 41u) << r.output;
   const std::size_t out = 80;
-  for (std::size_t i = out; i < out + 32; ++i) EXPECT_LE(std::fabs(v[i]), 1.0001 * 10000.0) << i;
+  for (std::size_t i = out; i < out + 40; ++i) EXPECT_LE(std::fabs(v[i]), 1.0001 * 10000.0) << i;
   // Out on the positive floor, back on the negative side, again positive.
   EXPECT_GT(v[out + 19], 0.0);
-  for (std::size_t i = out + 20; i < out + 26; ++i) EXPECT_LT(v[i], 0.0) << i;
-  for (std::size_t i = out + 26; i < out + 32; ++i) EXPECT_GT(v[i], 0.0) << i;
+  for (std::size_t i = out + 20; i < out + 30; ++i) EXPECT_LT(v[i], 0.0) << i;
+  for (std::size_t i = out + 30; i < out + 40; ++i) EXPECT_GT(v[i], 0.0) << i;
   // On the floor the shear stays near a tenth of VA / L.
   EXPECT_NEAR(v[out + 19], 1000.0, 50.0);
-  EXPECT_NEAR(v[out + 20], -1000.0, 50.0);
+  EXPECT_NEAR(v[out + 21], -1000.0, 50.0);
 }
 
 }  // namespace

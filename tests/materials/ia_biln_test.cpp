@@ -121,7 +121,7 @@ TEST(IaBiln, LawAClipsAndUnloadsThroughSP) {
   auto h = make(law_set(2.0f, 0.05f, 0.0f, "0.8\n0\n"));
   EXPECT_FLOAT_EQ(h->committed()[9], 0.8f);  // REDU F
   EXPECT_EQ(h->step(0.12f), 100.0f);
-  EXPECT_NEAR(h->committed()[13], 0.12f, 1e-7);  // first yield at |D|
+  EXPECT_NEAR(h->committed()[13], 0.1f, 1e-7);  // first yield where the step reaches the limit, as law B
   EXPECT_EQ(h->step(0.13f), 100.0f);
   // A trial inside the limits after yielding: 100 + (99.9 - 100)/0.05.
   h->step(0.1299f);

@@ -4,7 +4,9 @@
 // 0.75 of the yield sway, is elastic: 7,500 lb. The floor 0.1 VA is a tip
 // shear of 1,000 lb, which the base holds: the two pushes mirror each other at
 // every step and neither goes below the floor (before the mend the + push
-// softened to 965 lb and the - push to 649 lb).
+// softened to 965 lb and the - push to 649 lb). Each step ends in equilibrium
+// within the step loop's tolerance, which leaves the free tip a moment of
+// about 1 lb-in: the shears agree to 1E-4.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,11 +28,11 @@ TEST(LongOwjgPush, MirroredPushesHoldTheFloor) {
   EXPECT_NEAR(v[0], 7500.0, 7500.0 * 1e-4);
   for (std::size_t i = 0; i < 20; ++i) {
     const double plus = v[i], minus = v[21 + i];
-    EXPECT_NEAR(minus, -plus, 1e-5 * std::fabs(plus)) << "step " << i + 1;
-    EXPECT_GE(plus, 1000.0 * (1.0 - 1e-5)) << "step " << i + 1;
+    EXPECT_NEAR(minus, -plus, 1e-4 * std::fabs(plus)) << "step " << i + 1;
+    EXPECT_GE(plus, 1000.0 * (1.0 - 1e-4)) << "step " << i + 1;
   }
   // Past the second envelope point the shear sits on the floor.
-  for (std::size_t i = 4; i < 20; ++i) EXPECT_NEAR(v[i], 1000.0, 1000.0 * 1e-5) << "step " << i + 1;
+  for (std::size_t i = 4; i < 20; ++i) EXPECT_NEAR(v[i], 1000.0, 1000.0 * 1e-4) << "step " << i + 1;
 }
 
 }  // namespace

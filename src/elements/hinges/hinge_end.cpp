@@ -164,7 +164,6 @@ const HingeModel kHingeEnd{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
-    .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
     .trial_plastic = trial_plastic,
     .after_state = after_state,

@@ -273,13 +273,17 @@ bool law_b(const float* s) {
   return code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
 }
 
+// Law A (code 2 with a post-yield ratio): its moment holds on the fixed
+// limits once yielded, whatever the ratio its stiffness is formed with.
+bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
+
 // The rule holds on its limit once yielded (no post-yield ratio).
 bool flat(const float* s) { return s[kRatio] <= kSmallRatio; }
 
-// An end whose step the plane can solve: law B of a ratio not below 0,
-// yielded or elastic, not failed.
+// An end whose step the plane can solve: law B of a ratio not below 0, or
+// law A, yielded or elastic, not failed.
 bool plane_end(const float* s) {
-  return law_b(s) && s[kRatio] >= 0.0f && (s[kYield] == 0.0f || s[kYield] == 1.0f) &&
+  return (law_a(s) || (law_b(s) && s[kRatio] >= 0.0f)) && (s[kYield] == 0.0f || s[kYield] == 1.0f) &&
          !materials::past_failure(s[ia::kMaxDuc], s[kDuct]);
 }
 
@@ -305,10 +309,12 @@ EndStart end_start(const float* s, float pl) {
 }
 
 // A yielded end that turns back is elastic again in the range that starts
-// at its committed moment, as its rule has it.
+// at its committed moment, as its rule has it (law A: between its fixed
+// limits).
 void turn_back(EndStart& e, const float* s, float pl) {
   e.yielded = false;
   e.reversed = true;
+  if (law_a(s)) return;
   const float mp = s[kNominal];
   e.lo = e.side > 0 ? pl - 2.0f * mp : pl;
   e.hi = e.side > 0 ? pl : pl + 2.0f * mp;
@@ -321,9 +327,22 @@ void turn_back(EndStart& e, const float* s, float pl) {
 // gets the elastic force of the whole step, which places its yield
 // deformation where the step reached the limit.
 float material_force(const float* s, const EndStart& e, float pl, float t, float sp) {
+  if (law_a(s)) {
+    // Law A clips a force at or past a limit to it, and scales the force of
+    // a yielded end that turns back by 1 / SP. An elastic end that reaches a
+    // limit is handed the force whose line along the step reaches it where
+    // the plane did (its rule records its yield deformation there); one that
+    // turns back and reaches the far limit, a force well past it, so that
+    // rounding cannot keep it short.
+    if (s[kYield] == 1.0f && e.reversed) return pl + s[kRatio] * ((e.reached ? e.y + (e.y - pl) : t) - pl);
+    if (!e.reached) return t;
+    const float x = e.at > 0.0f ? pl + (e.y - pl) / e.at : e.y + (e.y - pl);
+    return e.y >= pl ? std::max(x, e.y) : std::min(x, e.y);
+  }
   if (flat(s)) {
     if (!e.reached) return t;
-    return e.at > 0.0f ? pl + (e.y - pl) / e.at : e.y + (e.y - pl);
+    const float x = e.at > 0.0f ? pl + (e.y - pl) / e.at : e.y + (e.y - pl);
+    return e.y >= pl ? std::max(x, e.y) : std::min(x, e.y);
   }
   float p = e.reached ? e.y + (t - e.y) / sp : t;
   if (s[kYield] == 1.0f && e.reversed) p = pl + sp * (p - pl);
@@ -342,11 +361,20 @@ float flat_step(const float* s, const EndStart& e, float pl, float t, float leng
   return k > 0.0f ? (x - pl) / k : 0.0f;
 }
 
-// The rules of both ends are law B of one ratio (none included), or both
-// stay elastic.
+// Law B ends the plane solves as one member: of one ratio (none included),
+// or both with a ratio, the member then yielding along end A's, as its
+// stiffness does (each rule is handed the force that makes its own ratio
+// give the member's moment).
+bool one_member(const float* a, const float* b) {
+  return a[kRatio] == b[kRatio] || (!flat(a) && !flat(b));
+}
+
+// The rules of both ends are law B that the plane solves as one member, or
+// law A, or both stay elastic.
 bool solves_plane(const float* a, const float* b) {
   if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
-  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && a[kRatio] == b[kRatio];
+  if (law_a(a) && law_a(b)) return true;
+  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && b[kRatio] >= 0.0f && one_member(a, b);
 }
 
 // The plane's step from event to event along the step's increment: the
@@ -365,8 +393,12 @@ bool solves_plane(const float* a, const float* b) {
 bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
-  if (!plane_end(sa) || !plane_end(sb) || sa[kRatio] != sb[kRatio]) return false;
-  const float sp = sa[kRatio];
+  if (!plane_end(sa) || !plane_end(sb) || law_a(sa) != law_a(sb)) return false;
+  // Law A ends hold their limits: the plane solves them as hinges without a
+  // post-yield ratio, whatever ratio each one's stiffness is formed with.
+  const bool fixed_limits = law_a(sa);
+  if (!fixed_limits && !one_member(sa, sb)) return false;
+  const float sp = fixed_limits ? 0.0f : sa[kRatio];
   std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
   const std::array<const float*, 2> s{sa, sb};
   const std::array<float, 2> pl{p.ma, p.mb};
@@ -394,7 +426,10 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     const bool reads_turn = materials::reversal::reverses(e[i].side, dl[i] + du[i], dl[i]);
     if (reads_turn != e[i].reversed) dir[i] = e[i].reversed ? -e[i].side : e[i].side;
   }
-  bool event = e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
+  // A law A pair with a yielded end is always handed the plane's forces: the
+  // split by its committed terms would carry that end's ratio into the far end.
+  const bool held = fixed_limits && (sa[kYield] == 1.0f || sb[kYield] == 1.0f);
+  bool event = held || e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
   float done = 0.0f;  // the share of the step behind the events so far
   for (int pass = 0; pass < 3; ++pass) {
     PairTerms k;
@@ -432,8 +467,8 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     done = w.at;
   }
   if (!event) return false;
-  out.qa = material_force(sa, e[0], p.ma, m[0], sp);
-  out.qb = material_force(sb, e[1], p.mb, m[1], sp);
+  out.qa = material_force(sa, e[0], p.ma, m[0], sa[kRatio]);
+  out.qb = material_force(sb, e[1], p.mb, m[1], sb[kRatio]);
   out.dir_a = dir[0];
   out.dir_b = dir[1];
   out.step_a = flat_step(sa, e[0], p.ma, m[0], p.length);

@@ -25,6 +25,17 @@ PairForm pair(const PairEnds& e) {
 
 using Words = FlexibilityWords<kTangent, kElastic>;
 
+// The pair as committed with the ends named elastic again.
+bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& t) {
+  const float ea = e.a[kElastic];
+  const float eb = e.b[kElastic];
+  if (ea == 0.0f || eb == 0.0f) return false;
+  const float fa = elastic_a ? 0.0f : hinge_flexibility(e.a[kTangent], ea);
+  const float fb = elastic_b ? 0.0f : hinge_flexibility(e.b[kTangent], eb);
+  t = flexible_ends_pair(fa, fb, ea, eb);
+  return true;
+}
+
 void trial_plastic(const EndStep& e) { *e.plastic_rotation = plastic_rotation(e.d, e.q, e.trial[kElastic]); }
 
 }  // namespace
@@ -38,6 +49,7 @@ const HingeModel kLongOwjgHinge{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
+    .elastic_pair = elastic_pair,
     .trial_plastic = trial_plastic,
 };
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "materials/hinge.h"
 #include "materials/short_owjg_mr2.h"
 
 namespace elements::beam_column {
@@ -101,7 +100,6 @@ const HingeModel kMr2Hinge{
     .hinge_tangent = Words::hinge_tangent,
     .end_deformation = Words::end_deformation,
     .state_changed = Words::state_changed,
-    .reversed = materials::kinematic_loop_left_branch,
     .elastic_pair = elastic_pair,
     .trial_plastic = trial_plastic,
     .after_state = after_state,

@@ -41,6 +41,17 @@ PairForm pair(const PairEnds& e) {
   return form;
 }
 
+// The pair as committed with the ends named elastic again.
+bool elastic_pair(const PairEnds& e, bool elastic_a, bool elastic_b, PairTerms& t) {
+  const float l = e.length;
+  const float ei = e.a[kEI];
+  if (ei == 0.0f) return false;
+  const float fa = elastic_a ? 0.0f : hinge_flexibility(e.a[kTangent] / l, e.a[kElastic] / l);
+  const float fb = elastic_b ? 0.0f : hinge_flexibility(e.b[kTangent] / l, e.b[kElastic] / l);
+  t = flexible_member_pair(fa, fb, l / (3.0f * ei), l * l / (12.0f * ei * ei));
+  return true;
+}
+
 bool pair_changed(const PairEnds& e) {
   const float l = e.length;
   return e.a[kTangent] / l != *e.tangent_a || e.b[kTangent] / l != *e.tangent_b;
@@ -79,6 +90,7 @@ const HingeModel kTakedaHinge{
     .hinge_tangent = hinge_tangent,
     .end_deformation = end_deformation,
     .state_changed = state_changed,
+    .elastic_pair = elastic_pair,
     .trial_plastic = trial_plastic,
 };
 

@@ -26,6 +26,7 @@
 #include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
+#include "materials/pass_notes.h"
 #include "materials/material_type.h"
 #include "base/input_lines.h"
 #include "base/matrix_print.h"
@@ -939,49 +940,171 @@ struct Driven {
   }
 }
 
-// A plane whose hinge left its yielding branch in the step: that hinge is
-// elastic again, so its share of the step is split again as for an elastic
-// hinge. Its trial moment becomes that of the member with the hinge elastic
-// (the change of the plane's terms times the step's chord-relative end
-// rotations), its hinge keeps its plastic rotation, and it is driven afresh
-// from its committed state. Split by the yielded tangent, its rule would
-// unload the whole hinge rotation of the step along the elastic slope.
-void resplit_at_reversal(const EleCall& c, const Member& m, const Plane& pl, const HingeModel& h,
-                         std::array<float, 7>& q, std::array<Driven, 7>& out) {
-  const std::array<int, 2> ends_of{pl.ca, pl.cb};
-  std::array<bool, 2> rev{};
+// A plane whose two ends are hinges in series with the elastic member (a
+// model with a hinge tangent, an end deformation and an elastic pair).
+bool series_model(const HingeModel* h) {
+  return h != nullptr && h->hinge_tangent != nullptr && h->end_deformation != nullptr && h->elastic_pair != nullptr;
+}
+
+constexpr int kSeriesPasses = 30;
+constexpr int kSeriesHalvings = 8;
+constexpr double kSeriesTolerance = 1.0e-6;  // of the plane's largest moment
+constexpr int kMaxStateWords = 128;
+
+// A series plane over the whole step: the hinge rotations th (pair units)
+// are found by Newton's method so that each end's material, driven from its
+// committed state to the deformation of its hinge under the member's end
+// moment, carries that very moment. The member's end moments are those of
+// the elastic member, M = qe - K0 (th - thl), qe being its moments for the
+// step's whole end rotation with the hinges held. The materials' trial states
+// are those of the last evaluation, at the solution (or, should the
+// iteration not close, at the best point it found). False: the plane has no
+// elastic member or hinge stiffness to solve with (the ends are then driven
+// as any other).
+bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const HingeModel& h, const float* terms,
+                  std::array<float, 7>& q, const std::array<float, 5>& theta, std::array<Driven, 7>& out) {
   const float l = m.clen();
+  const std::array<int, 2> k{pl.ca, pl.cb};
+  std::array<float, 2> ke{};
+  std::array<float, 2> tc{};
   for (std::size_t i = 0; i < 2; ++i) {
-    const int k = ends_of[i];
-    float tan = 0.0f;
-    float ke = 0.0f;
-    // An end split by an elastic hinge needs nothing more.
-    rev[i] = h.reversed(m.trial(k), m.committed(k)) && h.hinge_tangent(m.committed(k), l, tan, ke) &&
-             hinge_flexibility(tan, ke) != 0.0f;
+    h.hinge_tangent(m.committed(k[i]), l, tc[i], ke[i]);
+    if (ke[i] == 0.0f || m.nstate(k[i]) > kMaxStateWords) return false;
   }
-  if (!rev[0] && !rev[1]) return;
-  PairTerms t;
+  PairTerms k0;
   const PairEnds ends{.a = m.committed(pl.ca), .b = m.committed(pl.cb), .length = l, .reduced = m.reduced()};
-  if (!h.elastic_pair(ends, rev[0], rev[1], t)) return;
+  if (!h.elastic_pair(ends, true, true, k0)) return false;
+  const double e_aa = k0.aa, e_ab = k0.ab, e_bb = k0.bb;
+  const float* dul = m.real(kDul);
+  const float* plrot = m.real(kPlrot);
   const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
   const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
-  const float* dul = m.real(kDul);
-  const float tha = dul[da - 1];
-  const float thb = dul[db - 1];
-  const std::array<float, 2> dm{(t.aa - m.rw(pl.aa)) * tha + (t.ab - m.rw(pl.ab)) * thb,
-                                (t.ab - m.rw(pl.ab)) * tha + (t.bb - m.rw(pl.bb)) * thb};
-  const float* plrot = m.real(kPlrot);
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (!rev[i]) continue;
-    const int k = ends_of[i];
-    const auto ks = static_cast<std::size_t>(k);
-    q[ks] += dm[i];
-    float d = 0.0f;
-    float dl = 0.0f;
-    end_deformations(m, k, &h, q[ks], plrot[k - 1], d, dl);
-    std::copy(m.committed(k) + 1, m.committed(k) + 1 + m.nstate(k), m.trial(k) + 1);
-    out[ks] = drive_component(c, m, k, q[ks], d, dl);
+  const double pa = dul[da - 1];
+  const double pb = dul[db - 1];
+  // The elastic member's moments: the predicted ones less those of the
+  // formed terms the prediction was made with, plus those of K0.
+  const double ca = term(terms, pl.aa), cab = term(terms, pl.ab), cb = term(terms, pl.bb);
+  const std::array<double, 2> qe{q[static_cast<std::size_t>(k[0])] + (e_aa - ca) * pa + (e_ab - cab) * pb,
+                                 q[static_cast<std::size_t>(k[1])] + (e_ab - cab) * pa + (e_bb - cb) * pb};
+  const std::array<double, 2> thl{plrot[k[0] - 1], plrot[k[1] - 1]};
+  const float* fl = m.real(kFl);
+  const std::array<double, 2> ql{fl[da - 1], fl[db - 1]};
+  // The states the materials start from: each evaluation starts from them
+  // again. They are the committed ones unless the interaction of the MY ends
+  // wrote the trial copies; then they are kept aside.
+  const HingeModel* my = pair_model(m, kMyA, kMyB);
+  const bool kept = my != nullptr && my->interaction != nullptr;
+  std::array<std::array<float, kMaxStateWords>, 2> start;
+  std::array<const float*, 2> from{m.committed(k[0]) + 1, m.committed(k[1]) + 1};
+  if (kept) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::copy(m.trial(k[i]) + 1, m.trial(k[i]) + 1 + m.nstate(k[i]), start[i].begin());
+      from[i] = start[i].data();
+    }
   }
+
+  // Each end's last deformation (pair units) and moment, for a secant slope.
+  std::array<double, 2> u_last{};
+  std::array<double, 2> q_last{};
+  std::array<double, 2> secant{};
+  std::array<bool, 2> has_secant{};
+  // What the materials note (a message, a fault) belongs to the solution
+  // found: a step of one pass holds their notes while the plane is solved,
+  // so that those of the last evaluation alone take effect.
+  struct HeldNotes {
+    bool own = !materials::holding_pass_notes();
+    HeldNotes() {
+      if (own) materials::hold_pass_notes(true);
+    }
+    ~HeldNotes() {
+      if (!own) return;
+      materials::hold_pass_notes(false);
+      materials::print_pass_notes();
+    }
+    HeldNotes(const HeldNotes&) = delete;
+    HeldNotes& operator=(const HeldNotes&) = delete;
+  } const held_notes;
+  bool fresh = true;  // the trial copies still hold the start
+  const auto evaluate = [&](const std::array<double, 2>& t, std::array<double, 2>& r) {
+    const std::array<double, 2> mm{qe[0] - e_aa * (t[0] - thl[0]) - e_ab * (t[1] - thl[1]),
+                                   qe[1] - e_ab * (t[0] - thl[0]) - e_bb * (t[1] - thl[1])};
+    double scale = std::max(std::fabs(ql[0]), std::fabs(ql[1]));
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto ks = static_cast<std::size_t>(k[i]);
+      if (!fresh) std::copy(from[i], from[i] + m.nstate(k[i]), m.trial(k[i]) + 1);
+      const auto mi = static_cast<float>(mm[i]);
+      float d = 0.0f;
+      float dl = 0.0f;
+      end_deformations(m, k[i], &h, mi, static_cast<float>(t[i]), d, dl);
+      // The rules take the moment their committed tangent predicts for the
+      // deformation, and correct it where the step leaves that branch.
+      const auto predicted = static_cast<float>(ql[i] + tc[i] * ((t[i] - thl[i]) + (mm[i] - ql[i]) / ke[i]));
+      out[ks] = drive_component(c, m, k[i], predicted, d, dl);
+      r[i] = static_cast<double>(out[ks].q) - mm[i];
+      const double u = t[i] + mm[i] / ke[i];
+      has_secant[i] = u != u_last[i];
+      if (has_secant[i]) secant[i] = (out[ks].q - q_last[i]) / (u - u_last[i]);
+      u_last[i] = u;
+      q_last[i] = out[ks].q;
+      scale = std::max({scale, std::fabs(mm[i]), std::fabs(static_cast<double>(out[ks].q))});
+    }
+    fresh = false;
+    return std::max(std::fabs(r[0]), std::fabs(r[1])) / std::max(scale, std::numeric_limits<double>::min());
+  };
+
+  // The first point: the hinges turned as the committed tangents split the step.
+  std::array<double, 2> th{theta[static_cast<std::size_t>(k[0])], theta[static_cast<std::size_t>(k[1])]};
+  std::array<double, 2> r{};
+  double norm = evaluate(th, r);
+  std::array<double, 2> best = th;
+  double best_norm = norm;
+  bool at_best = true;
+  bool slow = false;  // the last pass did not cut the residual well
+  has_secant = {false, false};
+  for (int pass = 0; pass < kSeriesPasses && norm > kSeriesTolerance; ++pass) {
+    // The slope of the residual at th: each end's tangent, and the member's
+    // moments through the share 1 - tan/ke of the hinge rotation.
+    std::array<double, 2> tan{};
+    std::array<double, 2> share{};
+    for (std::size_t i = 0; i < 2; ++i) {
+      float t = 0.0f;
+      float e = 0.0f;
+      h.hinge_tangent(m.trial(k[i]), l, t, e);
+      // A rule whose tangent misreads its response (a moment it holds on a
+      // floor or a limit) is followed by its secant instead.
+      tan[i] = slow && has_secant[i] && std::isfinite(secant[i]) ? secant[i] : static_cast<double>(t);
+      share[i] = 1.0 - tan[i] / ke[i];
+    }
+    const double j11 = tan[0] + share[0] * e_aa, j12 = share[0] * e_ab;
+    const double j21 = share[1] * e_ab, j22 = tan[1] + share[1] * e_bb;
+    const double det = j11 * j22 - j12 * j21;
+    if (det == 0.0 || !std::isfinite(det)) break;
+    const std::array<double, 2> step{-(j22 * r[0] - j12 * r[1]) / det, -(j11 * r[1] - j21 * r[0]) / det};
+    // A step that leaves more residual than it found is halved; the last
+    // half is taken all the same, so that a kink the slope misread is left.
+    const std::array<double, 2> origin = th;
+    const double before = norm;
+    double f = 1.0;
+    for (int half = 0; half <= kSeriesHalvings; ++half, f *= 0.5) {
+      th = {origin[0] + f * step[0], origin[1] + f * step[1]};
+      std::array<double, 2> rt{};
+      const double n = evaluate(th, rt);
+      r = rt;
+      if (n < norm || half == kSeriesHalvings) {
+        norm = n;
+        break;
+      }
+    }
+    slow = norm > 0.05 * before;
+    at_best = norm < best_norm;
+    if (at_best) {
+      best_norm = norm;
+      best = th;
+    }
+  }
+  if (!at_best) evaluate(best, r);
+  for (std::size_t i = 0; i < 2; ++i) q[static_cast<std::size_t>(k[i])] = out[static_cast<std::size_t>(k[i])].q;
+  return true;
 }
 
 // A plane whose ends' model solves the step as a whole: the forces its
@@ -1014,8 +1137,9 @@ void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::ar
 }
 
 // The component response: each material driven to the deformation of its
-// component, q[c] (in: the trial force) replaced by the material's force.
-void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q) {
+// component, q[c] (in: the trial force, predicted by the terms) replaced by
+// the material's force.
+void component_state(const EleCall& c, const Member& m, const float* terms, std::array<float, 7>& q) {
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
   const std::array<float, 5> theta = hinge_rotations(m);
@@ -1035,8 +1159,19 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
       plane_forces(m, pl, *h, q, dir, turn);
   }
 
+  // Series planes are solved over the whole step in every pass.
   std::array<Driven, 7> out{};
+  std::array<bool, 7> solved{};
+  for (const Plane& pl : {kMyPlane, kMzPlane}) {
+    const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
+    if (series_model(h) && h == models[static_cast<std::size_t>(pl.cb)] &&
+        series_plane(c, m, pl, *h, terms, q, theta, out)) {
+      solved[static_cast<std::size_t>(pl.ca)] = true;
+      solved[static_cast<std::size_t>(pl.cb)] = true;
+    }
+  }
   for (int k = kMyA; k <= kFx; ++k) {
+    if (solved[static_cast<std::size_t>(k)]) continue;
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
     float d = 0.0f;
     float dl = 0.0f;
@@ -1060,12 +1195,6 @@ void component_state(const EleCall& c, const Member& m, std::array<float, 7>& q)
       }
     }
     out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
-  }
-  for (const Plane& pl : {kMyPlane, kMzPlane}) {
-    const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
-    if (h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->reversed != nullptr &&
-        h->elastic_pair != nullptr && h->hinge_tangent != nullptr)
-      resplit_at_reversal(c, m, pl, *h, q, out);
   }
 
   int failed = 0;
@@ -1200,9 +1329,11 @@ void state(EleCall& c, const Member& m) {
   const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
   Mat12 s;
   Mat12 sf;
+  Terms committed{};
+  const float* split_terms = m.real(kAxk);
   if (trial_formed) {
-    Terms committed{};
     committed_terms(m, committed);
+    split_terms = committed.data();
     local_stiffness(committed.data(), s);
     local_stiffness(m.real(kAxk), sf);
   } else {
@@ -1252,7 +1383,7 @@ void state(EleCall& c, const Member& m) {
   if (!kv::ctl_true(kv::kELASTC)) {
     begin_trial(m);
     interaction_update(c, m);
-    component_state(c, m, q);
+    component_state(c, m, split_terms, q);
   }
 
   // Corrections to what the materials carry, with shears in equilibrium with
@@ -1837,10 +1968,16 @@ void reset(EleCall& c, const Member& m) {
 namespace beam_column {
 
 bool whole_step_state(const Member& m) {
+  // The interaction surface moves the capacities with the forces a pass
+  // predicts, and changes its state at the commit: such a member keeps the
+  // model at one pass a step.
+  const int iafag = m.iw(kIafag);
+  if (iafag >= 1 && iafag <= 8) return false;
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* a = model_of(m, pl.ca);
     const HingeModel* b = model_of(m, pl.cb);
     if (a == nullptr && b == nullptr) continue;
+    if (a == b && series_model(a)) continue;
     if (a != b || a->plane_forces == nullptr || a->solves_plane == nullptr ||
         !a->solves_plane(m.committed(pl.ca), m.committed(pl.cb)))
       return false;

@@ -192,12 +192,11 @@ struct HingeModel {
                           float& dl) = nullptr;
   // The trial state needs a new stiffness.
   bool (*state_changed)(const float* trial, const float* committed) = nullptr;
-  // The end left the yielding branch it was on within the step, and the
-  // plane's terms as committed but with the ends elastic_a, elastic_b
-  // elastic again (false: none). A model without them keeps the split of
-  // its committed tangents at a reversal (IA_BILN's rule forms the elastic
-  // moment of a reversal from that trial itself).
-  bool (*reversed)(const float* trial, const float* committed) = nullptr;
+  // The plane's terms as committed but with the ends elastic_a, elastic_b
+  // elastic again (false: none). A model with a hinge tangent, an end
+  // deformation and this pair is a hinge in series with the member: the
+  // element solves such a plane over the whole step, the pair with both
+  // ends elastic being the member its hinges turn against.
   bool (*elastic_pair)(const PairEnds& ends, bool elastic_a, bool elastic_b, PairTerms& t) = nullptr;
   // The forces to hand the two ends' materials so that their responses are
   // the plane's own solution for the step's whole increment (false: the
