@@ -12,6 +12,13 @@ namespace {
 constexpr double kWorkTolerance = 1.0e-10;
 // An estimate this far within the tolerance needs no solve to confirm it.
 constexpr double kSureShare = 1.0e-4;
+// The search along a correction of the committed tangent: it ends where the
+// residual's work along the correction is within this share of its start,
+// and grows the correction at most kMaxGrowths times by kGrowth.
+constexpr double kSearchShare = 0.5;
+constexpr double kGrowth = 4.0;
+constexpr int kMaxGrowths = 10;
+constexpr int kMaxSearch = 40;
 
 }  // namespace
 
@@ -37,6 +44,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     for (std::size_t i = lo; i < hi; ++i) res.largest = std::max(res.largest, std::fabs(resid_[i]));
     return res;
   };
+  bool singular = false;  // a trial tangent was singular
   for (int pass = 0;; ++pass) {
     const double est = step.estimate(resid_.data());
     if (est <= allowed) {
@@ -48,24 +56,68 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       if (!step.work_through_factors(resid_.data(), work)) return finish(End::failed);
       if (std::fabs(work) <= allowed) return finish(End::converged);
     }
-    if (pass == kMaxCorrections) return finish(End::unconverged);
+    if (pass == kMaxCorrections) return finish(singular ? End::singular : End::unconverged);
     double work = 0.0;
-    const CorrectionSolve solved = step.correct(resid_.data(), work);
+    CorrectionSolve solved = step.correct(resid_.data(), work);
+    const bool committed = solved == CorrectionSolve::singular;
+    if (committed) {
+      singular = true;
+      res.formed = true;
+      solved = step.correct_committed(resid_.data(), work);
+      if (solved == CorrectionSolve::not_positive) return finish(End::singular);
+    }
     if (solved == CorrectionSolve::failed) return finish(End::failed);
     if (solved == CorrectionSolve::not_positive) return finish(End::limit_point);
     res.formed = true;
     if (std::fabs(work) <= allowed) return finish(End::converged);
     ++res.corrections;
-    const double before = step.estimate(resid_.data());
-    double scale = 1.0;
-    for (int cut = 0;; ++cut) {
-      if (!step.take(scale)) return finish(End::failed);
-      step.residual(scale, resid_.data(), next_.data());
-      if (cut == kMaxCuts || step.estimate(next_.data()) < before) break;
-      scale *= 0.5;
-    }
+    if (!(committed ? search(step, work) : halve(step))) return finish(End::failed);
     std::swap(resid_, next_);
   }
 }
 
+// The correction taken, cut in half while it leaves more residual than it
+// found; next_ gets the residual.
+bool EquilibriumStage::halve(EquilibriumStep& step) {
+  const double before = step.estimate(resid_.data());
+  double scale = 1.0;
+  for (int cut = 0;; ++cut) {
+    if (!step.take(scale)) return false;
+    step.residual(scale, resid_.data(), next_.data());
+    if (cut == kMaxCuts || step.estimate(next_.data()) < before) return true;
+    scale *= 0.5;
+  }
+}
+
+// A correction of the committed tangent may be far too short (the trial
+// state holds a moment on a plateau the committed tangent knows nothing
+// of): it is grown until the residual's work along it changes sign, then
+// the bracket is halved until that work is within kSearchShare of its
+// start; next_ gets the residual.
+bool EquilibriumStage::search(EquilibriumStep& step, double work) {
+  const double before = step.estimate(resid_.data());
+  double lo = 0.0;
+  double hi = 0.0;  // 0: no bracket yet
+  double scale = 1.0;
+  int growths = 0;
+  for (int k = 0;; ++k) {
+    if (!step.take(scale)) return false;
+    step.residual(scale, resid_.data(), next_.data());
+    const double g = step.along(next_.data());
+    if (std::fabs(g) <= kSearchShare * std::fabs(work) || k == kMaxSearch) break;
+    if ((g > 0.0) == (work > 0.0)) {
+      lo = scale;
+      if (hi == 0.0 && growths == kMaxGrowths) break;
+      if (hi == 0.0) ++growths;
+      scale = hi == 0.0 ? scale * kGrowth : 0.5 * (lo + hi);
+    } else {
+      hi = scale;
+      scale = 0.5 * (lo + hi);
+    }
+  }
+  // A point that leaves more residual than the correction found is no
+  // better than the correction cut in half.
+  if (scale == 1.0 || step.estimate(next_.data()) < before) return true;
+  return halve(step);
+}
 }  // namespace solutions

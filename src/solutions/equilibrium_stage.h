@@ -15,7 +15,9 @@ namespace solutions {
 enum class CorrectionSolve {
   ok,
   failed,       // a solver failure: ISTOP is raised, the loop ends
-  not_positive  // the tangent meets a pivot that is not positive: a limit point
+  not_positive,  // the tangent meets a pivot that is not positive: a limit point
+  singular       // the trial tangent is not positive definite where that is no
+                 // limit point: the correction is tried with the committed one
 };
 
 // What a step loop hands to the stage. Vectors are indexed by equation
@@ -32,6 +34,13 @@ class EquilibriumStep {
   // Forms the tangent of the elements' trial state and solves the correction
   // of resid with it; work gets R.delta.
   virtual CorrectionSolve correct(const double* resid, double& work) = 0;
+  // Solves the correction of resid with the tangent of the committed state,
+  // the step's own (where the trial one is singular); work gets R.delta.
+  virtual CorrectionSolve correct_committed(const double* /*resid*/, double& /*work*/) {
+    return CorrectionSolve::failed;
+  }
+  // The work of the residual r along the last correction (r.delta).
+  virtual double along(const double* /*r*/) { return 0.0; }
   // Takes the step's increments with scale times the last correction and
   // determines every element's state again from its committed state; false
   // when the increments leave the range (the loop ends).
@@ -52,7 +61,8 @@ class EquilibriumStage {
     converged,    // the residual is within the tolerance
     unconverged,  // kMaxCorrections corrections left it above
     failed,       // a solver failure or increments beyond the range
-    limit_point   // a correction's tangent is not positive definite
+    limit_point,  // a correction's tangent is not positive definite
+    singular      // a trial tangent was singular and no equilibrium was found
   };
   struct Result {
     End end = End::converged;
@@ -80,9 +90,19 @@ class EquilibriumStage {
   // trial state and taken, cut in half while it leaves more residual than it
   // found (a branch that a full correction overshoots, such as a spring that
   // reverses from one yield line onto the other and back, is then met).
+  // Where the trial tangent is singular but the step is no limit point (a
+  // trial state that yields more than the answer does: an end the predictor
+  // turned far past its backbone), the correction is solved with the
+  // committed tangent and searched along, far beyond its length where need
+  // be, for the point where the residual no longer works along it; the
+  // corrections after it try the trial tangent again. Only a residual that
+  // comes within the tolerance is accepted.
   Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale);
 
  private:
+  bool halve(EquilibriumStep& step);
+  bool search(EquilibriumStep& step, double work);
+
   std::vector<double> resid_, next_;
 };
 

@@ -672,36 +672,27 @@ class StepLoop::Correction final : public EquilibriumStep {
     return true;
   }
 
-  CorrectionSolve correct(const double* resid, double& work) override {
-    const int neq = l_.s_.neq;
-    const StepVectors& v = l_.v_;
-    // The tangent of the trial state, and what it makes of the increment so
-    // far, before the solver reduces it.
+  CorrectionSolve correct(const double* resid, double& work) override { return solve_with(true, resid, work); }
+
+  CorrectionSolve correct_committed(const double* resid, double& work) override {
+    return solve_with(false, resid, work);
+  }
+
+  double along(const double* r) override {
+    double work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += r[i] * l_.delta_[i];
+    return work;
+  }
+
+  // The trial tangent formed again and reduced as any other, its zero pivot
+  // reported: false where it now factorises.
+  bool report_singular() {
     kv::solsta().trial_tangent = true;
     elements::form(1);
     kv::solsta().trial_tangent = false;
     l_.keep_diagonal();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
-      l_.dux_[i] = v.dudisp[static_cast<int>(i)];
-      l_.prod_[i] = 0.0;
-    }
-    const solvers::SkylineMatrix k = l_.stiffness();
-    solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
-    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
-    {
-      // Past a step that applies loads, a tangent that is not positive
-      // definite is a limit point, not a fault: it is met quietly.
-      std::optional<solvers::QuietZeroPivot> quiet;
-      if (l_.refuse_at_limit_) quiet.emplace();
-      l_.watching_limit_ = l_.refuse_at_limit_;
-      const bool reduced = l_.solve(solvers::kReduce, l_.delta_.data());
-      l_.watching_limit_ = false;
-      if (!reduced) return l_.limit_met_ ? CorrectionSolve::not_positive : CorrectionSolve::failed;
-    }
-    if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
-    work = 0.0;
-    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
-    return CorrectionSolve::ok;
+    std::fill(l_.delta_.begin(), l_.delta_.end(), 0.0f);
+    return !l_.solve(solvers::kReduce, l_.delta_.data());
   }
 
   bool take(double scale) override {
@@ -723,6 +714,44 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
  private:
+  // The correction of resid with the tangent of the trial state (trial) or
+  // of the committed one, and what it makes of the increment so far, before
+  // the solver reduces it.
+  CorrectionSolve solve_with(bool trial, const double* resid, double& work) {
+    const int neq = l_.s_.neq;
+    const StepVectors& v = l_.v_;
+    kv::solsta().trial_tangent = trial;
+    elements::form(1);
+    kv::solsta().trial_tangent = false;
+    l_.keep_diagonal();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
+      l_.dux_[i] = v.dudisp[static_cast<int>(i)];
+      l_.prod_[i] = 0.0;
+    }
+    const solvers::SkylineMatrix k = l_.stiffness();
+    solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    {
+      // A tangent that is not positive definite is met quietly: past a step
+      // that applies loads it is a limit point; otherwise the stage tries
+      // the committed tangent, and reports the pivot if that finds nothing.
+      const solvers::QuietZeroPivot quiet;
+      l_.watching_limit_ = true;
+      const bool reduced = l_.solve(solvers::kReduce, l_.delta_.data());
+      l_.watching_limit_ = false;
+      if (!reduced) {
+        if (!l_.limit_met_) return CorrectionSolve::failed;
+        if (l_.refuse_at_limit_) return CorrectionSolve::not_positive;
+        l_.limit_met_ = false;
+        return trial ? CorrectionSolve::singular : CorrectionSolve::not_positive;
+      }
+    }
+    if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return CorrectionSolve::ok;
+  }
+
   StepLoop& l_;
   const std::size_t l2_;
 };
@@ -791,7 +820,10 @@ bool StepLoop::equilibrium() {
   Correction corr(*this);
   const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
-  if (res.end == EquilibriumStage::End::unconverged) {
+  // A singular trial tangent the committed one could not get past: the
+  // structure is a mechanism there, reported as the solver finds it.
+  if (res.end == EquilibriumStage::End::singular && corr.report_singular()) return false;
+  if (res.end == EquilibriumStage::End::unconverged || res.end == EquilibriumStage::End::singular) {
     ++unconverged_;
     worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(res.largest));
   }

@@ -546,9 +546,14 @@ TEST(BadInput, NodesOfUndefinedCosineSetsTakeTheGlobalAxes) {
 // Every member ductility line keeps its columns: the ductility past F11.5
 // takes 1PE11.4, eleven columns as before, and no field is asterisks.
 TEST(BadInput, MemberDuctilityPastItsFixedFieldKeepsItsColumns) {
-  // Steps of 10 rad that the step loop still brings into equilibrium.
+  // Steps of 30 rad, which the step loop still brings into equilibrium, to
+  // a tip rotation of 7,200 rad (a ductility of 1.2E5) and 300 rad back.
+  // Steps of 100 rad no longer converge: past the first one each correction
+  // flips the tip's end from one plateau of its rule to the other.
   std::string deck = kvtest::read_file(kvtest::case_path("bad_ie3dbeam_takeda_push_huge.dat"));
-  deck.replace(deck.find("FX -1.0E6"), 9, "FX -1.0E5");
+  deck.replace(deck.find("FX -1.0E6"), 9, "FX -3.0E4");
+  deck.replace(deck.find("'PEAK' 6.0 0.0 0.0 60"), 21, "'PEAK' 24.0 0.0 0.0 240");
+  deck.replace(deck.find("'BACK' 4.0 0.0 0.0 6"), 20, "'BACK' 23.0 0.0 0.0 10");
   const kvtest::RunResult r = kvtest::run_deck(deck, "duct_wide", kTimeLimit);
   EXPECT_EQ(r.output.find("****"), std::string::npos) << r.output;
   // 1X, 'DUCTILITY :', I5, 1X and six fields of eleven columns.
@@ -569,7 +574,8 @@ TEST(BadInput, MemberDuctilityPastItsFixedFieldKeepsItsColumns) {
 namespace {
 
 // A TAKEDA cantilever's tip driven to -1,500 in and (after a reset) to +1,500
-// in, each in one step: the end holds its ultimate moment 1.2E6 either way,
+// in, each in one step: the base end holds its ultimate moment 1.2E6 either
+// way and the tip's end, which the predictor turns far past yield, none,
 // so the base reacts with -+1.2E4 and -+1.2E6 (L = 100 in), as a push of
 // 10 in gives, and the balance closes; the far push once left the end with
 // no moment at all in one sense.
@@ -577,14 +583,18 @@ TEST(BadInput, TakedaEndPushedFarInOneStepHoldsItsUltimateMomentEitherWay) {
   const std::string deck = kvtest::read_file(kvtest::case_path("bad_ie3dbeam_takeda_push_far.dat"));
   const kvtest::RunResult r = kvtest::run_deck(deck, "takeda_far", kTimeLimit);
   EXPECT_EQ(r.status, 0) << r.console;
-  const std::string neg = "         1  1.2000000E+04  0.0000000E+00  0.0000000E+00  0.0000000E+00  1.2000000E+06";
-  const std::string pos = "         1 -1.2000000E+04  0.0000000E+00  0.0000000E+00  0.0000000E+00 -1.2000000E+06";
+  // The shear within 1E-4 of its hand value (the step's equilibrium is
+  // taken to about 1E-5 of the work of so large a step).
+  static const std::regex neg(
+      R"(\n         1  1\.(1999|200[01])\d{3}E\+04  0\.0000000E\+00  0\.0000000E\+00  0\.0000000E\+00  1\.2000000E\+06)");
+  static const std::regex pos(
+      R"(\n         1 -1\.(1999|200[01])\d{3}E\+04  0\.0000000E\+00  0\.0000000E\+00  0\.0000000E\+00 -1\.2000000E\+06)");
   // The push to -1,500 reports first, then the push to +1,500.
-  const std::size_t at_neg = r.output.find(neg);
-  const std::size_t at_pos = r.output.find(pos);
-  ASSERT_NE(at_neg, std::string::npos) << r.output;
-  ASSERT_NE(at_pos, std::string::npos) << r.output;
-  EXPECT_LT(at_neg, at_pos);
+  std::smatch at_neg;
+  std::smatch at_pos;
+  ASSERT_TRUE(std::regex_search(r.output, at_neg, neg)) << r.output;
+  ASSERT_TRUE(std::regex_search(r.output, at_pos, pos)) << r.output;
+  EXPECT_LT(at_neg.position(0), at_pos.position(0));
   EXPECT_EQ(r.output.find("1.00000E+02%"), std::string::npos) << r.output;
 }
 

@@ -32,12 +32,16 @@ class Spring final : public solutions::EquilibriumStep {
   CorrectionSolve correct(const double* r, double& work) override {
     ++formed;
     kf_ = k_(u_);
-    if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
-    base_ = u_;
-    delta_ = r[0] / kf_;
-    work = r[0] * delta_;
-    return CorrectionSolve::ok;
+    if (!(kf_ > 0.0)) return limit_ ? CorrectionSolve::not_positive : CorrectionSolve::singular;
+    return solve(r, work);
   }
+  // The committed tangent: that of the step's start.
+  CorrectionSolve correct_committed(const double* r, double& work) override {
+    ++committed;
+    kf_ = k_(0.0);
+    return solve(r, work);
+  }
+  double along(const double* r) override { return r[0] * delta_; }
   bool take(double scale) override {
     u_ = base_ + scale * delta_;
     // An element whose force left the tangent asks for a new one.
@@ -47,9 +51,20 @@ class Spring final : public solutions::EquilibriumStep {
   void residual(double, const double*, double* out) override { out[0] = p_ - f_(u_); }
 
   double u() const { return u_; }
+  // A tangent that is not positive definite is no limit point (the step
+  // applies no load past an accepted one).
+  void no_limit() { limit_ = false; }
   int formed = 0;
+  int committed = 0;
 
  private:
+  CorrectionSolve solve(const double* r, double& work) {
+    base_ = u_;
+    delta_ = r[0] / kf_;
+    work = r[0] * delta_;
+    return CorrectionSolve::ok;
+  }
+  bool limit_ = true;
   std::function<double(double)> f_, k_;
   double p_, u_, base_, delta_ = 0.0, kf_;
 };
@@ -121,6 +136,35 @@ TEST_F(EquilibriumStageTest, TangentNotPositiveIsALimitPoint) {
   EXPECT_EQ(res.end, EquilibriumStage::End::limit_point);
   EXPECT_EQ(res.corrections, 0);
   EXPECT_NEAR(s.u(), 0.12, 1e-12);
+}
+
+// KE 100 to 10 at 0.1, a plateau of 10 up to 1.0, then 100 per unit again,
+// under 50: the answer is 1.4 by hand. The predictor 0.5 lies on the
+// plateau, whose tangent is singular: the correction of the committed
+// tangent (0.4 long) is grown until the residual turns, halved back to 1.5,
+// and the trial tangent there lands on 1.4.
+TEST_F(EquilibriumStageTest, SingularTrialTangentIsPassedWithTheCommittedOne) {
+  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : (u <= 1.0 ? 10.0 : 10.0 + 100.0 * (u - 1.0)); };
+  const auto k = [](double u) { return u < 0.1 || u > 1.0 ? 100.0 : 0.0; };
+  Spring s(f, k, 50.0, 0.5);
+  s.no_limit();
+  const EquilibriumStage::Result res = run(s, 50.0, 0.5, f(0.5));
+  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
+  EXPECT_EQ(s.committed, 1);
+  EXPECT_NEAR(s.u(), 1.4, 1e-9);
+}
+
+// The same plateau without end: no state carries 50, and the committed
+// tangent finds none either. The stage says the trial tangent stayed
+// singular (a mechanism), and never calls the step converged.
+TEST_F(EquilibriumStageTest, PlateauWithoutEndStaysSingular) {
+  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : 10.0; };
+  const auto k = [](double u) { return u < 0.1 ? 100.0 : 0.0; };
+  Spring s(f, k, 50.0, 0.5);
+  s.no_limit();
+  const EquilibriumStage::Result res = run(s, 50.0, 0.5, f(0.5));
+  EXPECT_EQ(res.end, EquilibriumStage::End::singular);
+  EXPECT_NEAR(res.largest, 40.0, 1e-9);
 }
 
 // A step whose residual is within the tolerance and whose elements kept
