@@ -112,6 +112,32 @@ TEST(IaBilnHinge, ThePlaneFollowsItsRuleFromEventToEvent) {
   }
 }
 
+// A yielded end whose far end reaches its limit within the step: A at
+// +1.0E6 turns back by 1.0E-4 while B, elastic at 9.5E5, turns on by
+// 1.0E-3. While B holds, A's hinge turns on (-1.0E-4 + 0.5 x 1.0E-3 > 0):
+// the pair of a yielded A moves A by 6.0E6 x -1.0E-4 + 3.0E6 x 1.0E-3 =
+// 2400 and B by 3.0E6 x -1.0E-4 + 9.15E7 x 1.0E-3 = 91,200 a step, so B
+// reaches 1.0E6 at f = 5.0E4 / 91,200 = 0.548246 (A at 1,001,315.79). From
+// there B's hinge turns too and A's turns by its own rotation alone, back:
+// A is elastic again under the pair of a yielded B, 9.15E7 x -1.0E-4 +
+// 3.0E6 x 1.0E-3 = -6150 a step, over the rest 0.451754: A ends at
+// 1,001,315.79 - 2778.29 = 998,537.50 (handed 1.0E6 - 0.05 x 1462.50 =
+// 999,926.88), B at 1.0E6 + (3.0E6 x -1.0E-4 + 6.0E6 x 1.0E-3) x 0.451754
+// = 1,002,575 (handed 1.0E6 + 2575 / 0.05). Were A held on its limit for
+// the whole step, it would end at 1,002,400.
+TEST(IaBilnHinge, AFarEndReachingItsLimitTurnsTheNearEndBack) {
+  const State a = law_b_end(1.0f, 1.0e6f, -1.0e6f);
+  const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f);
+  const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = 9.5e5f,
+                       .dla = 0.02f, .dlb = 0.0f, .da = -1.0e-4f, .db = 1.0e-3f};
+  PlaneForces f;
+  ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+  EXPECT_NEAR(f.qa, 1.0e6 - 0.05 * 1462.50, 0.2);
+  EXPECT_NEAR(f.qb, 1.0e6 + 2575.0 / 0.05, 2.0);
+  EXPECT_EQ(f.dir_a, 0);
+  EXPECT_EQ(f.dir_b, 0);
+}
+
 // Law B without a post-yield ratio (SP 0): a yielded end holds its limit,
 // and the far end of a yielded one sees 3EI/L. Its rule takes the moment of
 // an end that turns back from the end rotation's step (4EI/L times it), so

@@ -309,15 +309,37 @@ EndStart end_start(const float* s, float pl) {
 }
 
 // A yielded end that turns back is elastic again in the range that starts
-// at its committed moment, as its rule has it (law A: between its fixed
-// limits).
-void turn_back(EndStart& e, const float* s, float pl) {
+// at the moment it turns from (its committed one, or where a far end's
+// event within the step turned it), as its rule has it (law A: between its
+// fixed limits).
+void turn_back(EndStart& e, const float* s, float from) {
   e.yielded = false;
   e.reversed = true;
   if (law_a(s)) return;
   const float mp = s[kNominal];
-  e.lo = e.side > 0 ? pl - 2.0f * mp : pl;
-  e.hi = e.side > 0 ? pl : pl + 2.0f * mp;
+  e.lo = e.side > 0 ? from - 2.0f * mp : from;
+  e.hi = e.side > 0 ? from : from + 2.0f * mp;
+}
+
+// The ends yielded at the step's start that turn back under the rest of the
+// step du, from the moments m: a hinge turns by its end's rotation where the
+// far end is hinged too, and by that plus half the far end's where the far
+// end holds. Each turn can make the other end's hinge turn too: at most two.
+void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s, const std::array<float, 2>& m,
+                const std::array<float, 2>& du) {
+  for (int pass = 0; pass < 2; ++pass) {
+    bool turned = false;
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (!e[i].yielded || e[i].reached) continue;
+      const std::size_t j = 1 - i;
+      const float hinge = du[i] + (e[j].yielded ? 0.0f : 0.5f * du[j]);
+      if (hinge * static_cast<float>(e[i].side) < 0.0f) {
+        turn_back(e[i], s[i], m[i]);
+        turned = true;
+      }
+    }
+    if (!turned) break;
+  }
 }
 
 // The force to hand an end's material so that its rule gives t: a yielded
@@ -404,32 +426,11 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const std::array<float, 2> pl{p.ma, p.mb};
   std::array<float, 2> m{p.ma, p.mb};
   std::array<float, 2> du{p.da, p.db};
-  // Each turn can make the other end's hinge turn too: at most two.
-  for (int pass = 0; pass < 2; ++pass) {
-    bool turned = false;
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (!e[i].yielded) continue;
-      const std::size_t j = 1 - i;
-      const float hinge = du[i] + (e[j].yielded ? 0.0f : 0.5f * du[j]);
-      if (hinge * static_cast<float>(e[i].side) < 0.0f) {
-        turn_back(e[i], s[i], pl[i]);
-        turned = true;
-      }
-    }
-    if (!turned) break;
-  }
-  // Where a yielded end's material would read its turn otherwise.
-  const std::array<float, 2> dl{p.dla, p.dlb};
-  std::array<int, 2> dir{};
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (s[i][kYield] != 1.0f) continue;
-    const bool reads_turn = materials::reversal::reverses(e[i].side, dl[i] + du[i], dl[i]);
-    if (reads_turn != e[i].reversed) dir[i] = e[i].reversed ? -e[i].side : e[i].side;
-  }
+  turn_backs(e, s, pl, du);
   // A law A pair with a yielded end is always handed the plane's forces: the
   // split by its committed terms would carry that end's ratio into the far end.
   const bool held = fixed_limits && (sa[kYield] == 1.0f || sb[kYield] == 1.0f);
-  bool event = held || e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
+  bool event = held;
   float done = 0.0f;  // the share of the step behind the events so far
   for (int pass = 0; pass < 3; ++pass) {
     PairTerms k;
@@ -465,7 +466,20 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     w.reached = true;
     w.at = done + first * (1.0f - done);
     done = w.at;
+    // A far end that yields changes what the rest of the step turns a
+    // yielded end's hinge by.
+    turn_backs(e, s, m, du);
   }
+  // Where a yielded end's material would read its turn otherwise.
+  const std::array<float, 2> dl{p.dla, p.dlb};
+  const std::array<float, 2> whole{p.da, p.db};
+  std::array<int, 2> dir{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (s[i][kYield] != 1.0f) continue;
+    const bool reads_turn = materials::reversal::reverses(e[i].side, dl[i] + whole[i], dl[i]);
+    if (reads_turn != e[i].reversed) dir[i] = e[i].reversed ? -e[i].side : e[i].side;
+  }
+  event = event || e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
   if (!event) return false;
   out.qa = material_force(sa, e[0], p.ma, m[0], sa[kRatio]);
   out.qb = material_force(sb, e[1], p.mb, m[1], sb[kRatio]);
