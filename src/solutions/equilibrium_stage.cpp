@@ -62,7 +62,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     const bool committed = solved == CorrectionSolve::singular;
     if (committed) {
       singular = true;
-      res.formed = true;
+      res.formed = true;  // the trial tangent was formed, then the committed one
       solved = step.correct_committed(resid_.data(), work);
       if (solved == CorrectionSolve::not_positive) return finish(End::singular);
     }
@@ -120,4 +120,5 @@ bool EquilibriumStage::search(EquilibriumStep& step, double work) {
   if (scale == 1.0 || step.estimate(next_.data()) < before) return true;
   return halve(step);
 }
+
 }  // namespace solutions
