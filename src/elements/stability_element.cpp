@@ -554,7 +554,10 @@ void state(EleCall& c, const Record& r) {
   const bool finite = std::all_of(df, df + 12, [](float x) { return std::isfinite(x); });
   if (k != nullptr) k->end_state(c.ielno, !finite || (kv::ctl(kv::kISTOP) & 1) != 0);
   if (!finite) {
-    if ((kv::ctl(kv::kISTOP) & 1) == 0) (void)common::forces_finite(c.ielno, df, 12);
+    // Forces that are no number after the member found the end of the
+    // solution are that end, not a fault of their own.
+    const bool ends = (kv::ctl(kv::kISTOP) & 1) != 0 || (k != nullptr && k->solution_ends != nullptr && k->solution_ends());
+    if (!ends) (void)common::forces_finite(c.ielno, df, 12);
     return;
   }
 

@@ -142,6 +142,9 @@ struct MemberKeeping {
   void (*commit)(int ielno, float* prop) = nullptr;
   // After a set-up: the member just set up is the committed one.
   void (*keep)(float* prop) = nullptr;
+  // Whether the solution ends, or the determination just made noted that it
+  // ends should the step keep it.
+  bool (*solution_ends)() = nullptr;
 };
 
 // What the element knows of a section family: the set type that carries it,

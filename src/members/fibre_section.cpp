@@ -81,33 +81,30 @@ void count_axial_passes(int ielno, int iseg, int count, float* once) {
         {ielno, iseg, count, kv::solsta().istep}});
 }
 
-// The end of the solution is told at once: a step that ends it is neither
-// reported in full nor committed, so no commit would tell it.
+// The end of the solution is told with the pass the step keeps: a step that
+// ends it is neither reported in full nor committed, so no commit would tell it.
 void end_axial_unreachable(int ielno, int iseg, float target, float nearest) {
   // The first such section ends the solution; the others of the step add nothing.
-  if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
-  tell_held();
+  if (solution_ends()) return;
   const int istep = kv::solsta().istep;
-  kv::ctl(kv::kISTOP) |= 1;
   // A load step beyond what REAL can carry leaves the member an axial force
   // that is no number: that is said in words, never printed as NaN.
   if (!std::isfinite(target)) {
-    fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
-                  "': ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE',/,' ***     (THE LOAD STEP IS TOO LARGE "
-                  "FOR THE MEMBER)')",
-               ielno, iseg, istep);
-    kv::note_fault(kv::Fault::solution_error,
-                   fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
-                               "': ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE')", ielno, iseg, istep));
+    end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
+                             "': ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE',/,' ***     (THE LOAD STEP IS TOO "
+                             "LARGE FOR THE MEMBER)')",
+                             ielno, iseg, istep),
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "': ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE')", ielno, iseg, istep));
     return;
   }
   const std::string carried = std::isfinite(nearest) ? fio::format("(1P,E12.4)", nearest) : " NONE FINITE";
-  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
-                "' CANNOT CARRY ITS AXIAL FORCE',1P,E12.4,/,' ***     (THE NEAREST ITS SECTION CARRIES:',A,')')",
-             ielno, iseg, istep, target, carried);
-  kv::note_fault(kv::Fault::solution_error,
-                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
-                             "' CANNOT CARRY ITS AXIAL FORCE')", ielno, iseg, istep));
+  end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8,"
+                           "' CANNOT CARRY ITS AXIAL FORCE',1P,E12.4,/,' ***     (THE NEAREST ITS SECTION "
+                           "CARRIES:',A,')')",
+                           ielno, iseg, istep, target, carried),
+               fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                           "' CANNOT CARRY ITS AXIAL FORCE')", ielno, iseg, istep));
 }
 
 void add_fibre(SectionSums& s, float ea, float u, float v) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/globals.h"
+#include "fio/fio.h"
+#include "materials/pass_notes.h"
+
 namespace members {
 
 namespace {
@@ -15,6 +19,7 @@ struct Held {
   std::array<Notice, kMaxHeld> n{};
   int count = 0;
   int holder = 0;  // the element whose state is being determined; 0: none
+  bool ends = false;  // the determination in progress noted the end of the solution
 };
 
 Held& held() {
@@ -45,6 +50,7 @@ void post(Notice n) {
 void hold_notices(int ielno) {
   drop(ielno);
   held().holder = ielno;
+  held().ends = false;
 }
 
 void release_notices() { held().holder = 0; }
@@ -64,6 +70,28 @@ void emit_notices(int ielno) {
   }
   drop(ielno);
 }
+
+void end_solution(const std::string& records, const std::string& fault) {
+  if (materials::pass_notes_held()) {
+    materials::pass_records(records);
+    materials::pass_fault(kv::Fault::solution_error, fault);
+    materials::pass_stop();
+    held().ends = true;
+    return;
+  }
+  tell_held();
+  std::string_view rest = records;
+  for (;;) {
+    const std::size_t nl = rest.find('\n');
+    fio::write_record(6, rest.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  kv::ctl(kv::kISTOP) |= 1;
+  kv::note_fault(kv::Fault::solution_error, fault);
+}
+
+bool solution_ends() { return (kv::ctl(kv::kISTOP) & 1) != 0 || held().ends; }
 
 int held_notices(int ielno) {
   const Held& h = held();

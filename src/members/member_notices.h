@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace members {
 
@@ -33,6 +34,16 @@ void tell_held();
 void emit_notices(int ielno);
 // Notices held for an element (for the tests).
 int held_notices(int ielno);
+
+// Ends the solution after this step: records for the output file (joined by
+// '\n') and the fault the run counts. While the step loop may determine the
+// step again, this is a note of the pass, which takes effect only if the step
+// keeps the pass (a trial increment that overshoots does not end the
+// solution); otherwise at once, after what the member held.
+void end_solution(const std::string& records, const std::string& fault);
+// Whether the solution ends, or the determination in progress has noted that
+// it does.
+bool solution_ends();
 
 // The words of a member set (PROP(1..n)) as the last commit left them are
 // kept right behind them (PROP(n+1..2n)); PROP(29) holds 2n. A set read

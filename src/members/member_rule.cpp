@@ -21,11 +21,8 @@ namespace {
 // The member has no usable stiffness: the solution ends after this step (bit
 // 0 of ISTOP), and the run's status and console say why.
 void end_without_stiffness(int ielno) {
-  tell_held();
-  fio::write(6, "(' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' HAS NO USABLE STIFFNESS')", ielno);
-  kv::ctl(kv::kISTOP) |= 1;
-  kv::note_fault(kv::Fault::solution_error,
-                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' HAS NO USABLE STIFFNESS')", ielno));
+  end_solution(fio::format("(' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' HAS NO USABLE STIFFNESS')", ielno),
+               fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' HAS NO USABLE STIFFNESS')", ielno));
 }
 
 constexpr float kPi = 3.1415925f;
@@ -813,7 +810,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given);
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
-    if ((kv::ctl(kv::kISTOP) & 1) != 0) break;
+    if (solution_ends()) break;
     const float unbalance = internal_unbalance(m, ndof);
     if (unbalance <= (carried ? kInternalTolerance : kInternalToleranceDropped)) break;
     if (unbalance < last || cuts == kMaxCuts) {

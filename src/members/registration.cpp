@@ -35,7 +35,7 @@ void commit(int ielno, float* prop) {
 }
 
 // Every family keeps its member the same way: its set's words and their copy.
-constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, commit, keep_committed};
+constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, commit, keep_committed, solution_ends};
 
 }  // namespace
 

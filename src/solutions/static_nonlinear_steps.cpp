@@ -815,8 +815,12 @@ bool StepLoop::equilibrium() {
     const double du = v.dudisp[i];
     if (kdiag_[i] > 0.0) own_work += kdiag_[i] * du * du;
   }
-  const double scale =
-      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
+  // Where the free joints barely move (a guided tip driven along its guide),
+  // the supports' predicted reactions on their displacements do the work.
+  double support_work = 0.0;
+  for (std::size_t i = l2; i < n; ++i) support_work += static_cast<double>(v.dpload[i]) * v.dudisp[i];
+  const double scale = std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))),
+                                 own_work, std::fabs(support_work)});
   Correction corr(*this);
   const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
@@ -833,8 +837,9 @@ bool StepLoop::equilibrium() {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance now refers to (its restrained columns are not reduced); the
     // stiffness parameter keeps the predicted ones.
-    // The formation adds to the rows what the step's element loads put there.
-    for (int i = s_.l2; i < neq; ++i) v.dpload[i] = -dfact_ * v.pelem[i];
+    // The formation adds to the rows what the step's element loads put there;
+    // the last step's correction stays on them, as the step's loads had it.
+    for (int i = s_.l2; i < neq; ++i) v.dpload[i] = -dfact_ * v.pelem[i] - (unbal_ ? v.punbal[i] : 0.0f);
     std::array<float, 6> sums{};
     rea_ctn(kFormReactions, false, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_,
             kv::titles().ldlabl, false, sums);

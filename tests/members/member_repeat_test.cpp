@@ -22,6 +22,7 @@
 #include "fio/fio.h"
 #include "materials/material_type.h"
 #include "materials/matdsp.h"
+#include "materials/pass_notes.h"
 #include "member_fixture.h"
 #include "members/member_notices.h"
 #include "members/registration.h"
@@ -314,6 +315,46 @@ TEST(MemberRepeatRows, IteratingPassesBalanceTheInternalJoints) {
     ASSERT_GT(largest, 0.0f);
     EXPECT_NEAR(std::fabs(passes_state.p[static_cast<std::size_t>(k + 6)]), largest, 2e-3f * largest);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A trial pass that cannot carry its axial force (a correction that
+// overshoots) ends nothing: the step determines the state again, and what
+// that pass noted goes with it. Only the pass the step keeps ends the
+// solution, with its lines and its count.
+TEST(MemberRepeatRows, AnEndOfTheSolutionGoesWithThePassTheStepKeeps) {
+  Member m;
+  m.SetUp();
+  const int errors = kv::fault_count().errors;
+  const auto pass = [](const char* said) {
+    materials::begin_pass(1);
+    members::hold_notices(7);
+    if (said != nullptr) members::end_solution(std::string(" *** THE SOLUTION ENDS: ") + said, said);
+    const bool ends = members::solution_ends();
+    members::release_notices();
+    materials::end_pass();
+    return ends;
+  };
+  materials::hold_pass_notes(true);
+  EXPECT_TRUE(pass("TRIAL"));
+  EXPECT_EQ(kv::ctl(kv::kISTOP) & 1, 0);
+  EXPECT_FALSE(pass(nullptr));
+  materials::print_pass_notes();
+  EXPECT_EQ(kv::ctl(kv::kISTOP) & 1, 0);
+  EXPECT_EQ(kv::fault_count().errors, errors);
+  EXPECT_TRUE(pass("KEPT"));
+  materials::print_pass_notes();
+  materials::hold_pass_notes(false);
+  EXPECT_EQ(kv::ctl(kv::kISTOP) & 1, 1);
+  EXPECT_EQ(kv::fault_count().errors, errors + 1);
+  const std::string out = m.output();
+  EXPECT_EQ(out.find("TRIAL"), std::string::npos);
+  EXPECT_NE(out.find(" *** THE SOLUTION ENDS: KEPT"), std::string::npos) << out;
+  kv::ctl(kv::kISTOP) = 0;
+  m.TearDown();
 }
 
 }  // namespace

@@ -30,17 +30,14 @@ constexpr int kFlags = 20;
 // solution ends after this step, with the member, segment and step named
 // in the output file and on the console, and with what to change.
 void end_without_axial_stiffness(int ielno, int iseg, int end) {
-  if ((kv::ctl(kv::kISTOP) & 1) != 0) return;
-  tell_held();
+  if (solution_ends()) return;
   const int istep = kv::solsta().istep;
-  kv::ctl(kv::kISTOP) |= 1;
-  fio::write(6, "(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
-                "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING WHILE "
-                "ITS CONCRETE IS OPEN: ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0)')",
-             ielno, iseg, end == 0 ? std::string() : fio::format("(' END',I2)", end), istep);
-  kv::note_fault(kv::Fault::solution_error,
-                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
-                             "': THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)')", ielno, iseg, istep));
+  end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+                           "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING "
+                           "WHILE ITS CONCRETE IS OPEN: ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0)')",
+                           ielno, iseg, end == 0 ? std::string() : fio::format("(' END',I2)", end), istep),
+               fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                           "': THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)')", ielno, iseg, istep));
 }
 
 struct SteelRange {
