@@ -43,6 +43,8 @@ struct RepeatCase {
   float b;         // ... and of the one kept
   bool whole_step = false;  // as a step loop that iterates calls it (the plane solved over the step)
   float sp = 0.05f;         // IA_BILN post-yield ratio
+  float code_b = -1.0f;     // IA_BILN code and ratio of the B ends (-1: as the A ends)
+  float sp_b = -1.0f;
 };
 
 // EI = 3.0E9 (E 3.0E7, TI 100) on L = 100: 4EI/L = 1.2E8 per radian against
@@ -55,7 +57,7 @@ struct RepeatCase {
 // plane over the whole step (with and without a post-yield ratio); the
 // series hinges (HINGE, MR2, TAKEDA, LONG_OWJG) solve their planes over the
 // whole step in every pass, and are taken both ways.
-const std::array<RepeatCase, 25> kCases{{
+const std::array<RepeatCase, 31> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -81,6 +83,15 @@ const std::array<RepeatCase, 25> kCases{{
     {"ReducedMr2ReversesThenLoads", 10, Model::mr2, 0.0f, 0.02f, -0.04f, 0.01f, true},
     {"IaBilnLawAWholeStepReversesAcrossTheOppositeLimit", 9, Model::ia_biln, 2.0f, 0.02f, 0.01f, -0.04f, true},
     {"IaBilnLawAWholeStepReversesThenLoads", 9, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true},
+    // Pairs whose ends the plane does not solve as one member: split by the
+    // committed terms, which is a function of the committed state and the
+    // increment too.
+    {"IaBilnLawAAtALawBAtB", 9, Model::ia_biln, 2.0f, 0.02f, 0.01f, -0.04f, true, 0.05f, 1.0f},
+    {"IaBilnElasticEndBesideAYieldingOne", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true, 0.05f, 0.0f},
+    {"IaBilnNegativeRatio", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, -0.05f},
+    {"IaBilnCodeTwoWithoutRatioBesideLawB", 9, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true, 0.0f, 4.0f, 0.0f},
+    {"IaBilnNoRatioAtOneEndOnly", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, 0.05f, 1.0f, 0.0f},
+    {"ReducedIaBilnLawAAtALawBAtB", 10, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true, 0.05f, 1.0f},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {
@@ -91,8 +102,9 @@ class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParam
     material_table(5);
     for (int set = 1; set <= 4; ++set) {
       if (c.model == Model::ia_biln) {
-        auto p = bctest::ia_biln_prop(c.code, 3.0e7f, 100.0f, 1.0e6f);
-        p[1] = c.sp;
+        const bool end_b = set % 2 == 0;
+        auto p = bctest::ia_biln_prop(end_b && c.code_b >= 0.0f ? c.code_b : c.code, 3.0e7f, 100.0f, 1.0e6f);
+        p[1] = end_b && c.sp_b != -1.0f ? c.sp_b : c.sp;
         p[9] = 8.0e5f;  // A0 of the P-M line M = 8.0E5 + 0.1 (-P)
         p[10] = 0.1f;
         material_record(set, materials::kIaBilnType.code, p.data(), p.size(), 60);
@@ -250,11 +262,10 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   EXPECT_EQ(two_committed.lsflag, one_committed.lsflag);
   // The step past yield moved the states: the case crosses yield.
   EXPECT_NE(first_difference(committed.words, one_committed.words), -1);
-  // Members of the series hinges are solved over the whole step in every
-  // pass: the step loops may take them again.
-  if (c.model != Model::ia_biln) {
-    EXPECT_TRUE(c.type == 9 ? elements::ele09_repeatable(record(1)) : elements::ele10_repeatable(record(1)));
-  }
+  // Every member off the interaction surface may be taken again by the step
+  // loops (the surface: code 2 or 3 at all four ends).
+  const bool surface = c.model == Model::ia_biln && c.code == 2.0f && (c.code_b < 0.0f || c.code_b == 2.0f);
+  EXPECT_EQ(c.type == 9 ? elements::ele09_repeatable(record(1)) : elements::ele10_repeatable(record(1)), !surface);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),

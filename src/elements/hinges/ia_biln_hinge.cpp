@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -300,7 +301,11 @@ struct EndStart {
   float at = 0.0f;  // ... at this fraction of the step
 };
 
+// An elastic end (code 0) never yields: its range has no limits.
+bool elastic_end(const float* s) { return s[kCode] == 0.0f; }
+
 EndStart end_start(const float* s, float pl) {
+  if (elastic_end(s)) return {.lo = -std::numeric_limits<float>::infinity(), .hi = std::numeric_limits<float>::infinity()};
   EndStart e{.lo = s[kNegCapacity], .hi = s[kCapacity]};
   if (s[kYield] != 1.0f) return e;
   e.yielded = true;
@@ -349,6 +354,7 @@ void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s
 // gets the elastic force of the whole step, which places its yield
 // deformation where the step reached the limit.
 float material_force(const float* s, const EndStart& e, float pl, float t, float sp) {
+  if (elastic_end(s)) return t;
   if (law_a(s)) {
     // Law A clips a force at or past a limit to it, and scales the force of
     // a yielded end that turns back by 1 / SP. An elastic end that reaches a
@@ -391,14 +397,6 @@ bool one_member(const float* a, const float* b) {
   return a[kRatio] == b[kRatio] || (!flat(a) && !flat(b));
 }
 
-// The rules of both ends are law B that the plane solves as one member, or
-// law A, or both stay elastic.
-bool solves_plane(const float* a, const float* b) {
-  if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
-  if (law_a(a) && law_a(b)) return true;
-  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && b[kRatio] >= 0.0f && one_member(a, b);
-}
-
 // The plane's step from event to event along the step's increment: the
 // pair of the ends' current flags carries the end moments until an elastic
 // end reaches a limit of its range, which yields it for the rest of the
@@ -415,11 +413,15 @@ bool solves_plane(const float* a, const float* b) {
 bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
-  if (!plane_end(sa) || !plane_end(sb) || law_a(sa) != law_a(sb)) return false;
+  // An elastic end B beside a yielding end A is an end that never reaches a
+  // limit (the pair is formed by end A's rule); an elastic end A keeps the
+  // pair elastic, which the split by the committed terms then is.
+  const bool elastic_b = elastic_end(sb);
+  if (!plane_end(sa) || (!elastic_b && (!plane_end(sb) || law_a(sa) != law_a(sb)))) return false;
   // Law A ends hold their limits: the plane solves them as hinges without a
   // post-yield ratio, whatever ratio each one's stiffness is formed with.
   const bool fixed_limits = law_a(sa);
-  if (!fixed_limits && !one_member(sa, sb)) return false;
+  if (!fixed_limits && !elastic_b && !one_member(sa, sb)) return false;
   const float sp = fixed_limits ? 0.0f : sa[kRatio];
   std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
   const std::array<const float*, 2> s{sa, sb};
@@ -536,7 +538,6 @@ const HingeModel kIaBilnHinge{
     .axial_changed = axial_changed,
     .state_changed = state_changed,
     .plane_forces = plane_forces,
-    .solves_plane = solves_plane,
     .trial_plastic = trial_plastic,
     .after_state = after_state,
     .quiet_end = quiet_end,

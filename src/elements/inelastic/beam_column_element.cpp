@@ -1970,19 +1970,11 @@ namespace beam_column {
 bool whole_step_state(const Member& m) {
   // The interaction surface moves the capacities with the forces a pass
   // predicts, and changes its state at the commit: such a member keeps the
-  // model at one pass a step.
+  // model at one pass a step. Every other plane is a function of the
+  // committed state and the step's increment: solved over the step where
+  // its ends' model can, else split by the committed terms.
   const int iafag = m.iw(kIafag);
-  if (iafag >= 1 && iafag <= 8) return false;
-  for (const Plane& pl : {kMyPlane, kMzPlane}) {
-    const HingeModel* a = model_of(m, pl.ca);
-    const HingeModel* b = model_of(m, pl.cb);
-    if (a == nullptr && b == nullptr) continue;
-    if (a == b && series_model(a)) continue;
-    if (a != b || a->plane_forces == nullptr || a->solves_plane == nullptr ||
-        !a->solves_plane(m.committed(pl.ca), m.committed(pl.cb)))
-      return false;
-  }
-  return true;
+  return iafag < 1 || iafag > 8;
 }
 
 void run_option(EleCall& c, const Member& m, std::string_view invalid_option) {

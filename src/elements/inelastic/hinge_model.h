@@ -204,8 +204,6 @@ struct HingeModel {
   // committed state and the increment alone, continuous in it where the
   // ends' rules are, whose slope is the pair of the trial states.
   bool (*plane_forces)(const PlaneStep& step, PlaneForces& out) = nullptr;
-  // The two ends' rules are ones plane_forces solves (nullptr: never).
-  bool (*solves_plane)(const float* a, const float* b) = nullptr;
   // A bending end after the material's response: its trial plastic rotation
   // (left as it is where the model keeps none). A pure function of the
   // trial, so that a state determination may be repeated.
