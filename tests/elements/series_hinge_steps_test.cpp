@@ -109,4 +109,19 @@ TEST(SeriesHingeSteps, TwoPostYieldRatiosSettleAtEveryStepSize) {
   }
 }
 
+// An IA_BILN base of law B beside an elastic top end (ELAS 0) on one guided
+// column: once the base yields, the top end sees 3EI(1 - SP)/L + 4 SP EI/L
+// for the rest of the step. Solved over the whole step, the peak sway lies
+// within 0.2 % of the 5.4777 in that steps of 3.1E-4 s settle at; when such
+// a member kept its model at one pass a step, 0.01 s gave 5.332 in and
+// 0.00125 s 5.440.
+TEST(SeriesHingeSteps, AnElasticTopBesideAYieldingBaseSettlesAtEveryStepSize) {
+  for (const double dt : kSteps) {
+    SCOPED_TRACE("DT " + std::to_string(dt));
+    const auto r = run_at("ie3dbeam_sol2_elastic_top.dat", dt, 0);
+    EXPECT_EQ(r.output.find("ONE PASS"), std::string::npos);
+    EXPECT_NEAR(peak_dx(r.output, 2), 5.4777, 0.002 * 5.4777);
+  }
+}
+
 }  // namespace
