@@ -262,10 +262,8 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   EXPECT_EQ(two_committed.lsflag, one_committed.lsflag);
   // The step past yield moved the states: the case crosses yield.
   EXPECT_NE(first_difference(committed.words, one_committed.words), -1);
-  // Every member off the interaction surface may be taken again by the step
-  // loops (the surface: code 2 or 3 at all four ends).
-  const bool surface = c.model == Model::ia_biln && c.code == 2.0f && (c.code_b < 0.0f || c.code_b == 2.0f);
-  EXPECT_EQ(c.type == 9 ? elements::ele09_repeatable(record(1)) : elements::ele10_repeatable(record(1)), !surface);
+  // The step loops may take every member again.
+  EXPECT_EQ(elements::first_unrepeatable_element(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),
@@ -274,7 +272,19 @@ INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),
 // The events of a step reach the report once, at its commit, from its last
 // pass: a HINGE end first pushed beyond its capacity by a pass thrown away
 // and then kept within it reports its first yield and no capacity event.
-class BeamColumnEvents : public BeamColumnRepeat {};
+class BeamColumnEvents : public BeamColumnRepeat {
+ protected:
+  // End A of MY turned by ry in one step, then the tangent the loop asks for.
+  void trial_tangent_after(float ry) {
+    kv::solsta().istep = 1;
+    for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
+    disp(5) = ry;
+    option(elements::kEleState, 1);
+    kv::solsta().trial_tangent = true;
+    option(elements::kEleStiff, 1);
+    kv::solsta().trial_tangent = false;
+  }
+};
 
 TEST_F(BeamColumnEvents, APassThrownAwayLeavesNoEvent) {
   build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -337,6 +347,19 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   EXPECT_FLOAT_EQ(rword(1, kBybb), 1.2e8f);
 }
 
+// Law A holds its limit once yielded, whatever ratio its committed stiffness
+// is formed with: the loop's tangent of a law A end A yielded in the trial
+// (SP 0.05, its end B elastic) is the pair of a hinge without a ratio, 0, 0
+// and 3EI/L = 9.0E7, not 6.0E6, 3.0E6, 9.15E7.
+TEST_F(BeamColumnEvents, TheTangentOfALawAEndPastYieldHoldsItsLimit) {
+  build({"", 9, Model::ia_biln, 2.0f, 0.0f, 0.0f, 0.0f, false, 0.05f, 0.0f});
+  if (HasFatalFailure()) return;
+  trial_tangent_after(0.01f);
+  EXPECT_EQ(rword(1, kByaa), 0.0f);
+  EXPECT_EQ(rword(1, kByab), 0.0f);
+  EXPECT_NEAR(rword(1, kBybb), 9.0e7f, 10.0f);
+}
+
 // A HINGE end A turned past yield in one step (RATIO 0.05: a hinge
 // flexibility of 1/5.0E7 - 1/1.0E9 = 1.9E-8 in series with L/3EI =
 // 1.1111E-8 and -L/6EI = -5.5556E-9 of the member): the loop's tangent is the
@@ -344,32 +367,10 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
 TEST_F(BeamColumnEvents, TheTangentOfASeriesPlaneIsThatOfItsTrialState) {
   build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
   if (HasFatalFailure()) return;
-  kv::solsta().istep = 1;
-  for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
-  disp(5) = 0.02f;
-  option(elements::kEleState, 1);
-  kv::solsta().trial_tangent = true;
-  option(elements::kEleStiff, 1);
-  kv::solsta().trial_tangent = false;
+  trial_tangent_after(0.02f);
   EXPECT_NEAR(rword(1, kByaa), 3.6585e7f, 1e-4 * 3.6585e7);
   EXPECT_NEAR(rword(1, kByab), 1.8293e7f, 1e-4 * 1.8293e7);
   EXPECT_NEAR(rword(1, kBybb), 9.9146e7f, 1e-4 * 9.9146e7);
-}
-
-// A member whose four IA_BILN ends are of code 2 runs the interaction
-// surface: it keeps the model at one pass a step; the same law A ends about
-// one axis only (no surface) are solved over the whole step.
-TEST_F(BeamColumnEvents, AnInteractionSurfaceKeepsTheMemberAtOnePass) {
-  for (const bool surface : {true, false}) {
-    SCOPED_TRACE(surface ? "surface" : "no surface");
-    SetUp();
-    sets({2.0f, 2.0f, surface ? 2.0f : 0.0f, surface ? 2.0f : 0.0f});
-    column(9, elements::ie3dbeam::kRecordWords);
-    ASSERT_GT(iword(1, kPosA), 0) << unit6();
-    EXPECT_EQ(iword(1, kIafag) != 0, surface);
-    EXPECT_EQ(elements::ele09_repeatable(record(1)), !surface);
-    TearDown();
-  }
 }
 
 }  // namespace

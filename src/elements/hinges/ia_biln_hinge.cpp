@@ -42,6 +42,10 @@ void set_capacity(float* s, float c) {
   s[kNegCapacity] = -c;
 }
 
+// Law A (code 2 with a post-yield ratio): its moment holds on the fixed
+// limits once yielded, whatever the ratio its stiffness is formed with.
+bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
+
 PairForm pair(const PairEnds& e) {
   const float* sa = e.a;
   const float* sb = e.b;
@@ -70,7 +74,10 @@ PairForm pair(const PairEnds& e) {
   }
   const float fa = sa[kYield];
   const float fb = sb[kYield];
-  if (!ia_biln_pair(sa[kTangent], sa[kRatio], l, fa, fb, t)) return form;
+  // Law A holds its limits once yielded: a step's trial state hands the
+  // solution that slope, not the ratio the committed stiffness is formed with.
+  const float sp = e.trial && law_a(sa) ? 0.0f : sa[kRatio];
+  if (!ia_biln_pair(sa[kTangent], sp, l, fa, fb, t)) return form;
   form.formed = true;
   form.terms = t;
   form.status = true;
@@ -273,10 +280,6 @@ bool law_b(const float* s) {
   const float code = s[kCode];
   return code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
 }
-
-// Law A (code 2 with a post-yield ratio): its moment holds on the fixed
-// limits once yielded, whatever the ratio its stiffness is formed with.
-bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
 
 // The rule holds on its limit once yielded (no post-yield ratio).
 bool flat(const float* s) { return s[kRatio] <= kSmallRatio; }

@@ -23,6 +23,7 @@ struct PairEnds {
   const float* b = nullptr;  // committed state of end B
   float length = 0.0f;       // clear length of the member
   bool reduced = false;      // the reduced member (type 10)
+  bool trial = false;        // a and b are the trial states of a step the solution brings into equilibrium
   // The element's record of the state the terms were formed with, kept by
   // the rule in whichever words it compares later: the end tangents (HTAN)
   // or the end yield flags (YLDFLG).
