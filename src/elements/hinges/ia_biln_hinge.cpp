@@ -46,6 +46,14 @@ void set_capacity(float* s, float c) {
 // limits once yielded, whatever the ratio its stiffness is formed with.
 bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
 
+// The ratio a pair is formed with: end A's, but for a step's trial state of
+// law A ends (beside law A or an elastic end), which hold their limits once
+// yielded and hand the solution that slope.
+float pair_ratio(const PairEnds& e) {
+  const bool holds = law_a(e.a) && (law_a(e.b) || e.b[kCode] == 0.0f);
+  return e.trial && holds ? 0.0f : e.a[kRatio];
+}
+
 PairForm pair(const PairEnds& e) {
   const float* sa = e.a;
   const float* sb = e.b;
@@ -61,7 +69,7 @@ PairForm pair(const PairEnds& e) {
       ia_biln_pair(sa[kTangent], sa[kRatio], l, 0.0f, 0.0f, t);
       form.formed = true;
     } else {
-      form.formed = ia_biln_pair(sa[kTangent], sa[kRatio], l, sa[kYield], sb[kYield], t);
+      form.formed = ia_biln_pair(sa[kTangent], pair_ratio(e), l, sa[kYield], sb[kYield], t);
     }
     form.terms = t;
     return form;
@@ -74,10 +82,7 @@ PairForm pair(const PairEnds& e) {
   }
   const float fa = sa[kYield];
   const float fb = sb[kYield];
-  // Law A holds its limits once yielded: a step's trial state hands the
-  // solution that slope, not the ratio the committed stiffness is formed with.
-  const float sp = e.trial && law_a(sa) ? 0.0f : sa[kRatio];
-  if (!ia_biln_pair(sa[kTangent], sp, l, fa, fb, t)) return form;
+  if (!ia_biln_pair(sa[kTangent], pair_ratio(e), l, fa, fb, t)) return form;
   form.formed = true;
   form.terms = t;
   form.status = true;
