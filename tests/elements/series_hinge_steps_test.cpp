@@ -124,4 +124,18 @@ TEST(SeriesHingeSteps, AnElasticTopBesideAYieldingBaseSettlesAtEveryStepSize) {
   }
 }
 
+// A member of the interaction family of ELAS 2 at all four ends (a law A
+// cantilever) is taken again within a step like any other: its peak sway
+// lies within 0.5 % of the 5.5006 in of steps of 3.1E-4 s at every step;
+// when the family kept its model at one pass a step, 0.01 s gave 5.334 in
+// and 0.0025 s 5.466.
+TEST(SeriesHingeSteps, AMemberOfTheInteractionFamilySettlesAtEveryStepSize) {
+  for (const double dt : kSteps) {
+    SCOPED_TRACE("DT " + std::to_string(dt));
+    const auto r = run_at("ie3dbeam_sol2_family_one.dat", dt, 0);
+    EXPECT_EQ(r.output.find("ONE PASS"), std::string::npos);
+    EXPECT_NEAR(peak_dx(r.output, 2), 5.5006, 0.005 * 5.5006);
+  }
+}
+
 }  // namespace
