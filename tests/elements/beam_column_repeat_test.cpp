@@ -43,6 +43,8 @@ struct RepeatCase {
   float b;         // ... and of the one kept
   bool whole_step = false;  // as a step loop that iterates calls it (the plane solved over the step)
   float sp = 0.05f;         // IA_BILN post-yield ratio
+  float code_b = -1.0f;     // IA_BILN code and ratio of the B ends (-1: as the A ends)
+  float sp_b = -1.0f;
 };
 
 // EI = 3.0E9 (E 3.0E7, TI 100) on L = 100: 4EI/L = 1.2E8 per radian against
@@ -55,7 +57,7 @@ struct RepeatCase {
 // plane over the whole step (with and without a post-yield ratio); the
 // series hinges (HINGE, MR2, TAKEDA, LONG_OWJG) solve their planes over the
 // whole step in every pass, and are taken both ways.
-const std::array<RepeatCase, 25> kCases{{
+const std::array<RepeatCase, 31> kCases{{
     {"IaBilnLawBReversesThenLoads", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f},
     {"IaBilnLawBLoadsThenReverses", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f},
     {"IaBilnLawAFamilyOneSurfaceInAPassThrownAway", 9, Model::ia_biln, 2.0f, 0.002f, 0.03f, 0.001f},
@@ -81,6 +83,15 @@ const std::array<RepeatCase, 25> kCases{{
     {"ReducedMr2ReversesThenLoads", 10, Model::mr2, 0.0f, 0.02f, -0.04f, 0.01f, true},
     {"IaBilnLawAWholeStepReversesAcrossTheOppositeLimit", 9, Model::ia_biln, 2.0f, 0.02f, 0.01f, -0.04f, true},
     {"IaBilnLawAWholeStepReversesThenLoads", 9, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true},
+    // Pairs whose ends the plane does not solve as one member: split by the
+    // committed terms, which is a function of the committed state and the
+    // increment too.
+    {"IaBilnLawAAtALawBAtB", 9, Model::ia_biln, 2.0f, 0.02f, 0.01f, -0.04f, true, 0.05f, 1.0f},
+    {"IaBilnElasticEndBesideAYieldingOne", 9, Model::ia_biln, 1.0f, 0.02f, -0.04f, 0.01f, true, 0.05f, 0.0f},
+    {"IaBilnNegativeRatio", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, -0.05f},
+    {"IaBilnCodeTwoWithoutRatioBesideLawB", 9, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true, 0.0f, 4.0f, 0.0f},
+    {"IaBilnNoRatioAtOneEndOnly", 9, Model::ia_biln, 1.0f, 0.02f, 0.01f, -0.04f, true, 0.05f, 1.0f, 0.0f},
+    {"ReducedIaBilnLawAAtALawBAtB", 10, Model::ia_biln, 2.0f, 0.02f, -0.04f, 0.01f, true, 0.05f, 1.0f},
 }};
 
 class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParamInterface<RepeatCase> {
@@ -91,8 +102,9 @@ class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParam
     material_table(5);
     for (int set = 1; set <= 4; ++set) {
       if (c.model == Model::ia_biln) {
-        auto p = bctest::ia_biln_prop(c.code, 3.0e7f, 100.0f, 1.0e6f);
-        p[1] = c.sp;
+        const bool end_b = set % 2 == 0;
+        auto p = bctest::ia_biln_prop(end_b && c.code_b >= 0.0f ? c.code_b : c.code, 3.0e7f, 100.0f, 1.0e6f);
+        p[1] = end_b && c.sp_b != -1.0f ? c.sp_b : c.sp;
         p[9] = 8.0e5f;  // A0 of the P-M line M = 8.0E5 + 0.1 (-P)
         p[10] = 0.1f;
         material_record(set, materials::kIaBilnType.code, p.data(), p.size(), 60);
@@ -250,11 +262,8 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   EXPECT_EQ(two_committed.lsflag, one_committed.lsflag);
   // The step past yield moved the states: the case crosses yield.
   EXPECT_NE(first_difference(committed.words, one_committed.words), -1);
-  // Members of the series hinges are solved over the whole step in every
-  // pass: the step loops may take them again.
-  if (c.model != Model::ia_biln) {
-    EXPECT_TRUE(c.type == 9 ? elements::ele09_repeatable(record(1)) : elements::ele10_repeatable(record(1)));
-  }
+  // The step loops may take every member again.
+  EXPECT_EQ(elements::first_unrepeatable_element(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),
@@ -263,7 +272,19 @@ INSTANTIATE_TEST_SUITE_P(Models, BeamColumnRepeat, ::testing::ValuesIn(kCases),
 // The events of a step reach the report once, at its commit, from its last
 // pass: a HINGE end first pushed beyond its capacity by a pass thrown away
 // and then kept within it reports its first yield and no capacity event.
-class BeamColumnEvents : public BeamColumnRepeat {};
+class BeamColumnEvents : public BeamColumnRepeat {
+ protected:
+  // End A of MY turned by ry in one step, then the tangent the loop asks for.
+  void trial_tangent_after(float ry) {
+    kv::solsta().istep = 1;
+    for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
+    disp(5) = ry;
+    option(elements::kEleState, 1);
+    kv::solsta().trial_tangent = true;
+    option(elements::kEleStiff, 1);
+    kv::solsta().trial_tangent = false;
+  }
+};
 
 TEST_F(BeamColumnEvents, APassThrownAwayLeavesNoEvent) {
   build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -326,6 +347,19 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   EXPECT_FLOAT_EQ(rword(1, kBybb), 1.2e8f);
 }
 
+// Law A holds its limit once yielded, whatever ratio its committed stiffness
+// is formed with: the loop's tangent of a law A end A yielded in the trial
+// (SP 0.05, its end B elastic) is the pair of a hinge without a ratio, 0, 0
+// and 3EI/L = 9.0E7, not 6.0E6, 3.0E6, 9.15E7.
+TEST_F(BeamColumnEvents, TheTangentOfALawAEndPastYieldHoldsItsLimit) {
+  build({"", 9, Model::ia_biln, 2.0f, 0.0f, 0.0f, 0.0f, false, 0.05f, 0.0f});
+  if (HasFatalFailure()) return;
+  trial_tangent_after(0.01f);
+  EXPECT_EQ(rword(1, kByaa), 0.0f);
+  EXPECT_EQ(rword(1, kByab), 0.0f);
+  EXPECT_NEAR(rword(1, kBybb), 9.0e7f, 10.0f);
+}
+
 // A HINGE end A turned past yield in one step (RATIO 0.05: a hinge
 // flexibility of 1/5.0E7 - 1/1.0E9 = 1.9E-8 in series with L/3EI =
 // 1.1111E-8 and -L/6EI = -5.5556E-9 of the member): the loop's tangent is the
@@ -333,32 +367,10 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
 TEST_F(BeamColumnEvents, TheTangentOfASeriesPlaneIsThatOfItsTrialState) {
   build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
   if (HasFatalFailure()) return;
-  kv::solsta().istep = 1;
-  for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
-  disp(5) = 0.02f;
-  option(elements::kEleState, 1);
-  kv::solsta().trial_tangent = true;
-  option(elements::kEleStiff, 1);
-  kv::solsta().trial_tangent = false;
+  trial_tangent_after(0.02f);
   EXPECT_NEAR(rword(1, kByaa), 3.6585e7f, 1e-4 * 3.6585e7);
   EXPECT_NEAR(rword(1, kByab), 1.8293e7f, 1e-4 * 1.8293e7);
   EXPECT_NEAR(rword(1, kBybb), 9.9146e7f, 1e-4 * 9.9146e7);
-}
-
-// A member whose four IA_BILN ends are of code 2 runs the interaction
-// surface: it keeps the model at one pass a step; the same law A ends about
-// one axis only (no surface) are solved over the whole step.
-TEST_F(BeamColumnEvents, AnInteractionSurfaceKeepsTheMemberAtOnePass) {
-  for (const bool surface : {true, false}) {
-    SCOPED_TRACE(surface ? "surface" : "no surface");
-    SetUp();
-    sets({2.0f, 2.0f, surface ? 2.0f : 0.0f, surface ? 2.0f : 0.0f});
-    column(9, elements::ie3dbeam::kRecordWords);
-    ASSERT_GT(iword(1, kPosA), 0) << unit6();
-    EXPECT_EQ(iword(1, kIafag) != 0, surface);
-    EXPECT_EQ(elements::ele09_repeatable(record(1)), !surface);
-    TearDown();
-  }
 }
 
 }  // namespace

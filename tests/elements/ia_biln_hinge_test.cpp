@@ -180,4 +180,43 @@ TEST(IaBilnHinge, APlaneWithoutPostYieldRatioHoldsItsLimit) {
   }
 }
 
+// An elastic end (ELAS 0) beside a law B end never reaches a limit, though
+// its words hold a capacity of 1.0E6, and is handed its moment as it stands.
+// 1. A yielded at 1.0E6 turns back by 1.0E-4 while B, at 9.5E5, turns on by
+//    1.0E-3: A's hinge turns on (-1.0E-4 + 0.5 x 1.0E-3 > 0), so the pair of
+//    a yielded A carries the whole step: A 1.0E6 + 6.0E6 x -1.0E-4 + 3.0E6 x
+//    1.0E-3 = 1,002,400, B 9.5E5 + 3.0E6 x -1.0E-4 + 9.15E7 x 1.0E-3 =
+//    1,041,200 (a law B end there would have yielded at 1.0E6).
+// 2. Row 7 of the first table with B elastic: A crosses to -1.0E6 at
+//    0.952381 and B ends at -552,500 as there; A handed 895,000.
+// An elastic end A keeps the pair elastic: left to the committed terms.
+TEST(IaBilnHinge, AnElasticEndBesideAYieldingOneNeverReachesALimit) {
+  struct ElasticRow {
+    const char* what;
+    float mb, da, db;
+    float qa, qb;
+  };
+  const std::array<ElasticRow, 2> rows{{
+      {"far end past the capacity", 9.5e5f, -1.0e-4f, 1.0e-3f, 1002400.0f, 1041200.0f},
+      {"across the opposite limit", 0.0f, -0.02f, 0.005f, 895000.0f, -552500.0f},
+  }};
+  for (const ElasticRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    const State a = law_b_end(1.0f, 1.0e6f, -1.0e6f);
+    State b = law_b_end(0.0f, 1.0e6f, -1.0e6f);
+    b[ia::kElas] = 0.0f;
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = r.mb,
+                         .dla = 0.02f, .dlb = 0.0f, .da = r.da, .db = r.db};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, r.qa, 1e-6 * std::fabs(r.qa) + 0.5);
+    EXPECT_NEAR(f.qb, r.qb, 2.0);
+    // With the ends swapped (B yields, A elastic) the pair stays elastic.
+    const PlaneStep swapped{.a = b.data(), .b = a.data(), .length = 100.0f, .ma = r.mb, .mb = 1.0e6f,
+                            .dla = 0.0f, .dlb = 0.02f, .da = r.db, .db = r.da};
+    PlaneForces g;
+    EXPECT_FALSE(kIaBilnHinge.plane_forces(swapped, g));
+  }
+}
+
 }  // namespace

@@ -26,32 +26,27 @@ std::vector<double> tip_shears(const std::string& out) {
   return v;
 }
 
-// IA_BILN base, L 120, E 29E6, I 500, MP 2.0E6, SP 0.01: k = 3EI/L³ =
-// 25,173.61 lb/in; yield at 0.662069 in. At 0.6625 the elastic trial base
-// moment 2,001,300 yields to 2.0E6 + 0.01 x 1300: shear 16,666.78. Elastic
-// unloading: 14,149.4, 11,632.1, 9,114.7 after 0.1, 0.2, 0.3 in back (before
-// the fix: 16,633, 16,600, 16,566, never leaving the limit). Back in 0.1 in
-// steps, then in 0.05 in steps.
+// IA_BILN base, L 120, E 29E6, I 500, MP 2.0E6, SP 0.01 (its top end
+// elastic, ELAS 0): k = 3EI/L³ = 25,173.61 lb/in; yield at 0.662069 in. At
+// 0.6625 the elastic trial base moment 2,001,300 yields to 2.0E6 + 0.01 x
+// 1300: shear 16,666.78. Elastic unloading: 14,149.4, 11,632.1, 9,114.7
+// after 0.1, 0.2, 0.3 in back (before the fix: 16,633, 16,600, 16,566, never
+// leaving the limit). Back in 0.1 in steps, then in 0.05 in steps: the plane
+// is solved over each step, so both land on the hand values (split by the
+// committed terms, the reversing step kept an error that halved with it).
 TEST(Ie3dbeamReversal, IaBilnBaseUnloadsElasticallyAfterBarelyYielding) {
   const auto r = run_case("ie3dbeam_sol4_reversal_ia_biln.dat");
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<double> v = tip_shears(r.output);
   ASSERT_EQ(v.size(), 13u) << r.output;
-  const double yield = 16666.7;
   const double hand[3] = {14149.4, 11632.1, 9114.7};
   EXPECT_NEAR(v[0], 16666.78, 0.05);
   EXPECT_NEAR(v[5], 16666.78, 0.05);
   for (int i = 0; i < 3; ++i) {
-    const double coarse = v[static_cast<std::size_t>(1 + i)] - hand[i];
-    const double fine = v[static_cast<std::size_t>(7 + 2 * i)] - hand[i];
-    // Elastic from the reversal on: the one-pass error of the reversing
-    // step stays, within 5 % of the yield force, and halves with the step.
-    EXPECT_LT(std::fabs(coarse), 0.05 * yield) << i;
-    EXPECT_NEAR(fine, coarse / 2.0, 0.02 * std::fabs(coarse)) << i;
-    // Each step after the reversal unloads by k x 0.1 = 2517.36.
-    if (i > 0) {
-      EXPECT_NEAR(v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(1 + i)], 2517.36, 0.5) << i;
-    }
+    EXPECT_NEAR(v[static_cast<std::size_t>(1 + i)], hand[i], 0.2) << i;
+    EXPECT_NEAR(v[static_cast<std::size_t>(7 + 2 * i)], hand[i], 0.2) << i;
+    // Half way there by 0.05 in: k x 0.05 = 1258.68 more.
+    EXPECT_NEAR(v[static_cast<std::size_t>(6 + 2 * i)], hand[i] + 1258.68, 0.2) << i;
   }
 }
 

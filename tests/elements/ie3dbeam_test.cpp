@@ -729,17 +729,26 @@ TEST(Ie3dbeamDeck, CompressedColumnChangesItsInteractionStateAndChecksItsShears)
   const auto r = run_case("ie3dbeam_interaction_shear.dat");
   // The skipped joint check of column 2 is an input warning.
   ASSERT_EQ(r.status, 3) << r.console;
-  EXPECT_NE(r.console.find(" *** WARNING AT INPUT LINE    44: ELEMENT 1 END B: JOINT SHEAR CHECK SKIPPED, J3, J5 OR J6 "
+  EXPECT_NE(r.console.find(" *** WARNING AT INPUT LINE    43: ELEMENT 1 END B: JOINT SHEAR CHECK SKIPPED, J3, J5 OR J6 "
                            "IS 0.0 OR J4 NEGATIVE\n"),
             std::string::npos)
       << r.console;
   // Column 1: P = 50000 and H = 1000 per unit factor, P0 = 1.0E5, M0 = 1.0E6.
   // At 1.7 (n = 0.85) the base moment 1.7E5 gives (1.7/1.8)^6.93 = 0.67; at
-  // 1.8 (step 6, n = 0.9) it exceeds 0.12 M0: end A is on the surface. At
-  // 2.05 (step 8) n passes 1.0: both ends.
-  EXPECT_EQ(etest::count_of(r.output, " LOCAL BUCKLING OCCURRED "), 2);
+  // 1.8 (step 6, n = 0.9) it exceeds 0.12 M0: end A is on the surface, its
+  // capacity now the 1.8E5 it carries (REDU 1.0), which law A holds. The
+  // base cannot carry H L = 1.9E5 at 1.9: a limit point, where the solution
+  // ends, its maxima those of step 6 (tip PL^3/3EI = 0.2). (Taken in one
+  // pass, steps 7 on went past it out of equilibrium, the base shear staying
+  // at 1800.)
+  EXPECT_EQ(etest::count_of(r.output, " LOCAL BUCKLING OCCURRED "), 1);
   EXPECT_EQ(etest::count_of(r.output, " * ELEMENT     1 LOCAL BUCKLING OCCURRED AT STEP     6 IAFAG=    2 *"), 1);
-  EXPECT_EQ(etest::count_of(r.output, " * ELEMENT     1 LOCAL BUCKLING OCCURRED AT STEP     8 IAFAG=    4 *"), 1);
+  EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =               7"),
+            std::string::npos);
+  EXPECT_NE(r.output.find("THE LOADS HAVE PASSED A LIMIT POINT"), std::string::npos);
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  EXPECT_EQ(r.output.find("ONE PASS"), std::string::npos);
+  EXPECT_NE(r.output.find("         2  2.000000E-01   0.000000E+00  -3.000000E-04"), std::string::npos);
   // Member shear 1000 x 1.6 = 1600 > VC = 1500 at step 4, once, at both ends;
   // the message goes with limit-state point 3.
   EXPECT_EQ(etest::count_of(r.output, "FAILED DUE TO SHEAR                          AT END A   "), 1);
@@ -748,7 +757,7 @@ TEST(Ie3dbeamDeck, CompressedColumnChangesItsInteractionStateAndChecksItsShears)
   EXPECT_NE(r.output.find(" * ELEMENT     1 SHEAR IN Z  DIR. AT END A   =  0.1600E+04 > SHEAR \n"
                           " CAPACITY OF   0.1500E+04AT STEP =    4"),
             std::string::npos);
-  // The history listed every third step: 0, 3, 6, 9. At 1.5: axial 75000,
+  // The history listed every third step: 0, 3, 6. At 1.5: axial 75000,
   // shear 1500, base moment 1.5E5, tip PL^3/3EI = 0.166667, PL/EA = 2.5E-4.
   EXPECT_NE(r.output.find("     IE3D BEAM FORCES...\n      STEP    TIME         NODE       AXIAL           FY"),
             std::string::npos);
@@ -757,16 +766,14 @@ TEST(Ie3dbeamDeck, CompressedColumnChangesItsInteractionStateAndChecksItsShears)
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("-2.500000E-04   0.000000E+00  -1.666670E-01"), std::string::npos);
-  for (int step : {0, 6, 9}) {
+  for (int step : {0, 3, 6}) {
     const std::string lead = std::string(9, ' ') + std::to_string(step) + "    0.00000E+00     1";
     EXPECT_NE(r.output.find(lead), std::string::npos) << step;
   }
-  for (int step : {1, 2, 4, 5, 7, 8}) {
+  for (int step : {1, 2, 4, 5, 7}) {
     const std::string lead = std::string(9, ' ') + std::to_string(step) + "    0.00000E+00     1";
     EXPECT_EQ(r.output.find(lead), std::string::npos) << step;
   }
-  // Step 9: the four bending ends have yielded on their reduced capacities.
-  EXPECT_NE(r.output.find(" 001111\n"), std::string::npos);
   // Column 2: joint shear at end A. bj = sqrt(2) x 10, TAU = M/(bj J3 J5) =
   // 25000/1414.21 = 17.68 at step 1 over Y3 = 10 (no axial load, mu = 0).
   EXPECT_EQ(etest::count_of(r.output, "FAILED DUE TO POSSIBLE JOINT SHEAR CRACK     AT END A   "), 1);

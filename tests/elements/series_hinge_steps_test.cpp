@@ -109,4 +109,38 @@ TEST(SeriesHingeSteps, TwoPostYieldRatiosSettleAtEveryStepSize) {
   }
 }
 
+// IA_BILN members that once kept their model at one pass a step, each
+// shaken at every step size: the peak sway lies within the tolerance of the
+// value steps of 3.1E-4 s settle at, no step taken in one pass.
+struct SettlingCase {
+  const char* deck;
+  double peak;       // in, at steps of 3.1E-4 s
+  double tolerance;  // relative
+};
+const SettlingCase kSettlingCases[] = {
+    // A law B base beside an elastic top end (ELAS 0) on one guided column:
+    // once the base yields, the top end sees 3EI(1 - SP)/L + 4 SP EI/L for
+    // the rest of the step. In one pass a step: 5.332 in at 0.01 s, 5.440 at
+    // 0.00125.
+    {"ie3dbeam_sol2_elastic_top.dat", 5.4777, 0.002},
+    // A cantilever of the interaction family of ELAS 2 at all four ends (law
+    // A). In one pass a step: 5.334 in at 0.01 s, 5.466 at 0.0025.
+    {"ie3dbeam_sol2_family_one.dat", 5.5006, 0.005},
+    // A law A base beside a law B top, a pair split by the stiffness of each
+    // step's start, in equilibrium with the model all the same. In one pass a
+    // step: 4.019 in at 0.01 s, 4.075 at 0.005.
+    {"ie3dbeam_sol2_law_a_beside_law_b.dat", 4.1145, 0.006},
+};
+
+TEST(SeriesHingeSteps, IaBilnMembersOnceAtOnePassSettleAtEveryStepSize) {
+  for (const SettlingCase& c : kSettlingCases) {
+    for (const double dt : kSteps) {
+      SCOPED_TRACE(std::string(c.deck) + " DT " + std::to_string(dt));
+      const auto r = run_at(c.deck, dt, 0);
+      EXPECT_EQ(r.output.find("ONE PASS"), std::string::npos);
+      EXPECT_NEAR(peak_dx(r.output, 2), c.peak, c.tolerance * c.peak);
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,18 @@ void set_capacity(float* s, float c) {
   s[kNegCapacity] = -c;
 }
 
+// Law A (code 2 with a post-yield ratio): its moment holds on the fixed
+// limits once yielded, whatever the ratio its stiffness is formed with.
+bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
+
+// The ratio a pair is formed with: end A's, but for a step's trial state of
+// law A ends (beside law A or an elastic end), which hold their limits once
+// yielded and hand the solution that slope.
+float pair_ratio(const PairEnds& e) {
+  const bool holds = law_a(e.a) && (law_a(e.b) || e.b[kCode] == 0.0f);
+  return e.trial && holds ? 0.0f : e.a[kRatio];
+}
+
 PairForm pair(const PairEnds& e) {
   const float* sa = e.a;
   const float* sb = e.b;
@@ -56,7 +69,7 @@ PairForm pair(const PairEnds& e) {
       ia_biln_pair(sa[kTangent], sa[kRatio], l, 0.0f, 0.0f, t);
       form.formed = true;
     } else {
-      form.formed = ia_biln_pair(sa[kTangent], sa[kRatio], l, sa[kYield], sb[kYield], t);
+      form.formed = ia_biln_pair(sa[kTangent], pair_ratio(e), l, sa[kYield], sb[kYield], t);
     }
     form.terms = t;
     return form;
@@ -69,7 +82,7 @@ PairForm pair(const PairEnds& e) {
   }
   const float fa = sa[kYield];
   const float fb = sb[kYield];
-  if (!ia_biln_pair(sa[kTangent], sa[kRatio], l, fa, fb, t)) return form;
+  if (!ia_biln_pair(sa[kTangent], pair_ratio(e), l, fa, fb, t)) return form;
   form.formed = true;
   form.terms = t;
   form.status = true;
@@ -273,10 +286,6 @@ bool law_b(const float* s) {
   return code == 1.0f || code == 3.0f || code == 4.0f || code == 5.0f || code == 6.0f;
 }
 
-// Law A (code 2 with a post-yield ratio): its moment holds on the fixed
-// limits once yielded, whatever the ratio its stiffness is formed with.
-bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
-
 // The rule holds on its limit once yielded (no post-yield ratio).
 bool flat(const float* s) { return s[kRatio] <= kSmallRatio; }
 
@@ -300,7 +309,11 @@ struct EndStart {
   float at = 0.0f;  // ... at this fraction of the step
 };
 
+// An elastic end (code 0) never yields: its range has no limits.
+bool elastic_end(const float* s) { return s[kCode] == 0.0f; }
+
 EndStart end_start(const float* s, float pl) {
+  if (elastic_end(s)) return {.lo = -std::numeric_limits<float>::infinity(), .hi = std::numeric_limits<float>::infinity()};
   EndStart e{.lo = s[kNegCapacity], .hi = s[kCapacity]};
   if (s[kYield] != 1.0f) return e;
   e.yielded = true;
@@ -349,6 +362,7 @@ void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s
 // gets the elastic force of the whole step, which places its yield
 // deformation where the step reached the limit.
 float material_force(const float* s, const EndStart& e, float pl, float t, float sp) {
+  if (elastic_end(s)) return t;
   if (law_a(s)) {
     // Law A clips a force at or past a limit to it, and scales the force of
     // a yielded end that turns back by 1 / SP. An elastic end that reaches a
@@ -391,14 +405,6 @@ bool one_member(const float* a, const float* b) {
   return a[kRatio] == b[kRatio] || (!flat(a) && !flat(b));
 }
 
-// The rules of both ends are law B that the plane solves as one member, or
-// law A, or both stay elastic.
-bool solves_plane(const float* a, const float* b) {
-  if (a[kCode] == 0.0f && b[kCode] == 0.0f) return true;
-  if (law_a(a) && law_a(b)) return true;
-  return law_b(a) && law_b(b) && a[kRatio] >= 0.0f && b[kRatio] >= 0.0f && one_member(a, b);
-}
-
 // The plane's step from event to event along the step's increment: the
 // pair of the ends' current flags carries the end moments until an elastic
 // end reaches a limit of its range, which yields it for the rest of the
@@ -415,11 +421,15 @@ bool solves_plane(const float* a, const float* b) {
 bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
-  if (!plane_end(sa) || !plane_end(sb) || law_a(sa) != law_a(sb)) return false;
+  // An elastic end B beside a yielding end A is an end that never reaches a
+  // limit (the pair is formed by end A's rule); an elastic end A keeps the
+  // pair elastic, which the split by the committed terms then is.
+  const bool elastic_b = elastic_end(sb);
+  if (!plane_end(sa) || (!elastic_b && (!plane_end(sb) || law_a(sa) != law_a(sb)))) return false;
   // Law A ends hold their limits: the plane solves them as hinges without a
   // post-yield ratio, whatever ratio each one's stiffness is formed with.
   const bool fixed_limits = law_a(sa);
-  if (!fixed_limits && !one_member(sa, sb)) return false;
+  if (!fixed_limits && !elastic_b && !one_member(sa, sb)) return false;
   const float sp = fixed_limits ? 0.0f : sa[kRatio];
   std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
   const std::array<const float*, 2> s{sa, sb};
@@ -536,7 +546,6 @@ const HingeModel kIaBilnHinge{
     .axial_changed = axial_changed,
     .state_changed = state_changed,
     .plane_forces = plane_forces,
-    .solves_plane = solves_plane,
     .trial_plastic = trial_plastic,
     .after_state = after_state,
     .quiet_end = quiet_end,

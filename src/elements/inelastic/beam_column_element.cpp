@@ -293,6 +293,7 @@ PairEnds pair_ends(const Member& m, const Plane& pl, bool trial = false) {
           .b = trial ? m.trial(pl.cb) : m.committed(pl.cb),
           .length = m.clen(),
           .reduced = m.reduced(),
+          .trial = trial,
           .tangent_a = htan_word(m, pl.ca),
           .tangent_b = htan_word(m, pl.cb),
           .flag_a = yldflg_word(m, pl.ca),
@@ -1967,24 +1968,6 @@ void reset(EleCall& c, const Member& m) {
 
 namespace beam_column {
 
-bool whole_step_state(const Member& m) {
-  // The interaction surface moves the capacities with the forces a pass
-  // predicts, and changes its state at the commit: such a member keeps the
-  // model at one pass a step.
-  const int iafag = m.iw(kIafag);
-  if (iafag >= 1 && iafag <= 8) return false;
-  for (const Plane& pl : {kMyPlane, kMzPlane}) {
-    const HingeModel* a = model_of(m, pl.ca);
-    const HingeModel* b = model_of(m, pl.cb);
-    if (a == nullptr && b == nullptr) continue;
-    if (a == b && series_model(a)) continue;
-    if (a != b || a->plane_forces == nullptr || a->solves_plane == nullptr ||
-        !a->solves_plane(m.committed(pl.ca), m.committed(pl.cb)))
-      return false;
-  }
-  return true;
-}
-
 void run_option(EleCall& c, const Member& m, std::string_view invalid_option) {
   switch (c.iopt) {
     case kEleCheck: check(c, m); break;
@@ -2008,7 +1991,5 @@ void run_option(EleCall& c, const Member& m, std::string_view invalid_option) {
 }  // namespace beam_column
 
 void ele09(EleCall& c) { run_option(c, member(c), "INVALID OPTION IN ELE-09, IOPT="); }
-
-bool ele09_repeatable(std::int64_t p) { return beam_column::whole_step_state(beam_column::Member{p, kLayout}); }
 
 }  // namespace elements

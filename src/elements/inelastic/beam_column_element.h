@@ -16,9 +16,4 @@ namespace elements::beam_column {
 // with the driver's line.
 void run_option(EleCall& c, const Member& m, std::string_view invalid_option);
 
-// The member's state can be determined again within a step as a function of
-// the step's whole increment: each bending plane is elastic or has at both
-// ends a rule that solves the plane over the step.
-bool whole_step_state(const Member& m);
-
 }  // namespace elements::beam_column

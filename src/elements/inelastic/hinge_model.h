@@ -23,6 +23,7 @@ struct PairEnds {
   const float* b = nullptr;  // committed state of end B
   float length = 0.0f;       // clear length of the member
   bool reduced = false;      // the reduced member (type 10)
+  bool trial = false;        // a and b are the trial states of a step the solution brings into equilibrium
   // The element's record of the state the terms were formed with, kept by
   // the rule in whichever words it compares later: the end tangents (HTAN)
   // or the end yield flags (YLDFLG).
@@ -204,8 +205,6 @@ struct HingeModel {
   // committed state and the increment alone, continuous in it where the
   // ends' rules are, whose slope is the pair of the trial states.
   bool (*plane_forces)(const PlaneStep& step, PlaneForces& out) = nullptr;
-  // The two ends' rules are ones plane_forces solves (nullptr: never).
-  bool (*solves_plane)(const float* a, const float* b) = nullptr;
   // A bending end after the material's response: its trial plastic rotation
   // (left as it is where the model keeps none). A pure function of the
   // trial, so that a state determination may be repeated.

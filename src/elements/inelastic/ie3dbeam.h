@@ -12,8 +12,6 @@ namespace elements {
 
 // ELE09: the driver of type 9 for element options 1 to 14.
 void ele09(EleCall& c);
-// The member's state can be determined again within a step (its hinges' rules).
-bool ele09_repeatable(std::int64_t p);
 
 namespace ie3dbeam {
 
@@ -44,6 +42,6 @@ inline constexpr ElementType kIE3DBeamType{
     .code = 9, .keyword = "IE3DBEAM", .nrinp = ie3dbeam::kInputValues, .nwords = ie3dbeam::kRecordWords,
     .driver = ele09, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = ie3dbeam::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true, .repeatable_state = true, .repeatable_at = ele09_repeatable};
+    .quiet_ductility = true, .repeatable_state = true};
 
 }  // namespace elements

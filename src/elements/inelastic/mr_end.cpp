@@ -8,8 +8,4 @@ void ele10(EleCall& c) {
   beam_column::run_option(c, beam_column::Member{c.p, mr_end::kLayout}, "INVALID OPTION IN ELE-10, IOPT=");
 }
 
-bool ele10_repeatable(std::int64_t p) {
-  return beam_column::whole_step_state(beam_column::Member{p, mr_end::kLayout});
-}
-
 }  // namespace elements

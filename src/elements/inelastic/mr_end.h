@@ -11,8 +11,6 @@ namespace elements {
 
 // ELE10: the driver of type 10 for element options 1 to 14.
 void ele10(EleCall& c);
-// The member's state can be determined again within a step (its hinges' rules).
-bool ele10_repeatable(std::int64_t p);
 
 namespace mr_end {
 
@@ -41,6 +39,6 @@ inline constexpr ElementType kMrEndType{
     .code = 10, .keyword = "MR_END", .nrinp = mr_end::kInputValues, .nwords = mr_end::kRecordWords,
     .driver = ele10, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = mr_end::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true, .repeatable_state = true, .repeatable_at = ele10_repeatable};
+    .quiet_ductility = true, .repeatable_state = true};
 
 }  // namespace elements
