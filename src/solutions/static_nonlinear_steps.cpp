@@ -193,6 +193,7 @@ class StepLoop {
   bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
   bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow);
   Outcome refuse_at_limit_point(int istep);
+  void skip_to_closing_record(LoadStep& next, StepRead read);
   void add_totals();
   void update_peaks();
   bool reactions(int istep, const std::string& cap, bool printnow);
@@ -378,9 +379,27 @@ void StepLoop::run() {
     Outcome o = Outcome::next;
     while (o == Outcome::next) o = step(work, next, nsub);
     if (o == Outcome::abandon) return;
-    if (o == Outcome::end_solution) break;
+    if (o == Outcome::end_solution) {
+      skip_to_closing_record(next, read);
+      break;
+    }
   }
   end_reports();
+}
+
+// A solution that ends before its list does (a limit point, a stop) reads
+// the records left up to the closing one, so that the next command is read
+// as a command and not the other way round.
+void StepLoop::skip_to_closing_record(LoadStep& next, StepRead read) {
+  int skipped = 0;
+  std::string bad;
+  while (read == StepRead::ok && !next.closes()) {
+    ++skipped;
+    read = read_step_record(next, bad);
+  }
+  if (skipped > 0)
+    fio::write(kOut, "(/,5X,'*** THE SOLUTION ENDS BEFORE ITS LIST: ',A,' LOAD-STEP RECORD(S) LEFT UNUSED UP TO THE CLOSING ONE')",
+               std::to_string(skipped));
 }
 
 StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int& nsub) {

@@ -729,7 +729,7 @@ TEST(Ie3dbeamDeck, CompressedColumnChangesItsInteractionStateAndChecksItsShears)
   const auto r = run_case("ie3dbeam_interaction_shear.dat");
   // The skipped joint check of column 2 is an input warning.
   ASSERT_EQ(r.status, 3) << r.console;
-  EXPECT_NE(r.console.find(" *** WARNING AT INPUT LINE    43: ELEMENT 1 END B: JOINT SHEAR CHECK SKIPPED, J3, J5 OR J6 "
+  EXPECT_NE(r.console.find(" *** WARNING AT INPUT LINE    44: ELEMENT 1 END B: JOINT SHEAR CHECK SKIPPED, J3, J5 OR J6 "
                            "IS 0.0 OR J4 NEGATIVE\n"),
             std::string::npos)
       << r.console;
@@ -746,6 +746,10 @@ TEST(Ie3dbeamDeck, CompressedColumnChangesItsInteractionStateAndChecksItsShears)
   EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =               7"),
             std::string::npos);
   EXPECT_NE(r.output.find("THE LOADS HAVE PASSED A LIMIT POINT"), std::string::npos);
+  // Its record 'C' is read as a record, never as a command.
+  EXPECT_NE(r.output.find("*** THE SOLUTION ENDS BEFORE ITS LIST: 1 LOAD-STEP RECORD(S) LEFT UNUSED UP TO THE CLOSING ONE"),
+            std::string::npos);
+  EXPECT_EQ(r.console.find("NOT A COMMAND"), std::string::npos) << r.console;
   EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
   EXPECT_EQ(r.output.find("ONE PASS"), std::string::npos);
   EXPECT_NE(r.output.find("         2  2.000000E-01   0.000000E+00  -3.000000E-04"), std::string::npos);
