@@ -345,6 +345,34 @@ T* scratch(std::size_t count) {
 // exact zeros there, and the loads of those rows run for the block's columns
 // side by side.
 
+// A column's terms to and from the interleaved rows (to[q * kBlock] and
+// from[q * kBlock]), count of them; four a turn, the copies being most of a
+// short block's work.
+template <class T>
+inline void to_rows(T* __restrict to, const T* __restrict from, int count) {
+  int q = 0;
+  for (; q + 4 <= count; q += 4) {
+    T* r = to + static_cast<std::ptrdiff_t>(q) * kBlock;
+    r[0] = from[q];
+    r[kBlock] = from[q + 1];
+    r[2 * kBlock] = from[q + 2];
+    r[3 * kBlock] = from[q + 3];
+  }
+  for (; q < count; ++q) to[static_cast<std::ptrdiff_t>(q) * kBlock] = from[q];
+}
+template <class T>
+inline void from_rows(T* __restrict to, const T* __restrict from, int count) {
+  int q = 0;
+  for (; q + 4 <= count; q += 4) {
+    const T* r = from + static_cast<std::ptrdiff_t>(q) * kBlock;
+    to[q] = r[0];
+    to[q + 1] = r[kBlock];
+    to[q + 2] = r[2 * kBlock];
+    to[q + 3] = r[3 * kBlock];
+  }
+  for (; q < count; ++q) to[q] = from[static_cast<std::ptrdiff_t>(q) * kBlock];
+}
+
 // One block of kBlock columns j0.. under reduction. For the rows above the
 // block its multipliers and its terms are kept by row, row i at row(i) and
 // terms(i): the order in which the dots run, one row a wide vector.
@@ -382,14 +410,19 @@ struct Block {
     rows = tbuf + static_cast<std::ptrdiff_t>(kBlock) * n;
     by_row = rows + static_cast<std::ptrdiff_t>(kBlock) * n;
     partial = by_row + static_cast<std::ptrdiff_t>(kBlock) * n;
-    std::fill(rows, row(lo_min - 1), T(0));
-    std::fill(by_row, terms(lo_min - 1), T(0));
+    // The multipliers need no clearing: block_row writes every row from
+    // lo_min up, all kBlock of them, before any dot or load reads it.
+    // The terms are copied below from each active column's top up; only the
+    // rows where some column has none (above its top, or a column that takes
+    // no row) are cleared.
+    int copied_from = lo_min;
+    for (int b = 0; b < kBlock; ++b) copied_from = std::max(copied_from, active[b] ? std::min(lo[b], j0) : j0);
+    if (copied_from > lo_min) std::fill(terms(copied_from - 1), terms(lo_min - 1), T(0));
     // Row k = j0 - 1 - q is at q * kBlock by row and at b + 1 + q in column b.
     for (int b = 0; b < nb; ++b) {
       if (!active[b]) continue;
       const T* from = col[b] + b + 1;
-      T* to = by_row + b;
-      for (int q = 0, last = j0 - 1 - lo[b]; q <= last; ++q) to[static_cast<std::ptrdiff_t>(q) * kBlock] = from[q];
+      to_rows(by_row + b, from, j0 - lo[b]);
     }
   }
   T* row(int i) const { return rows + static_cast<std::ptrdiff_t>(j0 - 1 - i) * kBlock; }
@@ -405,12 +438,9 @@ struct Block {
     for (int b = 0; b < nb; ++b) {
       if (!active[b]) continue;
       const int last = j0 - 1 - lo[b];
-      const T* from = by_row + b;
-      T* to = col[b] + b + 1;
-      for (int q = 0; q <= last; ++q) to[q] = from[static_cast<std::ptrdiff_t>(q) * kBlock];
-      from = rows + b;
-      to = t[b] + b + 1;
-      for (int q = std::max(j0 - 1 - last_pivot, 0); q <= last; ++q) to[q] = from[static_cast<std::ptrdiff_t>(q) * kBlock];
+      from_rows(col[b] + b + 1, by_row + b, last + 1);
+      const int q0 = std::max(j0 - 1 - last_pivot, 0);
+      if (q0 <= last) from_rows(t[b] + b + 1 + q0, rows + b + static_cast<std::ptrdiff_t>(q0) * kBlock, last + 1 - q0);
     }
   }
 };

@@ -60,14 +60,33 @@ int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal
     }
     kv::SkyReal* e = out + md[col - 1] - 1;
     const int height = md[col] - md[col - 1];
-    bool same = true;
-    for (int q = 0; q < height; ++q) {
+    std::uint32_t differ = 0;
+    int q = 0;
+    if (d.k0 == nullptr && !with_kg) {
+      // K and M alone, over the rows both hold, then those of K alone (a
+      // term outside M's profile adds b * 0, as in the general form below).
+      const float bz = b * 0.0f;
+      const int both = std::min({height, k.height, m.height});
+      const int k_only = std::max(both, std::min(height, k.height));
+      for (; q < both; ++q) {
+        const float v = a * k.col[q] + b * m.col[q];
+        differ |= std::bit_cast<std::uint32_t>(v) ^ std::bit_cast<std::uint32_t>(e[q]);
+        e[q] = v;
+      }
+      for (; q < k_only; ++q) {
+        const float v = a * k.col[q] + bz;
+        differ |= std::bit_cast<std::uint32_t>(v) ^ std::bit_cast<std::uint32_t>(e[q]);
+        e[q] = v;
+      }
+    }
+    for (; q < height; ++q) {
       float v = a * k.term(q) + b * m.term(q);
       if (d.k0 != nullptr) v += d.a0 * k0.term(q);
       if (with_kg) v -= c * g.term(q);
-      same = same && std::bit_cast<std::uint32_t>(v) == std::bit_cast<std::uint32_t>(e[q]);
+      differ |= std::bit_cast<std::uint32_t>(v) ^ std::bit_cast<std::uint32_t>(e[q]);
       e[q] = v;
     }
+    const bool same = differ == 0;
     if (compare && !same && first_changed > s.nfree) first_changed = col;
   }
   return first_changed;
