@@ -43,9 +43,7 @@ std::vector<double> half_cycle_peaks(const std::string& out) {
       continue;
     }
     if (!table) continue;
-    std::istringstream l(line);
-    std::vector<double> v;
-    for (double x = 0.0; l >> x;) v.push_back(x);
+    const std::vector<double> v = kvtest::row_numbers(line);
     if (v.size() != 7 || v[0] != 2.0) continue;
     table = false;
     const double x = v[1];

@@ -122,9 +122,7 @@ std::vector<Step> printed_steps(const std::string& out, const std::string& label
       continue;
     }
     if (table == ' ') continue;
-    std::istringstream l(line);
-    std::vector<double> v;
-    for (double x = 0.0; l >> x;) v.push_back(x);
+    const std::vector<double> v = kvtest::row_numbers(line);
     if (v.size() != 7) continue;
     if (table == 'd' && v[0] == 2.0) steps.back().tip_dz = v[3];
     if (table == 'r' && v[0] == 1.0) {

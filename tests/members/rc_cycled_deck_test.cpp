@@ -43,9 +43,7 @@ std::vector<std::vector<Point>> printed_points(const std::string& out) {
       continue;
     }
     if (table == ' ') continue;
-    std::istringstream l(line);
-    std::vector<double> v;
-    for (double x = 0.0; l >> x;) v.push_back(x);
+    const std::vector<double> v = kvtest::row_numbers(line);
     if (v.size() != 7) continue;
     if (table == 'd' && v[0] == 2.0) {
       tip = v[1];

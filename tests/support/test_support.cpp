@@ -81,6 +81,13 @@ std::string read_file(const fs::path& p) {
   return ss.str();
 }
 
+std::vector<double> row_numbers(const std::string& line) {
+  std::istringstream l(line);
+  std::vector<double> v;
+  for (double x = 0.0; l >> x;) v.push_back(x);
+  return v;
+}
+
 void write_file(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;

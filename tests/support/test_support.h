@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kvtest {
 
@@ -34,6 +35,10 @@ std::string mask_volatile(const std::string& text);
 
 // The text with the trailing blanks of every line removed.
 std::string rstrip_lines(const std::string& text);
+
+// The numbers of a report row as read one after the other (its ID first);
+// reading stops at the first item that is no number.
+std::vector<double> row_numbers(const std::string& line);
 
 // The path of a deck in tests/cases.
 std::filesystem::path case_path(const std::string& name);
