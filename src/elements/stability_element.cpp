@@ -739,8 +739,12 @@ const SectionFamily* section_family(int type) { return families().find(type); }
 }  // namespace stability
 
 bool ele12_repeatable(std::int64_t p) {
-  (void)p;
-  return kv::ctl(kv::kNSOL) == kTimeHistory;
+  if (kv::ctl(kv::kNSOL) == kTimeHistory) return true;
+  // The static loop's steps are larger and its members are driven up to and
+  // past their limits: there a member with sections at its segments' ends
+  // still takes each step in one pass.
+  const stability::SectionFamily* family = stability::section_family(set_type(Record{p}.set()));
+  return family != nullptr && !family->nodal_ends;
 }
 
 void ele12(EleCall& c) {

@@ -18,6 +18,8 @@ struct MemberType {
   materials::MaterialType material;
   std::span<const LimitEvent> events;  // in the order the element tests them
   elements::stability::EnergySplit energy;
+  // Sections at both ends of every segment (the families named ...2).
+  bool nodal_ends = false;
 };
 
 // Enters the material type and the element's section family of t.

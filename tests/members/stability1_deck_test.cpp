@@ -328,7 +328,7 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const std::string& o = r.output;
   // EA/L = 29.0E6 x 19 / 100 = 5.51E6 lb/in: 55,100 lb a step of 0.01 in.
   // Sum A YS = 19 x 50,000 = 950,000 lb lies between step 17 (936,700) and
-  // step 18 (991,800): first yield at step 18, reported once.
+  // step 18 (991,800 if elastic): first yield at step 18, reported once.
   EXPECT_EQ(pptest::count(o, "**** STABILITY ELEMENT          1REACHES FIRST YIELD, WHICH OCCURRED AT THE FOLLOWING STAGE:"),
             1)
       << o;
@@ -341,9 +341,12 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
     axial.push_back(numbers_of(o.substr(at, o.find('\n', at) - at))[2]);
   ASSERT_GE(axial.size(), 21u);
   EXPECT_NEAR(axial[16], 936700.0, 1.0);
-  EXPECT_NEAR(axial[17], 991800.0, 1.0);
-  // After yield the fibres harden at RATIO3 EM: 0.02 x 5.51E6 x 0.01 = 1102 lb a step.
-  EXPECT_NEAR(axial[18], 991800.0, 1.0);
+  // Step 18 is taken in equilibrium with the fibres: yield at 950,000 lb
+  // (0.172414 in), then hardening at RATIO3 EA/L = 110,200 lb/in over the
+  // 0.007586 in left: 950,836 lb; 0.02 x 5.51E6 x 0.01 = 1102 lb a step after.
+  EXPECT_NEAR(axial[17], 950836.0, 1.0);
+  EXPECT_NEAR(axial[18], 950836.0, 1.0);
+  EXPECT_NEAR(axial[19] - axial[18], 1102.0, 1.0);
   EXPECT_NEAR(axial[20] - axial[19], 1102.0, 1.0);
 
   // Unit 50 holds the event once after its header; unit 49 is not made (no
@@ -351,7 +354,7 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const std::string u50 = kvtest::read_file(r.dir / "tempControlPoints.out");
   const std::string u49 = kvtest::read_file(r.dir / "tempPMCurve.out");
   EXPECT_EQ(pptest::count(u50, "\n"), 2) << u50;
-  EXPECT_NE(u50.find("           0          1      1.00   0.991800E+06"), std::string::npos) << u50;
+  EXPECT_NE(u50.find("           0          1      1.00   0.950836E+06"), std::string::npos) << u50;
   EXPECT_NE(u50.find("        18\n"), std::string::npos) << u50;
   EXPECT_FALSE(std::filesystem::exists(r.dir / "tempPMCurve.out")) << u49;
 
@@ -376,8 +379,8 @@ std::vector<double> numbers_after(const std::string& o, const std::string& marke
 }
 
 // The squashed column's energy by hand, EA/L = k = 5.51E6 lb/in and 0.01 in
-// a step: the axial force N = k delta up to step 18, then 1,102 lb more a
-// step. The work is the trapezoidal sum of N d(delta); the member holds
+// a step: the axial force N = k delta up to 950,000 lb, then 0.02 k more an
+// inch. The work is the trapezoidal sum of N d(delta); the member holds
 // N^2 / 2k of it elastically (all of it while elastic: 275.5 at step 1),
 // and past yield the plastic energy grows by the mean force times the
 // plastic shortening, delta - N / k.
@@ -387,7 +390,8 @@ TEST(StabilityDeck, SquashedColumnStoresHalfKDeltaSquaredThenDissipatesOnThePlat
   const std::vector<kvtest::EnergyBalance> e = kvtest::energy_balances(r.output);
   ASSERT_EQ(e.size(), 20u) << r.output;
   constexpr double k = 5.51e6, step = 0.01;
-  auto force = [&](int s) { return s <= 18 ? k * step * s : k * step * 18 + 1102.0 * (s - 18); };
+  constexpr double ny = 950000.0;
+  auto force = [&](int s) { return std::min(k * step * s, ny + 0.02 * k * (step * s - ny / k)); };
   double work = 0.0, plastic = 0.0;
   for (int s = 1; s <= 20; ++s) {
     const double n0 = force(s - 1), n1 = force(s);
@@ -400,7 +404,7 @@ TEST(StabilityDeck, SquashedColumnStoresHalfKDeltaSquaredThenDissipatesOnThePlat
     EXPECT_LT(std::fabs(b.error), 1e-4) << "step " << s;
   }
   EXPECT_NEAR(e[0].elastic, 275.5, 0.01);
-  EXPECT_NEAR(e[19].plastic, 19460.9, 2.0);
+  EXPECT_NEAR(e[19].plastic, 25674.4, 2.0);  // 952,000 lb x 0.02704 in, about
 }
 
 TEST(StabilityDeck, GuidedColumnInEigenSpectrumAndTimeHistory) {
@@ -730,7 +734,8 @@ TEST(StabilityDeck, PinnedColumnsBuckleAtTheirLimitWithFreeEnds) {
     const auto r = run_case(name);
     const std::vector<ColumnStep> steps = column_steps(r.output);
     ASSERT_GT(steps.size(), 200u);
-    EXPECT_NE(r.output.find("STABILITY PARAMETER IS NEGATIVE"), std::string::npos);
+    // The limit ends the solution: the step past it is refused.
+    EXPECT_NE(r.output.find("HAVE PASSED A LIMIT POINT"), std::string::npos);
     for (const ColumnStep& s : steps) {
       const double p = s.factor * py;
       EXPECT_NEAR(s.reaction, p, 1e-3 * p) << s.factor;

@@ -34,6 +34,6 @@ inline constexpr MemberType kConcrete1Member{
     kConcreteEnergy};
 inline constexpr MemberType kConcrete2Member{
     {.code = kNodalEndType, .keywords = {"R/CONCRETE2"}, .driver = mat170, .section = true}, kConcreteEvents,
-    kConcreteEnergy};
+    kConcreteEnergy, true};
 
 }  // namespace members::rc
