@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include "members/member_rule.h"
 
 #include <algorithm>
@@ -658,6 +660,11 @@ inline constexpr int kMaxEquilibriumPasses = 25;
 // unbalance would lose what is left, so there it is small.
 inline constexpr float kInternalTolerance = 5.0e-2f;
 inline constexpr float kInternalToleranceDropped = 1.0e-3f;
+// Sections that take the segment's own axial strain leave the internal
+// joints an axial unbalance as well: it is what the member's end forces
+// would miss, so those joints are balanced down to the rounding of the
+// single-precision forces (the stalled passes end it there).
+inline constexpr float kInternalToleranceStrained = 1.0e-4f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -818,7 +825,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
     if (solution_ends()) break;
     const float unbalance = internal_unbalance(m, ndof);
-    if (unbalance <= (carried ? kInternalTolerance : kInternalToleranceDropped)) break;
+    if (getenv("KVDBG")) fprintf(stderr, "MEM step %d pass %d unb %g\n", kv::solsta().istep, pass, unbalance);
+    const float tolerance = !family.nodal_ends() ? kInternalToleranceStrained
+                            : carried           ? kInternalTolerance
+                                                : kInternalToleranceDropped;
+    if (unbalance <= tolerance) break;
     if (unbalance < last || cuts == kMaxCuts) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
@@ -846,7 +857,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state2 != nullptr) *c.state2 = flp2;
     given = increments;
   }
-  member_end_forces(m, w, s, c, ndof, carried && condensed, md, p);
+  member_end_forces(m, w, s, c, ndof, (carried || (balanced_steps && !family.nodal_ends())) && condensed, md, p);
 }
 
 }  // namespace members

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 // NLSTEP: the load-step loop of the static nonlinear solution and the reports
 // at its end.
 #include <algorithm>
@@ -684,9 +686,11 @@ class StepLoop::Correction final : public EquilibriumStep {
   explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
   double estimate(const double* resid) override {
+    // A row that softens (a negative diagonal: a member past its peak) is
+    // estimated by the diagonal's magnitude: its residual counts as well.
     double work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i)
-      if (l_.kdiag_[i] > 0.0) work += resid[i] * resid[i] / l_.kdiag_[i];
+      if (l_.kdiag_[i] != 0.0) work += resid[i] * resid[i] / std::fabs(l_.kdiag_[i]);
     return work;
   }
 
@@ -794,9 +798,10 @@ bool StepLoop::left_tangent() const {
   double own_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
     const double r = v_.funbal[i];
-    if (kdiag_[i] > 0.0) {
-      work += r * r / kdiag_[i];
-      own_work += kdiag_[i] * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
+    if (kdiag_[i] != 0.0) {
+      const double k = std::fabs(kdiag_[i]);
+      work += r * r / k;
+      own_work += k * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
     }
     step_work += static_cast<double>(v_.dpload[i]) * v_.dudisp[i];
   }
@@ -846,14 +851,17 @@ bool StepLoop::equilibrium() {
   // the supports' predicted reactions on their displacements do the work.
   double support_work = 0.0;
   for (std::size_t i = l2; i < n; ++i) support_work += static_cast<double>(v.dpload[i]) * v.dudisp[i];
-  const double scale = std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))),
-                                 own_work, std::fabs(support_work)});
+  // What a solution that drops its unbalance (UNBAL F) leaves is lost at
+  // every step and adds up over many: the work done so far weighs less there.
+  const double done = std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (unbal_ ? 1.0 : 1.0e-2);
+  const double scale = std::max({std::fabs(step_work), done, own_work, std::fabs(support_work)});
   Correction corr(*this);
   const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it.
   if (res.end == EquilibriumStage::End::singular && corr.report_singular()) return false;
+  if (getenv("KVDBG")) fprintf(stderr, "STAGE step %d end %d corr %d largest %g\n", kv::solsta().istep, int(res.end), res.corrections, res.largest);
   if (res.end == EquilibriumStage::End::unconverged && refuse_at_limit_ && !support_) {
     // Loads past what the structure carries: the corrections leave more than
     // a hundredth of the step's load increment unbalanced, but no more than

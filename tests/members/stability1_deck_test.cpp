@@ -301,25 +301,24 @@ TEST(StabilityDeck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
   const std::vector<double> rot = base_rotations(r.output);
   ASSERT_GE(rot.size(), 3u) << r.output;
   for (std::size_t k = 0; k < 3; ++k) {
-    // The member's tangent lags its state by a step: the rotation falls short
-    // of the closed form, by less than 8 % at 50 steps a record.
+    // Each step is taken in equilibrium: the rotation lies within the
+    // 8-segment member's own discretisation (2 %) of the closed form, on
+    // the stiff side (straight segments).
     const double th = std::fabs(rot[k]);
     EXPECT_LT(th, closed(alpha[k])) << alpha[k];
-    EXPECT_GT(th, 0.92 * closed(alpha[k])) << alpha[k];
+    EXPECT_GT(th, 0.98 * closed(alpha[k])) << alpha[k];
   }
   EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
   EXPECT_EQ(r.output.find("FIRST YIELD"), std::string::npos);
 
-  // The lag shrinks with the step: halving it halves the shortfall, and the
-  // extrapolation 2 th(2n) - th(n) lies within the 8-segment member's own
-  // discretisation (2 %) of the closed form.
-  const auto r100 = kvtest::run_deck(with_steps(deck, 100), "stability_pinned100");
-  const auto r200 = kvtest::run_deck(with_steps(deck, 200), "stability_pinned200");
-  const double t100 = std::fabs(base_rotations(r100.output).at(0));
-  const double t200 = std::fabs(base_rotations(r200.output).at(0));
-  EXPECT_GT(t100, std::fabs(rot[0]));
-  EXPECT_GT(t200, t100);
-  EXPECT_NEAR(2 * t200 - t100, closed(0.5), 0.02 * closed(0.5));
+  // The same column in 100 and 200 steps a record: the same rotations (to
+  // the rounding of single-precision forces, amplified tenfold at 0.9 P_E).
+  for (int n : {100, 200}) {
+    const auto rn = kvtest::run_deck(with_steps(deck, n), "stability_pinned" + std::to_string(n));
+    const std::vector<double> rotn = base_rotations(rn.output);
+    ASSERT_GE(rotn.size(), 3u) << n;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(rotn[k], rot[k], 5e-4 * std::fabs(rot[k])) << n << " " << alpha[k];
+  }
 }
 
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
