@@ -756,6 +756,17 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
   return worst;
 }
 
+// Whether the segment stiffness a pass formed (now) is the one it took its
+// forces by (used), to a thousandth of its largest term.
+bool stiffness_settled(const float* used, const float* now, std::size_t words) {
+  float largest = 0.0f, change = 0.0f;
+  for (std::size_t k = 0; k < words; ++k) {
+    largest = std::max(largest, std::fabs(now[k]));
+    change = std::max(change, std::fabs(now[k] - used[k]));
+  }
+  return change <= 1.0e-3f * largest;
+}
+
 // The correction of the internal increments that the pass just condensed
 // gives for what its internal joints are left with (end increments held),
 // added to the pass's own. False without a usable matrix.
@@ -820,17 +831,31 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // found is cut in half (a section that turns back onto another branch).
   // The end forces and tangent are those of the member in equilibrium for
   // the step's end increments.
+  // Sections that take the segment's own strain (the segment-average ones
+  // while the step is brought into equilibrium) hand the step loop forces
+  // whose moment gradient along a segment follows the segment stiffness the
+  // pass took them by: a pass whose sections changed that stiffness (a
+  // section that yields) is taken again by the stiffness it formed, until
+  // the two agree, so that the forces are those of the tangent handed back
+  // (a one-segment member too).
+  const bool strained = balanced_steps && !family.nodal_ends();
+  float used[144 * kMaxSegments];
   for (int pass = 1;; ++pass) {
+    if (strained) std::copy(m.sks.p, m.sks.p + sks_words, used);
     condensed = state_pass(m, w, s, family, c, md, carried, given, balanced_steps);
-    if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
+    if (!condensed || pass == kMaxEquilibriumPasses || !balanced_steps) break;
+    if (ndof == 12 && !strained) break;
     if (solution_ends()) break;
-    const float unbalance = internal_unbalance(m, ndof);
-    if (getenv("KVDBG")) fprintf(stderr, "MEM step %d pass %d unb %g\n", kv::solsta().istep, pass, unbalance);
-    const float tolerance = !family.nodal_ends() ? kInternalToleranceStrained
-                            : carried           ? kInternalTolerance
-                                                : kInternalToleranceDropped;
-    if (unbalance <= tolerance) break;
-    if (unbalance < last || cuts == kMaxCuts) {
+    const float unbalance = ndof == 12 ? 0.0f : internal_unbalance(m, ndof);
+    const float tolerance = strained ? kInternalToleranceStrained
+                            : carried ? kInternalTolerance
+                                      : kInternalToleranceDropped;
+    if (unbalance <= tolerance) {
+      if (!strained || stiffness_settled(used, m.sks.p, sks_words)) break;
+      // The forces stand; the stiffness they were taken by does not.
+      for (int k = 0; k < nint; ++k) increments[k] = m.dinc(k + 1);
+      std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+    } else if (unbalance < last || cuts == kMaxCuts) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
       if (stalled == kStalledPasses) break;

@@ -688,6 +688,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   double estimate(const double* resid) override {
     // A row that softens (a negative diagonal: a member past its peak) is
     // estimated by the diagonal's magnitude: its residual counts as well.
+    if (getenv("KVDBG2")) for (std::size_t i = 0; i < l2_; ++i) fprintf(stderr, "ROW %zu r %g kd %g du %g\n", i, resid[i], l_.kdiag_[i], l_.v_.dudisp[static_cast<int>(i)]);
     double work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i)
       if (l_.kdiag_[i] != 0.0) work += resid[i] * resid[i] / std::fabs(l_.kdiag_[i]);

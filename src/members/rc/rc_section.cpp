@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include "members/rc/rc_section.h"
 
 #include <cmath>
@@ -428,6 +430,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   rule.search_step = prop[kYS] / prop[kEM] / 4.0f;
   rule.search_span = *p_.esu > 0.0f ? *p_.esu : 0.09f;
   const AxialPassResult pr = axial_passes(view, call, rule);
+  if (getenv("KVDBG") && kv::solsta().istep >= 1263 && kv::solsta().istep <= 1264) fprintf(stderr, "RC step %d dec %g dcu %g dcv %g N %g EA %g eiu %g eiv %g uc %g vc %g beta %g\n", kv::solsta().istep, call.dec, call.dcu, call.dcv, pr.axial, pr.ax.ea, pr.ax.eiu, pr.ax.eiv, pr.ax.uc0, pr.ax.vc0, pr.ax.beta);
   const PrincipalAxes& ax = pr.ax;
   if (view.no_axial_stiffness()) {
     end_without_axial_stiffness(p_.ielno, iseg, end);
