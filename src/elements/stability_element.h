@@ -156,9 +156,8 @@ struct SectionFamily {
   std::span<const LimitEvent> events;
   EnergySplit energy;
   const MemberKeeping* keeping = nullptr;
-  // Sections at both ends of every segment: such a member still takes a
-  // static step in one pass.
-  bool nodal_ends = false;
+  // A member of this family still takes a static step in one pass.
+  bool static_one_pass = false;
 };
 // Enters (or replaces) the family of a set type; a family of more than
 // kMaxLimitEvents events is not entered.

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "members/member_rule.h"
 
 #include <algorithm>
@@ -676,7 +674,7 @@ inline constexpr int kMaxCuts = 4;
 // `given`), the segments, the stiffness parameter and the condensation. The
 // caller gets back whether the condensation gave a usable matrix.
 bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, const MemberFamily& family,
-                const MemberCall& c, std::int32_t* md, bool carried, const float* given, bool balanced) {
+                const MemberCall& c, std::int32_t* md, bool carried, const float* given, bool strain_driven) {
   const int n = m.nseg;
   const int ndof = 6 * n + 6;
   s.ncall = s.ncall < 5 ? s.ncall + 1 : 5;
@@ -700,7 +698,6 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   // drops the step's unbalance (UNBAL F) in one pass needs that coupling
   // too: it would be lost step after step and leave the member too stiff.
   // With the unbalance carried in one pass, the next step takes the rest up.
-  const bool strain_driven = balanced && !family.nodal_ends();
   for (int i = 1; i <= n; ++i) {
     segment_state(m, w, family, c, dof, i, floca, ad.a, ndof, !carried || strain_driven, strain_driven);
   }
@@ -754,17 +751,6 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
     worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
   }
   return worst;
-}
-
-// Whether the segment stiffness a pass formed (now) is the one it took its
-// forces by (used), to a thousandth of its largest term.
-bool stiffness_settled(const float* used, const float* now, std::size_t words) {
-  float largest = 0.0f, change = 0.0f;
-  for (std::size_t k = 0; k < words; ++k) {
-    largest = std::max(largest, std::fabs(now[k]));
-    change = std::max(change, std::fabs(now[k] - used[k]));
-  }
-  return change <= 1.0e-3f * largest;
 }
 
 // The correction of the internal increments that the pass just condensed
@@ -831,31 +817,20 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // found is cut in half (a section that turns back onto another branch).
   // The end forces and tangent are those of the member in equilibrium for
   // the step's end increments.
-  // Sections that take the segment's own strain (the segment-average ones
-  // while the step is brought into equilibrium) hand the step loop forces
-  // whose moment gradient along a segment follows the segment stiffness the
-  // pass took them by: a pass whose sections changed that stiffness (a
-  // section that yields) is taken again by the stiffness it formed, until
-  // the two agree, so that the forces are those of the tangent handed back
-  // (a one-segment member too).
-  const bool strained = balanced_steps && !family.nodal_ends();
-  float used[144 * kMaxSegments];
+  // Segment-average sections take the segment's own strain while the step
+  // is brought into equilibrium (where their family can): the internal
+  // joints then hold an axial unbalance too, balanced more closely.
+  const bool strained = balanced_steps && !family.nodal_ends() && family.section().takes_strain();
   for (int pass = 1;; ++pass) {
-    if (strained) std::copy(m.sks.p, m.sks.p + sks_words, used);
-    condensed = state_pass(m, w, s, family, c, md, carried, given, balanced_steps);
-    if (!condensed || pass == kMaxEquilibriumPasses || !balanced_steps) break;
-    if (ndof == 12 && !strained) break;
+    condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
+    if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
     if (solution_ends()) break;
-    const float unbalance = ndof == 12 ? 0.0f : internal_unbalance(m, ndof);
+    const float unbalance = internal_unbalance(m, ndof);
     const float tolerance = strained ? kInternalToleranceStrained
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
-    if (unbalance <= tolerance) {
-      if (!strained || stiffness_settled(used, m.sks.p, sks_words)) break;
-      // The forces stand; the stiffness they were taken by does not.
-      for (int k = 0; k < nint; ++k) increments[k] = m.dinc(k + 1);
-      std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
-    } else if (unbalance < last || cuts == kMaxCuts) {
+    if (unbalance <= tolerance) break;
+    if (unbalance < last || cuts == kMaxCuts) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
       if (stalled == kStalledPasses) break;
@@ -882,7 +857,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state2 != nullptr) *c.state2 = flp2;
     given = increments;
   }
-  member_end_forces(m, w, s, c, ndof, (carried || (balanced_steps && !family.nodal_ends())) && condensed, md, p);
+  member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 
 }  // namespace members

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "solutions/equilibrium_stage.h"
 
 #include <algorithm>
@@ -49,7 +47,6 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
   bool singular = false;  // a trial tangent was singular
   for (int pass = 0;; ++pass) {
     const double est = step.estimate(resid_.data());
-    if (getenv("KVDBG")) fprintf(stderr, "EST pass %d est %g allowed %g newk %d\n", pass, est, allowed, int(kv::ctl_true(kv::kNEWK)));
     if (est <= allowed) {
       // The diagonal underestimates the work where the structure is soft (a
       // hinge that yields): once an element left its tangent the work is

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // NLSTEP: the load-step loop of the static nonlinear solution and the reports
 // at its end.
 #include <algorithm>
@@ -688,7 +686,6 @@ class StepLoop::Correction final : public EquilibriumStep {
   double estimate(const double* resid) override {
     // A row that softens (a negative diagonal: a member past its peak) is
     // estimated by the diagonal's magnitude: its residual counts as well.
-    if (getenv("KVDBG2")) for (std::size_t i = 0; i < l2_; ++i) fprintf(stderr, "ROW %zu r %g kd %g du %g\n", i, resid[i], l_.kdiag_[i], l_.v_.dudisp[static_cast<int>(i)]);
     double work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i)
       if (l_.kdiag_[i] != 0.0) work += resid[i] * resid[i] / std::fabs(l_.kdiag_[i]);
@@ -862,7 +859,6 @@ bool StepLoop::equilibrium() {
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it.
   if (res.end == EquilibriumStage::End::singular && corr.report_singular()) return false;
-  if (getenv("KVDBG")) fprintf(stderr, "STAGE step %d end %d corr %d largest %g\n", kv::solsta().istep, int(res.end), res.corrections, res.largest);
   if (res.end == EquilibriumStage::End::unconverged && refuse_at_limit_ && !support_) {
     // Loads past what the structure carries: the corrections leave more than
     // a hundredth of the step's load increment unbalanced, but no more than

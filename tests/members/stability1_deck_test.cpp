@@ -665,18 +665,35 @@ TEST(StabilityDeck, PushedCantileversKeepTheirStatics) {
   }
 }
 
-// The member leaves out the plastic shortening of its yielded base: the tip
-// drops by the unloaded column's drop and P L / EA = 0.0248 in, no more.
-TEST(StabilityDeck, AxiallyLoadedCantileverDropsOnlyElastically) {
-  const auto r0 = run_case("stability_sol4_yielding_cantilever.dat");
-  const auto r = run_case("stability_sol4_yielding_cantilever_axial.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
-  const PushedCantilever c0 = last_push_step(r0.output, 120);
-  const PushedCantilever c = last_push_step(r.output, 120);
-  ASSERT_EQ(c.tip_disp.size(), 6u);
-  ASSERT_EQ(c0.tip_disp.size(), 6u);
+// Beside the unloaded column's drop, the loaded tip drops by P L / EA =
+// 0.0248 in and by the plastic shortening of its yielded base: at 0.1 PY the
+// plastic neutral axis of the web lies P / (2 tw YS) = 3.0 in off the
+// centroid, so a base hinge turning 0.02-0.03 rad past yield shortens the
+// member by some 0.06-0.09 in. Each step is in equilibrium: 240 steps give
+// the drop of 120.
+TEST(StabilityDeck, AxiallyLoadedCantileverShortensPlasticallyAtItsBase) {
   const double elastic = 130625.0 * 144.0 / (29.0e6 * 26.125);
-  EXPECT_NEAR(c0.tip_disp[2] - c.tip_disp[2], elastic, 0.05 * elastic);
+  double drops[2] = {0.0, 0.0};
+  for (int k = 0; k < 2; ++k) {
+    const int steps = 120 * (k + 1);
+    auto deck = [&](const char* name) {
+      std::string d = kvtest::read_file(kvtest::case_path(name));
+      const std::string from = "'PUSH' 6.0 0.0 0.0 120";
+      d.replace(d.find(from), from.size(), "'PUSH' 6.0 0.0 0.0 " + std::to_string(steps));
+      return d;
+    };
+    const auto r0 = kvtest::run_deck(deck("stability_sol4_yielding_cantilever.dat"), "stability_push0");
+    const auto r = kvtest::run_deck(deck("stability_sol4_yielding_cantilever_axial.dat"), "stability_push_axial");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const PushedCantilever c0 = last_push_step(r0.output, steps);
+    const PushedCantilever c = last_push_step(r.output, steps);
+    ASSERT_EQ(c.tip_disp.size(), 6u);
+    ASSERT_EQ(c0.tip_disp.size(), 6u);
+    drops[k] = c0.tip_disp[2] - c.tip_disp[2];
+  }
+  EXPECT_GT(drops[0] - elastic, 0.06);
+  EXPECT_LT(drops[0] - elastic, 0.09);
+  EXPECT_NEAR(drops[1], drops[0], 1e-3 * drops[0]);
 }
 
 }  // namespace

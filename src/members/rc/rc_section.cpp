@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "members/rc/rc_section.h"
 
 #include <cmath>
@@ -417,11 +415,6 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   words[kFlags] = &a_.beta[iseg - 1];
   words[kFlags + 1] = flp_;
   const float flp_entry = *flp_;
-  if (call.strain_driven && nump > 0) {
-    const std::size_t f1 = static_cast<std::size_t>(iseg - 1);
-    call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
-                                  a_.vseg[f1]);
-  }
   Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump), a_.beta[iseg - 1]};
   // Softening concrete can lead the passes astray: the search then takes
   // steps of a quarter of the bars' yield strain, as far as their ultimate
@@ -430,7 +423,6 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   rule.search_step = prop[kYS] / prop[kEM] / 4.0f;
   rule.search_span = *p_.esu > 0.0f ? *p_.esu : 0.09f;
   const AxialPassResult pr = axial_passes(view, call, rule);
-  if (getenv("KVDBG") && kv::solsta().istep >= 1263 && kv::solsta().istep <= 1264) fprintf(stderr, "RC step %d dec %g dcu %g dcv %g N %g EA %g eiu %g eiv %g uc %g vc %g beta %g\n", kv::solsta().istep, call.dec, call.dcu, call.dcv, pr.axial, pr.ax.ea, pr.ax.eiu, pr.ax.eiv, pr.ax.uc0, pr.ax.vc0, pr.ax.beta);
   const PrincipalAxes& ax = pr.ax;
   if (view.no_axial_stiffness()) {
     end_without_axial_stiffness(p_.ielno, iseg, end);
@@ -443,7 +435,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   });
 
   SectionResponse r = response_of(ax, gkt_);
-  r.axial = pr.strain_driven ? m.axial : section_axial(pr, target, ielas, end);
+  r.axial = section_axial(pr, target, ielas, end);
   r.mu = m.mu;
   r.mv = m.mv;
 
