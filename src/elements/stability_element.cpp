@@ -739,8 +739,12 @@ const SectionFamily* section_family(int type) { return families().find(type); }
 }  // namespace stability
 
 bool ele12_repeatable(std::int64_t p) {
-  (void)p;
-  return kv::ctl(kv::kNSOL) == kTimeHistory;
+  if (kv::ctl(kv::kNSOL) == kTimeHistory) return true;
+  // The static loop's steps are larger and its members are driven up to and
+  // past their limits: there the families whose sections are not yet driven
+  // by the segment's strain still take each step in one pass.
+  const stability::SectionFamily* family = stability::section_family(set_type(Record{p}.set()));
+  return family != nullptr && !family->static_one_pass;
 }
 
 void ele12(EleCall& c) {

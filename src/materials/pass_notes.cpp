@@ -78,6 +78,8 @@ void begin_pass(std::int64_t sta) {
 
 void end_pass() { notes().current = 0; }
 
+bool pass_notes_pending() { return !notes().kept.empty(); }
+
 void print_pass_notes() {
   std::vector<Note> kept = std::exchange(notes().kept, {});
   for (const Note& note : kept) take_effect(note);

@@ -30,6 +30,8 @@ void end_pass();
 void print_pass_notes();
 // Forgets every kept note (a step the loop refuses).
 void drop_pass_notes();
+// Whether the kept passes noted anything (an event of the step's trial state).
+bool pass_notes_pending();
 
 // A message of records for unit 6, the fault it counts, a stop of the solution.
 void pass_records(std::string joined);  // records joined by '\n'

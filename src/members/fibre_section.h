@@ -107,6 +107,7 @@ struct AxialPassResult {
   float axial = 0.0f;
   bool converged = false;
   bool unreachable = false;
+  bool strain_driven = false;  // one pass at the segment's own strain: the sum stands
 };
 
 // Halvings of the search's interval: from a step of the strain scale to far
@@ -197,6 +198,13 @@ void axial_search(View& view, SectionCall& call, const AxialPassRule& rule, floa
 template <class View>
 AxialPassResult axial_passes(View& view, SectionCall& call, const AxialPassRule& rule) {
   AxialPassResult r;
+  if (call.strain_driven) {
+    float ea = 0.0f;
+    (void)axial_pass(view, call, rule, ea, r);
+    r.converged = true;
+    r.strain_driven = true;
+    return r;
+  }
   [[maybe_unused]] const float dec0 = call.dec;
   float daxial = 0.0f;
   [[maybe_unused]] float miss0 = 0.0f;
@@ -228,8 +236,10 @@ AxialPassResult axial_passes(View& view, SectionCall& call, const AxialPassRule&
 }
 
 // The axial force a section hands back: the target itself when the passes
-// converged under IELAS 1 (and, under IELAS 0, at nodal end 1), else the sum.
+// converged under IELAS 1 (and, under IELAS 0, at nodal end 1), else the sum
+// (always the sum at the segment's own strain).
 inline float section_axial(const AxialPassResult& r, float target, int ielas, int end) {
+  if (r.strain_driven) return r.axial;
   return r.converged && (ielas == 1 || (ielas == 0 && end == 1)) ? target : r.axial;
 }
 
@@ -239,6 +249,16 @@ struct TurnedPoint {
 };
 inline TurnedPoint turned(float cb, float sb, float du, float dv) { return {cb * du + sb * dv, -sb * du + cb * dv}; }
 
+// The axial strain increment at a section's last tangent centroid for the
+// increment dec at the mesh origin, with curvature increments dcu, dcv about
+// the axes turned by beta: (u, v) is any fibre's mesh point and (useg, vseg)
+// the same fibre's point about the centroid in the turned axes.
+inline float strain_at_centroid(float dec, float dcu, float dcv, float beta, float u, float v, float useg,
+                                float vseg) {
+  const TurnedPoint o = turned(std::cos(beta), std::sin(beta), u, v);
+  return dec + dcu * (o.v - vseg) - dcv * (o.u - useg);
+}
+
 // The section's moments about the mesh origin turned by the angle of ax (not
 // about the centroid): fibre(i) gives fibre i's mesh point and force as
 // {u, v, force}, i = 1..nump.
@@ -247,22 +267,26 @@ struct FibreForce {
 };
 struct OriginMoments {
   float mu = 0.0f, mv = 0.0f;
+  float axial = 0.0f;  // the fibres' summed force (a sum of terms that cancel is 0)
 };
 template <class Fibre>
 OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
   const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
   OriginMoments m;
-  float mu_abs = 0.0f, mv_abs = 0.0f;
+  float mu_abs = 0.0f, mv_abs = 0.0f, n_abs = 0.0f;
   for (int i = 1; i <= nump; ++i) {
     const FibreForce f = fibre(i);
     const TurnedPoint o = turned(cb, sb, f.u, f.v);
     m.mu += f.force * o.v;
     m.mv -= f.force * o.u;
+    m.axial += f.force;
     mu_abs += std::fabs(f.force * o.v);
     mv_abs += std::fabs(f.force * o.u);
+    n_abs += std::fabs(f.force);
   }
   m.mu = beyond_rounding(m.mu, mu_abs, nump);
   m.mv = beyond_rounding(m.mv, mv_abs, nump);
+  m.axial = beyond_rounding(m.axial, n_abs, nump);
   return m;
 }
 

@@ -231,8 +231,9 @@ void segment_lengths(const MemberArrays& m, const MemberWords& w, float xl, int 
 }
 
 SectionResponse evaluate(SegmentSection& section, int i, float& dec, float dcu, float dcv,
-                         float target, bool setup, int end = 0, float dcu_end2 = 0.0f) {
+                         float target, bool setup, int end = 0, float dcu_end2 = 0.0f, bool strain_driven = false) {
   SectionCall call;
+  call.strain_driven = strain_driven;
   call.dcu_end2 = dcu_end2;
   call.iseg = i;
   call.end = end;
@@ -260,12 +261,13 @@ struct SegmentSections {
   float uc0 = 0.0f, vc0 = 0.0f;
 };
 SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, int i,
-                                 const EndDeformation& d, bool setup, const SegTable* floca) {
+                                 const EndDeformation& d, bool setup, const SegTable* floca,
+                                 bool strain_driven = false) {
   SegmentSection& section = f.section();
   SegmentSections s;
   if (!f.nodal_ends()) {
     float dec = d.dec1;
-    s.r1 = evaluate(section, i, dec, d.dcu1, d.dcv1, m.floc(i, 9), setup);
+    s.r1 = evaluate(section, i, dec, d.dcu1, d.dcv1, m.floc(i, 9), setup, 0, 0.0f, strain_driven);
     s.r2 = s.r1;
     if (floca != nullptr) place_average_forces(*floca, i, s.r1);
   } else {
@@ -543,7 +545,7 @@ Bow segment_bow(const MemberArrays& m, const DofTable& dof, int i) {
 // family's checks, its frame, forces and stiffness into the member.
 void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
                    const MemberCall& c, const DofTable& dof, int i, const SegTable& floca, double* ad,
-                   int ndof, bool on_axis) {
+                   int ndof, bool on_axis, bool strain_driven) {
   const int n = m.nseg;
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);
   const SegmentEnds e = gather(m, dof, i);
@@ -551,7 +553,7 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const LocalEnds le = local_ends(frame_of(m.dcos, i), e.da, e.db);
   const EndDeformation d = segment_deformation(m, family, c, i, le);
   const float angle_before = frame_angle(m, family, i);
-  const SegmentSections r = evaluate_segment(m, family, i, d, false, &floca);
+  const SegmentSections r = evaluate_segment(m, family, i, d, false, &floca, strain_driven);
   // FLOC holds the forces in the axes of the last angle; the section's are in the new ones.
   if (const float turn = frame_angle(m, family, i) - angle_before; turn != 0.0f) turn_segment_forces(m.floc, i, turn);
   family.segment_evaluated(c, i, d);
@@ -656,6 +658,11 @@ inline constexpr int kMaxEquilibriumPasses = 25;
 // unbalance would lose what is left, so there it is small.
 inline constexpr float kInternalTolerance = 5.0e-2f;
 inline constexpr float kInternalToleranceDropped = 1.0e-3f;
+// Sections that take the segment's own axial strain leave the internal
+// joints an axial unbalance as well: it is what the member's end forces
+// would miss, so those joints are balanced down to the rounding of the
+// single-precision forces (the stalled passes end it there).
+inline constexpr float kInternalToleranceStrained = 1.0e-4f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -667,7 +674,7 @@ inline constexpr int kMaxCuts = 4;
 // `given`), the segments, the stiffness parameter and the condensation. The
 // caller gets back whether the condensation gave a usable matrix.
 bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, const MemberFamily& family,
-                const MemberCall& c, std::int32_t* md, bool carried, const float* given) {
+                const MemberCall& c, std::int32_t* md, bool carried, const float* given, bool strain_driven) {
   const int n = m.nseg;
   const int ndof = 6 * n + 6;
   s.ncall = s.ncall < 5 ? s.ncall + 1 : 5;
@@ -682,12 +689,18 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   SegTable floca{nullptr, n};
   float floca_words[12 * kMaxSegments];
   floca.p = floca_words;
-  // A solution that drops the step's unbalance (UNBAL F) keeps whatever the
-  // tangent misses: past yield the moment the section gains as its axial
-  // force changes about a centroid moved off the axis would be lost step
-  // after step and leave the member too stiff, so the tangent then takes that
-  // coupling. With the unbalance carried, the next step takes the rest up.
-  for (int i = 1; i <= n; ++i) segment_state(m, w, family, c, dof, i, floca, ad.a, ndof, !carried);
+  // Where the step is brought into equilibrium, a segment-average section
+  // takes the segment's own axial strain and hands back what its fibres
+  // carry: the member's state is then a function of its deformation, and
+  // its corrections converge on the forces of its sections. Its tangent
+  // takes the coupling of a centroid moved off the axis (past yield the
+  // moment the section gains as its axial strain changes). A solution that
+  // drops the step's unbalance (UNBAL F) in one pass needs that coupling
+  // too: it would be lost step after step and leave the member too stiff.
+  // With the unbalance carried in one pass, the next step takes the rest up.
+  for (int i = 1; i <= n; ++i) {
+    segment_state(m, w, family, c, dof, i, floca, ad.a, ndof, !carried || strain_driven, strain_driven);
+  }
 
   for (int r = 1; r <= ndof; ++r) {
     float sum = 0.0f;
@@ -773,11 +786,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // would pile that share up at the joints step after step (a pinned end
   // would take a growing moment), so the member then drops its own as well.
   const bool carried = kv::solsta().unbal;
-  // Whether the step loop brings this step into equilibrium: the time
-  // history always does when it iterates, the static loop only while it
-  // carries its unbalance (with UNBAL F it takes each step in one pass).
-  constexpr int kTimeHistory = 2;
-  const bool balanced_steps = kv::solsta().iterating && (carried || kv::ctl(kv::kNSOL) == kTimeHistory);
+  // Whether the step loop brings this step into equilibrium.
+  const bool balanced_steps = kv::solsta().iterating;
   // What a later pass starts from again: the end increments and the words
   // the determination changes outside the member's record.
   float ends[12];
@@ -807,12 +817,19 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // found is cut in half (a section that turns back onto another branch).
   // The end forces and tangent are those of the member in equilibrium for
   // the step's end increments.
+  // Segment-average sections take the segment's own strain while the step
+  // is brought into equilibrium (where their family can): the internal
+  // joints then hold an axial unbalance too, balanced more closely.
+  const bool strained = balanced_steps && !family.nodal_ends() && family.section().takes_strain();
   for (int pass = 1;; ++pass) {
-    condensed = state_pass(m, w, s, family, c, md, carried, given);
+    condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
     if (solution_ends()) break;
     const float unbalance = internal_unbalance(m, ndof);
-    if (unbalance <= (carried ? kInternalTolerance : kInternalToleranceDropped)) break;
+    const float tolerance = strained ? kInternalToleranceStrained
+                            : carried ? kInternalTolerance
+                                      : kInternalToleranceDropped;
+    if (unbalance <= tolerance) break;
     if (unbalance < last || cuts == kMaxCuts) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
@@ -840,7 +857,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state2 != nullptr) *c.state2 = flp2;
     given = increments;
   }
-  member_end_forces(m, w, s, c, ndof, carried && condensed, md, p);
+  member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 
 }  // namespace members

@@ -41,7 +41,7 @@ constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, co
 
 void register_member_type(const MemberType& t) {
   materials::register_material(t.material);
-  elements::stability::register_section_family({t.material.code, t.events, t.energy, &kKeeping});
+  elements::stability::register_section_family({t.material.code, t.events, t.energy, &kKeeping, t.static_one_pass});
 }
 
 void register_member_types() {

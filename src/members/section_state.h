@@ -26,6 +26,10 @@ struct SectionCall {
   bool setup = false;       // the member rule's set-up evaluation (zero increments)
   float dcu_end2 = 0.0f;    // nodal ends: end 2's curvature increment, handed to end 1's
                             // evaluation too (a section whose step looks at both ends)
+  bool strain_driven = false;// dec is the segment's axial strain increment at the member
+                            // axis (the mesh origin): the section takes it as it stands
+                            // and hands back the axial force its fibres carry, so that
+                            // the member's state follows from its deformation alone
 };
 
 // What an evaluation hands back.
@@ -51,6 +55,10 @@ class SegmentSection {
   // True for a section whose only section force is the moment about U: the
   // segment's force adjustment then leaves its axial force and V moments.
   virtual bool u_bending_only() const { return false; }
+  // True for a segment-average section that can take the segment's own
+  // axial strain (SectionCall::strain_driven) while the step is brought into
+  // equilibrium; the others find the strain that carries the segment's force.
+  virtual bool takes_strain() const { return false; }
 };
 
 // The section forces of a segment-average evaluation in row iseg of the

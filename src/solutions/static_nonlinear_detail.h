@@ -92,6 +92,10 @@ void negative_sp_message(float sp, int istep);
 // The line after it when the tangent of a correction of step istep was not
 // positive definite.
 void limit_point_note(int istep);
+// A loaded step after a loaded step in equilibrium whose corrections leave
+// much of its load unbalanced: the structure cannot carry it, though its
+// tangent stays positive (a member whose sections soften within the step).
+void unbalanced_limit_note(int istep);
 
 // The resultant of the reactions of a step, or its maximum at the end.
 void resultant_line(float rf, float rm, bool maximum);

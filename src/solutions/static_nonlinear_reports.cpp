@@ -109,6 +109,12 @@ void limit_point_note(int istep) {
              fio::int_field(istep, 6));
 }
 
+void unbalanced_limit_note(int istep) {
+  fio::write(kOut, "(/,1X,'@@@@ THE LOADS OF STEP ',A,' CANNOT BE BROUGHT INTO EQUILIBRIUM: THEY HAVE PASSED ',"
+                   "'A LIMIT POINT',/,1X,'    THE SOLUTION ENDS WITH THE STEPS BEFORE IT',/)",
+             fio::int_field(istep, 6));
+}
+
 void resultant_line(float rf, float rm, bool maximum) {
   if (maximum)
     fio::write(kOut, "(/,4X,'MAXIMUM RESULTANT OF REACTIONS,   FORCE=',1P,E12.4,'   MOMENT=',E12.4)", rf, rm);

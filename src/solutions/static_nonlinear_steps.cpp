@@ -231,6 +231,8 @@ class StepLoop {
   // (refuse_at_limit_), and was met (limit_met_).
   bool refuse_at_limit_ = false;
   bool limit_met_ = false;
+  // The limit was met as loads that no correction brings into equilibrium.
+  bool limit_unbalanced_ = false;
   bool loaded_step_taken_ = false;  // a step that applied loads was accepted
   bool watching_limit_ = false;     // a reduction under way may meet the limit point
   float factor_ = 0.0f;
@@ -424,6 +426,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   // tangent that is not positive definite has passed a limit point.
   refuse_at_limit_ = applies && loaded_step_taken_;
   limit_met_ = false;
+  limit_unbalanced_ = false;
   if (!solve_increment(cap)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
@@ -462,6 +465,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
 // tangent is 0.0); the run goes on.
 StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep) {
   refuse_at_limit_ = false;
+  if (limit_unbalanced_) {
+    limit_unbalanced_ = false;
+    unbalanced_limit_note(istep);
+    return Outcome::end_solution;
+  }
   negative_sp_message(0.0f, istep);
   limit_point_note(istep);
   return Outcome::end_solution;
@@ -676,9 +684,11 @@ class StepLoop::Correction final : public EquilibriumStep {
   explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
   double estimate(const double* resid) override {
+    // A row that softens (a negative diagonal: a member past its peak) is
+    // estimated by the diagonal's magnitude: its residual counts as well.
     double work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i)
-      if (l_.kdiag_[i] > 0.0) work += resid[i] * resid[i] / l_.kdiag_[i];
+      if (l_.kdiag_[i] != 0.0) work += resid[i] * resid[i] / std::fabs(l_.kdiag_[i]);
     return work;
   }
 
@@ -786,9 +796,10 @@ bool StepLoop::left_tangent() const {
   double own_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
     const double r = v_.funbal[i];
-    if (kdiag_[i] > 0.0) {
-      work += r * r / kdiag_[i];
-      own_work += kdiag_[i] * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
+    if (kdiag_[i] != 0.0) {
+      const double k = std::fabs(kdiag_[i]);
+      work += r * r / k;
+      own_work += k * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
     }
     step_work += static_cast<double>(v_.dpload[i]) * v_.dudisp[i];
   }
@@ -838,14 +849,34 @@ bool StepLoop::equilibrium() {
   // the supports' predicted reactions on their displacements do the work.
   double support_work = 0.0;
   for (std::size_t i = l2; i < n; ++i) support_work += static_cast<double>(v.dpload[i]) * v.dudisp[i];
-  const double scale = std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))),
-                                 own_work, std::fabs(support_work)});
+  // What a solution that drops its unbalance (UNBAL F) leaves is lost at
+  // every step and adds up over many: the work done so far weighs less there.
+  const double done = std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (unbal_ ? 1.0 : 1.0e-2);
+  const double scale = std::max({std::fabs(step_work), done, own_work, std::fabs(support_work)});
   Correction corr(*this);
   const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it.
   if (res.end == EquilibriumStage::End::singular && corr.report_singular()) return false;
+  if (res.end == EquilibriumStage::End::unconverged && refuse_at_limit_ && !support_) {
+    // Loads past what the structure carries: the corrections leave more than
+    // a hundredth of the step's load increment unbalanced, but no more than
+    // the increment itself (what the structure carried before, it still
+    // carries). The step is refused as at a limit point, rather than reported
+    // out of equilibrium. A residual beyond the increment is a structure that
+    // lost what it carried (a component that failed within the step), which
+    // the step reports with its event; so is a step whose materials noted one.
+    float step_load = 0.0f;
+    for (std::size_t i = 0; i < l2; ++i) step_load = std::max(step_load, std::fabs(v.dpload[i]));
+    const double left = res.largest;
+    if (left > 1.0e-2 * static_cast<double>(step_load) && left <= static_cast<double>(step_load) &&
+        !materials::pass_notes_pending()) {
+      limit_met_ = true;
+      limit_unbalanced_ = true;
+      return false;
+    }
+  }
   if (res.end == EquilibriumStage::End::unconverged || res.end == EquilibriumStage::End::singular) {
     ++unconverged_;
     worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(res.largest));

@@ -227,12 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
         // files it opened are closed.
         BadDeck{"ia_biln_slope_huge", 2, " *  DISPLACEMENT IS NOT FINITE - ROW:     1",
                 " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ABORTED: A DISPLACEMENT IS NOT FINITE"},
-        // A prescribed shortening of 1e36 over a length of 100: the axial
-        // passes miss by no finite force, which the warning names instead of
-        // printing; the member's forces then end the solution.
-        BadDeck{"stability_shortening_huge", 2,
-                " ** WARNING: NO. OF ITER FOR STABILITY ELE    1SEG.     1IS GREATER THAN    51 DAXIAL IS NOT FINITE "
-                "AT STEP=    1",
+        // A prescribed shortening of 1e36 over a length of 100: the fibres'
+        // strains are beyond the number range, and the member's forces end
+        // the solution.
+        BadDeck{"stability_shortening_huge", 2, " *  AN ELEMENT FORCE IS NOT FINITE",
                 "SOLUTION ABORTED: AN ELEMENT FORCE IS NOT FINITE"},
         // A shortening of 1e30 leaves the member no stiffness: the solution
         // ends, and the console counts it.

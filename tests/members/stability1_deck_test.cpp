@@ -301,25 +301,24 @@ TEST(StabilityDeck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
   const std::vector<double> rot = base_rotations(r.output);
   ASSERT_GE(rot.size(), 3u) << r.output;
   for (std::size_t k = 0; k < 3; ++k) {
-    // The member's tangent lags its state by a step: the rotation falls short
-    // of the closed form, by less than 8 % at 50 steps a record.
+    // Each step is taken in equilibrium: the rotation lies within the
+    // 8-segment member's own discretisation (2 %) of the closed form, on
+    // the stiff side (straight segments).
     const double th = std::fabs(rot[k]);
     EXPECT_LT(th, closed(alpha[k])) << alpha[k];
-    EXPECT_GT(th, 0.92 * closed(alpha[k])) << alpha[k];
+    EXPECT_GT(th, 0.98 * closed(alpha[k])) << alpha[k];
   }
   EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
   EXPECT_EQ(r.output.find("FIRST YIELD"), std::string::npos);
 
-  // The lag shrinks with the step: halving it halves the shortfall, and the
-  // extrapolation 2 th(2n) - th(n) lies within the 8-segment member's own
-  // discretisation (2 %) of the closed form.
-  const auto r100 = kvtest::run_deck(with_steps(deck, 100), "stability_pinned100");
-  const auto r200 = kvtest::run_deck(with_steps(deck, 200), "stability_pinned200");
-  const double t100 = std::fabs(base_rotations(r100.output).at(0));
-  const double t200 = std::fabs(base_rotations(r200.output).at(0));
-  EXPECT_GT(t100, std::fabs(rot[0]));
-  EXPECT_GT(t200, t100);
-  EXPECT_NEAR(2 * t200 - t100, closed(0.5), 0.02 * closed(0.5));
+  // The same column in 100 and 200 steps a record: the same rotations (to
+  // the rounding of single-precision forces, amplified tenfold at 0.9 P_E).
+  for (int n : {100, 200}) {
+    const auto rn = kvtest::run_deck(with_steps(deck, n), "stability_pinned" + std::to_string(n));
+    const std::vector<double> rotn = base_rotations(rn.output);
+    ASSERT_GE(rotn.size(), 3u) << n;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(rotn[k], rot[k], 5e-4 * std::fabs(rot[k])) << n << " " << alpha[k];
+  }
 }
 
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
@@ -328,7 +327,7 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const std::string& o = r.output;
   // EA/L = 29.0E6 x 19 / 100 = 5.51E6 lb/in: 55,100 lb a step of 0.01 in.
   // Sum A YS = 19 x 50,000 = 950,000 lb lies between step 17 (936,700) and
-  // step 18 (991,800): first yield at step 18, reported once.
+  // step 18 (991,800 if elastic): first yield at step 18, reported once.
   EXPECT_EQ(pptest::count(o, "**** STABILITY ELEMENT          1REACHES FIRST YIELD, WHICH OCCURRED AT THE FOLLOWING STAGE:"),
             1)
       << o;
@@ -341,9 +340,12 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
     axial.push_back(numbers_of(o.substr(at, o.find('\n', at) - at))[2]);
   ASSERT_GE(axial.size(), 21u);
   EXPECT_NEAR(axial[16], 936700.0, 1.0);
-  EXPECT_NEAR(axial[17], 991800.0, 1.0);
-  // After yield the fibres harden at RATIO3 EM: 0.02 x 5.51E6 x 0.01 = 1102 lb a step.
-  EXPECT_NEAR(axial[18], 991800.0, 1.0);
+  // Step 18 is taken in equilibrium with the fibres: yield at 950,000 lb
+  // (0.172414 in), then hardening at RATIO3 EA/L = 110,200 lb/in over the
+  // 0.007586 in left: 950,836 lb; 0.02 x 5.51E6 x 0.01 = 1102 lb a step after.
+  EXPECT_NEAR(axial[17], 950836.0, 1.0);
+  EXPECT_NEAR(axial[18], 950836.0, 1.0);
+  EXPECT_NEAR(axial[19] - axial[18], 1102.0, 1.0);
   EXPECT_NEAR(axial[20] - axial[19], 1102.0, 1.0);
 
   // Unit 50 holds the event once after its header; unit 49 is not made (no
@@ -351,7 +353,7 @@ TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const std::string u50 = kvtest::read_file(r.dir / "tempControlPoints.out");
   const std::string u49 = kvtest::read_file(r.dir / "tempPMCurve.out");
   EXPECT_EQ(pptest::count(u50, "\n"), 2) << u50;
-  EXPECT_NE(u50.find("           0          1      1.00   0.991800E+06"), std::string::npos) << u50;
+  EXPECT_NE(u50.find("           0          1      1.00   0.950836E+06"), std::string::npos) << u50;
   EXPECT_NE(u50.find("        18\n"), std::string::npos) << u50;
   EXPECT_FALSE(std::filesystem::exists(r.dir / "tempPMCurve.out")) << u49;
 
@@ -376,8 +378,8 @@ std::vector<double> numbers_after(const std::string& o, const std::string& marke
 }
 
 // The squashed column's energy by hand, EA/L = k = 5.51E6 lb/in and 0.01 in
-// a step: the axial force N = k delta up to step 18, then 1,102 lb more a
-// step. The work is the trapezoidal sum of N d(delta); the member holds
+// a step: the axial force N = k delta up to 950,000 lb, then 0.02 k more an
+// inch. The work is the trapezoidal sum of N d(delta); the member holds
 // N^2 / 2k of it elastically (all of it while elastic: 275.5 at step 1),
 // and past yield the plastic energy grows by the mean force times the
 // plastic shortening, delta - N / k.
@@ -387,7 +389,8 @@ TEST(StabilityDeck, SquashedColumnStoresHalfKDeltaSquaredThenDissipatesOnThePlat
   const std::vector<kvtest::EnergyBalance> e = kvtest::energy_balances(r.output);
   ASSERT_EQ(e.size(), 20u) << r.output;
   constexpr double k = 5.51e6, step = 0.01;
-  auto force = [&](int s) { return s <= 18 ? k * step * s : k * step * 18 + 1102.0 * (s - 18); };
+  constexpr double ny = 950000.0;
+  auto force = [&](int s) { return std::min(k * step * s, ny + 0.02 * k * (step * s - ny / k)); };
   double work = 0.0, plastic = 0.0;
   for (int s = 1; s <= 20; ++s) {
     const double n0 = force(s - 1), n1 = force(s);
@@ -400,7 +403,7 @@ TEST(StabilityDeck, SquashedColumnStoresHalfKDeltaSquaredThenDissipatesOnThePlat
     EXPECT_LT(std::fabs(b.error), 1e-4) << "step " << s;
   }
   EXPECT_NEAR(e[0].elastic, 275.5, 0.01);
-  EXPECT_NEAR(e[19].plastic, 19460.9, 2.0);
+  EXPECT_NEAR(e[19].plastic, 25674.4, 2.0);  // 952,000 lb x 0.02704 in, about
 }
 
 TEST(StabilityDeck, GuidedColumnInEigenSpectrumAndTimeHistory) {
@@ -662,18 +665,35 @@ TEST(StabilityDeck, PushedCantileversKeepTheirStatics) {
   }
 }
 
-// The member leaves out the plastic shortening of its yielded base: the tip
-// drops by the unloaded column's drop and P L / EA = 0.0248 in, no more.
-TEST(StabilityDeck, AxiallyLoadedCantileverDropsOnlyElastically) {
-  const auto r0 = run_case("stability_sol4_yielding_cantilever.dat");
-  const auto r = run_case("stability_sol4_yielding_cantilever_axial.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
-  const PushedCantilever c0 = last_push_step(r0.output, 120);
-  const PushedCantilever c = last_push_step(r.output, 120);
-  ASSERT_EQ(c.tip_disp.size(), 6u);
-  ASSERT_EQ(c0.tip_disp.size(), 6u);
+// Beside the unloaded column's drop, the loaded tip drops by P L / EA =
+// 0.0248 in and by the plastic shortening of its yielded base: at 0.1 PY the
+// plastic neutral axis of the web lies P / (2 tw YS) = 3.0 in off the
+// centroid, so a base hinge turning 0.02-0.03 rad past yield shortens the
+// member by some 0.06-0.09 in. Each step is in equilibrium: 240 steps give
+// the drop of 120.
+TEST(StabilityDeck, AxiallyLoadedCantileverShortensPlasticallyAtItsBase) {
   const double elastic = 130625.0 * 144.0 / (29.0e6 * 26.125);
-  EXPECT_NEAR(c0.tip_disp[2] - c.tip_disp[2], elastic, 0.05 * elastic);
+  double drops[2] = {0.0, 0.0};
+  for (int k = 0; k < 2; ++k) {
+    const int steps = 120 * (k + 1);
+    auto deck = [&](const char* name) {
+      std::string d = kvtest::read_file(kvtest::case_path(name));
+      const std::string from = "'PUSH' 6.0 0.0 0.0 120";
+      d.replace(d.find(from), from.size(), "'PUSH' 6.0 0.0 0.0 " + std::to_string(steps));
+      return d;
+    };
+    const auto r0 = kvtest::run_deck(deck("stability_sol4_yielding_cantilever.dat"), "stability_push0");
+    const auto r = kvtest::run_deck(deck("stability_sol4_yielding_cantilever_axial.dat"), "stability_push_axial");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const PushedCantilever c0 = last_push_step(r0.output, steps);
+    const PushedCantilever c = last_push_step(r.output, steps);
+    ASSERT_EQ(c.tip_disp.size(), 6u);
+    ASSERT_EQ(c0.tip_disp.size(), 6u);
+    drops[k] = c0.tip_disp[2] - c.tip_disp[2];
+  }
+  EXPECT_GT(drops[0] - elastic, 0.06);
+  EXPECT_LT(drops[0] - elastic, 0.09);
+  EXPECT_NEAR(drops[1], drops[0], 1e-3 * drops[0]);
 }
 
 }  // namespace
@@ -730,7 +750,8 @@ TEST(StabilityDeck, PinnedColumnsBuckleAtTheirLimitWithFreeEnds) {
     const auto r = run_case(name);
     const std::vector<ColumnStep> steps = column_steps(r.output);
     ASSERT_GT(steps.size(), 200u);
-    EXPECT_NE(r.output.find("STABILITY PARAMETER IS NEGATIVE"), std::string::npos);
+    // The limit ends the solution: the step past it is refused.
+    EXPECT_NE(r.output.find("HAVE PASSED A LIMIT POINT"), std::string::npos);
     for (const ColumnStep& s : steps) {
       const double p = s.factor * py;
       EXPECT_NEAR(s.reaction, p, 1e-3 * p) << s.factor;

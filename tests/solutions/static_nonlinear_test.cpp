@@ -541,9 +541,9 @@ TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibriu
 // equilibrium are said once per solution, with the count, the first step and
 // why: SPLIMIT above the stiffness parameter switches the correction off from
 // step 1 (both steps of the spring deck yield or reverse); a STABILITY member
-// cannot repeat its step, and its tangent changes with its axial load in all
-// 150 steps; the spring deck as it stands brings both steps into equilibrium
-// and says nothing.
+// with sections at its segments' ends cannot repeat its step, and its tangent
+// changes with its axial load in all 150 steps; the spring deck as it stands
+// brings both steps into equilibrium and says nothing.
 TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
   struct Case {
     const char* deck;
@@ -555,7 +555,7 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
       {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
        "\n     *** STATIC NONLINEAR SOLUTION: 2 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
        "CORRECTION OFF\n"},
-      {"stability_sol4_pinned_column.dat", nullptr, nullptr,
+      {"stability2_sol4_pinned_column.dat", nullptr, nullptr,
        "\n     *** STATIC NONLINEAR SOLUTION: 150 STEP(S) TAKEN IN ONE PASS FROM STEP 1: ELEMENT 1 (STABILITY) "
        "CANNOT REPEAT ITS STEP\n"},
       {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},

@@ -194,6 +194,10 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
   const SteelLaw& law = p_.law;
   const float target = call.target_axial;
 
+  if (call.strain_driven && nump > 0) {
+    call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta(iseg), a_.u(1), a_.v(1), a_.useg(iseg, 1),
+                                  a_.vseg(iseg, 1));
+  }
   Passes view{*this, iseg, call.setup, a_.beta(iseg)};
   const AxialPassResult r =
       axial_passes(view, call, steel_pass_rule(p_.ielas, mesh_));
@@ -219,7 +223,7 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
   a_.beta(iseg) = ax.beta;
 
   SectionResponse res = response_of(ax, mesh_.gj);
-  res.axial = section_axial(r, target, p_.ielas, call.end);
+  res.axial = r.strain_driven ? m.axial : section_axial(r, target, p_.ielas, call.end);
   res.mu = m.mu;
   res.mv = m.mv;
   if (view.yielded && a_.lflag.p != nullptr && a_.lflag(kFlagFirstYield) == 0.0f) {
