@@ -81,14 +81,16 @@ TEST(SteelFibreLaws, BilinearHandCasesOfTheBand) {
   EXPECT_FLOAT_EQ(r.s.e1, 0.0015f);
   EXPECT_FLOAT_EQ(r.s.e2, -0.0005f);
   EXPECT_EQ(r.s.iyld, 1.0f);
-  // A yielding fibre unloading by 3 EY in one step: all of it at EM, the band
-  // stays.
+  // A yielding fibre unloading by 3 EY in one step: 2 EY at EM down to the
+  // lower bound -0.5 EY, the last EY at 580, as the same strain in small
+  // steps; the band follows the strain to [-1.5 EY, 0.5 EY].
   SteelFibre y = r.s;
   r = members::tangs0(l, y, -0.003f, -0.0015f, 0.0f);
-  EXPECT_NEAR(r.s.sig, y.sig - 87.0f, 1e-4);
-  EXPECT_EQ(r.s.iyld, 0.0f);
-  EXPECT_EQ(r.s.e1, y.e1);
-  EXPECT_EQ(r.s.e2, y.e2);
+  EXPECT_NEAR(r.s.sig, y.sig - 58.0f - 0.58f, 1e-4);
+  EXPECT_EQ(r.et, 580.0f);
+  EXPECT_EQ(r.s.iyld, 2.0f);
+  EXPECT_FLOAT_EQ(r.s.e1, 0.0005f);
+  EXPECT_FLOAT_EQ(r.s.e2, -0.0015f);
   // A strain landing exactly on E1 while loading: the stress takes the
   // increment elastically, the fibre stays elastic.
   SteelFibre f = fresh();
@@ -111,19 +113,23 @@ TEST(SteelFibreLaws, BilinearHandCasesOfTheBand) {
   EXPECT_EQ(r.et, 123.0f);
 }
 
-TEST(SteelFibreLaws, TwoSlopesTakeTheSlopeWhereTheNewStrainLies) {
+TEST(SteelFibreLaws, TwoSlopesFollowTheStrainAcrossTheBounds) {
   const SteelLaw l = law(1);
+  // The stress is a function of the strain: EM inside the fixed band, 580
+  // outside, however the steps cross the bounds; the tangent is the slope
+  // where the new strain lies.
   run_path(l, fresh(), 0.0f,
            {
                {0.0005f, 14.5f, 29000, 0.001f, -0.001f, 0},
-               {0.001f, 15.08f, 580, 0.001f, -0.001f, 0},   // left the band: all at 580
-               {-0.001f, -13.92f, 29000, 0.001f, -0.001f, 0},  // back inside: all at EM
-               {-0.0005f, -28.42f, 29000, 0.001f, -0.001f, 0},
+               {0.001f, 29.29f, 580, 0.001f, -0.001f, 0},    // 0.0005 to the bound at EM, 0.0005 at 580
+               {-0.001f, 14.5f, 29000, 0.001f, -0.001f, 0},  // back the same way
+               {-0.0005f, 0.0f, 29000, 0.001f, -0.001f, 0},
+               {-0.003f, -30.16f, 580, 0.001f, -0.001f, 0},  // -29 at the lower bound, then 0.002 at 580
            });
-  // On a bound counts as outside.
+  // On a bound counts as outside for the tangent.
   const FibreStep r = members::tangs1(l, fresh(), -0.001f, -0.001f);
   EXPECT_EQ(r.et, 580.0f);
-  EXPECT_FLOAT_EQ(r.s.sig, -0.58f);
+  EXPECT_FLOAT_EQ(r.s.sig, -29.0f);
 }
 
 TEST(SteelFibreLaws, ElasticSwitchAndLinearLaw) {

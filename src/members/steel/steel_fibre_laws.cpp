@@ -50,6 +50,12 @@ FibreStep tangs0(const SteelLaw& law, SteelFibre s, float de, float eps, float e
     return elastic_step(law, s, de);
   }
   if (s.iyld == 1.0f) {
+    // Unloading is elastic across the band, which runs 2 EY below the strain
+    // where it turned; a step past its lower bound yields there.
+    if (de < 0.0f && eps < s.e2) {
+      s.iyld = 0.0f;
+      return tangs0(law, s, de, eps, et_held);
+    }
     if (de < 0.0f) {
       s.iyld = 0.0f;
       return elastic_step(law, s, de);
@@ -60,6 +66,10 @@ FibreStep tangs0(const SteelLaw& law, SteelFibre s, float de, float eps, float e
     return {s, ep};
   }
   if (s.iyld == 2.0f) {
+    if (de > 0.0f && eps > s.e1) {
+      s.iyld = 0.0f;
+      return tangs0(law, s, de, eps, et_held);
+    }
     if (de > 0.0f) {
       s.iyld = 0.0f;
       return elastic_step(law, s, de);
@@ -74,9 +84,15 @@ FibreStep tangs0(const SteelLaw& law, SteelFibre s, float de, float eps, float e
 
 FibreStep tangs1(const SteelLaw& law, SteelFibre s, float de, float eps) {
   if (law.elastic) return elastic_step(law, s, de);
-  const float et = (s.e2 < eps && eps < s.e1) ? law.em : law.ratio3 * law.em;
-  s.sig += et * de;
-  return {s, et};
+  const float ep = law.ratio3 * law.em;
+  // The stress follows the strain: the part of the step inside the band at
+  // EM, the rest at the post-yield modulus, wherever the step crosses a bound.
+  const float lo = std::fmin(eps - de, eps);
+  const float hi = std::fmax(eps - de, eps);
+  const float inside = std::fmax(0.0f, std::fmin(hi, s.e1) - std::fmax(lo, s.e2));
+  const float part = de >= 0.0f ? inside : -inside;
+  s.sig += law.em * part + ep * (de - part);
+  return {s, (s.e2 < eps && eps < s.e1) ? law.em : ep};
 }
 
 FibreStep tangs2(const SteelLaw& law, SteelFibre s, float de, float eps, bool setup,
