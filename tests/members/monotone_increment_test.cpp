@@ -355,4 +355,51 @@ TEST(MonotoneIncrement, SteelSectionBandLaws) {
   }
 }
 
+TEST(MonotoneIncrement, RambergOsgoodSteelFibre) {
+  struct Params {
+    int ir;
+    float ratio3;
+  };
+  const std::vector<std::pair<const char*, std::vector<float>>> histories = {
+      {"virgin", {}},
+      {"on the skeleton", {2.0f}},
+      {"on a Masing branch", {2.0f, -1.0f}},
+      {"on an inner branch", {2.0f, -1.0f, 0.6f}},
+      {"inner branch near its end", {2.0f, -1.0f, 1.4f}},
+      {"on a new Masing branch", {2.0f, -5.0f, 1.0f}},
+      {"on the negative skeleton", {-2.0f}},
+      {"on a Masing branch from the negative side", {-2.0f, 1.0f}},
+      {"on an inner branch from the negative side", {-2.0f, 1.0f, -0.6f}},
+  };
+  for (const Params p : {Params{3, 0.5f}, Params{5, 0.1f}, Params{1, 0.5f}}) {
+    members::SteelLaw law = section_law(members::kLawRambergOsgood);
+    law.ir = p.ir;
+    law.ratio3 = p.ratio3;
+    const members::SteelFibre fresh = members::tangs2(law, {}, 0.0f, 0.0f, true, 0.0f).s;
+    for (const auto& [what_h, hist] : histories) {
+      std::vector<float> eps;
+      float e = 0.0f;
+      for (float d : hist) eps.push_back(e += d * law.ey);
+      const SectionFibreOutcome start = section_walk(law, fresh, 0.0f, eps);
+      const float eps0 = eps.empty() ? 0.0f : eps.back();
+      for (float inc : kBandIncrements) {
+        for (float sign : {1.0f, -1.0f}) {
+          const float d = sign * inc * law.ey;
+          const SectionFibreOutcome whole = section_walk(law, start.f, eps0, {eps0 + d});
+          for (int n : kParts) {
+            const SectionFibreOutcome parts = section_walk(law, start.f, eps0, sub_strains(eps0, d, n));
+            const std::string what = "IR " + std::to_string(p.ir) + ", " + what_h + ", D " + std::to_string(d) +
+                                     ", N " + std::to_string(n);
+            expect_close(whole.f.sig, parts.f.sig, 5.8, what + ": stress");
+            expect_close(whole.et, parts.et, 290.0, what + ": tangent");
+            // The law keeps the last increment for its direction only.
+            EXPECT_EQ(whole.f.iyld > 0.0f, parts.f.iyld > 0.0f) << what;
+            for (int k = 0; k < 5; ++k) expect_close(whole.f.flw[k], parts.f.flw[k], 5.8, what + ": FLW" + std::to_string(k + 1));
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

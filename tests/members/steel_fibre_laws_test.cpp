@@ -152,7 +152,11 @@ TEST(SteelFibreLaws, ElasticSwitchAndLinearLaw) {
   EXPECT_EQ(r.et, 77.0f);
 }
 
-// Law 2 with IR 3, RATIO3 0.5: ET(x) = 29000/(1 + 1.5 x^2).
+// Law 2 with IR 3, RATIO3 0.5: ET(x) = 29000/(1 + 1.5 x^2). Along a branch
+// of origin S0 and scale B (YS on the skeleton, 2 YS on a Masing branch,
+// SR - SI on an inner one), stress S0 + B x, the strain is the integral of
+// 1/ET: (B / EM) g(x) with g(x) = x + 0.5 x^3, so a step of strain d moves x
+// to the root of g(x) = g(x0) + d EM / B (found here by bisection).
 struct RoStep {
   float de;
   float sig, et;
@@ -168,18 +172,20 @@ TEST(SteelFibreLaws, RambergOsgoodSkeletonMasingAndInnerBranch) {
   EXPECT_EQ(r.s.flw[3], 1.0f);
   f = r.s;
   const std::vector<RoStep> path = {
-      {0.001f, 29.0f, 29000.0f, 1, 0, 0},             // ET(0)
-      {0.001f, 40.6f, 11600.0f, 1, 0, 0},             // ET(1) = 29000/2.5
-      // reversal on the skeleton: origin SR = 40.6, tangent ET(0)
-      {-0.001f, 11.6f, 29000.0f, 2, 40.6f, 0},
-      // reversal on the Masing branch within 2 YS of SR: inner branch from SI
-      {0.0005f, 26.1f, 29000.0f, 3, 40.6f, 11.6f},
-      // inner branch: tangent of the entry stress ET(0.5) = 21090.909, then
-      // the new tangent ET((36.645 - 11.6)/29)
-      {0.0005f, 36.645454f, 13686.982f, 3, 40.6f, 11.6f},
-      // passes SR: back on the skeleton (K0 1, SR0 0)
-      {0.0005f, 43.488946f, 10306.559f, 1, 0, 11.6f},
-      {0.0005f, 46.804531f, 6631.171f, 1, 0, 11.6f},
+      // skeleton: g(x) = 1, x = 0.770917; then g(x) = 2, x = 1.179509
+      {0.001f, 22.356593f, 15331.994f, 1, 0, 0},
+      {0.001f, 34.205762f, 9394.6529f, 1, 0, 0},
+      // reversal on the skeleton: Masing branch from SR = 34.205762 with
+      // B = 58, g(x) = -0.5, x = -0.453398
+      {-0.001f, 7.9086979f, 22165.253f, 2, 34.205762f, 0},
+      // reversal within 2 YS of SR: inner branch from SI = 7.908698 with
+      // B = 26.297064, g(x) = 0.551394, x = 0.491886
+      {0.0005f, 20.843855f, 21277.724f, 3, 34.205762f, 7.9086979f},
+      {0.0005f, 29.565054f, 14375.676f, 3, 34.205762f, 7.9086979f},
+      // the inner branch reaches SR after 0.000360 of this step; the rest
+      // goes on along the skeleton (K0 1, SR0 0) from x = 1.179509
+      {0.0005f, 35.486383f, 8933.9449f, 1, 0, 7.9086979f},
+      {0.0005f, 39.609107f, 7635.1099f, 1, 0, 7.9086979f},
   };
   int n = 0;
   for (const auto& s : path) {
@@ -204,8 +210,9 @@ TEST(SteelFibreLaws, RambergOsgoodReversalsBelowAndAboveZero) {
   f.sig = -20.0f;
   f.iyld = -0.001f;
   f.flw = {2.0f, 0.0f, 0.0f, 1.0f, 40.6f};
+  // From -20 on the new branch (B = 58): g(x) = 0.5, x = 0.453398.
   FibreStep r = members::tangs2(l, f, 0.001f, 0.0f, false, 0.0f);
-  EXPECT_FLOAT_EQ(r.s.sig, 9.0f);
+  EXPECT_NEAR(r.s.sig, 6.2970638f, 1e-5f);
   EXPECT_EQ(r.s.flw[0], 2.0f);
   EXPECT_EQ(r.s.flw[1], 40.6f);
   EXPECT_EQ(r.s.flw[3], 2.0f);
@@ -214,8 +221,9 @@ TEST(SteelFibreLaws, RambergOsgoodReversalsBelowAndAboveZero) {
   f.sig = -11.6f;
   f.iyld = 0.001f;
   f.flw = {2.0f, 0.0f, 0.0f, 1.0f, -40.6f};
+  // The inner branch runs down from SI with B = SR - SI = -29: g(x) = 0.5.
   r = members::tangs2(l, f, -0.0005f, 0.0f, false, 0.0f);
-  EXPECT_FLOAT_EQ(r.s.sig, -26.1f);
+  EXPECT_NEAR(r.s.sig, -24.748532f, 1e-5f);
   EXPECT_EQ(r.s.flw[0], 3.0f);
   EXPECT_EQ(r.s.flw[2], -11.6f);
   // IR 1: one slope EM/(1 + RATIO3) whatever the stress.
