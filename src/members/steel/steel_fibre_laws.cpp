@@ -106,28 +106,38 @@ struct RoBranch {
   double scale = 1.0;
 };
 
-double ro_g(const SteelLaw& law, double x) {
-  return x + static_cast<double>(law.ratio3) * std::pow(std::fabs(x), law.ir - 1) * x;
+// |x|^n for the law's whole exponent n >= 0, by squaring.
+double whole_power(double x, int n) {
+  double r = 1.0;
+  for (x = std::fabs(x); n > 0; n >>= 1, x *= x)
+    if (n & 1) r *= x;
+  return r;
 }
 
-// The x where g reaches target: g is increasing with g(x) >= x for x >= 0,
-// so the root lies between 0 and target; Newton's steps kept in that bracket.
-double ro_solve(const SteelLaw& law, double target) {
+double ro_g(const SteelLaw& law, double x) {
+  return x + static_cast<double>(law.ratio3) * whole_power(x, law.ir - 1) * x;
+}
+
+double ro_slope(const SteelLaw& law, double x) {
+  return 1.0 + static_cast<double>(law.ir) * law.ratio3 * whole_power(x, law.ir - 1);
+}
+
+// The x where g reaches target, from a guess: g is increasing with g(x) >= x
+// for x >= 0, so the root lies between 0 and target; Newton's steps are kept
+// in that bracket.
+double ro_solve(const SteelLaw& law, double target, double x) {
   double lo = std::fmin(0.0, target);
   double hi = std::fmax(0.0, target);
-  double x = target / (1.0 + static_cast<double>(law.ratio3));
+  if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
   for (int it = 0; it < 60; ++it) {
     const double r = ro_g(law, x) - target;
     if (r == 0.0) break;
     (r > 0.0 ? hi : lo) = x;
-    const double slope = 1.0 + static_cast<double>(law.ir) * law.ratio3 * std::pow(std::fabs(x), law.ir - 1);
-    double next = x - r / slope;
+    double next = x - r / ro_slope(law, x);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::fabs(next - x) <= 1e-14 * (1.0 + std::fabs(x))) {
-      x = next;
-      break;
-    }
+    const bool done = std::fabs(next - x) <= 1e-12 * (1.0 + std::fabs(x));
     x = next;
+    if (done) break;
   }
   return x;
 }
@@ -140,7 +150,8 @@ double ro_strain(const SteelLaw& law, const RoBranch& b, double x0, double x1) {
 // Moves the stress sig along b by the strain de; returns x at the end.
 double ro_move(const SteelLaw& law, const RoBranch& b, double& sig, double de) {
   const double x0 = (sig - b.origin) / b.scale;
-  const double x = ro_solve(law, ro_g(law, x0) + de * law.em / b.scale);
+  const double step = de * law.em / b.scale;
+  const double x = ro_solve(law, ro_g(law, x0) + step, x0 + step / ro_slope(law, x0));
   sig = b.origin + b.scale * x;
   return x;
 }
