@@ -83,7 +83,8 @@ TEST(ConcreteFibre, TensionCrackOpeningAndClosingWithoutHistory) {
   walk("tension back to compression", virgin(), core_law(),
        {
            {0.00005f, cs::kTension, 200.0f, 4.0e6f},
-           {-0.0001f, cs::kEnvelope, -400.0f, 4.0e6f},   // stress below zero: state 0
+           // Into compression: on the envelope at x = 0.05, as two steps through zero would give.
+           {-0.0001f, cs::kEnvelope, -400.0f / 1.0025f, 4.0e6f * (1.0f / 1.0025f - 0.005f / (1.0025f * 1.0025f))},
            {-0.001f, cs::kEnvelope, -3200.0f, 1.92e6f},
        });
   // No tensile strength: the first tension cracks at once.

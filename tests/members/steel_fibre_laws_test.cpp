@@ -81,14 +81,16 @@ TEST(SteelFibreLaws, BilinearHandCasesOfTheBand) {
   EXPECT_FLOAT_EQ(r.s.e1, 0.0015f);
   EXPECT_FLOAT_EQ(r.s.e2, -0.0005f);
   EXPECT_EQ(r.s.iyld, 1.0f);
-  // A yielding fibre unloading by 3 EY in one step: all of it at EM, the band
-  // stays.
+  // A yielding fibre unloading by 3 EY in one step: 2 EY at EM down to the
+  // lower bound -0.5 EY, the last EY at 580, as the same strain in small
+  // steps; the band follows the strain to [-1.5 EY, 0.5 EY].
   SteelFibre y = r.s;
   r = members::tangs0(l, y, -0.003f, -0.0015f, 0.0f);
-  EXPECT_NEAR(r.s.sig, y.sig - 87.0f, 1e-4);
-  EXPECT_EQ(r.s.iyld, 0.0f);
-  EXPECT_EQ(r.s.e1, y.e1);
-  EXPECT_EQ(r.s.e2, y.e2);
+  EXPECT_NEAR(r.s.sig, y.sig - 58.0f - 0.58f, 1e-4);
+  EXPECT_EQ(r.et, 580.0f);
+  EXPECT_EQ(r.s.iyld, 2.0f);
+  EXPECT_FLOAT_EQ(r.s.e1, 0.0005f);
+  EXPECT_FLOAT_EQ(r.s.e2, -0.0015f);
   // A strain landing exactly on E1 while loading: the stress takes the
   // increment elastically, the fibre stays elastic.
   SteelFibre f = fresh();
@@ -111,19 +113,23 @@ TEST(SteelFibreLaws, BilinearHandCasesOfTheBand) {
   EXPECT_EQ(r.et, 123.0f);
 }
 
-TEST(SteelFibreLaws, TwoSlopesTakeTheSlopeWhereTheNewStrainLies) {
+TEST(SteelFibreLaws, TwoSlopesFollowTheStrainAcrossTheBounds) {
   const SteelLaw l = law(1);
+  // The stress is a function of the strain: EM inside the fixed band, 580
+  // outside, however the steps cross the bounds; the tangent is the slope
+  // where the new strain lies.
   run_path(l, fresh(), 0.0f,
            {
                {0.0005f, 14.5f, 29000, 0.001f, -0.001f, 0},
-               {0.001f, 15.08f, 580, 0.001f, -0.001f, 0},   // left the band: all at 580
-               {-0.001f, -13.92f, 29000, 0.001f, -0.001f, 0},  // back inside: all at EM
-               {-0.0005f, -28.42f, 29000, 0.001f, -0.001f, 0},
+               {0.001f, 29.29f, 580, 0.001f, -0.001f, 0},    // 0.0005 to the bound at EM, 0.0005 at 580
+               {-0.001f, 14.5f, 29000, 0.001f, -0.001f, 0},  // back the same way
+               {-0.0005f, 0.0f, 29000, 0.001f, -0.001f, 0},
+               {-0.003f, -30.16f, 580, 0.001f, -0.001f, 0},  // -29 at the lower bound, then 0.002 at 580
            });
-  // On a bound counts as outside.
+  // On a bound counts as outside for the tangent.
   const FibreStep r = members::tangs1(l, fresh(), -0.001f, -0.001f);
   EXPECT_EQ(r.et, 580.0f);
-  EXPECT_FLOAT_EQ(r.s.sig, -0.58f);
+  EXPECT_FLOAT_EQ(r.s.sig, -29.0f);
 }
 
 TEST(SteelFibreLaws, ElasticSwitchAndLinearLaw) {
@@ -146,7 +152,11 @@ TEST(SteelFibreLaws, ElasticSwitchAndLinearLaw) {
   EXPECT_EQ(r.et, 77.0f);
 }
 
-// Law 2 with IR 3, RATIO3 0.5: ET(x) = 29000/(1 + 1.5 x^2).
+// Law 2 with IR 3, RATIO3 0.5: ET(x) = 29000/(1 + 1.5 x^2). Along a branch
+// of origin S0 and scale B (YS on the skeleton, 2 YS on a Masing branch,
+// SR - SI on an inner one), stress S0 + B x, the strain is the integral of
+// 1/ET: (B / EM) g(x) with g(x) = x + 0.5 x^3, so a step of strain d moves x
+// to the root of g(x) = g(x0) + d EM / B (found here by bisection).
 struct RoStep {
   float de;
   float sig, et;
@@ -162,18 +172,20 @@ TEST(SteelFibreLaws, RambergOsgoodSkeletonMasingAndInnerBranch) {
   EXPECT_EQ(r.s.flw[3], 1.0f);
   f = r.s;
   const std::vector<RoStep> path = {
-      {0.001f, 29.0f, 29000.0f, 1, 0, 0},             // ET(0)
-      {0.001f, 40.6f, 11600.0f, 1, 0, 0},             // ET(1) = 29000/2.5
-      // reversal on the skeleton: origin SR = 40.6, tangent ET(0)
-      {-0.001f, 11.6f, 29000.0f, 2, 40.6f, 0},
-      // reversal on the Masing branch within 2 YS of SR: inner branch from SI
-      {0.0005f, 26.1f, 29000.0f, 3, 40.6f, 11.6f},
-      // inner branch: tangent of the entry stress ET(0.5) = 21090.909, then
-      // the new tangent ET((36.645 - 11.6)/29)
-      {0.0005f, 36.645454f, 13686.982f, 3, 40.6f, 11.6f},
-      // passes SR: back on the skeleton (K0 1, SR0 0)
-      {0.0005f, 43.488946f, 10306.559f, 1, 0, 11.6f},
-      {0.0005f, 46.804531f, 6631.171f, 1, 0, 11.6f},
+      // skeleton: g(x) = 1, x = 0.770917; then g(x) = 2, x = 1.179509
+      {0.001f, 22.356593f, 15331.994f, 1, 0, 0},
+      {0.001f, 34.205762f, 9394.6529f, 1, 0, 0},
+      // reversal on the skeleton: Masing branch from SR = 34.205762 with
+      // B = 58, g(x) = -0.5, x = -0.453398
+      {-0.001f, 7.9086979f, 22165.253f, 2, 34.205762f, 0},
+      // reversal within 2 YS of SR: inner branch from SI = 7.908698 with
+      // B = 26.297064, g(x) = 0.551394, x = 0.491886
+      {0.0005f, 20.843855f, 21277.724f, 3, 34.205762f, 7.9086979f},
+      {0.0005f, 29.565054f, 14375.676f, 3, 34.205762f, 7.9086979f},
+      // the inner branch reaches SR after 0.000360 of this step; the rest
+      // goes on along the skeleton (K0 1, SR0 0) from x = 1.179509
+      {0.0005f, 35.486383f, 8933.9449f, 1, 0, 7.9086979f},
+      {0.0005f, 39.609107f, 7635.1099f, 1, 0, 7.9086979f},
   };
   int n = 0;
   for (const auto& s : path) {
@@ -198,8 +210,9 @@ TEST(SteelFibreLaws, RambergOsgoodReversalsBelowAndAboveZero) {
   f.sig = -20.0f;
   f.iyld = -0.001f;
   f.flw = {2.0f, 0.0f, 0.0f, 1.0f, 40.6f};
+  // From -20 on the new branch (B = 58): g(x) = 0.5, x = 0.453398.
   FibreStep r = members::tangs2(l, f, 0.001f, 0.0f, false, 0.0f);
-  EXPECT_FLOAT_EQ(r.s.sig, 9.0f);
+  EXPECT_NEAR(r.s.sig, 6.2970638f, 1e-5f);
   EXPECT_EQ(r.s.flw[0], 2.0f);
   EXPECT_EQ(r.s.flw[1], 40.6f);
   EXPECT_EQ(r.s.flw[3], 2.0f);
@@ -208,8 +221,9 @@ TEST(SteelFibreLaws, RambergOsgoodReversalsBelowAndAboveZero) {
   f.sig = -11.6f;
   f.iyld = 0.001f;
   f.flw = {2.0f, 0.0f, 0.0f, 1.0f, -40.6f};
+  // The inner branch runs down from SI with B = SR - SI = -29: g(x) = 0.5.
   r = members::tangs2(l, f, -0.0005f, 0.0f, false, 0.0f);
-  EXPECT_FLOAT_EQ(r.s.sig, -26.1f);
+  EXPECT_NEAR(r.s.sig, -24.748532f, 1e-5f);
   EXPECT_EQ(r.s.flw[0], 3.0f);
   EXPECT_EQ(r.s.flw[2], -11.6f);
   // IR 1: one slope EM/(1 + RATIO3) whatever the stress.

@@ -67,6 +67,17 @@ class Rule {
     r.eiu = sl_;
     r.mu = s_.pmu + sl_ * dcu_;
   }
+  // On a backbone past its last point: a step that started inside the control
+  // points reaches the last one on the backbone and goes on along the
+  // extension from there.
+  void past_last_point(McRuleResult& r, float cu) const {
+    if (beyond_positive(s_.pcu) || beyond_negative(s_.pcu)) {
+      along_last_line(r);
+      return;
+    }
+    r.eiu = sl_;
+    r.mu = cu > 0.0f ? positive_extension(cu) : negative_extension(cu);
+  }
   // Past a target moment mt: the rest of the increment along the last-segment line.
   void pass_target(McRuleResult& r, float mt) const {
     const float rest = dcu_ - (mt - s_.pmu) / ei0_;
@@ -170,6 +181,20 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
   const float cu = s.cu;
   float slope = 0.0f;
   float mb = 0.0f;
+  // An elastic branch that passes a target within the step goes on along the
+  // last-segment line of that side, as it would in two steps.
+  auto down_to_negative_line = [&] {
+    if (r.mu < s.mun) {
+      b.pass_target(r, s.mun);
+      s.rule = 4.0f;
+    }
+  };
+  auto up_to_positive_line = [&] {
+    if (r.mu > s.mup) {
+      b.pass_target(r, s.mup);
+      s.rule = 41.0f;
+    }
+  };
   const int rule = static_cast<int>(s.rule);
   switch (rule) {
     case 2:
@@ -177,12 +202,12 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
         b.elastic_trial(r);
         b.negative_target(cu, r.mu);
         s.rule = 3.0f;
+        down_to_negative_line();
       } else if (b.positive_backbone(cu, slope, mb)) {
         r.eiu = slope;
         r.mu = mb;
       } else if (b.beyond_positive(cu)) {
-        r.beyond = true;
-        b.along_last_line(r);
+        b.past_last_point(r, cu);
       } else {
         b.elastic_trial(r);  // the backbone moved away with the axial force
       }
@@ -192,12 +217,12 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
         b.elastic_trial(r);
         b.positive_target(cu, r.mu);
         s.rule = 31.0f;
+        up_to_positive_line();
       } else if (b.negative_backbone(cu, slope, mb)) {
         r.eiu = slope;
         r.mu = mb;
       } else if (b.beyond_negative(cu)) {
-        r.beyond = true;
-        b.along_last_line(r);
+        b.past_last_point(r, cu);
       } else {
         b.elastic_trial(r);
       }
@@ -213,10 +238,7 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
         }
       } else {
         b.elastic_trial(r);
-        if (r.mu < s.mun) {
-          b.pass_target(r, s.mun);
-          s.rule = 4.0f;
-        }
+        down_to_negative_line();
       }
       break;
     case 31:
@@ -230,44 +252,39 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
         }
       } else {
         b.elastic_trial(r);
-        if (r.mu > s.mup) {
-          b.pass_target(r, s.mup);
-          s.rule = 41.0f;
-        }
+        up_to_positive_line();
       }
       break;
     case 4:
       if (dcu < 0.0f) {
         b.along_last_line(r);
-        r.beyond = b.beyond_negative(cu);
       } else {
         b.elastic_trial(r);
         s.cun = s.pcu;
         s.mun = s.pmu;
         b.positive_target(cu, r.mu);
         s.rule = 5.0f;
+        up_to_positive_line();
       }
       break;
     case 41:
       if (dcu > 0.0f) {
         b.along_last_line(r);
-        r.beyond = b.beyond_positive(cu);
       } else {
         b.elastic_trial(r);
         s.cup = s.pcu;
         s.mup = s.pmu;
         b.negative_target(cu, r.mu);
         s.rule = 5.0f;
+        down_to_negative_line();
       }
       break;
     case 5:
       b.elastic_trial(r);
-      if (dcu > 0.0f && r.mu > s.mup) {
-        b.pass_target(r, s.mup);
-        s.rule = 41.0f;
-      } else if (dcu <= 0.0f && r.mu < s.mun) {
-        b.pass_target(r, s.mun);
-        s.rule = 4.0f;
+      if (dcu > 0.0f) {
+        up_to_positive_line();
+      } else {
+        down_to_negative_line();
       }
       break;
     default:  // 1, virgin
@@ -278,7 +295,6 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
           r.eiu = slope;
           r.mu = mb;
         } else {  // past the last point in one step: on the extension
-          r.beyond = true;
           r.eiu = b.sl();
           r.mu = b.positive_extension(cu);
         }
@@ -288,7 +304,6 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
           r.eiu = slope;
           r.mu = mb;
         } else {
-          r.beyond = true;
           r.eiu = b.sl();
           r.mu = b.negative_extension(cu);
         }
@@ -298,6 +313,10 @@ McRuleResult mc_rule(std::span<const float> bkm, std::span<const float> bkc, McS
       }
       break;
   }
+  // A section that ends the step on a backbone or a last-segment line past the
+  // last point of its side is beyond it, however it got there within the step.
+  const int now = static_cast<int>(s.rule);
+  r.beyond = ((now == 2 || now == 41) && b.beyond_positive(cu)) || ((now == 21 || now == 4) && b.beyond_negative(cu));
   return r;
 }
 

@@ -50,19 +50,34 @@ void crack(ConcreteFibre& f, float slope, float state, float& et) {
   f.fstate = state;
 }
 
-// Back at the envelope from unloading or crack closing: the cover that had
-// already passed ECU goes on along its falling line.
-void back_to_envelope(ConcreteFibre& f, float eps, const ConcreteLaw& law, float& et, ConcreteEvents& ev) {
-  if (law.cover && f.e2 <= -law.ecu) {
+// Loading on the compression envelope to eps (< 0), from the envelope or back
+// at it from unloading or crack closing within the step: the cover past ECU
+// goes on along its falling line and is crushed where that line reaches zero
+// stress, so that the state at the end of a step is the one the same strain
+// reached in several steps would give.
+void load_envelope(ConcreteFibre& f, float eps, const ConcreteLaw& law, float& et, ConcreteEvents& ev) {
+  if (!law.cover || eps > -law.ecu) {
+    envelope(f, eps, law, et);
+    if (!law.cover && eps <= -law.ecu) ev.beyond_ecu = true;
+  } else {
     ev.spalled = true;
     float et_u = 0.0f;
+    f.e2 = eps;
     f.stress = spalling_line(law, eps, et_u);
     et = et_u;
-    f.e2 = eps;
     f.fstate = cs::kEnvelope;
-  } else {
-    envelope(f, eps, law, et);
+    if (f.stress >= 0.0f) {
+      // The line falls with et_u < 0 to reach zero: the crushing strain.
+      float sigma_u = 0.0f;
+      float unused = 0.0f;
+      concrete_envelope(law.env, -kCoverLimit, sigma_u, unused);
+      f.e2 = -law.ecu - sigma_u / et_u;
+      et = kNoStiffness;
+      f.stress = 0.0f;
+      f.fstate = cs::kCrushed;
+    }
   }
+  if (-eps >= kSpliceStrain) ev.splice_strain = true;
 }
 
 // Slope of the crack-closing line from (E1, C52) to (E2, C53); a line of no
@@ -87,22 +102,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
 
   if (state == cs::kEnvelope) {
     if (de <= 0.0f && eps < 0.0f) {
-      if (!law.cover || eps > -law.ecu) {
-        envelope(f, eps, law, et);
-        if (!law.cover && eps <= -law.ecu) ev.beyond_ecu = true;
-      } else {
-        ev.spalled = true;
-        float et_u = 0.0f;
-        f.e2 = eps;
-        f.stress = spalling_line(law, eps, et_u);
-        et = et_u;
-        if (f.stress >= 0.0f) {
-          et = kNoStiffness;
-          f.stress = 0.0f;
-          f.fstate = cs::kCrushed;
-        }
-      }
-      if (-eps >= kSpliceStrain) ev.splice_strain = true;
+      load_envelope(f, eps, law, et, ev);
     } else if (de > 0.0f && (eps <= 0.0f || eps - de < 0.0f)) {
       // Reversal from compression (a strain that lands exactly on zero is one
       // too, so that the fibre does not keep its compression stress there).
@@ -139,13 +139,16 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
     } else if (de < 0.0f && eps > f.e2) {
       reload(f, de, law, et);
     } else if (de < 0.0f) {
-      back_to_envelope(f, eps, law, et, ev);
+      load_envelope(f, eps, law, et, ev);
     }
   } else if (state == cs::kTensionAfter || state == cs::kTension) {
     const bool after = state == cs::kTensionAfter;
     if (de < 0.0f) {
       reload(f, de, law, et);
+      // Into compression: on the unloading line down to E2 and on the
+      // envelope beyond it (without compression history E2 is zero).
       if (f.stress < 0.0f) f.fstate = after ? cs::kUnloading : cs::kEnvelope;
+      if (f.stress < 0.0f && (!after || eps <= f.e2)) load_envelope(f, eps, law, et, ev);
     } else if (de > 0.0f) {
       reload(f, de, law, et);
       if (f.stress > 0.0f && f.stress >= f.c51) crack(f, law.ec, after ? cs::kCrackedAfter : cs::kCracked, et);
@@ -158,7 +161,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
       f.stress = 0.0f;
       et = kNoStiffness;
     } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
-      back_to_envelope(f, eps, law, et, ev);
+      load_envelope(f, eps, law, et, ev);
     } else if (de <= 0.0f && state == cs::kCrackedAfter) {
       f.fstate = cs::kClosingAfter;
       et = closing_slope(f);
@@ -181,7 +184,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
       et = s;
       f.stress += s * de;
     } else if (de < 0.0f) {
-      back_to_envelope(f, eps, law, et, ev);
+      load_envelope(f, eps, law, et, ev);
     }
     if (et == 0.0f) et = kNoStiffness;
   } else if (state == cs::kClosing) {
@@ -193,7 +196,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
       f.stress = 0.0f;
       f.fstate = cs::kCracked;
     } else if (eps <= f.e2 && de < 0.0f) {
-      envelope(f, eps, law, et);
+      load_envelope(f, eps, law, et, ev);
     } else {
       et = kNoStiffness;
     }
