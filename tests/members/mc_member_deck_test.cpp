@@ -228,18 +228,20 @@ TEST(McMemberDeck, MaterialTraceOfBothTypes) {
 TEST(McMemberDeck, CantileverCycledThroughFourYieldDisplacements) {
   // The tip force at the three peaks of +-4 yield displacements against the
   // hand value of the deck (moment-area over the 8 segments): 11,540 lb at
-  // each, whatever the steps a leg (one pass a step, the unbalance carried).
-  // At 12 steps a leg the step across yield leaves an unbalance that the
-  // next step's post-yield tangent turns into a runaway: a member that takes
-  // one pass cannot do better there, whatever its sections give.
+  // each, whatever the steps a leg and whether the unbalance is carried:
+  // every step is taken in equilibrium (one pass a step ran away at 12 steps
+  // a leg, where the step across yield left an unbalance that the next
+  // step's post-yield tangent blew up).
   const std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_cycled_cantilever.dat"));
-  for (const char* steps : {"96", "48", "24"}) {
+  for (const auto& [steps, unbal] : {std::pair{"96", "T"}, std::pair{"48", "T"}, std::pair{"24", "T"},
+                                     std::pair{"12", "T"}, std::pair{"12", "F"}}) {
+    SCOPED_TRACE(unbal);
     // The three legs and the print interval.
     std::string text = base;
     const std::string leg = "0.0 0.0 96\n";
     for (auto at = text.find(leg); at != std::string::npos; at = text.find(leg, at + 1))
       text.replace(at, leg.size(), std::string("0.0 0.0 ") + steps + "\n");
-    text = replaced(text, "0 96 0 T 0.0", std::string("0 ") + steps + " 0 T 0.0");
+    text = replaced(text, "0 96 0 T 0.0", std::string("0 ") + steps + " 0 " + unbal + " 0.0");
     const auto r = kvtest::run_deck(text, "mc_cycled", 120);
     ASSERT_EQ(r.status, 0) << steps << r.console;
     EXPECT_EQ(r.output.find("REACH THE LOADS"), std::string::npos) << steps;
