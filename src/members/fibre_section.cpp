@@ -194,7 +194,7 @@ PrincipalAxes principal_axes(const SectionSums& s, float beta_prev, float uc_mes
 }
 
 EntryState::EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump)
-    : rows_(rows), words_(words), iseg_(iseg), nump_(nump) {
+    : rows_(rows), words_(words), iseg_(iseg), nump_(nump), mark_(notice_mark()) {
   const std::size_t n = rows.size() * static_cast<std::size_t>(nump) + words.size();
   std::vector<float>& c = entry_words(n);
   std::size_t w = 0;
@@ -215,6 +215,7 @@ void EntryState::restore() const {
     for (int i = 1; i <= nump_; ++i) r(iseg_, i) = c[w++];
   }
   for (float* p : words_) *p = c[w++];
+  drop_notices_since(mark_);
 }
 
 }  // namespace members

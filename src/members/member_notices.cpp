@@ -55,6 +55,13 @@ void hold_notices(int ielno) {
 
 void release_notices() { held().holder = 0; }
 
+int notice_mark() { return held().count; }
+
+void drop_notices_since(int mark) {
+  Held& h = held();
+  if (h.holder != 0 && mark >= 0 && mark < h.count) h.count = mark;
+}
+
 void tell_held() {
   const int ielno = held().holder;
   if (ielno == 0) return;

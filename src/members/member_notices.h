@@ -34,6 +34,11 @@ void tell_held();
 void emit_notices(int ielno);
 // Notices held for an element (for the tests).
 int held_notices(int ielno);
+// A mark of what is held now, and the notices held after it dropped: a
+// section that takes its entry state again for another pass of its own
+// (its once-only flags restored) tells what its last pass found, once.
+int notice_mark();
+void drop_notices_since(int mark);
 
 // Ends the solution after this step: records for the output file (joined by
 // '\n') and the fault the run counts. While the step loop may determine the

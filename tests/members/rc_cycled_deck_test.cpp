@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,15 @@ TEST(RcCycledDeck, BothFamiliesFollowTheReferenceOverTheCycle) {
   EXPECT_EQ(r.output.find("REACHES ULTIMATE"), std::string::npos);
   EXPECT_EQ(r.output.find("CANNOT CARRY"), std::string::npos);
   EXPECT_EQ(r.output.find("NO STIFFNESS LEFT"), std::string::npos);
+  // A fibre's crushing is told once, from the state its section keeps: the
+  // section's axial passes (and the trials of their search) take their
+  // entry state again, and what they found before is not told.
+  std::set<std::string> crushed;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("AT ISTEP") == std::string::npos || line.find("STRAIN=") == std::string::npos) continue;
+    EXPECT_TRUE(crushed.insert(line).second) << line;
+  }
   // The finer steps of the end sections and the one-section member (the
   // runs after the first) keep their unbalance below the loads.
   const std::size_t later = r.output.find("SOLUTION.....: TIP CYCLED, 192 STEPS A LEG");
