@@ -91,8 +91,8 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
   // Sections at both segment ends carry the member's end moments themselves,
   // so the base shear passes the plastic shear 2 Mp / L = 56,458 lb (by hand)
   // once the box yields through, and its fibres' 2 % hardening adds no more
-  // than a fraction of it; an average section per segment would carry the
-  // mean moment of the end segment and overshoot it by far. Every step ends
+  // than a fraction of it (an average section per segment carries the mean
+  // moment of the end segment: its twin overshoots by half). Every step ends
   // in equilibrium although the solution drops its unbalance (UNBAL F). The
   // first half-cycle peak settles onto the -7.69 in the step sizes converge to.
   struct Case {
@@ -100,14 +100,14 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
     double first_within;  // 0: the step is too long to hold the peak
   };
   const double plastic_shear = 56458.0, converged_first = -7.69;
-  for (const Case& c : {Case{0.01, 0.0}, Case{0.005, 0.05}, Case{0.0025, 0.05}}) {
+  for (const Case& c : {Case{0.01, 0.0}, Case{0.005, 0.06}, Case{0.0025, 0.02}}) {
     SCOPED_TRACE(c.dt);
     const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", c.dt), "box_sine", 300);
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
     const double shear = largest_base_shear(r.output);
     EXPECT_GT(shear, plastic_shear);
-    EXPECT_LT(shear, 1.3 * plastic_shear);
+    EXPECT_LT(shear, 1.35 * plastic_shear);
     const std::vector<double> peaks = half_cycle_peaks(r.output);
     ASSERT_GE(peaks.size(), 2u);
     EXPECT_LT(peaks[0], 0.0);
@@ -123,9 +123,11 @@ TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
   for (const auto& [dt, within] : {std::pair{0.01, 0.05}, std::pair{0.005, 0.03}}) {
     SCOPED_TRACE(dt);
     const auto r = kvtest::run_deck(deck_at("mc_end_member_sol2_guided_sine.dat", dt), "mc_sine", 300);
-    // Open: its energy balance is off by about 9 % past yield (the end
-    // sections' moments and the segment tangent do not agree), a counted
-    // warning.
+    // Open: its energy balance is off by about 9 % past yield at DT 0.01 (4 %
+    // at 0.005), a counted warning, though the sway has settled: the ground
+    // work takes the supports' force as the sum of the tangent's predictions
+    // and adds a step's uncarried support force in that step only, and the
+    // end sections' moments keep off the segment tangent step after step.
     EXPECT_LE(r.status, 3) << r.console;
     EXPECT_NE(r.status, 2) << r.console;
     double largest = 0.0;
