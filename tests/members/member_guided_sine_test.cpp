@@ -31,22 +31,31 @@ std::string deck_at(const char* name, double dt) {
   return deck.replace(deck.find(count), count.size(), line);
 }
 
-// Node 2's DX at every printed step, and the largest of each half cycle.
-std::vector<double> half_cycle_peaks(const std::string& out) {
-  std::vector<double> peaks;
+// The X value (DX, or FX) of `node` in every table of the run whose heading
+// holds `heading`, in print order.
+std::vector<double> x_values(const std::string& out, const char* heading, double node) {
+  std::vector<double> xs;
   std::istringstream in(out);
   bool table = false;
-  double peak = 0.0;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("GCS DISPLACEMENTS") != std::string::npos) {
+    if (line.find(heading) != std::string::npos) {
       table = true;
       continue;
     }
     if (!table) continue;
     const std::vector<double> v = kvtest::row_numbers(line);
-    if (v.size() != 7 || v[0] != 2.0) continue;
+    if (v.size() != 7 || v[0] != node) continue;
     table = false;
-    const double x = v[1];
+    xs.push_back(v[1]);
+  }
+  return xs;
+}
+
+// Node 2's DX at every printed step, and the largest of each half cycle.
+std::vector<double> half_cycle_peaks(const std::string& out) {
+  std::vector<double> peaks;
+  double peak = 0.0;
+  for (const double x : x_values(out, "GCS DISPLACEMENTS", 2.0)) {
     if (peak != 0.0 && (x > 0.0) != (peak > 0.0)) {
       peaks.push_back(peak);
       peak = 0.0;
@@ -55,6 +64,13 @@ std::vector<double> half_cycle_peaks(const std::string& out) {
   }
   if (peak != 0.0) peaks.push_back(peak);
   return peaks;
+}
+
+// The largest base shear (node 1's FX reaction) of the run.
+double largest_base_shear(const std::string& out) {
+  double largest = 0.0;
+  for (const double x : x_values(out, "GCS RESTRAINT REACTIONS", 1.0)) largest = std::max(largest, std::fabs(x));
+  return largest;
 }
 
 TEST(MemberGuidedSine, RcColumnFollowsTheFibreModelAtEveryStep) {
@@ -71,15 +87,47 @@ TEST(MemberGuidedSine, RcColumnFollowsTheFibreModelAtEveryStep) {
   }
 }
 
+TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
+  // Sections at both segment ends carry the member's end moments themselves,
+  // so the base shear passes the plastic shear 2 Mp / L = 56,458 lb (by hand)
+  // once the box yields through, and its fibres' 2 % hardening adds no more
+  // than a fraction of it (an average section per segment carries the mean
+  // moment of the end segment: its twin overshoots by half). Every step ends
+  // in equilibrium although the solution drops its unbalance (UNBAL F). The
+  // first half-cycle peak settles onto the -7.69 in the step sizes converge to.
+  struct Case {
+    double dt;
+    double first_within;  // 0: the step is too long to hold the peak
+  };
+  const double plastic_shear = 56458.0, converged_first = -7.69;
+  for (const Case& c : {Case{0.01, 0.0}, Case{0.005, 0.06}, Case{0.0025, 0.02}}) {
+    SCOPED_TRACE(c.dt);
+    const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", c.dt), "box_sine", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const double shear = largest_base_shear(r.output);
+    EXPECT_GT(shear, plastic_shear);
+    EXPECT_LT(shear, 1.35 * plastic_shear);
+    const std::vector<double> peaks = half_cycle_peaks(r.output);
+    ASSERT_GE(peaks.size(), 2u);
+    EXPECT_LT(peaks[0], 0.0);
+    if (c.first_within > 0.0) {
+      EXPECT_NEAR(peaks[0], converged_first, c.first_within * std::fabs(converged_first));
+    }
+  }
+}
+
 TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
   // Before, one pass a step: 2.86 in at DT 0.01 and 3.10 in at 0.005.
   const double converged = 3.367;
   for (const auto& [dt, within] : {std::pair{0.01, 0.05}, std::pair{0.005, 0.03}}) {
     SCOPED_TRACE(dt);
     const auto r = kvtest::run_deck(deck_at("mc_end_member_sol2_guided_sine.dat", dt), "mc_sine", 300);
-    // Open: its energy balance is off by about 9 % past yield (the end
-    // sections' moments and the segment tangent do not agree), a counted
-    // warning.
+    // Open: its energy balance is off by about 9 % past yield at DT 0.01 (4 %
+    // at 0.005), a counted warning, though the sway has settled: the ground
+    // work takes the supports' force as the sum of the tangent's predictions
+    // and adds a step's uncarried support force in that step only, and the
+    // end sections' moments keep off the segment tangent step after step.
     EXPECT_LE(r.status, 3) << r.console;
     EXPECT_NE(r.status, 2) << r.console;
     double largest = 0.0;
