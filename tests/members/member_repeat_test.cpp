@@ -146,13 +146,14 @@ class Member : public memtest::MemberOutputTest {
     return p;
   }
 
-  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit, bool iterating = false) {
+  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit, bool iterating = false,
+           bool carried = true) {
     SetUp();
-    // An iterating step loop that carries its unbalance: the member
-    // balances its internal joints by passes from the committed state within
-    // each determination.
+    // An iterating step loop that carries its unbalance (or drops it): the
+    // member balances its internal joints by passes from the committed state
+    // within each determination.
     kv::solsta().iterating = iterating;
-    kv::solsta().unbal = iterating;
+    kv::solsta().unbal = iterating && carried;
     read_and_set_up(rc);
     for (float u : rc.committed) {
       state(u);
@@ -245,6 +246,16 @@ TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIterating) {
   Picture once_state, once_commit, twice_state, twice_commit;
   once.run(rc, false, once_state, once_commit, true);
   twice.run(rc, true, twice_state, twice_commit, true);
+  expect_same(once_state, twice_state, "after the state");
+  expect_same(once_commit, twice_commit, "after the commit");
+}
+
+TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIteratingWithTheUnbalanceDropped) {
+  const RepeatCase& rc = GetParam();
+  Member once, twice;
+  Picture once_state, once_commit, twice_state, twice_commit;
+  once.run(rc, false, once_state, once_commit, true, false);
+  twice.run(rc, true, twice_state, twice_commit, true, false);
   expect_same(once_state, twice_state, "after the state");
   expect_same(once_commit, twice_commit, "after the commit");
 }
