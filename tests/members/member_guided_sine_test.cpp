@@ -94,15 +94,14 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
   // than a fraction of it (an average section per segment carries the mean
   // moment of the end segment: its twin overshoots by half). Every step ends
   // in equilibrium although the solution drops its unbalance (UNBAL F). The
-  // first half-cycle peak settles onto the -7.69 in the step sizes converge to.
-  struct Case {
-    double dt;
-    double first_within;  // 0: the step is too long to hold the peak
-  };
-  const double plastic_shear = 56458.0, converged_first = -7.69;
-  for (const Case& c : {Case{0.01, 0.0}, Case{0.005, 0.06}, Case{0.0025, 0.02}}) {
-    SCOPED_TRACE(c.dt);
-    const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", c.dt), "box_sine", 300);
+  // fibres take a step that leaves their band as many small steps would, so
+  // the first half-cycle peak is -7.55 in at every step size (-7.546, -7.557,
+  // -7.560 at DT 0.01, 0.005, 0.0025); fibres that took such a step whole at
+  // the post-yield slope gave -8.72, -8.03, -7.71, closing on it as DT shrank.
+  const double plastic_shear = 56458.0, converged_first = -7.55;
+  for (double dt : {0.01, 0.005, 0.0025}) {
+    SCOPED_TRACE(dt);
+    const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", dt), "box_sine", 300);
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
     const double shear = largest_base_shear(r.output);
@@ -111,9 +110,7 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
     const std::vector<double> peaks = half_cycle_peaks(r.output);
     ASSERT_GE(peaks.size(), 2u);
     EXPECT_LT(peaks[0], 0.0);
-    if (c.first_within > 0.0) {
-      EXPECT_NEAR(peaks[0], converged_first, c.first_within * std::fabs(converged_first));
-    }
+    EXPECT_NEAR(peaks[0], converged_first, 0.02 * std::fabs(converged_first));
   }
 }
 

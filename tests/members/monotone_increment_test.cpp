@@ -15,6 +15,7 @@
 #include "members/momcurv/mc_section_rule.h"
 #include "members/rc/concrete_fibre.h"
 #include "members/rc/steel_fibre.h"
+#include "members/steel/nodal_end_section.h"
 #include "members/steel/steel_fibre_laws.h"
 
 namespace {
@@ -307,6 +308,20 @@ members::SteelLaw section_law(int imater) {
   return l;
 }
 
+// A virgin fibre of a band law: the band +-EY.
+members::SteelFibre fresh_band(const members::SteelLaw& law) {
+  members::SteelFibre f;
+  f.e1 = law.ey;
+  f.e2 = -law.ey;
+  return f;
+}
+
+std::vector<float> times(const std::vector<float>& v, float unit) {
+  std::vector<float> r;
+  for (float x : v) r.push_back(x * unit);
+  return r;
+}
+
 struct SectionFibreOutcome {
   members::SteelFibre f;
   float et = 0.0f;
@@ -327,13 +342,9 @@ SectionFibreOutcome section_walk(const members::SteelLaw& law, members::SteelFib
 TEST(MonotoneIncrement, SteelSectionBandLaws) {
   for (int imater : {members::kLawBilinear, members::kLawTwoSlopes, members::kLawElastic}) {
     const members::SteelLaw law = section_law(imater);
-    members::SteelFibre fresh;
-    fresh.e1 = law.ey;
-    fresh.e2 = -law.ey;
     for (const auto& [what_h, hist] : kBandHistories) {
-      std::vector<float> eps;
-      for (float e : hist) eps.push_back(e * law.ey);
-      const SectionFibreOutcome start = section_walk(law, fresh, 0.0f, eps);
+      const std::vector<float> eps = times(hist, law.ey);
+      const SectionFibreOutcome start = section_walk(law, fresh_band(law), 0.0f, eps);
       const float eps0 = eps.empty() ? 0.0f : eps.back();
       for (float inc : kBandIncrements) {
         for (float sign : {1.0f, -1.0f}) {
@@ -398,6 +409,99 @@ TEST(MonotoneIncrement, RambergOsgoodSteelFibre) {
           }
         }
       }
+    }
+  }
+}
+
+// ------------------------------------------------ nodal-end section fibres
+
+// Drives a law from `start` at the strain eps0 by every band increment (in
+// units of `unit`) both ways, whole and in kParts parts, and hands the two
+// outcomes with their label to `compare`.
+template <class Outcome, class Walk, class Compare>
+void whole_and_parts(const Outcome& start, float eps0, float unit, Walk walk, Compare compare) {
+  for (float inc : kBandIncrements) {
+    for (float sign : {1.0f, -1.0f}) {
+      const float d = sign * inc * unit;
+      const Outcome whole = walk(start, eps0, std::vector<float>{eps0 + d});
+      for (int n : kParts) {
+        compare(whole, walk(start, eps0, sub_strains(eps0, d, n)),
+                ", D " + std::to_string(d) + ", N " + std::to_string(n));
+      }
+    }
+  }
+}
+
+TEST(MonotoneIncrement, NodalEndMovingBand) {
+  const members::SteelLaw law = section_law(members::kLawBilinear);
+  auto walk = [&](SectionFibreOutcome o, float eps0, const std::vector<float>& strains) {
+    for (float eps : strains) {
+      const members::FibreStep r = members::tangb0(law, o.f, eps - eps0, eps, o.et);
+      o.f = r.s;
+      o.et = r.et;
+      eps0 = eps;
+    }
+    return o;
+  };
+  for (const auto& [what_h, hist] : kBandHistories) {
+    const std::vector<float> eps = times(hist, law.ey);
+    const SectionFibreOutcome start = walk({fresh_band(law), law.em}, 0.0f, eps);
+    whole_and_parts(start, eps.empty() ? 0.0f : eps.back(), law.ey, walk,
+                    [&](const SectionFibreOutcome& whole, const SectionFibreOutcome& parts, const std::string& how) {
+                      const std::string what = what_h + how;
+                      expect_close(whole.f.sig, parts.f.sig, 5.8, what + ": stress");
+                      expect_close(whole.et, parts.et, 0.0, what + ": tangent");
+                      expect_close(whole.f.e1, parts.f.e1, law.ey, what + ": E1");
+                      expect_close(whole.f.e2, parts.f.e2, law.ey, what + ": E2");
+                    });
+  }
+}
+
+TEST(MonotoneIncrement, NodalEndRambergOsgood) {
+  struct Walked {
+    float sig = 0.0f, et = 0.0f;
+    members::RoHistory h;
+  };
+  const std::vector<std::pair<const char*, std::vector<float>>> histories = {
+      {"virgin", {}},
+      {"in the linear range", {0.1f}},
+      {"on the skeleton", {2.0f}},
+      {"reversed from the skeleton", {2.0f, -1.0f}},
+      {"reversed far from the skeleton", {2.0f, -5.0f}},
+      {"reversed twice", {2.0f, -1.0f, 0.6f}},
+      {"on the negative skeleton", {-2.0f}},
+      {"reversed from the negative skeleton", {-2.0f, 1.0f}},
+  };
+  for (int ir : {3, 5, 1, 0}) {
+    members::SteelLaw law = section_law(members::kLawRambergOsgood);
+    law.ir = ir;
+    auto walk = [&](Walked w, float eps0, const std::vector<float>& strains) {
+      for (float eps : strains) {
+        const members::RoStep r = members::tangb2(law, w.sig, eps - eps0, eps, false, w.h);
+        w = {r.sig, r.et, r.h};
+        eps0 = eps;
+      }
+      return w;
+    };
+    const members::RoStep set_up = members::tangb2(law, 0.0f, 0.0f, 0.0f, true, {});
+    for (const auto& [what_h, hist] : histories) {
+      std::vector<float> eps;
+      float e = 0.0f;
+      for (float d : hist) eps.push_back(e += d * law.ey);
+      const Walked start = walk({set_up.sig, set_up.et, set_up.h}, 0.0f, eps);
+      whole_and_parts(start, eps.empty() ? 0.0f : eps.back(), law.ey, walk,
+                      [&](const Walked& whole, const Walked& parts, const std::string& how) {
+                        const std::string what = "IR " + std::to_string(ir) + ", " + what_h + how;
+                        expect_close(whole.sig, parts.sig, 5.8, what + ": stress");
+                        expect_close(whole.et, parts.et, 290.0, what + ": tangent");
+                        expect_close(whole.h.etold, parts.h.etold, 290.0, what + ": ETOLD");
+                        expect_close(whole.h.sgold, parts.h.sgold, 5.8, what + ": SGOLD");
+                        expect_close(whole.h.epold, parts.h.epold, law.ey, what + ": EPOLD");
+                        expect_close(whole.h.sgrev, parts.h.sgrev, 5.8, what + ": SGREV");
+                        expect_close(whole.h.eprev, parts.h.eprev, law.ey, what + ": EPREV");
+                        // The last increment is kept for its direction only.
+                        EXPECT_EQ(whole.h.deold > 0.0f, parts.h.deold > 0.0f) << what;
+                      });
     }
   }
 }

@@ -53,16 +53,18 @@ struct BandStep {
   float sig_after, et, e1_after, e2_after;
 };
 
-// The moving band: a step leaving it is taken whole at 580.
+// The moving band: a step leaving it runs at EM up to the bound and at 580
+// beyond it. Up to 2 EY (peak 29 + 580 x 0.001 = 29.58), back 2.5 EY: 2 EY
+// at EM (-28.42 at zero strain), the rest at 580.
 TEST(NodalEndLaws, MovingBandCases) {
   const std::vector<BandStep> steps = {
       {"inside the band", 0.001f, -0.001f, 0.0f, 0.0f, 0.0005f, 14.5f, 29000.0f, 0.001f, -0.001f},
-      {"leaves upward: whole step at 580", 0.001f, -0.001f, 14.5f, 0.0005f, 0.001f, 15.08f, 580.0f,
+      {"leaves upward: EM to the bound, 580 beyond", 0.001f, -0.001f, 14.5f, 0.0005f, 0.001f, 29.29f, 580.0f,
        0.0015f, -0.0005f},
-      {"still upward", 0.0015f, -0.0005f, 15.08f, 0.0015f, 0.0005f, 15.37f, 580.0f, 0.002f, 0.0f},
-      {"back inside the moved band", 0.002f, 0.0f, 15.37f, 0.002f, -0.0005f, 0.87f, 29000.0f, 0.002f,
+      {"still upward", 0.0015f, -0.0005f, 29.29f, 0.0015f, 0.0005f, 29.58f, 580.0f, 0.002f, 0.0f},
+      {"back inside the moved band", 0.002f, 0.0f, 29.58f, 0.002f, -0.0005f, 15.08f, 29000.0f, 0.002f,
        0.0f},
-      {"through the lower bound", 0.002f, 0.0f, 0.87f, 0.0015f, -0.002f, -0.29f, 580.0f, 0.0015f,
+      {"through the lower bound", 0.002f, 0.0f, 15.08f, 0.0015f, -0.002f, -28.71f, 580.0f, 0.0015f,
        -0.0005f},
       {"no increment exactly at E1 moves the band", 0.001f, -0.0005f, 29.0f, 0.001f, 0.0f, 29.0f,
        580.0f, 0.001f, -0.001f},
@@ -92,8 +94,10 @@ TEST(NodalEndLaws, MovingBandCases) {
   EXPECT_FLOAT_EQ(r.et, 29000.0f);
 }
 
-// Law 2 with IR 3: compliance (3x^2 + 1)/EM from x = 0.2; each step runs on
-// the tangent the step before it left.
+// Law 2 with IR 3: compliance (3x^2 + 1)/EM from x = 0.2, so that a branch
+// reaches x (beyond 0.2) at the strain (x + x^3 - 0.008) YS/EM from its origin
+// (scale 2 YS after a reversal). Each step ends where that closed form puts
+// it, whatever the tangent of the step before; the tangent is EM/(1 + 3x^2).
 TEST(NodalEndLaws, RambergOsgoodPath) {
   const members::SteelLaw l = small_law(2, 3);
   struct Step {
@@ -101,10 +105,10 @@ TEST(NodalEndLaws, RambergOsgoodPath) {
   };
   const std::vector<Step> path = {
       {0.0001f, 2.9f, 29000.0f},              // x 0.1: elastic
-      {0.0003f, 11.6f, 19594.595f},           // x 0.4
-      {0.0002f, 15.518919f, 15598.872f},      // on the tangent of the last step
-      {-0.0002f, 9.718919f, 29000.0f},        // reversal: EM, reversal point kept
-      {-0.0004f, -1.881081f, 22834.646f},     // x = 17.4/58 = 0.3 from the reversal
+      {0.0003f, 10.468043f, 20849.936f},      // x + x^3 = 0.408: x 0.360967
+      {0.0002f, 14.215916f, 16851.649f},      // x + x^3 = 0.608: x 0.490204
+      {-0.0002f, 8.415916f, 29000.0f},        // reversal: 0.1 of 2 YS back, elastic
+      {-0.0004f, -2.307129f, 23321.834f},     // x + x^3 = 0.308 from the reversal: x 0.284880
   };
   members::RoHistory h;
   float sig = 0.0f, eps = 0.0f;
@@ -126,7 +130,7 @@ TEST(NodalEndLaws, RambergOsgoodPath) {
     sig = st.sig;
   }
   EXPECT_NEAR(h.eprev, 0.0006f, 1e-9f);
-  EXPECT_NEAR(h.sgrev, 15.518919f, 1e-4f);
+  EXPECT_NEAR(h.sgrev, 14.215916f, 1e-4f);
   // A tangent without a finite value gives no stiffness, not a NaN.
   members::SteelLaw bad = l;
   bad.ys = 0.0f;
@@ -258,8 +262,8 @@ TEST_F(EndBox, ElasticMomentOfACurvature) {
 
 // RATIO3 0 and every fibre past yield: no axial rigidity at all. The section
 // keeps the mesh centroid and its angle, reports no rigidity, no NaN, and
-// prints its error lines. The step that leaves the band runs whole at slope
-// 0, so the stress stays that of the elastic step before it: E * 0.0017.
+// prints its error lines. The step that leaves the band runs at EM up to the
+// yield strain and at slope 0 past it, so every fibre holds the yield stress.
 TEST_F(EndBox, FullyYieldedEndWithoutHardeningStaysFinite) {
   make(1, 0.0f);
   p.ielas = 2;
@@ -275,7 +279,7 @@ TEST_F(EndBox, FullyYieldedEndWithoutHardeningStaysFinite) {
   EXPECT_EQ(r.eiu, 0.0f);
   EXPECT_NEAR(r.uc0, 0.0f, 1e-5f);
   EXPECT_EQ(r.beta, 0.25f);
-  EXPECT_NEAR(r.axial, -kEm * 0.0017f * kArea, 5.0f);
+  EXPECT_NEAR(r.axial, -kYs * kArea, 5.0f);
   EXPECT_NE(output().find("EIU1 OR EIV1 IS NEGATIVE"), std::string::npos);
 }
 

@@ -36,6 +36,18 @@ std::vector<std::vector<double>> node_values(const std::string& out, int node) {
   return v;
 }
 
+// Element 1's end-A axial force at every step that prints it.
+std::vector<double> end_a_axial(const std::string& o) {
+  std::vector<double> axial;
+  for (std::size_t at = o.find("    1  FORCE     1"); at != std::string::npos; at = o.find("    1  FORCE     1", at + 1)) {
+    std::istringstream in(o.substr(at + 18, 15));
+    double v = 0;
+    in >> v;
+    axial.push_back(v);
+  }
+  return axial;
+}
+
 TEST(Stability2Deck, ElasticCantileverGivesTheBeamValues) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("stability2_sol1_cantilever.dat")),
                                   "stability2_cantilever");
@@ -76,7 +88,8 @@ TEST(Stability2Deck, StabilityFunctionsStopTheSetUpOfATaperedMember) {
 // YS/EM = 0.001724: every corner yields, case 5 (buckled) is raised at that
 // step and at every step after it, and is reported once, with the forces of
 // the step before (17 x 55,100 = 936,700). The step that leaves the elastic
-// band runs whole at RATIO3 EM: +1102 lb a step from there on.
+// band runs at EM up to it (YS A = 950,000 lb) and at RATIO3 EM past it
+// (0.02 EM A = 1.102E7 lb): +1102 lb a step from there on.
 TEST(Stability2Deck, LocalBucklingOfTheSquashedBoxIsReportedOnce) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("stability2_sol4_local_buckling.dat")),
                                   "stability2_squash");
@@ -85,20 +98,15 @@ TEST(Stability2Deck, LocalBucklingOfTheSquashedBoxIsReportedOnce) {
   EXPECT_EQ(count(o, "**** STABILITY ELEMENT          1 BUCKLED"), 1) << o;
   EXPECT_EQ(count(o, "STABILITY ELEMENT          1REACHES"), 0);  // no first-yield code of its own
   EXPECT_NE(o.find(" LIMIT STATE POINT 3 DEFINED DUE TO ELEMENT NO     1 AT STEP=   18"), std::string::npos);
-  std::vector<double> axial;
-  for (std::size_t at = o.find("    1  FORCE     1"); at != std::string::npos; at = o.find("    1  FORCE     1", at + 1)) {
-    std::istringstream in(o.substr(at + 18, 15));
-    double v = 0;
-    in >> v;
-    axial.push_back(v);
-  }
+  const std::vector<double> axial = end_a_axial(o);
   // Steps 1-17, the event (step 17's forces), steps 18-20.
   ASSERT_GE(axial.size(), 21u);
   for (std::size_t k = 0; k < 17; ++k) EXPECT_NEAR(axial[k], 55100.0 * static_cast<double>(k + 1), 0.5) << k;
   EXPECT_NEAR(axial[17], 936700.0, 0.5);
-  EXPECT_NEAR(axial[18], 936700.0 + 1102.0, 0.5);
-  EXPECT_NEAR(axial[19], 936700.0 + 2 * 1102.0, 0.5);
-  EXPECT_NEAR(axial[20], 936700.0 + 3 * 1102.0, 0.5);
+  const double at18 = 950000.0 + 1.102e7 * (0.0018 - 50000.0 / 29.0e6);
+  EXPECT_NEAR(axial[18], at18, 0.5);
+  EXPECT_NEAR(axial[19], at18 + 1102.0, 0.5);
+  EXPECT_NEAR(axial[20], at18 + 2 * 1102.0, 0.5);
   const std::string u50 = kvtest::read_file(r.dir / "tempControlPoints.out");
   EXPECT_EQ(count(u50, "\n"), 2) << u50;
   EXPECT_NE(u50.find("      5.00   0.936700E+06"), std::string::npos) << u50;
@@ -121,6 +129,26 @@ TEST(Stability2Deck, EveryLocalBucklingCaseIsReportedOnce) {
   EXPECT_EQ(count(u50, "      4.00"), 1) << u50;
   EXPECT_EQ(count(u50, "      5.00"), 1) << u50;
   EXPECT_EQ(count(u49, "      4.00"), 1) << u49;
+}
+
+// The same box shortened to a strain of 0.002 with an end rotation, in 20,
+// 200 or 1,000 steps: every fibre has left its band in compression, so the
+// axial force is that of the mean strain, YS A + 0.02 EM A (0.002 - YS/EM) =
+// 953,040 lb by hand (the bending shifts it by a few pounds), however the
+// shortening is cut into steps.
+TEST(Stability2Deck, SquashedBoxEndsAtTheForceOfItsStrainAtAnyStepCount) {
+  const double by_hand = 950000.0 + 0.02 * 29.0e6 * 19.0 * (0.002 - 50000.0 / 29.0e6);
+  for (int steps : {20, 200, 1000}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("stability2_sol4_case4.dat"));
+    const std::string squash = "'SQUASH' 0.2 0.0 0.0 20";
+    deck.replace(deck.find(squash), squash.size(), "'SQUASH' 0.2 0.0 0.0 " + std::to_string(steps));
+    const auto r = kvtest::run_deck(deck, "stability2_case4_steps");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<double> axial = end_a_axial(r.output);
+    ASSERT_GE(axial.size(), static_cast<std::size_t>(steps));
+    EXPECT_NEAR(axial.back(), by_hand, 1e-4 * by_hand);
+  }
 }
 
 // The pinned column of L 480 in 8 segments with a half-sine

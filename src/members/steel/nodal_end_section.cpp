@@ -17,12 +17,43 @@ namespace {
 
 constexpr float kLinearLimit = 0.2f;  // law 2 stays elastic below this stress ratio
 
-// x^n for a whole exponent, by repeated multiplication in single precision.
-float ipow(float x, int n) {
-  float r = 1.0f;
+// x^n for a whole exponent, by repeated multiplication.
+template <class T>
+T ipow(T x, int n) {
+  T r = 1;
   const int m = n < 0 ? -n : n;
   for (int k = 0; k < m; ++k) r *= x;
-  return n < 0 ? 1.0f / r : r;
+  return n < 0 ? T(1) / r : r;
+}
+
+// The strain of a branch of law 2, in units of its scale over EM, at the
+// signed stress ratio x: the integral of EM times the compliance, x below
+// the linear limit and x + |x|^IR - 0.2^IR beyond it (odd in x).
+double ro_reach(int ir, double x) {
+  const double lim = kLinearLimit;
+  const double a = std::fabs(x);
+  if (a < lim) return x;
+  const double more = ipow(a, ir) - ipow(lim, ir);
+  return x < 0.0 ? x - more : x + more;
+}
+
+// The stress ratio at which the branch reaches the strain r (IR >= 0).
+// Beyond the limit y + y^IR = |r| + 0.2^IR; its left side is increasing and
+// convex, so Newton's steps from a point above the root fall onto it.
+double ro_ratio(int ir, double r) {
+  const double lim = kLinearLimit;
+  const double t = std::fabs(r);
+  if (t < lim) return r;
+  const double rhs = t + ipow(lim, ir);
+  double y = ir > 1 ? std::fmin(t, std::pow(rhs, 1.0 / ir)) : t;
+  for (int it = 0; it < 60; ++it) {
+    const double f = y + ipow(y, ir) - rhs;
+    const double next = y - f / (1.0 + (ir > 0 ? ir * ipow(y, ir - 1) : 0.0));
+    if (!(next < y)) break;
+    y = next;
+  }
+  y = std::fmax(y, lim);
+  return r < 0.0 ? -y : y;
 }
 
 }  // namespace
@@ -33,27 +64,33 @@ FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float e
     return {s, law.em};
   }
   const float ep = law.ratio3 * law.em;
+  const float from = eps - de;  // the strain the step starts from
   float et = et_held;
-  // Five tests in turn, each on the bounds the ones before it left.
+  // Five tests in turn, each on the bounds the ones before it left. A step
+  // that ends beyond a bound runs at EM until it meets that bound (it is
+  // inside the band or beyond the far bound until then) and at RATIO3*EM
+  // from there, so that its stress does not depend on how it is cut.
   if (s.e2 < eps && eps < s.e1) {
     et = law.em;
     s.sig += law.em * de;
   }
   if (de >= 0.0f && eps >= s.e1) {
+    const float elastic = std::fmin(de, std::fmax(0.0f, s.e1 - from));
     s.e1 = eps;
     s.e2 = eps - 2.0f * law.ey;
     et = ep;
-    s.sig += ep * de;
+    s.sig += law.em * elastic + ep * (de - elastic);
   }
   if (de < 0.0f && eps >= s.e1) {
     et = law.em;
     s.sig += law.em * de;
   }
   if (de <= 0.0f && eps <= s.e2) {
+    const float elastic = std::fmax(de, std::fmin(0.0f, s.e2 - from));
     s.e2 = eps;
     s.e1 = eps + 2.0f * law.ey;
     et = ep;
-    s.sig += ep * de;
+    s.sig += law.em * elastic + ep * (de - elastic);
   }
   if (de > 0.0f && eps <= s.e2) {
     et = law.em;
@@ -73,19 +110,38 @@ RoStep tangb2(const SteelLaw& law, float sig, float de, float eps, bool setup, R
   float et = law.em;
   if (setup) {
     sig += law.em * de;
-  } else if (h.deold * de < 0.0f) {  // the loading direction reverses
-    h.eprev = h.epold;
-    h.sgrev = h.sgold;
-    sig += law.em * de;
   } else {
-    sig += h.etold * de;
-    const float x = h.eprev == 0.0f && h.sgrev == 0.0f ? std::fabs(sig / law.ys)
-                                                       : std::fabs((sig - h.sgrev) / (2.0f * law.ys));
-    float c = 1.0f / law.em;
-    if (!(x < kLinearLimit)) {
-      c = (static_cast<float>(law.ir) * ipow(x, law.ir - 1) + 1.0f) / law.em;
+    const bool reversal = h.deold * de < 0.0f;  // the loading direction reverses
+    if (reversal) {
+      h.eprev = h.epold;
+      h.sgrev = h.sgold;
     }
-    et = 1.0f / c;
+    const bool skeleton = h.eprev == 0.0f && h.sgrev == 0.0f;
+    const float origin = skeleton ? 0.0f : h.sgrev;
+    const float scale = skeleton ? law.ys : 2.0f * law.ys;
+    auto tangent = [&]() {
+      const float x = std::fabs((sig - origin) / scale);
+      float c = 1.0f / law.em;
+      if (!(x < kLinearLimit)) {
+        c = (static_cast<float>(law.ir) * ipow(x, law.ir - 1) + 1.0f) / law.em;
+      }
+      return 1.0f / c;
+    };
+    if (law.ir >= 0 && scale > 0.0f && law.em > 0.0f) {
+      // The step follows its branch exactly, so that the stress it reaches
+      // does not depend on how the strain was cut into steps.
+      const double x0 = (static_cast<double>(sig) - origin) / scale;
+      const double x1 = ro_ratio(law.ir, ro_reach(law.ir, x0) + static_cast<double>(de) * law.em / scale);
+      sig = static_cast<float>(origin + static_cast<double>(scale) * x1);
+      et = tangent();
+    } else if (reversal) {
+      // Without a finite, increasing law a step runs on the last tangent,
+      // and one that reverses on EM.
+      sig += law.em * de;
+    } else {
+      sig += h.etold * de;
+      et = tangent();
+    }
     // A parameter set without a finite tangent (YS 0, a negative exponent)
     // gives the fibre no stiffness rather than a NaN in the section sums.
     if (!std::isfinite(et)) et = 0.0f;

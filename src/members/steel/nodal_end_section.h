@@ -15,9 +15,9 @@
 
 namespace members {
 
-// TANGB0: a moving elastic band without a state flag; a step that leaves the
-// band is taken whole at RATIO3*EM and drags the band with it. Uses e1, e2,
-// sig of the fibre; et_held comes back for a strain that meets no test.
+// TANGB0: a moving elastic band without a state flag; the part of a step
+// beyond the band is taken at RATIO3*EM and drags the band with it. Uses e1,
+// e2, sig of the fibre; et_held comes back for a strain that meets no test.
 FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float et_held);
 
 // The law-2 history of one fibre (one set serves both ends of a segment).
@@ -37,8 +37,8 @@ struct RoStep {
 };
 
 // TANGB2: Ramberg-Osgood compliance (1 + IR*x^(IR-1))/EM beyond x = 0.2,
-// integrated explicitly with the tangent of the last step, Masing reversals
-// at twice the yield stress. setup: the member's set-up call.
+// integrated in closed form along the branch, Masing reversals at twice the
+// yield stress. setup: the member's set-up call.
 RoStep tangb2(const SteelLaw& law, float sig, float de, float eps, bool setup, RoHistory h);
 
 // The columns of the nodal-end sections of one member.
