@@ -98,8 +98,13 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
   // the first half-cycle peak is -7.55 in at every step size (-7.546, -7.557,
   // -7.560 at DT 0.01, 0.005, 0.0025); fibres that took such a step whole at
   // the post-yield slope gave -8.72, -8.03, -7.71, closing on it as DT shrank.
-  const double plastic_shear = 56458.0, converged_first = -7.55;
-  for (double dt : {0.01, 0.005, 0.0025}) {
+  // The largest sway settles onto 9.2 in (an independent fibre model's
+  // value): the steps' leftovers, dropped under UNBAL F, stay within a
+  // hundredth of the input energy's share of the tolerance, so they do not
+  // add up over the finer steps' many (before, 12.4 in at DT 0.00125 with
+  // the energy balance off by 320 %).
+  const double plastic_shear = 56458.0, converged_first = -7.55, largest_sway = 9.2;
+  for (double dt : {0.01, 0.005, 0.0025, 0.00125}) {
     SCOPED_TRACE(dt);
     const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", dt), "box_sine", 300);
     EXPECT_EQ(r.status, 0) << r.console;
@@ -111,6 +116,9 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
     ASSERT_GE(peaks.size(), 2u);
     EXPECT_LT(peaks[0], 0.0);
     EXPECT_NEAR(peaks[0], converged_first, 0.02 * std::fabs(converged_first));
+    double largest = 0.0;
+    for (double p : peaks) largest = std::max(largest, std::fabs(p));
+    EXPECT_NEAR(largest, largest_sway, 0.05 * largest_sway);
   }
 }
 

@@ -167,6 +167,12 @@ class StepLoop {
   void element_state();
   bool equilibrium();
   bool left_tangent();
+  // The input energy so far as a scale of the equilibrium tolerance: a
+  // hundredth of it where the step's unbalance is dropped (UNBAL F), as what
+  // such a step leaves is lost and adds up over many small steps.
+  double input_scale() const {
+    return std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (h_.unbal ? 1.0 : 1.0e-2);
+  }
   void geometric_forces();
   bool report_energies(int istep, bool print);
   bool reaction_resultants();
@@ -1001,8 +1007,7 @@ bool StepLoop::left_tangent() {
     largest = std::max(largest, std::fabs(resid[static_cast<std::size_t>(i)]));
   }
   if (largest == 0.0) return false;
-  const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))),
-                                std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+  const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))), input_scale());
   return !EquilibriumStage::estimate_within(
       residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data()), scale);
 }
@@ -1052,8 +1057,7 @@ bool StepLoop::equilibrium() {
   if (largest == 0.0) return true;
 
   // The scale of the tolerance: the step's work B.Y, or the input so far.
-  const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))),
-                                std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))));
+  const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))), input_scale());
   if (EquilibriumStage::estimate_within(Correction(*this).estimate(resid.data()), scale)) return true;
 
   if (wilson) {
