@@ -339,29 +339,41 @@ SectionFibreOutcome section_walk(const members::SteelLaw& law, members::SteelFib
   return o;
 }
 
+// Drives a law from `start` at the strain eps0 by every band increment (in
+// units of `unit`) both ways, whole and in kParts parts, and hands the two
+// outcomes with their label to `compare`.
+template <class Outcome, class Walk, class Compare>
+void whole_and_parts(const Outcome& start, float eps0, float unit, Walk walk, Compare compare) {
+  for (float inc : kBandIncrements) {
+    for (float sign : {1.0f, -1.0f}) {
+      const float d = sign * inc * unit;
+      const Outcome whole = walk(start, eps0, std::vector<float>{eps0 + d});
+      for (int n : kParts) {
+        compare(whole, walk(start, eps0, sub_strains(eps0, d, n)),
+                ", D " + std::to_string(d) + ", N " + std::to_string(n));
+      }
+    }
+  }
+}
+
 TEST(MonotoneIncrement, SteelSectionBandLaws) {
   for (int imater : {members::kLawBilinear, members::kLawTwoSlopes, members::kLawElastic}) {
     const members::SteelLaw law = section_law(imater);
+    auto walk = [&](const SectionFibreOutcome& o, float eps0, const std::vector<float>& strains) {
+      return section_walk(law, o.f, eps0, strains);
+    };
     for (const auto& [what_h, hist] : kBandHistories) {
       const std::vector<float> eps = times(hist, law.ey);
       const SectionFibreOutcome start = section_walk(law, fresh_band(law), 0.0f, eps);
-      const float eps0 = eps.empty() ? 0.0f : eps.back();
-      for (float inc : kBandIncrements) {
-        for (float sign : {1.0f, -1.0f}) {
-          const float d = sign * inc * law.ey;
-          const SectionFibreOutcome whole = section_walk(law, start.f, eps0, {eps0 + d});
-          for (int n : kParts) {
-            const SectionFibreOutcome parts = section_walk(law, start.f, eps0, sub_strains(eps0, d, n));
-            const std::string what = "law " + std::to_string(imater) + ", " + what_h + ", D " + std::to_string(d) +
-                                     ", N " + std::to_string(n);
-            expect_close(whole.f.sig, parts.f.sig, 5.8, what + ": stress");
-            expect_close(whole.et, parts.et, 0.0, what + ": tangent");
-            EXPECT_EQ(whole.f.iyld, parts.f.iyld) << what;
-            expect_close(whole.f.e1, parts.f.e1, law.ey, what + ": E1");
-            expect_close(whole.f.e2, parts.f.e2, law.ey, what + ": E2");
-          }
-        }
-      }
+      whole_and_parts(start, eps.empty() ? 0.0f : eps.back(), law.ey, walk,
+                      [&](const SectionFibreOutcome& whole, const SectionFibreOutcome& parts, const std::string& how) {
+                        const std::string what = "law " + std::to_string(imater) + ", " + what_h + how;
+                        expect_close(whole.f.sig, parts.f.sig, 5.8, what + ": stress");
+                        expect_close(whole.et, parts.et, 0.0, what + ": tangent");
+                        EXPECT_EQ(whole.f.iyld, parts.f.iyld) << what;
+                        expect_close(whole.f.e1, parts.f.e1, law.ey, what + ": E1");
+                        expect_close(whole.f.e2, parts.f.e2, law.ey, what + ": E2");
+                      });
     }
   }
 }
@@ -392,45 +404,24 @@ TEST(MonotoneIncrement, RambergOsgoodSteelFibre) {
       float e = 0.0f;
       for (float d : hist) eps.push_back(e += d * law.ey);
       const SectionFibreOutcome start = section_walk(law, fresh, 0.0f, eps);
-      const float eps0 = eps.empty() ? 0.0f : eps.back();
-      for (float inc : kBandIncrements) {
-        for (float sign : {1.0f, -1.0f}) {
-          const float d = sign * inc * law.ey;
-          const SectionFibreOutcome whole = section_walk(law, start.f, eps0, {eps0 + d});
-          for (int n : kParts) {
-            const SectionFibreOutcome parts = section_walk(law, start.f, eps0, sub_strains(eps0, d, n));
-            const std::string what = "IR " + std::to_string(p.ir) + ", " + what_h + ", D " + std::to_string(d) +
-                                     ", N " + std::to_string(n);
-            expect_close(whole.f.sig, parts.f.sig, 5.8, what + ": stress");
-            expect_close(whole.et, parts.et, 290.0, what + ": tangent");
-            // The law keeps the last increment for its direction only.
-            EXPECT_EQ(whole.f.iyld > 0.0f, parts.f.iyld > 0.0f) << what;
-            for (int k = 0; k < 5; ++k) expect_close(whole.f.flw[k], parts.f.flw[k], 5.8, what + ": FLW" + std::to_string(k + 1));
-          }
-        }
-      }
+      auto walk = [&](const SectionFibreOutcome& o, float from, const std::vector<float>& strains) {
+        return section_walk(law, o.f, from, strains);
+      };
+      whole_and_parts(start, eps.empty() ? 0.0f : eps.back(), law.ey, walk,
+                      [&](const SectionFibreOutcome& whole, const SectionFibreOutcome& parts, const std::string& how) {
+                        const std::string what = "IR " + std::to_string(p.ir) + ", " + what_h + how;
+                        expect_close(whole.f.sig, parts.f.sig, 5.8, what + ": stress");
+                        expect_close(whole.et, parts.et, 290.0, what + ": tangent");
+                        // The law keeps the last increment for its direction only.
+                        EXPECT_EQ(whole.f.iyld > 0.0f, parts.f.iyld > 0.0f) << what;
+                        for (int k = 0; k < 5; ++k)
+                          expect_close(whole.f.flw[k], parts.f.flw[k], 5.8, what + ": FLW" + std::to_string(k + 1));
+                      });
     }
   }
 }
 
 // ------------------------------------------------ nodal-end section fibres
-
-// Drives a law from `start` at the strain eps0 by every band increment (in
-// units of `unit`) both ways, whole and in kParts parts, and hands the two
-// outcomes with their label to `compare`.
-template <class Outcome, class Walk, class Compare>
-void whole_and_parts(const Outcome& start, float eps0, float unit, Walk walk, Compare compare) {
-  for (float inc : kBandIncrements) {
-    for (float sign : {1.0f, -1.0f}) {
-      const float d = sign * inc * unit;
-      const Outcome whole = walk(start, eps0, std::vector<float>{eps0 + d});
-      for (int n : kParts) {
-        compare(whole, walk(start, eps0, sub_strains(eps0, d, n)),
-                ", D " + std::to_string(d) + ", N " + std::to_string(n));
-      }
-    }
-  }
-}
 
 TEST(MonotoneIncrement, NodalEndMovingBand) {
   const members::SteelLaw law = section_law(members::kLawBilinear);
