@@ -146,13 +146,15 @@ class Member : public memtest::MemberOutputTest {
     return p;
   }
 
-  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit, bool iterating = false) {
+  // carried: the loop carries its unbalance (UNBAL T; F drops it), by
+  // default while it iterates.
+  void run(const RepeatCase& rc, bool twice, Picture& after_state, Picture& after_commit, bool iterating = false,
+           int carried = -1) {
     SetUp();
-    // An iterating step loop that carries its unbalance: the member
-    // balances its internal joints by passes from the committed state within
-    // each determination.
+    // An iterating step loop: the member balances its internal joints by
+    // passes from the committed state within each determination.
     kv::solsta().iterating = iterating;
-    kv::solsta().unbal = iterating;
+    kv::solsta().unbal = carried < 0 ? iterating : carried != 0;
     read_and_set_up(rc);
     for (float u : rc.committed) {
       state(u);
@@ -167,6 +169,10 @@ class Member : public memtest::MemberOutputTest {
     kv::solsta().unbal = false;
     TearDown();
   }
+
+  // The element's trace (letter K) in its state determinations.
+  bool trace = false;
+  const materials::EndVectors& ends() const { return ends_; }
 
   float* committed() const { return kv::rptr(half_) - 1; }
   float* trial() const { return kv::rptr(half_ + st::kSectionStateWords) - 1; }
@@ -184,6 +190,7 @@ class Member : public memtest::MemberOutputTest {
     c.nprop = nprop_;
     c.sta = sta;
     c.ends = &ends_;
+    c.debug = trace && iopt == materials::kOptState;
     materials::material_driver(type_)(c);
     return c;
   }
@@ -245,6 +252,16 @@ TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIterating) {
   Picture once_state, once_commit, twice_state, twice_commit;
   once.run(rc, false, once_state, once_commit, true);
   twice.run(rc, true, twice_state, twice_commit, true);
+  expect_same(once_state, twice_state, "after the state");
+  expect_same(once_commit, twice_commit, "after the commit");
+}
+
+TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIteratingAndDroppingTheUnbalance) {
+  const RepeatCase& rc = GetParam();
+  Member once, twice;
+  Picture once_state, once_commit, twice_state, twice_commit;
+  once.run(rc, false, once_state, once_commit, true, 0);
+  twice.run(rc, true, twice_state, twice_commit, true, 0);
   expect_same(once_state, twice_state, "after the state");
   expect_same(once_commit, twice_commit, "after the commit");
 }
@@ -314,6 +331,64 @@ TEST(MemberRepeatRows, IteratingPassesBalanceTheInternalJoints) {
     }
     ASSERT_GT(largest, 0.0f);
     EXPECT_NEAR(std::fabs(passes_state.p[static_cast<std::size_t>(k + 6)]), largest, 2e-3f * largest);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A steel member with sections at both ends of its 3 segments, guided:
+// past yield a segment has one end yielded and the other not, and a
+// solution that drops its unbalance holds the member's internal joints to
+// 0.1 % of its segment forces. The member corrects them by the exact
+// derivative of its segments' forces, each end moment following its own
+// end's rigidity, so the corrections converge quadratically (Newton's):
+// one or two corrections, where the symmetric tangent, which shares the two
+// ends' rigidities, closes in by a fixed fraction a pass (5 and 6 passes
+// here). The element's trace prints every segment's matrix once a pass.
+TEST(MemberRepeatRows, NodalEndSteelMemberBalancesItsJointsInFewPasses) {
+  const int nseg = 3;
+  const std::string steel = std::string("STABILITY2 3") + (kStability2 + 12);
+  // Past yield and pushed on, from a committed sway before or after yield.
+  const RepeatCase rows[] = {{"PushedOn", 120, steel.c_str(), {0.3f, 0.9f}, 0.0f, 1.3f},
+                             {"YieldingWithinTheStep", 120, steel.c_str(), {0.3f}, 0.0f, 1.2f}};
+  for (const RepeatCase& rc : rows) {
+    SCOPED_TRACE(rc.name);
+    Member m;
+    m.SetUp();
+    kv::solsta().iterating = true;
+    kv::solsta().unbal = false;
+    m.read_and_set_up(rc);
+    for (float u : rc.committed) {
+      m.state(u);
+      m.commit();
+    }
+    m.trace = true;
+    const std::size_t before = m.output().size();
+    m.state(rc.b);
+    const std::string out = m.output();
+    int matrices = 0;
+    for (std::size_t at = out.find(" THE SEGMENT RTSKR MATRIX:", before); at != std::string::npos;
+         at = out.find(" THE SEGMENT RTSKR MATRIX:", at + 1)) {
+      ++matrices;
+    }
+    EXPECT_GE(matrices / nseg, 2);
+    EXPECT_LE(matrices / nseg, 3);
+    // Balanced: in double curvature both ends carry the same moment.
+    const materials::EndVectors& e = m.ends();
+    float largest = 0.0f;
+    std::size_t k = 0;
+    for (std::size_t i : {3u, 4u, 5u}) {
+      if (std::fabs(e.p[i]) > largest) {
+        largest = std::fabs(e.p[i]);
+        k = i;
+      }
+    }
+    ASSERT_GT(largest, 0.0f);
+    EXPECT_NEAR(std::fabs(e.p[k + 6]), largest, 2e-3f * largest);
+    kv::solsta().iterating = false;
+    m.TearDown();
   }
 }
 
