@@ -12,6 +12,7 @@
 #include "members/member_notices.h"
 #include "members/segment_kinematics.h"
 #include "members/segment_routines.h"
+#include "solvers/dense_unsymmetric.h"
 #include "solvers/member_solver.h"
 
 namespace members {
@@ -753,6 +754,52 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
   return worst;
 }
 
+// The correction of the internal increments for what the pass's internal
+// joints are left with (end increments held) by the exact derivative of
+// the segments' forces, where the sections at the segment ends give them:
+// its end moments follow each end's own rigidity, which the symmetric
+// tapered tangent only averages, so a tangent correction would close in on
+// the balance by a fixed fraction a pass once one end yields. What the
+// member hands the step loop stays the symmetric condensed tangent.
+bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int ndof, float* increments) {
+  constexpr int kMaxInternal = 6 * kMaxSegments;
+  const int nint = ndof - 12;
+  const DofTable dof = member_dof_table(m.nseg);
+  const bool u_only = family.section().u_bending_only();
+  double j[kMaxInternal * kMaxInternal];  // the internal block, column by column
+  double x[kMaxInternal];
+  // The pass's assembled tangent, and each segment's few unsymmetric terms
+  // (the exact derivative less its tapered stiffness) turned into the
+  // member's axes: T' D T, T block diagonal (3 x 3).
+  for (int c = 1; c <= nint; ++c) {
+    for (int r = 1; r <= nint; ++r) j[(c - 1) * nint + r - 1] = static_cast<double>(m.asato(r, c));
+  }
+  auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
+  for (int i = 1; i <= m.nseg; ++i) {
+    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only);
+    const Mat12 t = segment_rotation(frame_of(m.dcos, i));
+    for (int q = 1; q <= 12; ++q) {
+      for (int r = 1; r <= 12; ++r) {
+        const double d = k[(q - 1) * 12 + r - 1] - static_cast<double>(m.sks(i, r, q));
+        if (d == 0.0) continue;
+        for (int c = block(q); c < block(q) + 3; ++c) {
+          const int gc = dof(i, c);
+          if (gc > nint) continue;
+          const double dt = d * static_cast<double>(at(t, q, c));
+          for (int rr = block(r); rr < block(r) + 3; ++rr) {
+            const int gr = dof(i, rr);
+            if (gr <= nint) j[(gc - 1) * nint + gr - 1] += static_cast<double>(at(t, r, rr)) * dt;
+          }
+        }
+      }
+    }
+  }
+  for (int k = 1; k <= nint; ++k) x[k - 1] = -static_cast<double>(m.fint(k));
+  if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
+  for (int k = 1; k <= nint; ++k) increments[k - 1] = m.dinc(k) + static_cast<float>(x[k - 1]);
+  return true;
+}
+
 // The correction of the internal increments that the pass just condensed
 // gives for what its internal joints are left with (end increments held),
 // added to the pass's own. False without a usable matrix.
@@ -795,7 +842,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const MemberState entry = s;
   const float flp = c.state != nullptr ? *c.state : 0.0f;
   const float flp2 = c.state2 != nullptr ? *c.state2 : 0.0f;
-  float increments[kMaxDof], base[kMaxDof], correction[kMaxDof];
+  float increments[kMaxDof], base[kMaxDof], correction[kMaxDof], tangent[kMaxDof];
   // The segments' stiffness of the pass the corrections start from (the
   // words of SKS).
   float stiffness[144 * kMaxSegments];
@@ -805,6 +852,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   bool condensed = false;
   float last = INFINITY;
   int cuts = 0, stalled = 0;
+  bool exact = false;  // the correction standing is the exact derivative's
   // The internal joints are brought into balance by passes from the
   // committed state while the step loop brings its steps into equilibrium
   // (a step taken in one pass, or a rule called on its own, takes one pass
@@ -837,11 +885,26 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       last = unbalance;
       cuts = 0;
       if (!internal_correction(m, s, md, ndof, increments)) break;
+      // Sections at the segment ends: the exact derivative's correction where
+      // the balance is close (the unbalance dropped). Where it is carried,
+      // one tangent correction mostly lands within its looser tolerance, and
+      // the exact one would only add overshoots across a corner of a
+      // section's rule.
+      exact = !carried && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+      if (exact) std::swap_ranges(increments, increments + nint, tangent);
       for (int k = 0; k < nint; ++k) {
         base[k] = m.dinc(k + 1);
         correction[k] = increments[k] - base[k];
       }
       std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+    } else if (exact) {
+      // The exact correction overshot (a section turned onto another branch
+      // of its rule on the way): the tangent's of the same pass instead.
+      exact = false;
+      for (int k = 0; k < nint; ++k) {
+        increments[k] = tangent[k];
+        correction[k] = increments[k] - base[k];
+      }
     } else {
       ++cuts;
       for (int k = 0; k < nint; ++k) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "base/globals.h"
 #include "fio/fields.h"
@@ -308,6 +309,38 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
   }
   if (trace) stiffness_trace(k, ielno, iseg, true);
   store_sks(k, iseg, sks);
+  return k;
+}
+
+Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only) {
+  Mat12d k{};
+  for (int c = 1; c <= 12; ++c) {
+    for (int r = 1; r <= 12; ++r) k[(c - 1) * 12 + r - 1] = static_cast<double>(sks(iseg, r, c));
+  }
+  // Per bending direction: the shear DOF at end A, the rotation at A, the
+  // sign of the shear's turn of the chord. Both end moments move by
+  // (EI1 - EI2) / len times the sum of the end rotations against the chord,
+  // end A up and end B down: their sum, and so the shears, stay.
+  struct Direction {
+    int shear, rotation;
+    double sign;
+  };
+  const Direction directions[2] = {{2, 4, -1.0}, {1, 5, 1.0}};
+  const double l = static_cast<double>(len);
+  for (const Direction& d : directions) {
+    if (u_only && d.rotation == 5) continue;
+    const int ra = d.rotation, rb = d.rotation + 6;
+    const double delta =
+        (static_cast<double>(sks(iseg, ra, ra)) - static_cast<double>(sks(iseg, rb, rb))) / 2.0;
+    if (delta == 0.0) continue;
+    // The end rotations' sum against the chord, per local displacement.
+    const std::pair<int, double> terms[4] = {
+        {d.shear, 2.0 * d.sign / l}, {d.shear + 6, -2.0 * d.sign / l}, {ra, 1.0}, {rb, 1.0}};
+    for (const auto& [c, a] : terms) {
+      k[(c - 1) * 12 + ra - 1] += delta * a;
+      k[(c - 1) * 12 + rb - 1] -= delta * a;
+    }
+  }
   return k;
 }
 

@@ -56,6 +56,16 @@ void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const S
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
              const Rigidities& r2, float len, const SegTable& floc, const SegMatrices& sks);
 
+// The derivative of a segment's local forces where they are taken from
+// sections at both ends (LFADJUSTB) that TAPSTF stored into SKS(iseg): each
+// end moment is its end section's moment at the end curvature of the
+// segment's cubic, so it moves with 4 EI/L and 2 EI/L of that end's own
+// rigidity, where the tapered matrix shares the two ends' symmetrically.
+// The end rigidities are read off the tapered rotation terms (their two
+// diagonals differ by 2 (EI1 - EI2) / len). Column by column, in double.
+// u_only: the moments about U alone come from the sections.
+Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only);
+
 // CLDAF3: with the segment's previous frame, its member-axis increments
 // DGLO(iseg) become local force increments through SKS(iseg), added to
 // FLOC(iseg); FGLO(iseg) := T' FLOC(iseg). The caller gets back T.

@@ -169,6 +169,10 @@ class Member : public memtest::MemberOutputTest {
     TearDown();
   }
 
+  // The element's trace (letter K) in its state determinations.
+  bool trace = false;
+  const materials::EndVectors& ends() const { return ends_; }
+
   float* committed() const { return kv::rptr(half_) - 1; }
   float* trial() const { return kv::rptr(half_ + st::kSectionStateWords) - 1; }
   float* prop() const { return kv::rptr(rec_ + 1) - 1; }
@@ -185,6 +189,7 @@ class Member : public memtest::MemberOutputTest {
     c.nprop = nprop_;
     c.sta = sta;
     c.ends = &ends_;
+    c.debug = trace && iopt == materials::kOptState;
     materials::material_driver(type_)(c);
     return c;
   }
@@ -325,6 +330,64 @@ TEST(MemberRepeatRows, IteratingPassesBalanceTheInternalJoints) {
     }
     ASSERT_GT(largest, 0.0f);
     EXPECT_NEAR(std::fabs(passes_state.p[static_cast<std::size_t>(k + 6)]), largest, 2e-3f * largest);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A steel member with sections at both ends of its 3 segments, guided:
+// past yield a segment has one end yielded and the other not, and a
+// solution that drops its unbalance holds the member's internal joints to
+// 0.1 % of its segment forces. The member corrects them by the exact
+// derivative of its segments' forces, each end moment following its own
+// end's rigidity, so the corrections converge quadratically (Newton's):
+// one or two corrections, where the symmetric tangent, which shares the two
+// ends' rigidities, closes in by a fixed fraction a pass (5 and 6 passes
+// here). The element's trace prints every segment's matrix once a pass.
+TEST(MemberRepeatRows, NodalEndSteelMemberBalancesItsJointsInFewPasses) {
+  const int nseg = 3;
+  const std::string steel = std::string("STABILITY2 3") + (kStability2 + 12);
+  // Past yield and pushed on, from a committed sway before or after yield.
+  const RepeatCase rows[] = {{"PushedOn", 120, steel.c_str(), {0.3f, 0.9f}, 0.0f, 1.3f},
+                             {"YieldingWithinTheStep", 120, steel.c_str(), {0.3f}, 0.0f, 1.2f}};
+  for (const RepeatCase& rc : rows) {
+    SCOPED_TRACE(rc.name);
+    Member m;
+    m.SetUp();
+    kv::solsta().iterating = true;
+    kv::solsta().unbal = false;
+    m.read_and_set_up(rc);
+    for (float u : rc.committed) {
+      m.state(u);
+      m.commit();
+    }
+    m.trace = true;
+    const std::size_t before = m.output().size();
+    m.state(rc.b);
+    const std::string out = m.output();
+    int matrices = 0;
+    for (std::size_t at = out.find(" THE SEGMENT RTSKR MATRIX:", before); at != std::string::npos;
+         at = out.find(" THE SEGMENT RTSKR MATRIX:", at + 1)) {
+      ++matrices;
+    }
+    EXPECT_GE(matrices / nseg, 2);
+    EXPECT_LE(matrices / nseg, 3);
+    // Balanced: in double curvature both ends carry the same moment.
+    const materials::EndVectors& e = m.ends();
+    float largest = 0.0f;
+    std::size_t k = 0;
+    for (std::size_t i : {3u, 4u, 5u}) {
+      if (std::fabs(e.p[i]) > largest) {
+        largest = std::fabs(e.p[i]);
+        k = i;
+      }
+    }
+    ASSERT_GT(largest, 0.0f);
+    EXPECT_NEAR(std::fabs(e.p[k + 6]), largest, 2e-3f * largest);
+    kv::solsta().iterating = false;
+    m.TearDown();
   }
 }
 

@@ -1,6 +1,7 @@
 // The per-segment routines of the member: frames, deformation increments,
 // eccentric loading points, segment stiffness, force recovery and the small
 // matrix routines, against hand values.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -219,6 +220,83 @@ TEST(SegmentStiffness, TaperedSegment) {
   const Mat12 t = tapstf(1, 1, false, 1, r1, r1, l, tb.t1(), tb.sks());
   const Mat12 s = segstf(1, 1, false, 1, r1, l, tb.t1(), tb.sks());
   for (int i = 0; i < 144; ++i) EXPECT_NEAR(t[i], s[i], 1e-5 * std::fabs(s[i]) + 1e-3) << i;
+}
+
+// A segment whose end forces come from sections at its two ends: each end
+// moment is EI of its own end times the end curvature of the cubic through
+// the end displacements (by hand: 4 EI/L and 2 EI/L of the rotations, 6 EI/L^2
+// of the transverse offset), the shears balance the moments over the length,
+// the axial force and torsion are the mean rigidities' (as tapered).
+TEST(SegmentStiffness, NodalEndDerivativeFollowsEachEndsOwnRigidity) {
+  struct Case {
+    const char* name;
+    double eiu1, eiu2, eiv1, eiv2;
+    bool u_only;
+  };
+  const double l = 30.0, ea = 4.0e8, gj = 2.0e8;
+  const double d[12] = {0.01, -0.02, 0.003, 0.004, -0.005, 0.006, -0.03, 0.015, -0.002, 0.007, 0.002, -0.004};
+  const Case cases[] = {
+      {"equal ends", 3.0e9, 3.0e9, 1.5e9, 1.5e9, false},
+      {"end A yielded about U, end B about V", 6.0e7, 3.0e9, 1.5e9, 3.0e7, false},
+      {"end B yielded, moments about U alone from the sections", 3.0e9, 6.0e7, 1.5e9, 3.0e7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tables tb(1);
+    const Rigidities r1{float(ea), float(c.eiu1), float(c.eiv1), float(gj)};
+    const Rigidities r2{float(ea), float(c.eiu2), float(c.eiv2), float(gj)};
+    const Mat12 tapered = tapstf(1, 1, false, 1, r1, r2, float(l), tb.t1(), tb.sks());
+    const Mat12d k = nodal_end_derivative(1, float(l), tb.sks(), c.u_only);
+    double f[12] = {}, ft[12] = {};
+    for (int r = 0; r < 12; ++r) {
+      for (int q = 0; q < 12; ++q) {
+        f[r] += k[q * 12 + r] * d[q];
+        ft[r] += double(tapered[q * 12 + r]) * d[q];
+      }
+    }
+    double h[12] = {};
+    h[3] = c.eiu1 / l * (4 * d[3] + 2 * d[9]) - 6 * c.eiu1 * (d[1] - d[7]) / (l * l);
+    h[9] = c.eiu2 / l * (2 * d[3] + 4 * d[9]) - 6 * c.eiu2 * (d[1] - d[7]) / (l * l);
+    if (c.u_only) {
+      // About V the tapered segment's own: the two ends' rigidities shared.
+      const double a = c.eiv1, b = c.eiv2;
+      h[4] = ((3 * a + b) * d[4] + (a + b) * d[10]) / l + (4 * a + 2 * b) * (d[0] - d[6]) / (l * l);
+      h[10] = ((a + b) * d[4] + (a + 3 * b) * d[10]) / l + (2 * a + 4 * b) * (d[0] - d[6]) / (l * l);
+    } else {
+      h[4] = c.eiv1 / l * (4 * d[4] + 2 * d[10]) + 6 * c.eiv1 * (d[0] - d[6]) / (l * l);
+      h[10] = c.eiv2 / l * (2 * d[4] + 4 * d[10]) + 6 * c.eiv2 * (d[0] - d[6]) / (l * l);
+    }
+    h[1] = -(h[3] + h[9]) / l;
+    h[7] = -h[1];
+    h[0] = (h[4] + h[10]) / l;
+    h[6] = -h[0];
+    h[2] = ea / l * (d[2] - d[8]);
+    h[8] = -h[2];
+    h[5] = gj / l * (d[5] - d[11]);
+    h[11] = -h[5];
+    double scale = 0.0;
+    for (double v : h) scale = std::max(scale, std::fabs(v));
+    for (int r = 0; r < 12; ++r) EXPECT_NEAR(f[r], h[r], 1e-5 * scale) << "force " << r + 1;
+    // The shears, axial force and torsion are the tapered segment's.
+    for (int r : {0, 1, 2, 5, 6, 7, 8, 11}) EXPECT_NEAR(f[r], ft[r], 1e-5 * scale) << "force " << r + 1;
+  }
+}
+
+// An axial force adds the tapered segment's own terms: the split of the end
+// moments between the ends is read off the rigidities alone.
+TEST(SegmentStiffness, NodalEndDerivativeKeepsTheAxialForcesTerms) {
+  const float l = 30.0f;
+  const Rigidities r1{4.0e8f, 6.0e7f, 1.5e9f, 2.0e8f}, r2{4.0e8f, 3.0e9f, 3.0e7f, 2.0e8f};
+  Tables free(1), loaded(1);
+  loaded.t1()(1, 3) = 2.0e6f;
+  const Mat12 t0 = tapstf(1, 1, false, 1, r1, r2, l, free.t1(), free.sks());
+  const Mat12 tp = tapstf(1, 1, false, 1, r1, r2, l, loaded.t1(), loaded.sks());
+  const Mat12d k0 = nodal_end_derivative(1, l, free.sks(), false);
+  const Mat12d kp = nodal_end_derivative(1, l, loaded.sks(), false);
+  for (int i = 0; i < 144; ++i) {
+    const double geometric = double(tp[i]) - double(t0[i]);
+    EXPECT_NEAR(kp[i] - k0[i], geometric, 1e-5 * std::fabs(double(t0[i])) + 1e-2) << i;
+  }
 }
 
 TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {

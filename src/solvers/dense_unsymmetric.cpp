@@ -1,0 +1,43 @@
+#include "solvers/dense_unsymmetric.h"
+
+#include <cmath>
+#include <utility>
+
+namespace solvers {
+
+bool solve_unsymmetric(int n, double* a, int lda, double* b) {
+  auto at = [&](int r, int c) -> double& { return a[static_cast<long>(c) * lda + r]; };
+  for (int col = 0; col < n; ++col) {
+    // The column's last non-zero term: a banded system (the members' joints
+    // couple to their neighbours only) is reduced within its band.
+    int last = n - 1;
+    while (last > col && at(last, col) == 0.0) --last;
+    int pivot = col;
+    for (int r = col + 1; r <= last; ++r) {
+      if (std::fabs(at(r, col)) > std::fabs(at(pivot, col))) pivot = r;
+    }
+    const double p = at(pivot, col);
+    if (p == 0.0 || !std::isfinite(p)) return false;
+    if (pivot != col) {
+      for (int c = col; c < n; ++c) std::swap(at(col, c), at(pivot, c));
+      std::swap(b[col], b[pivot]);
+    }
+    // Column by column, the multipliers kept below the pivot.
+    for (int r = col + 1; r <= last; ++r) at(r, col) /= p;
+    for (int c = col + 1; c < n; ++c) {
+      const double t = at(col, c);
+      if (t == 0.0) continue;
+      for (int r = col + 1; r <= last; ++r) at(r, c) -= at(r, col) * t;
+    }
+    for (int r = col + 1; r <= last; ++r) b[r] -= at(r, col) * b[col];
+  }
+  for (int r = n - 1; r >= 0; --r) {
+    double v = b[r];
+    for (int c = r + 1; c < n; ++c) v -= at(r, c) * b[c];
+    b[r] = v / at(r, r);
+    if (!std::isfinite(b[r])) return false;
+  }
+  return true;
+}
+
+}  // namespace solvers

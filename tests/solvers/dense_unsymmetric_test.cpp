@@ -1,0 +1,68 @@
+// The small dense unsymmetric solve: systems whose solution is known by
+// construction, one that needs a row exchange at its first column, a band
+// whose pivots come from below the diagonal (fill above the band), and
+// singular ones.
+#include "solvers/dense_unsymmetric.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+struct System {
+  const char* name;
+  int n;
+  std::vector<double> rows;  // row by row, as written out
+  std::vector<double> x;     // the solution it was built from; empty: singular
+};
+
+TEST(SolveUnsymmetric, SolvesWithRowExchangesAndReportsSingularSystems) {
+  const System systems[] = {
+      {"one equation", 1, {4.0}, {2.5}},
+      {"zero first pivot", 3, {0, 2, 1, 1, 1, 0, 2, 0, 3}, {1, 2, 3}},
+      {"unsymmetric 2 x 2", 2, {1, 5, 3, 2}, {-1, 4}},
+      // Tridiagonal, the sub-diagonal four times the diagonal: every pivot
+      // comes from the row below, which fills the second super-diagonal.
+      {"band pivoting from below",
+       5,
+       {1, 2, 0, 0, 0,  //
+        4, 1, 2, 0, 0,  //
+        0, 4, 1, 2, 0,  //
+        0, 0, 4, 1, 2,  //
+        0, 0, 0, 4, 1},
+       {1, -1, 2, 0.5, 3}},
+      {"two equal rows", 3, {1, 2, 3, 4, 5, 6, 1, 2, 3}, {}},
+      {"zero column", 2, {0, 1, 0, 2}, {}},
+  };
+  for (const System& s : systems) {
+    SCOPED_TRACE(s.name);
+    const std::size_t n = static_cast<std::size_t>(s.n);
+    std::vector<double> a(n * n), b(n, 1.0);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = 0; c < n; ++c) a[c * n + r] = s.rows[r * n + c];
+    }
+    if (!s.x.empty()) {
+      for (std::size_t r = 0; r < n; ++r) {
+        b[r] = 0.0;
+        for (std::size_t c = 0; c < n; ++c) b[r] += s.rows[r * n + c] * s.x[c];
+      }
+    }
+    const bool solved = solvers::solve_unsymmetric(s.n, a.data(), s.n, b.data());
+    EXPECT_EQ(solved, !s.x.empty());
+    if (!solved) continue;
+    for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(b[k], s.x[k], 1e-12) << k;
+  }
+}
+
+TEST(SolveUnsymmetric, ReadsTheMatrixThroughItsLeadingDimension) {
+  // 2 x 2 in the top of a 3-row array, the third row holding rubbish.
+  double a[6] = {3.0, 1.0, 99.0, 2.0, 4.0, -99.0};  // [[3, 2], [1, 4]]
+  double b[2] = {3.0 * 2 + 2.0 * -1, 1.0 * 2 + 4.0 * -1};
+  ASSERT_TRUE(solvers::solve_unsymmetric(2, a, 3, b));
+  EXPECT_NEAR(b[0], 2.0, 1e-14);
+  EXPECT_NEAR(b[1], -1.0, 1e-14);
+}
+
+}  // namespace
