@@ -916,7 +916,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     if (!restart_member()) break;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1];
-    std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    // A strained member steps its forces by the committed segment stiffness
+    // in every pass (its tangent takes that share as it is): its forces are
+    // then a smooth function of the increments.
+    if (!strained) std::copy(stiffness, stiffness + sks_words, m.sks.p);
     s = entry;
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;

@@ -31,6 +31,10 @@ constexpr int kFlags = 20;
 // in the output file and on the console, and with what to change.
 void end_without_axial_stiffness(int ielno, int iseg, int end) {
   if (solution_ends()) return;
+  // The state that led here has an undetermined strain: whatever its
+  // sections found (crushing, fracture at strains of no meaning) is no
+  // state of the member, and only the end is told.
+  silence_held();
   const int istep = kv::solsta().istep;
   end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                            "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING "
