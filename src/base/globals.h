@@ -183,6 +183,10 @@ struct Solsta {
   // whose step response differs for that (the beam-column's planes, solved
   // over the whole step) takes it so.
   bool iterating = false;
+  // A component lost its force to its failure rule in a trial state of the
+  // step (cleared when the step starts): the step is reported with that
+  // event, not refused as a limit point.
+  bool component_failed = false;
   // The element loads in a state determination: the elements take their
   // span loads' fixed-end forces times element_load_step (1.0 for a load
   // case of "SOL" 1, the step's load-factor increment in "SOL" 4). Where a

@@ -20,6 +20,7 @@ struct Held {
   int count = 0;
   int holder = 0;  // the element whose state is being determined; 0: none
   bool ends = false;  // the determination in progress noted the end of the solution
+  bool silenced = false;  // the determination in progress tells nothing more
 };
 
 Held& held() {
@@ -39,6 +40,7 @@ void drop(int ielno) {
 
 void post(Notice n) {
   Held& h = held();
+  if (h.holder != 0 && h.silenced) return;
   if (h.holder == 0 || h.count == kMaxHeld) {
     n.emit(n);
     return;
@@ -51,6 +53,14 @@ void hold_notices(int ielno) {
   drop(ielno);
   held().holder = ielno;
   held().ends = false;
+  held().silenced = false;
+}
+
+void silence_held() {
+  Held& h = held();
+  if (h.holder == 0) return;
+  drop(h.holder);
+  h.silenced = true;
 }
 
 void release_notices() { held().holder = 0; }

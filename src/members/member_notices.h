@@ -34,6 +34,10 @@ void tell_held();
 void emit_notices(int ielno);
 // Notices held for an element (for the tests).
 int held_notices(int ielno);
+// The determination in progress has no state of the member to tell (a
+// section whose axial strain is undetermined): what it held is dropped, and
+// it holds nothing more.
+void silence_held();
 // A mark of what is held now, and the notices held after it dropped: a
 // section that takes its entry state again for another pass of its own
 // (its once-only flags restored) tells what its last pass found, once.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <type_traits>
 
 #include "base/globals.h"
 #include "fio/fio.h"
@@ -542,12 +544,62 @@ Bow segment_bow(const MemberArrays& m, const DofTable& dof, int i) {
   return bw;
 }
 
+// The moment gradient along a segment-average segment (its end moments'
+// double-curvature share, and the shear with it) is not the section's: the
+// segment takes it by the stiffness its forces were stepped with (kused,
+// the segment's committed stiffness on the step's first pass), and only the
+// mean moment (and the axial force) by its section. The tangent handed on
+// is then the segment's own stiffness with its double-curvature part in the
+// planes the section adjusted taken from kused, and kused whole in a plane
+// where it adjusted nothing (end moments of one sense): the derivative of
+// the forces the segment hands back. The double-curvature part of a
+// stiffness K in a plane is (K d)(K d)' / (d' K d), d the two end turns
+// alone (rows ra and rb).
+template <class M>
+void gradient_part(M& k, const Mat12& from, double sign, int ra, int rb) {
+  auto e = [](const auto& m, int r, int c) { return static_cast<double>(m[static_cast<std::size_t>((c - 1) * 12 + r - 1)]); };
+  double kd[12];
+  double dkd = 0.0;
+  for (int r = 1; r <= 12; ++r) kd[r - 1] = e(from, r, ra) + e(from, r, rb);
+  dkd = kd[ra - 1] + kd[rb - 1];
+  if (!(dkd > 0.0)) return;
+  for (int c = 1; c <= 12; ++c) {
+    for (int r = 1; r <= 12; ++r) {
+      auto& v = k[static_cast<std::size_t>((c - 1) * 12 + r - 1)];
+      v = static_cast<std::remove_reference_t<decltype(v)>>(static_cast<double>(v) + sign * kd[r - 1] * kd[c - 1] / dkd);
+    }
+  }
+}
+
+template <class M>
+void take_gradient_from(M& k, const Mat12& kt, const Mat12& kused, bool adjusted, int ra, int rb,
+                        std::initializer_list<int> plane) {
+  if (!adjusted) {
+    // The whole plane as the forces were stepped.
+    for (int r : plane) {
+      for (int c : plane) {
+        k[static_cast<std::size_t>((c - 1) * 12 + r - 1)] = kused[static_cast<std::size_t>((c - 1) * 12 + r - 1)];
+      }
+    }
+    return;
+  }
+  gradient_part(k, kt, -1.0, ra, rb);
+  gradient_part(k, kused, 1.0, ra, rb);
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member.
 void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
                    const MemberCall& c, const DofTable& dof, int i, const SegTable& floca, double* ad,
                    int ndof, bool on_axis, bool strain_driven) {
   const int n = m.nseg;
+  // The stiffness the segment's forces are stepped with.
+  Mat12 kused{};
+  if (strain_driven) {
+    for (int r = 1; r <= 12; ++r) {
+      for (int q = 1; q <= 12; ++q) at(kused, r, q) = m.sks(i, r, q);
+    }
+  }
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);
   const SegmentEnds e = gather(m, dof, i);
   if (c.trace) trace_ends(m, dof, i);
@@ -563,13 +615,26 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   }
   const Mat12 t = renew_frame(m, e, frame_of(m.dcos0, i), i, frame_angle(m, family, i), c.trace);
   const bool u_only = family.section().u_bending_only();
+  // The planes whose mean moment the section gives (end moments of opposite
+  // senses, as the adjustment takes them).
+  const bool adjusted_u = m.floc(i, 4) * m.floc(i, 10) <= 0.0f;
+  const bool adjusted_v = !u_only && m.floc(i, 5) * m.floc(i, 11) <= 0.0f;
   if (family.nodal_ends()) {
     lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, c.trace, u_only);
   } else {
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
   Mat12d kd{};
-  const Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
+  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
+  if (strain_driven) {
+    const Mat12 kt = k;
+    take_gradient_from(k, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
+    take_gradient_from(kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
+    if (!u_only) {
+      take_gradient_from(k, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
+      take_gradient_from(kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
+    }
+  }
   const Mat12 rtskr = assemble(m, dof, i, t, k, kd, ad, ndof);
   if (c.trace) {
     fio::write_list(6, "1", " THE SEGMENT RTSKR MATRIX:");
@@ -914,7 +979,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     if (!restart_member()) break;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1];
-    std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    // A strained member steps its forces by the committed segment stiffness
+    // in every pass (its tangent takes that share as it is): its forces are
+    // then a smooth function of the increments.
+    if (!strained) std::copy(stiffness, stiffness + sks_words, m.sks.p);
     s = entry;
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;

@@ -427,6 +427,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   refuse_at_limit_ = applies && loaded_step_taken_;
   limit_met_ = false;
   limit_unbalanced_ = false;
+  st.component_failed = false;
   if (!solve_increment(cap)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
@@ -861,16 +862,13 @@ bool StepLoop::equilibrium() {
   if (res.end == EquilibriumStage::End::singular && corr.report_singular()) return false;
   if (res.end == EquilibriumStage::End::unconverged && refuse_at_limit_ && !support_) {
     // Loads past what the structure carries: the corrections leave more than
-    // a hundredth of the step's load increment unbalanced, but no more than
-    // the increment itself (what the structure carried before, it still
-    // carries). The step is refused as at a limit point, rather than reported
-    // out of equilibrium. A residual beyond the increment is a structure that
-    // lost what it carried (a component that failed within the step), which
-    // the step reports with its event; so is a step whose materials noted one.
+    // a hundredth of the step's load increment unbalanced. The step is
+    // refused as at a limit point, rather than reported out of equilibrium.
+    // A step in which a component failed (its rule took its force away) is
+    // reported with that event; so is a step whose materials noted one.
     float step_load = 0.0f;
     for (std::size_t i = 0; i < l2; ++i) step_load = std::max(step_load, std::fabs(v.dpload[i]));
-    const double left = res.largest;
-    if (left > 1.0e-2 * static_cast<double>(step_load) && left <= static_cast<double>(step_load) &&
+    if (res.largest > 1.0e-2 * static_cast<double>(step_load) && !kv::solsta().component_failed &&
         !materials::pass_notes_pending()) {
       limit_met_ = true;
       limit_unbalanced_ = true;

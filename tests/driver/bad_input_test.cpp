@@ -289,13 +289,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"node_cosine_set_undefined", 3,
                 " NODE:     3  COS#:10000 IS NOT A DEFINED COSINE SET, THE NODE TAKES SET   1 (GLOBAL AXES)",
                 " *** WARNING AT INPUT LINE     5: NODE 2: COS# 2 IS NOT A DEFINED COSINE SET, THE NODE TAKES SET 1"},
-        // An axial step of 3.4e38 leaves the column an axial force beyond
-        // the number range: the solution ends on it in words.
-        BadDeck{"rc_column_axial_target_huge", 2,
-                " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 SEGMENT   1 AT STEP       1: ITS AXIAL FORCE IS "
-                "BEYOND THE NUMBER RANGE\n ***     (THE LOAD STEP IS TOO LARGE FOR THE MEMBER)",
-                " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT "
-                "STEP       1: ITS AXIAL FORCE IS BEYOND THE NUMBER RANGE"},
+        // An axial step of 3.4e38 drives the column's fibres beyond the
+        // number range: the member has no usable stiffness, and the solution
+        // ends on it in words.
+        BadDeck{"rc_column_axial_target_huge", 2, " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 HAS NO USABLE STIFFNESS",
+                " *** ERROR IN THE COMMAND AT INPUT LINE    18: SOLUTION ENDS: STABILITY ELEMENT     1 HAS NO USABLE "
+                "STIFFNESS"},
         // Input that a later record silently replaced is a warning at that
         // record. Node 2 read at X = 50, then at X = 100: the cantilever is
         // 100 long, DY = P L^3 / 3EI = 1.0E9 / 8.7E9.
@@ -306,10 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"restraint_not_freed", 3, "         3  0.0000000E+00  2.7840000E+08",
                 " *** WARNING AT INPUT LINE    14: NODE 3: FX, FY, FZ, MX, MY, MZ RESTRAINED BY AN EARLIER RECORD "
                 "STAY RESTRAINED"},
-        // A ground value of -1E30 g drives the R/C column's core strains near
-        // the REAL range: their average is still a number where it is
-        // reported, and the member's lost axial capacity ends the solution.
-        BadDeck{"rc_ground_value_huge", 2, "AVERAGE CONCRETE STRAIN IS   -0.228572E+26 TOTAL # OF COMP. CROSS SEC ELES =    96"},
+        // A ground value of -1E30 g drives the R/C column's strains beyond
+        // the number range: the member has no usable stiffness, and the
+        // solution ends on it in words.
+        BadDeck{"rc_ground_value_huge", 2, " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 HAS NO USABLE STIFFNESS",
+                " *** ERROR IN THE COMMAND AT INPUT LINE    28: SOLUTION ENDS: STABILITY ELEMENT     1 HAS NO USABLE "
+                "STIFFNESS"},
         // A Takeda base driven a million times past its yield: the member
         // ductility past F11.5 prints in E form (the run itself is sound).
         BadDeck{"ie3dbeam_takeda_push_huge", 2, "REACH THE LOADS AND REACTIONS", "SEE THE OUTPUT FILE"}),

@@ -140,72 +140,66 @@ TEST(RcCrushingDeck, HandValuesOfTheSection) {
   EXPECT_NEAR(squash_load(), 4000.0 * 240.0 + 8.0 * 0.785398 * 60000.0, 0.001 * 1.337e6);
 }
 
-TEST(RcCrushingDeck, EndTurnedPastCrushingCarriesTheLoadWithinTheSectionPeak) {
-  // Its bars do not harden: a base section whose concrete is gone carries no
-  // axial force of its own, and whether a run of one pass a step comes near
-  // that state depends on the rounding of its steps (on 8da3afe the deck
-  // ended so at 12,000 and 14,000 steps; with the fibre laws exact for a
-  // whole increment, at 20,000). The steps of 0.2 / 24,000 rad stay clear of
-  // it in both.
-  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
-  const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
-  ASSERT_NE(deck.find(leg), std::string::npos);
-  deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 24000");
-  const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
-  // The base crushes and its bars reach their ultimate strain, yet every
-  // section finds the strain that carries its axial force: no failed passes,
-  // and no section without stiffness (its cracks close onto the envelope).
-  ASSERT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(r.console.find("NO. OF ITER"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
-  EXPECT_NE(r.output.find("REACHES ULTIMATE CONCRETE COMPRESSION STRAIN"), std::string::npos);
-
-  const std::vector<Step> steps = printed_steps(r.output, "ROTATE");
-  ASSERT_EQ(steps.size(), 96u);
-  EXPECT_EQ(steps.back().step, 24000);
+TEST(RcCrushingDeck, EndTurnedUnderItsLoadStopsWhereTheSectionLosesItsAxialStiffness) {
+  // Its bars do not harden. Turned under its column load, the base's
+  // fibres take the segment's own strain: past the concrete's peak, with
+  // both bar layers yielded, the section has no axial stiffness left to
+  // hold its load by, and the solution says so at the same turn whatever
+  // the step (0.0379 rad at 12,000 and 24,000 steps of the 0.2 rad), never
+  // reporting crushing, fracture or a runaway. (A section that found the
+  // strain of its segment's force by its own passes went on turning, along
+  // states no axial strain of the member reaches.)
   const double p = 192000.0, peak = peak_moment(p);
-  double largest = 0.0;
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.step);
-    // The base holds the column load, and its moment stays within the peak
-    // (2 %: the mesh's eight rows of cells against the integration).
-    EXPECT_NEAR(s.base_fz, p, 0.005 * p);
-    EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
-    // Cracks lengthen the member's axis as it turns, at most by the turn
-    // times the half depth (0.2 x 10 in); the failed section lifted it 44.8 in.
-    EXPECT_LT(s.tip_dz, 0.2 * 10.0);
-    largest = std::max(largest, std::fabs(s.base_my));
+  for (int steps : {12000, 24000}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+    const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
+    ASSERT_NE(deck.find(leg), std::string::npos);
+    deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+    const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
+    EXPECT_EQ(r.status, 2) << r.console;
+    const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)";
+    const std::size_t at = r.console.find(said);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    const std::size_t step_at = r.console.rfind("AT STEP", at);
+    ASSERT_NE(step_at, std::string::npos);
+    const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / steps;
+    EXPECT_NEAR(turn, 0.0379, 0.0005);
+    for (const char* failure : {"REACHES ULTIMATE", "CANNOT CARRY", "NO STIFFNESS LEFT", "EXCEEDS ECU", "NO. OF ITER"}) {
+      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
+    }
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_GE(printed.size(), 2u);
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      // The base holds the column load, and its moment stays within the peak
+      // (2 %: the mesh's eight rows of cells against the integration); the
+      // axis lengthens by less than the turn times the half depth.
+      EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+      EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
+      EXPECT_LT(s.tip_dz, 0.2 * 10.0);
+    }
   }
-  // The base did reach its peak, and carried less past it.
-  EXPECT_GE(largest, 0.97 * peak);
-  EXPECT_LT(std::fabs(steps.back().base_my), 0.75 * peak);
 }
 
 TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_axial_overload.dat")),
                                   "rc_overload", 60);
-  // Steps of 110,000 lb: step 12 lies below the squash load, step 13 more
-  // than the passes' 5 % beyond it.
+  // Steps of 110,000 lb: step 12 lies below the squash load, step 13 beyond
+  // it. No strain of the member carries step 13's load: the solution ends
+  // there as at a limit point, and the run goes on.
   const double po = squash_load();
   ASSERT_LT(12 * 110000.0, po);
-  ASSERT_GT(13 * 110000.0, 1.05 * po);
-  EXPECT_EQ(r.status, 2) << r.console;
-  EXPECT_NE(r.console.find("SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT STEP      13 CANNOT CARRY ITS "
-                           "AXIAL FORCE"),
-            std::string::npos)
-      << r.console;
-  EXPECT_NE(r.output.find(" *** THE SOLUTION ENDS: STABILITY ELEMENT    1 SEGMENT   1 AT STEP      13 CANNOT CARRY "
-                          "ITS AXIAL FORCE -1.4300E+06"),
+  ASSERT_GT(13 * 110000.0, po);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.output.find("@@@@ THE LOADS OF STEP     13 CANNOT BE BROUGHT INTO EQUILIBRIUM: THEY HAVE PASSED A "
+                          "LIMIT POINT"),
             std::string::npos);
   const std::vector<Step> steps = printed_steps(r.output, "PUSH");
   // The step that cannot be carried is not reported as a state.
   ASSERT_EQ(steps.size(), 12u);
   EXPECT_EQ(steps.back().step, 12);
   EXPECT_NEAR(steps[11].base_fz, 12 * 110000.0, 1e-4 * 12 * 110000.0);
-  // What the section carries at the last step is at most its squash load.
-  const auto at = r.output.find("(THE NEAREST ITS SECTION CARRIES:");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_LE(std::fabs(std::stod(r.output.substr(at + 34, 12))), 1.001 * po);
 }
 
 }  // namespace

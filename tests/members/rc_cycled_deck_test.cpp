@@ -99,13 +99,50 @@ TEST(RcCycledDeck, BothFamiliesFollowTheReferenceOverTheCycle) {
   EXPECT_EQ(r.output.find("REACH THE LOADS", later), std::string::npos);
 }
 
+TEST(RcCycledDeck, OneSectionMemberInEquilibriumHoldsTheReferenceAtEveryStepCount) {
+  // The one-section member takes each step in equilibrium with its sections
+  // at the segment's own strain: its forces at the four leg ends stay within
+  // 1 % of the reference at 24 to 384 steps a leg, every step in equilibrium.
+  const std::string full = kvtest::read_file(kvtest::case_path("rc_end_member_sol4_cycled.dat"));
+  const std::size_t third = full.find("STR", full.find("STR", full.find("STR") + 3) + 3);
+  ASSERT_NE(third, std::string::npos);
+  const std::string one = full.substr(third);
+  const double tips[] = {2.0, -2.0, 2.0, 0.0};
+  const double reference[] = {34939.0, -34871.0, 34496.0, -28578.0};
+  for (int steps : {24, 96, 384}) {
+    SCOPED_TRACE(steps);
+    std::string deck = one;
+    const std::string leg = " 0.0 0.0 48\n";
+    for (auto at = deck.find(leg); at != std::string::npos; at = deck.find(leg, at + 1))
+      deck.replace(at, leg.size(), " 0.0 0.0 " + std::to_string(steps) + "\n");
+    const std::string print = "\n0 48 0 T 0.0\n";
+    ASSERT_NE(deck.find(print), std::string::npos);
+    deck.replace(deck.find(print), print.size(), "\n0 " + std::to_string(steps) + " 0 T 0.0\n");
+    const auto r = kvtest::run_deck(deck, "rc_one_section", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const auto runs = printed_points(r.output);
+    ASSERT_EQ(runs.size(), 1u) << r.console;
+    ASSERT_EQ(runs[0].size(), 4u);
+    for (int p = 0; p < 4; ++p) {
+      const Point& pt = runs[0][static_cast<std::size_t>(p)];
+      EXPECT_NEAR(pt.tip, tips[p], 1e-5);
+      EXPECT_NEAR(pt.force, reference[p], 0.01 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
+    }
+  }
+}
+
 TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxialStiffness) {
   struct Row {
     const char* deck;
     int step;  // the step at which the base section yields open through the depth
   };
+  // With sections at the segment ends the member takes each step in one
+  // pass, and its sections find the strain of their axial force; the
+  // one-section member takes each step in equilibrium with its sections at
+  // the segment's own strain, and its base loses its axial stiffness at the
+  // top of the first push (step 48 of 48 a leg).
   const Row rows[] = {{"rc_end_member_sol4_cycled_no_hardening.dat", 60},
-                      {"rc_member_sol4_cycled_no_hardening.dat", 61}};
+                      {"rc_member_sol4_cycled_no_hardening.dat", 48}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.deck);
     const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path(row.deck)), "rc_no_hardening", 60);

@@ -632,9 +632,10 @@ void expect_member_statics(const PushedCantilever& c, const PushDeck& d) {
   // is sqrt(NEQ) times the printed norm (NEQ = 12: two joints of six).
   EXPECT_NEAR(c.base[2], d.axial_load, 2.0 * std::sqrt(12.0) * c.unbalance + 1e-5 * d.axial_load);
   EXPECT_LT(c.unbalance, d.unbalance_share * v);
-  // MY at the base: V L + P times the sway, less the moment the element leaves at the free tip.
+  // MY at the base: V L + P times the sway, less the moment the element leaves at the free tip,
+  // up to the unbalance the step leaves there times the length.
   EXPECT_NEAR(std::fabs(c.base[4]), v * d.length + std::fabs(c.base[2]) * d.sway + c.end[4],
-              1e-5 * std::fabs(c.base[4]));
+              1e-5 * std::fabs(c.base[4]) + std::sqrt(12.0) * c.unbalance * d.length);
   if (d.hand_shear > 0.0) {
     EXPECT_NEAR(v, d.hand_shear, d.shear_tolerance * d.hand_shear);
   }

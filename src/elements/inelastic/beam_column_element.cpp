@@ -1204,7 +1204,10 @@ void component_state(const EleCall& c, const Member& m, const float* terms, std:
     const Driven& r = out[static_cast<std::size_t>(k)];
     q[static_cast<std::size_t>(k)] = r.q;
     // The commit says so.
-    if (r.failed) failed |= 1 << (kFailedShift + k - 1);
+    if (r.failed) {
+      failed |= 1 << (kFailedShift + k - 1);
+      kv::solsta().component_failed = true;
+    }
 
     if (h == nullptr) continue;
     const float* sc = m.committed(k);

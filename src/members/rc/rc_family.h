@@ -31,7 +31,7 @@ inline constexpr std::array<LimitEvent, 10> kConcreteEvents{{
 inline constexpr elements::stability::EnergySplit kConcreteEnergy{.elastic_until_limit = true, .complementary = true};
 inline constexpr MemberType kConcrete1Member{
     {.code = kSingleSectionType, .keywords = {"R/CONCRETE1"}, .driver = mat17, .section = true}, kConcreteEvents,
-    kConcreteEnergy, true};
+    kConcreteEnergy};
 inline constexpr MemberType kConcrete2Member{
     {.code = kNodalEndType, .keywords = {"R/CONCRETE2"}, .driver = mat170, .section = true}, kConcreteEvents,
     kConcreteEnergy, true};

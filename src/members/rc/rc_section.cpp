@@ -31,6 +31,10 @@ constexpr int kFlags = 20;
 // in the output file and on the console, and with what to change.
 void end_without_axial_stiffness(int ielno, int iseg, int end) {
   if (solution_ends()) return;
+  // The state that led here has an undetermined strain: whatever its
+  // sections found (crushing, fracture at strains of no meaning) is no
+  // state of the member, and only the end is told.
+  silence_held();
   const int istep = kv::solsta().istep;
   end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                            "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING "
@@ -415,6 +419,11 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   words[kFlags] = &a_.beta[iseg - 1];
   words[kFlags + 1] = flp_;
   const float flp_entry = *flp_;
+  if (call.strain_driven && nump > 0) {
+    const std::size_t f1 = static_cast<std::size_t>(iseg - 1);
+    call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
+                                  a_.vseg[f1]);
+  }
   Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump), a_.beta[iseg - 1]};
   // Softening concrete can lead the passes astray: the search then takes
   // steps of a quarter of the bars' yield strain, as far as their ultimate
@@ -435,7 +444,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   });
 
   SectionResponse r = response_of(ax, gkt_);
-  r.axial = section_axial(pr, target, ielas, end);
+  r.axial = pr.strain_driven ? m.axial : section_axial(pr, target, ielas, end);
   r.mu = m.mu;
   r.mv = m.mv;
 
