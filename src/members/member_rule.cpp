@@ -925,15 +925,15 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // after the first takes the internal increments that the tangent of the
   // pass before corrects, and its segments take the forces they do not get
   // from their sections by that pass's segment stiffness, not the committed
-  // one: the forces are then those of the tangent handed back, and the
-  // corrections converge. A correction that leaves more unbalance than it
-  // found is cut in half (a section that turns back onto another branch).
-  // The end forces and tangent are those of the member in equilibrium for
-  // the step's end increments.
-  // Segment-average sections take the segment's own strain while the step
-  // is brought into equilibrium (where their family can): the internal
-  // joints then hold an axial unbalance too, balanced more closely.
-  const bool strained = balanced_steps && !family.nodal_ends() && family.section().takes_strain();
+  // one (sections at the segment ends), or by the committed one, which the
+  // tangent then takes for that share (segment-average sections, which also
+  // take the segment's own strain and leave the internal joints an axial
+  // unbalance, balanced more closely): either way the forces are those of
+  // the tangent handed back, and the corrections converge. A correction that
+  // leaves more unbalance than it found is cut in half (a section that turns
+  // back onto another branch). The end forces and tangent are those of the
+  // member in equilibrium for the step's end increments.
+  const bool strained = balanced_steps && !family.nodal_ends();
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
@@ -979,9 +979,6 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     if (!restart_member()) break;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1];
-    // A strained member steps its forces by the committed segment stiffness
-    // in every pass (its tangent takes that share as it is): its forces are
-    // then a smooth function of the increments.
     if (!strained) std::copy(stiffness, stiffness + sks_words, m.sks.p);
     s = entry;
     if (c.state != nullptr) *c.state = flp;

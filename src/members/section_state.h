@@ -55,10 +55,6 @@ class SegmentSection {
   // True for a section whose only section force is the moment about U: the
   // segment's force adjustment then leaves its axial force and V moments.
   virtual bool u_bending_only() const { return false; }
-  // True for a segment-average section that can take the segment's own
-  // axial strain (SectionCall::strain_driven) while the step is brought into
-  // equilibrium; the others find the strain that carries the segment's force.
-  virtual bool takes_strain() const { return false; }
 };
 
 // The section forces of a segment-average evaluation in row iseg of the

@@ -235,34 +235,25 @@ const std::vector<RepeatCase>& repeat_cases() {
 
 class MemberRepeat : public testing::TestWithParam<RepeatCase> {};
 
-TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrement) {
-  const RepeatCase& rc = GetParam();
+// The member determined twice from one committed state (a first increment
+// thrown away) ends as once, in its words, forces, report and notices.
+void expect_once_as_twice(const RepeatCase& rc, bool iterating, bool carried) {
   Member once, twice;
   Picture once_state, once_commit, twice_state, twice_commit;
-  once.run(rc, false, once_state, once_commit);
-  twice.run(rc, true, twice_state, twice_commit);
+  once.run(rc, false, once_state, once_commit, iterating, carried);
+  twice.run(rc, true, twice_state, twice_commit, iterating, carried);
   expect_same(once_state, twice_state, "after the state");
   expect_same(once_commit, twice_commit, "after the commit");
 }
 
+TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrement) { expect_once_as_twice(GetParam(), false, true); }
+
 TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIterating) {
-  const RepeatCase& rc = GetParam();
-  Member once, twice;
-  Picture once_state, once_commit, twice_state, twice_commit;
-  once.run(rc, false, once_state, once_commit, true);
-  twice.run(rc, true, twice_state, twice_commit, true);
-  expect_same(once_state, twice_state, "after the state");
-  expect_same(once_commit, twice_commit, "after the commit");
+  expect_once_as_twice(GetParam(), true, true);
 }
 
 TEST_P(MemberRepeat, EndsAsOnePassWithTheLastIncrementWhileIteratingWithTheUnbalanceDropped) {
-  const RepeatCase& rc = GetParam();
-  Member once, twice;
-  Picture once_state, once_commit, twice_state, twice_commit;
-  once.run(rc, false, once_state, once_commit, true, false);
-  twice.run(rc, true, twice_state, twice_commit, true, false);
-  expect_same(once_state, twice_state, "after the state");
-  expect_same(once_commit, twice_commit, "after the commit");
+  expect_once_as_twice(GetParam(), true, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MemberRepeat, testing::ValuesIn(repeat_cases()),

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -102,22 +103,24 @@ TEST(RcCycledDeck, BothFamiliesFollowTheReferenceOverTheCycle) {
 TEST(RcCycledDeck, OneSectionMemberInEquilibriumHoldsTheReferenceAtEveryStepCount) {
   // The one-section member takes each step in equilibrium with its sections
   // at the segment's own strain: its forces at the four leg ends stay within
-  // 1 % of the reference at 24 to 384 steps a leg, every step in equilibrium.
+  // 1 % of the reference at 24 to 384 steps a leg, every step in equilibrium,
+  // whether the unbalance is carried (UNBAL T) or dropped (F).
   const std::string full = kvtest::read_file(kvtest::case_path("rc_end_member_sol4_cycled.dat"));
   const std::size_t third = full.find("STR", full.find("STR", full.find("STR") + 3) + 3);
   ASSERT_NE(third, std::string::npos);
   const std::string one = full.substr(third);
   const double tips[] = {2.0, -2.0, 2.0, 0.0};
   const double reference[] = {34939.0, -34871.0, 34496.0, -28578.0};
-  for (int steps : {24, 96, 384}) {
+  for (const auto& [steps, unbal] : {std::pair{24, "T"}, std::pair{96, "T"}, std::pair{384, "T"}, std::pair{96, "F"}}) {
     SCOPED_TRACE(steps);
+    SCOPED_TRACE(unbal);
     std::string deck = one;
     const std::string leg = " 0.0 0.0 48\n";
     for (auto at = deck.find(leg); at != std::string::npos; at = deck.find(leg, at + 1))
       deck.replace(at, leg.size(), " 0.0 0.0 " + std::to_string(steps) + "\n");
     const std::string print = "\n0 48 0 T 0.0\n";
     ASSERT_NE(deck.find(print), std::string::npos);
-    deck.replace(deck.find(print), print.size(), "\n0 " + std::to_string(steps) + " 0 T 0.0\n");
+    deck.replace(deck.find(print), print.size(), "\n0 " + std::to_string(steps) + " 0 " + unbal + " 0.0\n");
     const auto r = kvtest::run_deck(deck, "rc_one_section", 120);
     EXPECT_EQ(r.status, 0) << r.console;
     const auto runs = printed_points(r.output);

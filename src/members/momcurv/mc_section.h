@@ -47,8 +47,6 @@ class McSection final : public SegmentSection {
   McSection(const McMemberRecord& rec, const McSectionParams& p, float* flp);
   SectionResponse evaluate(SectionCall& call) override;
   bool u_bending_only() const override { return true; }
-  // Its axial force is elastic: the segment's strain and force agree.
-  bool takes_strain() const override { return true; }
 
  private:
   void curvature_checks(int iseg, float cu);

@@ -75,7 +75,6 @@ class RcSection final : public SegmentSection {
   // call.end 0: the segment average (PRINC1); 1 or 2: a nodal end (PRINC1B),
   // whose target is the axial force that end carries, tension positive.
   SectionResponse evaluate(SectionCall& call) override;
-  bool takes_strain() const override { return true; }
 
  private:
   struct Passes;

@@ -68,7 +68,6 @@ class SteelSection final : public SegmentSection {
 
   // Only call.end 0 is served. call.dec comes back corrected by the passes.
   SectionResponse evaluate(SectionCall& call) override;
-  bool takes_strain() const override { return true; }
 
  private:
   struct Passes;
