@@ -11,8 +11,10 @@
 #include <utility>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "support/energy_balance.h"
 #include "support/test_support.h"
 
 namespace {
@@ -125,20 +127,85 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
 TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
   // Before, one pass a step: 2.86 in at DT 0.01 and 3.10 in at 0.005.
   const double converged = 3.367;
-  for (const auto& [dt, within] : {std::pair{0.01, 0.05}, std::pair{0.005, 0.03}}) {
+  // The energy balance closes to the trapezoidal rule's error, which falls
+  // with the square of the step (0.080 % and 0.020 % measured). Before, the
+  // ground work took the tangent's prediction of the base shear's increment
+  // where the yielding column carries a small fraction of it: off by 8.8 %
+  // and 4.3 % past yield, a counted warning at DT 0.01.
+  for (const auto& [dt, within, balance] : {std::tuple{0.01, 0.05, 0.2}, std::tuple{0.005, 0.03, 0.05}}) {
     SCOPED_TRACE(dt);
     const auto r = kvtest::run_deck(deck_at("mc_end_member_sol2_guided_sine.dat", dt), "mc_sine", 300);
-    // Open: its energy balance is off by about 9 % past yield at DT 0.01 (4 %
-    // at 0.005), a counted warning, though the sway has settled: the ground
-    // work takes the supports' force as the sum of the tangent's predictions
-    // and adds a step's uncarried support force in that step only, and the
-    // end sections' moments keep off the segment tangent step after step.
-    EXPECT_LE(r.status, 3) << r.console;
-    EXPECT_NE(r.status, 2) << r.console;
+    EXPECT_EQ(r.status, 0) << r.console;
     double largest = 0.0;
     for (double p : half_cycle_peaks(r.output)) largest = std::max(largest, std::fabs(p));
     EXPECT_NEAR(largest, converged, within * converged);
+    const std::vector<kvtest::EnergyBalance> e = kvtest::energy_balances(r.output);
+    double input = 0.0;
+    for (const kvtest::EnergyBalance& b : e) input = std::max(input, std::fabs(b.input));
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      if (std::fabs(e[k].input) < 0.01 * input) continue;
+      EXPECT_LT(std::fabs(e[k].error), balance) << "balance " << k + 1;
+    }
   }
+}
+
+// Per printed step of a run without loads: the base's FX and FY (the
+// reactions' summation), the printed resultant of the reactions, the
+// ground's X displacement increment and the input energy.
+struct BaseStep {
+  double fx = 0.0, fy = 0.0, resultant = 0.0, ground_step = 0.0, input = 0.0;
+};
+
+std::vector<BaseStep> base_steps(const std::string& out) {
+  std::vector<BaseStep> steps;
+  const std::vector<kvtest::EnergyBalance> e = kvtest::energy_balances(out);
+  std::istringstream in(out);
+  BaseStep s;
+  bool ground = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("INCRIMENTAL VALUES") != std::string::npos) {
+      ground = true;
+    } else if (ground && line.find("GLOBAL X AXIS TRANSLATION...") != std::string::npos) {
+      s.ground_step = kvtest::row_numbers(line.substr(line.find("...") + 3)).at(0);
+      ground = false;
+    } else if (line.rfind(" SUMMATION", 0) == 0) {
+      const std::vector<double> v = kvtest::row_numbers(line.substr(10));
+      s.fx = v.at(0);
+      s.fy = v.at(1);
+    } else if (line.rfind("    RESULTANT OF REACTIONS,", 0) == 0) {
+      s.resultant = kvtest::row_numbers(line.substr(line.find("FORCE=") + 6)).at(0);
+      if (steps.size() < e.size()) s.input = e[steps.size()].input;
+      steps.push_back(s);
+      s = BaseStep{};
+    }
+  }
+  return steps;
+}
+
+TEST(MemberGuidedSine, InputEnergyIsTheWorkOfTheBaseShearOnTheGround) {
+  // A structure shaken without loads takes its input energy from the ground
+  // alone: the supports' force, at the start and the end of each step (the
+  // trapezoidal rule the step integrates with), times the ground's
+  // displacement in the step. The yielding moment-curvature column's tangent
+  // predicts many times the base shear's true increment; the supports take
+  // what the column carries, and the input and the printed resultant follow
+  // them. Before, the input fell up to 6 % short of this work (the ground
+  // work took the prediction and the uncarried part whole), and the
+  // resultant was the prediction (22,215 lb beside a summation of 20,387).
+  const auto r = kvtest::run_deck(deck_at("mc_end_member_sol2_guided_sine.dat", 0.01), "mc_sine_work", 300);
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<BaseStep> steps = base_steps(r.output);
+  ASSERT_EQ(steps.size(), 200u);
+  double work = 0.0, last = 0.0, largest = 0.0;
+  for (const BaseStep& s : steps) largest = std::max(largest, std::fabs(s.input));
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const BaseStep& s = steps[k];
+    work += 0.5 * (last + s.fx) * s.ground_step;
+    last = s.fx;
+    EXPECT_NEAR(s.input, work, 1e-4 * largest) << "step " << k + 1;
+    EXPECT_NEAR(s.resultant, std::hypot(s.fx, s.fy), 1e-4 * std::hypot(s.fx, s.fy) + 1e-3) << "step " << k + 1;
+  }
+  EXPECT_GT(largest, 3.0e5);
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ const BalanceRow kRows[] = {
     // Shaken past yield: its cracks close onto the concrete's envelope
     // within a step, and every section's axial passes converge.
     {"energy_rc_member.dat", kClose, 0},
-    // Open: a moment-curvature member shaken past yield does not close (its
-    // balance is off by up to tens of per cent at 0.01 s and at 0.002 s
-    // alike, with UNBAL T and F); the steel member of the same deck shape does.
-    // Its shaken run also passes the last curvature point of the backbone, a
-    // counted warning.
+    // Open: a moment-curvature member shaken past the last curvature point
+    // of its backbone (a counted warning). Its balance closes to 0.1 % up to
+    // 1.92 s (with UNBAL F to the end); there its limit code clears, so its
+    // work counts as elastic, and three steps end out of equilibrium, after
+    // which the balance is off by up to 240 %.
     {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}, 3},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},

@@ -86,7 +86,6 @@ std::vector<std::vector<double>> history(const kvtest::RunResult& r, int unit) {
 }
 
 TEST(TimeHistoryPrecision, DisplacementsFollowTheDoubleRunAsTheStepShrinks) {
-  double last_energy_error = 1e30;
   for (double dt : {0.01, 0.0025, 0.0005}) {
     const kvtest::RunResult r = kvtest::run_deck(deck(dt), "th_precision");
     ASSERT_EQ(r.status, 0) << r.console;
@@ -102,12 +101,14 @@ TEST(TimeHistoryPrecision, DisplacementsFollowTheDoubleRunAsTheStepShrinks) {
     }
     EXPECT_GT(peak, 1.0) << "the spring yields";
     EXPECT_LT(worst, 1e-4) << "DT " << dt;
-    // The energy balance error (per cent) at the end of the run.
+    // The energy balance error (per cent) at the end of the run: the ground
+    // work takes the spring's force as it carries it, so the balance closes
+    // to the rounding of the REAL sums at every step size. Before, it took
+    // the tangent's prediction of the yielding step's force and the part left
+    // uncarried whole: 0.21 % off at DT 0.01, 0.0069 % at 0.0025.
     const auto energy = history(r, 21);
     ASSERT_EQ(energy.size(), want.size());
-    const double energy_error = std::fabs(energy.back()[5]);
-    EXPECT_LT(energy_error, last_energy_error) << "DT " << dt;
-    last_energy_error = energy_error;
+    EXPECT_LT(std::fabs(energy.back()[5]), 0.005) << "DT " << dt;
   }
 }
 

@@ -512,24 +512,27 @@ void StepLoop::reactions() {
   const std::string_view label = kv::titles().ldlabl;
   if (trace_f_) fio::write_list(kOut, "*---- CALC REACT=K*X");
   rea_ctn(kFormReactions, trace_f_, eq, vec(kv::kDPLOAD), vec(kv::kDUDISP), neq_, 1, k_, 1.0f, rm_, label, false, scratch6_);
+  // What the elements could not carry of the predicted forces reaches the
+  // supports too. With UNBAL, and in a step brought into equilibrium, it
+  // joins the reactions now, so that the supports report the forces the
+  // elements really carry, and the step's reaction increment (its ground
+  // work, the resultant) holds it: the tangent's prediction alone may be
+  // many times the true increment of a yielding member's end force. A step
+  // that drops it (UNBAL F, one pass) keeps the predicted reactions and hands
+  // the ground work the restrained rows of its unbalanced forces apart.
+  s_.sumub.fill(0.0f);
+  if (!h_.elastc) {
+    if (h_.unbal || iterates_) {
+      float* dp = vec(kv::kDPLOAD);
+      const float* fu = vec(kFUnbal);
+      for (int i = ncf_; i < neq_; ++i) dp[i] += fu[i];
+    } else {
+      rea_ctn(kReactionReport, false, eq, vec(kFUnbal), vec(kFUnbal), neq_, 1, k_, 1.0f, rm_, label, false, s_.sumub,
+              &restrained_nodes_);
+    }
+  }
   rea_ctn(kReactionReport, trace_f_, eq, vec(kv::kDPLOAD), vec(kv::kDUDISP), neq_, 1, k_, 1.0f, rm_, label, false, s_.dsumrc,
           &restrained_nodes_);
-  // What the elements could not carry of the predicted forces reaches the
-  // supports too: the ground work takes the restrained rows of the step's
-  // unbalanced joint forces besides the reaction increment.
-  s_.sumub.fill(0.0f);
-  if (!h_.elastc)
-    rea_ctn(kReactionReport, false, eq, vec(kFUnbal), vec(kFUnbal), neq_, 1, k_, 1.0f, rm_, label, false, s_.sumub,
-            &restrained_nodes_);
-  // With UNBAL their free rows join the next load; their restrained rows join
-  // the reactions now, so that the supports report the forces the elements
-  // really carry. A step brought into equilibrium leaves its free rows at the
-  // tolerance, and its supports report those forces with UNBAL F as well.
-  if (!h_.elastc && (h_.unbal || iterates_)) {
-    float* dp = vec(kv::kDPLOAD);
-    const float* fu = vec(kFUnbal);
-    for (int i = ncf_; i < neq_; ++i) dp[i] += fu[i];
-  }
 }
 
 void StepLoop::damping_forces() {
