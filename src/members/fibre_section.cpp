@@ -193,8 +193,10 @@ PrincipalAxes principal_axes(const SectionSums& s, float beta_prev, float uc_mes
   return p;
 }
 
-EntryState::EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump)
+EntryState::EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump,
+                       bool keep)
     : rows_(rows), words_(words), iseg_(iseg), nump_(nump), mark_(notice_mark()) {
+  if (!keep) return;
   const std::size_t n = rows.size() * static_cast<std::size_t>(nump) + words.size();
   std::vector<float>& c = entry_words(n);
   std::size_t w = 0;

@@ -296,7 +296,9 @@ OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
 // to the largest met (no allocation once it fits).
 class EntryState {
  public:
-  EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump);
+  // keep false: the section takes one pass, which needs no copy to go back to.
+  EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump,
+             bool keep = true);
   void restore() const;
 
  private:

@@ -41,6 +41,11 @@ enum GaussOption : int {
 SolveStatus gauss(int iopt, bool lprt, int n, int nstk, int ldr, int nlc, int& l1, int& l2,
                   const std::int32_t* mdiag, float* sk, float* r, float* w);
 
+// The root mean square of y(i) over the largest x of its kind (idof[i] 0 a
+// translation, else a rotation), with its sign; a kind whose x are all zero
+// is left out.
+float correction_norm(const float* x, const float* y, int n, const std::int32_t* idof);
+
 // CNORM: option 2 measures ya against the maxima of xa, option 1 (any value but
 // 2) yb against xb and also forms the energy ya' A ya. Terms of A below 1.0E-7
 // in magnitude are zeroed in the caller's array first. idof[i] is 0 for a

@@ -424,7 +424,8 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
                                   a_.vseg[f1]);
   }
-  Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump), a_.beta[iseg - 1]};
+  Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump, !call.strain_driven),
+              a_.beta[iseg - 1]};
   // Softening concrete can lead the passes astray: the search then takes
   // steps of a quarter of the bars' yield strain, as far as their ultimate
   // strain (a strain step beyond it is no state of the member).

@@ -139,6 +139,9 @@ struct SteelSection::Passes {
     const SteelFibreArrays& a = sec.a_;
     const SteelLaw& law = sec.p_.law;
     const float ep = law.ratio3 * law.em;  // modulus of a fibre switched to RATIO3*EM
+    // At the segment's own strain this one pass stands: its fibre states go
+    // into the record at once (the trace shows them from the entry state).
+    const bool stands = call.strain_driven && !sec.p_.trace;
     yielded = false;
     for (int i = 1; i <= a.nump; ++i) {
       const float de = call.dec + call.dcu * a.vseg(iseg, i) - call.dcv * a.useg(iseg, i);
@@ -147,6 +150,10 @@ struct SteelSection::Passes {
       a.et(i) = st.et;
       a.eps(i) = eps;
       a.de(iseg, i) = de;
+      if (stands) {
+        a.e0(iseg, i) = eps;
+        sec.store(iseg, i, st.s);
+      }
       if (eps >= st.s.e1 || eps <= st.s.e2) yielded = true;
       const float area = a.area(i);
       const float flag = a.bkflag(i);
@@ -204,7 +211,7 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
   const PrincipalAxes& ax = r.ax;
 
   // The pass that stands: its fibre states go into the record.
-  for (int i = 1; i <= nump; ++i) {
+  for (int i = 1; i <= nump && !(r.strain_driven && !p_.trace); ++i) {
     const float de = a_.de(iseg, i);
     const float eps = a_.eps(i);
     const FibreStep st = steel_fibre_law(law, fibre(iseg, i), de, eps, a_.et(i), call.setup);
