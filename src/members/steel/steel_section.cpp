@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "base/globals.h"
@@ -58,22 +59,26 @@ MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& ar
 SteelSection::SteelSection(const SteelFibreArrays& a, const SteelSectionParams& p, float* state)
     : a_(a), p_(p), state_(state), mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)) {}
 
+// The fibre's word in every per-segment table of the record (all of one
+// segment count).
 SteelFibre SteelSection::fibre(int iseg, int i) const {
+  const std::int64_t w = static_cast<std::int64_t>(i - 1) * a_.e1.nseg + (iseg - 1);
   SteelFibre f;
-  f.e1 = a_.e1(iseg, i);
-  f.e2 = a_.e2(iseg, i);
-  f.sig = a_.sig(iseg, i);
-  f.iyld = a_.iyld(iseg, i);
-  for (int k = 0; k < 5; ++k) f.flw[k] = a_.flw[k](iseg, i);
+  f.e1 = a_.e1.p[w];
+  f.e2 = a_.e2.p[w];
+  f.sig = a_.sig.p[w];
+  f.iyld = a_.iyld.p[w];
+  for (int k = 0; k < 5; ++k) f.flw[k] = a_.flw[k].p[w];
   return f;
 }
 
 void SteelSection::store(int iseg, int i, const SteelFibre& f) const {
-  a_.e1(iseg, i) = f.e1;
-  a_.e2(iseg, i) = f.e2;
-  a_.sig(iseg, i) = f.sig;
-  a_.iyld(iseg, i) = f.iyld;
-  for (int k = 0; k < 5; ++k) a_.flw[k](iseg, i) = f.flw[k];
+  const std::int64_t w = static_cast<std::int64_t>(i - 1) * a_.e1.nseg + (iseg - 1);
+  a_.e1.p[w] = f.e1;
+  a_.e2.p[w] = f.e2;
+  a_.sig.p[w] = f.sig;
+  a_.iyld.p[w] = f.iyld;
+  for (int k = 0; k < 5; ++k) a_.flw[k].p[w] = f.flw[k];
 }
 
 // The fibre law's table of one pass (its states recomputed: the laws are pure).
