@@ -172,22 +172,23 @@ Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t
   for (int c = 0; c < 12; ++c) {
     float* asat_col = &m.asat.p[static_cast<std::int64_t>(g[c]) * m.asat.n];
     double* ad_col = &ad[static_cast<std::int64_t>(g[c]) * ndof];
-    for (int r = 0; r < 12; ++r) {
-      const int b = r / 3 * 3;
-      const float* tr = &t[r * 12 + b];
-      const float* kc = &kt[c * 12 + b];
-      const double* kdc = &ktd[c * 12 + b];
-      float s = 0.0f;
-      s += tr[0] * kc[0];
-      s += tr[1] * kc[1];
-      s += tr[2] * kc[2];
-      double sd = 0.0;
-      sd += static_cast<double>(tr[0]) * kdc[0];
-      sd += static_cast<double>(tr[1]) * kdc[1];
-      sd += static_cast<double>(tr[2]) * kdc[2];
-      rtskr[c * 12 + r] = s;
-      asat_col[g[r]] += s;
-      if (g[r] <= g[c]) ad_col[g[r]] += sd;
+    for (int b = 0; b < 12; b += 3) {
+      const float k0 = kt[c * 12 + b], k1 = kt[c * 12 + b + 1], k2 = kt[c * 12 + b + 2];
+      const double kd0 = ktd[c * 12 + b], kd1 = ktd[c * 12 + b + 1], kd2 = ktd[c * 12 + b + 2];
+      for (int r = b; r < b + 3; ++r) {
+        const float* tr = &t[r * 12 + b];
+        float s = 0.0f;
+        s += tr[0] * k0;
+        s += tr[1] * k1;
+        s += tr[2] * k2;
+        double sd = 0.0;
+        sd += static_cast<double>(tr[0]) * kd0;
+        sd += static_cast<double>(tr[1]) * kd1;
+        sd += static_cast<double>(tr[2]) * kd2;
+        rtskr[c * 12 + r] = s;
+        asat_col[g[r]] += s;
+        if (g[r] <= g[c]) ad_col[g[r]] += sd;
+      }
     }
   }
   return rtskr;
@@ -210,7 +211,7 @@ void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t*
 bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::int32_t* md,
               int ndof, double* ad, const Coupling& cp) {
   std::int32_t nstk = 0;
-  if (!solvers::zdiag(m.asat.p, ndof, ndof, m.asath, md, nstk)) {
+  if (!solvers::zdiag(m.asat.p, ndof, ndof, m.asath, md, nstk, cp.top)) {
     fio::write(6, "(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')",
                c.ielno);
     return false;
@@ -231,10 +232,16 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
     for (int col = p + 1; col <= ndof; ++col) {
       if (cp.top[col] <= p && d(p, col) != 0.0) nonzero[count++] = col;
     }
+    double* cols[kMaxDof];
+    double row[kMaxDof];
+    for (int k = 0; k < count; ++k) {
+      cols[k] = &d(1, nonzero[k]) - 1;
+      row[k] = cols[k][p];
+    }
     for (int q = 0; q < count; ++q) {
       const int r = nonzero[q];
-      const double f = d(p, r) / piv;
-      for (int k = q; k < count; ++k) d(r, nonzero[k]) -= f * d(p, nonzero[k]);
+      const double f = row[q] / piv;
+      for (int k = q; k < count; ++k) cols[k][r] -= f * row[k];
     }
   }
   // The reduced rows and the condensed block back into the profile.

@@ -39,11 +39,12 @@ int solve_into_w(int n, int l1, int l2, const std::int32_t* md, const float* sk,
 
 }  // namespace
 
-bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk) {
+bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk,
+           const int* first) {
   int count = 0;
   for (int j = 1; j <= n; ++j) {
     int top = j;
-    for (int i = 1; i < j; ++i) {
+    for (int i = first != nullptr ? first[j] : 1; i < j; ++i) {
       if (dense(a, lda, i, j) != 0.0f) {
         top = i;
         break;

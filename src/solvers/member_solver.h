@@ -23,7 +23,10 @@ namespace solvers {
 // prints "THE STIFFNESS ", j, "TH DIAGONAL TERM ARE ZERO - SOLUTION ABORTED"
 // and returns false; MDIAG(N+1) and nstk are then 0, so that a later GAUSS on
 // the incomplete profile does nothing instead of reading it.
-bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk);
+// first (optional, 1-based by column): a row above which column j is known to
+// hold only zeros, where the search for its top starts.
+bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk,
+           const int* first = nullptr);
 
 // GAUSS option codes; any value outside 1-5 acts as reduce.
 enum GaussOption : int {
