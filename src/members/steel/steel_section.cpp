@@ -148,26 +148,47 @@ struct SteelSection::Passes {
     // into the record at once (the trace shows them from the entry state).
     const bool stands = call.strain_driven && !sec.p_.trace;
     yielded = false;
+    // The loop keeps its words and sums in locals: the record's floats may
+    // alias anything, so each store would reload them.
+    const float dec = call.dec, dcu = call.dcu, dcv = call.dcv;
+    const std::int64_t nseg = a.e0.nseg;
+    const std::int64_t first = iseg - 1;
+    const float* vseg = a.vseg.p + first;
+    const float* useg = a.useg.p + first;
+    float* e0 = a.e0.p + first;
+    float* de_row = a.de.p + first;
+    float* et = a.et.p;
+    float* eps_col = a.eps.p;
+    const float* area_col = a.area.p;
+    const float* bkflag = a.bkflag.p;
+    const float* u = a.u.p;
+    const float* v = a.v.p;
+    SectionSums sums = s;
+    float eat_sum = eat, axial_sum = axial;
     for (int i = 1; i <= a.nump; ++i) {
-      const float de = call.dec + call.dcu * a.vseg(iseg, i) - call.dcv * a.useg(iseg, i);
-      const float eps = a.e0(iseg, i) + de;
-      const FibreStep st = steel_fibre_law(law, sec.fibre(iseg, i), de, eps, a.et(i), setup);
-      a.et(i) = st.et;
-      a.eps(i) = eps;
-      a.de(iseg, i) = de;
+      const std::int64_t w = (i - 1) * nseg;
+      const float de = dec + dcu * vseg[w] - dcv * useg[w];
+      const float eps = e0[w] + de;
+      const FibreStep st = steel_fibre_law(law, sec.fibre(iseg, i), de, eps, et[i - 1], setup);
+      et[i - 1] = st.et;
+      eps_col[i - 1] = eps;
+      de_row[w] = de;
       if (stands) {
-        a.e0(iseg, i) = eps;
+        e0[w] = eps;
         sec.store(iseg, i, st.s);
       }
       if (eps >= st.s.e1 || eps <= st.s.e2) yielded = true;
-      const float area = a.area(i);
-      const float flag = a.bkflag(i);
+      const float area = area_col[i - 1];
+      const float flag = bkflag[i - 1];
       if (flag == 0.0f || flag == 1.0f) {
-        add_fibre(s, (flag == 0.0f ? st.et : ep) * area, a.u(i), a.v(i));
+        add_fibre(sums, (flag == 0.0f ? st.et : ep) * area, u[i - 1], v[i - 1]);
       }
-      eat += st.et * area;
-      axial += st.s.sig * area;
+      eat_sum += st.et * area;
+      axial_sum += st.s.sig * area;
     }
+    s = sums;
+    eat = eat_sum;
+    axial = axial_sum;
     if (sec.p_.trace) {
       sec.trace_law(iseg, call.dec, call.dcu, call.dcv, setup);
       fio::write(6, "('1THE STABILITY MEMBER ',I5,' SECTION ',I5)", sec.p_.ielno, iseg);
