@@ -107,19 +107,6 @@ void end_axial_unreachable(int ielno, int iseg, float target, float nearest) {
                            "' CANNOT CARRY ITS AXIAL FORCE')", ielno, iseg, istep));
 }
 
-void add_fibre(SectionSums& s, float ea, float u, float v) {
-  s.ea0 += ea;
-  s.esv0 += ea * v;
-  s.esu0 += ea * u;
-  s.eiu0 += ea * v * v;
-  s.eiv0 += ea * u * u;
-  s.eiuv0 += ea * u * v;
-  s.esv_abs += std::fabs(ea * v);
-  s.esu_abs += std::fabs(ea * u);
-  s.eiuv_abs += std::fabs(ea * u * v);
-  ++s.terms;
-}
-
 float beyond_rounding(float sum, float magnitude, int terms) {
   const float bound = static_cast<float>(terms) * std::numeric_limits<float>::epsilon() * magnitude;
   return std::fabs(sum) <= bound ? 0.0f : sum;
@@ -193,8 +180,10 @@ PrincipalAxes principal_axes(const SectionSums& s, float beta_prev, float uc_mes
   return p;
 }
 
-EntryState::EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump)
+EntryState::EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump,
+                       bool keep)
     : rows_(rows), words_(words), iseg_(iseg), nump_(nump), mark_(notice_mark()) {
+  if (!keep) return;
   const std::size_t n = rows.size() * static_cast<std::size_t>(nump) + words.size();
   std::vector<float>& c = entry_words(n);
   std::size_t w = 0;

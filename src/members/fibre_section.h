@@ -27,8 +27,20 @@ struct SectionSums {
   int terms = 0;
 };
 
-// Adds one fibre of effective rigidity ea (modulus times area) at (u, v).
-void add_fibre(SectionSums& s, float ea, float u, float v);
+// Adds one fibre of effective rigidity ea (modulus times area) at (u, v)
+// (inline: every pass of every section calls it for each fibre).
+inline void add_fibre(SectionSums& s, float ea, float u, float v) {
+  s.ea0 += ea;
+  s.esv0 += ea * v;
+  s.esu0 += ea * u;
+  s.eiu0 += ea * v * v;
+  s.eiv0 += ea * u * u;
+  s.eiuv0 += ea * u * v;
+  s.esv_abs += std::fabs(ea * v);
+  s.esu_abs += std::fabs(ea * u);
+  s.eiuv_abs += std::fabs(ea * u * v);
+  ++s.terms;
+}
 
 // A float sum of `terms` terms whose magnitudes add up to `magnitude`: the
 // sum itself, or 0 where it is no larger than the rounding of the terms can
@@ -296,7 +308,9 @@ OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
 // to the largest met (no allocation once it fits).
 class EntryState {
  public:
-  EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump);
+  // keep false: the section takes one pass, which needs no copy to go back to.
+  EntryState(std::span<const SegTable> rows, std::span<float* const> words, int iseg, int nump,
+             bool keep = true);
   void restore() const;
 
  private:

@@ -90,9 +90,55 @@ Mat12 renew_frame(const MemberArrays& m, const SegmentEnds& e, const Frame& ref,
   return segment_rotation(r.r);
 }
 
+// Which terms of the member matrix its segments can make non-zero (each
+// couples only its two joints; the member's end DOFs sit at the tail): a
+// column's top row, within which the elimination fills in, and the internal
+// columns lo..hi a row couples with (the tail's come after them). The loops
+// over the matrix take only these terms, in the order a full row takes them.
+struct Coupling {
+  int ndof = 0;
+  int top[kMaxDof + 1]{}, lo[kMaxDof + 1]{}, hi[kMaxDof + 1]{};
+};
+
+Coupling coupling_of(const DofTable& dof, int ndof) {
+  Coupling cp;
+  cp.ndof = ndof;
+  for (int k = 1; k <= ndof; ++k) {
+    cp.top[k] = k;
+    cp.lo[k] = ndof;
+    cp.hi[k] = 0;
+  }
+  for (int i = 1; i <= dof.nseg; ++i) {
+    int first = ndof, lo = ndof, hi = 0;
+    for (int k = 1; k <= 12; ++k) {
+      const int q = dof(i, k);
+      first = std::min(first, q);
+      if (q <= ndof - 12) {
+        lo = std::min(lo, q);
+        hi = std::max(hi, q);
+      }
+    }
+    for (int k = 1; k <= 12; ++k) {
+      const int q = dof(i, k);
+      cp.top[q] = std::min(cp.top[q], first);
+      cp.lo[q] = std::min(cp.lo[q], lo);
+      cp.hi[q] = std::max(cp.hi[q], hi);
+    }
+  }
+  return cp;
+}
+
+// f(q) for the columns q that row r couples with, ascending.
+template <class F>
+void for_coupled(const Coupling& cp, int r, F f) {
+  for (int q = cp.lo[r]; q <= cp.hi[r]; ++q) f(q);
+  for (int q = std::max(cp.hi[r] + 1, cp.ndof - 11); q <= cp.ndof; ++q) f(q);
+}
+
 // ASAT(IDOF(i, r), IDOF(i, c)) += (T' K T)(r, c), in the record's single
 // precision and, from the double stiffness kd, in the condensation's double
-// copy ad (order ndof, column by column).
+// copy ad (order ndof, column by column; its upper triangle, all the
+// condensation reads).
 Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t, const Mat12& k,
                const Mat12d& kd, double* ad, int ndof) {
   Mat12 rtskr{};
@@ -101,30 +147,48 @@ Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t
   // T turns each end's translations and rotations by the segment frame: its
   // only terms are the four 3 x 3 blocks on its diagonal, so a product term
   // takes the three q of its column's (row's) block; the others add zeros.
-  auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
-  for (int r = 1; r <= 12; ++r) {
-    for (int c = 1; c <= 12; ++c) {
+  // Each sum runs over q in ascending order from 0.
+  for (int c = 0; c < 12; ++c) {
+    const int b = c / 3 * 3;
+    const float t0 = t[c * 12 + b], t1 = t[c * 12 + b + 1], t2 = t[c * 12 + b + 2];
+    const double d0 = t0, d1 = t1, d2 = t2;
+    const float* k0 = &k[b * 12];
+    const double* kd0 = &kd[b * 12];
+    for (int r = 0; r < 12; ++r) {
       float s = 0.0f;
+      s += k0[r] * t0;
+      s += k0[12 + r] * t1;
+      s += k0[24 + r] * t2;
+      kt[c * 12 + r] = s;
       double sd = 0.0;
-      for (int q = block(c); q < block(c) + 3; ++q) {
-        s += at(k, r, q) * at(t, q, c);
-        sd += kd[(q - 1) * 12 + r - 1] * static_cast<double>(at(t, q, c));
-      }
-      at(kt, r, c) = s;
-      ktd[(c - 1) * 12 + r - 1] = sd;
+      sd += kd0[r] * d0;
+      sd += kd0[12 + r] * d1;
+      sd += kd0[24 + r] * d2;
+      ktd[c * 12 + r] = sd;
     }
   }
-  for (int r = 1; r <= 12; ++r) {
-    for (int c = 1; c <= 12; ++c) {
-      float s = 0.0f;
-      double sd = 0.0;
-      for (int q = block(r); q < block(r) + 3; ++q) {
-        s += at(t, q, r) * at(kt, q, c);
-        sd += static_cast<double>(at(t, q, r)) * ktd[(c - 1) * 12 + q - 1];
+  int g[12];
+  for (int r = 0; r < 12; ++r) g[r] = dof(i, r + 1) - 1;
+  for (int c = 0; c < 12; ++c) {
+    float* asat_col = &m.asat.p[static_cast<std::int64_t>(g[c]) * m.asat.n];
+    double* ad_col = &ad[static_cast<std::int64_t>(g[c]) * ndof];
+    for (int b = 0; b < 12; b += 3) {
+      const float k0 = kt[c * 12 + b], k1 = kt[c * 12 + b + 1], k2 = kt[c * 12 + b + 2];
+      const double kd0 = ktd[c * 12 + b], kd1 = ktd[c * 12 + b + 1], kd2 = ktd[c * 12 + b + 2];
+      for (int r = b; r < b + 3; ++r) {
+        const float* tr = &t[r * 12 + b];
+        float s = 0.0f;
+        s += tr[0] * k0;
+        s += tr[1] * k1;
+        s += tr[2] * k2;
+        double sd = 0.0;
+        sd += static_cast<double>(tr[0]) * kd0;
+        sd += static_cast<double>(tr[1]) * kd1;
+        sd += static_cast<double>(tr[2]) * kd2;
+        rtskr[c * 12 + r] = s;
+        asat_col[g[r]] += s;
+        if (g[r] <= g[c]) ad_col[g[r]] += sd;
       }
-      at(rtskr, r, c) = s;
-      m.asat(dof(i, r), dof(i, c)) += s;
-      ad[(dof(i, c) - 1) * ndof + dof(i, r) - 1] += sd;
     }
   }
   return rtskr;
@@ -145,9 +209,9 @@ void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t*
 // the record's skyline storage. A zero diagonal or pivot leaves no usable
 // member: the message is written and false comes back, EEASAT untouched.
 bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::int32_t* md,
-              int ndof, double* ad) {
+              int ndof, double* ad, const Coupling& cp) {
   std::int32_t nstk = 0;
-  if (!solvers::zdiag(m.asat.p, ndof, ndof, m.asath, md, nstk)) {
+  if (!solvers::zdiag(m.asat.p, ndof, ndof, m.asath, md, nstk, cp.top)) {
     fio::write(6, "(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')",
                c.ielno);
     return false;
@@ -166,12 +230,18 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
     }
     int count = 0;
     for (int col = p + 1; col <= ndof; ++col) {
-      if (d(p, col) != 0.0) nonzero[count++] = col;
+      if (cp.top[col] <= p && d(p, col) != 0.0) nonzero[count++] = col;
+    }
+    double* cols[kMaxDof];
+    double row[kMaxDof];
+    for (int k = 0; k < count; ++k) {
+      cols[k] = &d(1, nonzero[k]) - 1;
+      row[k] = cols[k][p];
     }
     for (int q = 0; q < count; ++q) {
       const int r = nonzero[q];
-      const double f = d(p, r) / piv;
-      for (int k = q; k < count; ++k) d(r, nonzero[k]) -= f * d(p, nonzero[k]);
+      const double f = row[q] / piv;
+      for (int k = q; k < count; ++k) cols[k][r] -= f * row[k];
     }
   }
   // The reduced rows and the condensed block back into the profile.
@@ -186,10 +256,13 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   return true;
 }
 
-// The double copy of the member stiffness for one call (at most 198 x 198).
+// The double copy of the member stiffness for one call (at most 198 x 198):
+// its upper triangle within the columns' tops (all that is written or read).
 struct DoubleStiffness {
-  explicit DoubleStiffness(int ndof) : n(ndof) {
-    for (int k = 0; k < n * n; ++k) a[k] = 0.0;
+  DoubleStiffness(int ndof, const Coupling& cp) : n(ndof) {
+    for (int col = 1; col <= n; ++col) {
+      for (int r = cp.top[col]; r <= col; ++r) a[(col - 1) * n + r - 1] = 0.0;
+    }
   }
   int n;
   double a[kMaxDof * kMaxDof];
@@ -378,7 +451,8 @@ void member_setup(const MemberArrays& m, const MemberWords& w, MemberState& s,
     for (int i = 1; i <= n; ++i) fio::write(6, "(I5,F15.6)", i, m.slen(i));
   }
   const Frame identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
-  DoubleStiffness ad(ndof);
+  const Coupling cp = coupling_of(dof, ndof);
+  DoubleStiffness ad(ndof, cp);
   for (int i = 1; i <= n; ++i) {
     for (int k = 1; k <= 9; ++k) m.dcos(i, k) = identity[k - 1];
     SegmentEnds e = gather(m, dof, i);
@@ -417,7 +491,7 @@ void member_setup(const MemberArrays& m, const MemberWords& w, MemberState& s,
   }
   for (int k = 0; k < ndof * ndof; ++k) m.asato.p[k] = m.asat.p[k];
   std::int32_t md[kMaxDof + 1];
-  if (!condense(m, s, c, md, ndof, ad.a)) kv::stop_run(1, "UNUSABLE STABILITY MEMBER");
+  if (!condense(m, s, c, md, ndof, ad.a, cp)) kv::stop_run(1, "UNUSABLE STABILITY MEMBER");
   if (w.iecop == 1) {
     trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
     if (c.trace) trace_eeasat(m);
@@ -563,8 +637,11 @@ void gradient_part(M& k, const Mat12& from, double sign, int ra, int rb) {
   for (int r = 1; r <= 12; ++r) kd[r - 1] = e(from, r, ra) + e(from, r, rb);
   dkd = kd[ra - 1] + kd[rb - 1];
   if (!(dkd > 0.0)) return;
+  // A zero term of K d adds nothing to its row and column.
   for (int c = 1; c <= 12; ++c) {
+    if (kd[c - 1] == 0.0) continue;
     for (int r = 1; r <= 12; ++r) {
+      if (kd[r - 1] == 0.0) continue;
       auto& v = k[static_cast<std::size_t>((c - 1) * 12 + r - 1)];
       v = static_cast<std::remove_reference_t<decltype(v)>>(static_cast<double>(v) + sign * kd[r - 1] * kd[c - 1] / dkd);
     }
@@ -646,21 +723,30 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
 // The stiffness parameter from the force and work norms of this call against
 // the references, and the displacement norm; the family sees the parameter.
 void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberState& s,
-                         const MemberFamily& family, const MemberCall& c, int ndof) {
+                         const MemberFamily& family, const MemberCall& c, int ndof, const Coupling& cp) {
   for (int k = 1; k <= ndof; ++k) m.rv(k) = m.dtot(k);
-  for (int k = 0; k < ndof * ndof; ++k) m.w.p[k] = m.asato.p[k];
   std::int32_t kind[kMaxDof];
   for (int k = 1; k <= ndof; ++k) kind[k - 1] = (k - 1) % 6 >= 3 ? 1 : 0;
   if (s.ncall < 2) return;
-  float f = 0.0f, q = 0.0f, dn = 0.0f, unused = 0.0f;
-  solvers::cnorm(1, m.rv.p, m.fint.p, m.dinc.p, m.dfinc.p, m.w.p, ndof, ndof, kind, f, q);
+  // The norms and the work DINC' ASATO DINC as CNORM forms them (its terms
+  // below 1.0E-7 taken as 0), over the coupled terms alone.
+  const float f = solvers::correction_norm(m.fint.p, m.dfinc.p, ndof, kind);
+  float q = 0.0f;
+  for (int i = 1; i <= ndof; ++i) {
+    float ai = 0.0f;
+    for_coupled(cp, i, [&](int j) {
+      const float a = m.asato(j, i);
+      ai += (std::fabs(a) < 1.0e-7f ? 0.0f : a) * m.dinc(j);
+    });
+    q += m.dinc(i) * ai;
+  }
   // The references are taken at the second call, or at the first call
   // after it that gives them a value: a zero reference makes no parameter.
   if (s.ncall == 2 || s.fnorm0 == 0.0f || s.work0 == 0.0f) {
     s.fnorm0 = f;
     s.work0 = q;
   }
-  solvers::cnorm(2, m.rv.p, m.fint.p, m.dinc.p, m.dfinc.p, m.w.p, ndof, ndof, kind, dn, unused);
+  const float dn = solvers::correction_norm(m.rv.p, m.dinc.p, ndof, kind);
   const bool formed = q != 0.0f && s.fnorm0 != 0.0f;
   if (formed) {
     const float ratio = f / s.fnorm0;
@@ -747,11 +833,13 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   const DofTable dof = member_dof_table(n);
   for (int k = 1; k <= ndof + 1; ++k) md[k - 1] = static_cast<std::int32_t>(m.mdr(k));
   for (int k = 1; k <= ndof; ++k) m.xv(k) = 0.0f;
-  for (int k = 0; k < ndof * ndof; ++k) m.asat.p[k] = 0.0f;
+  // Only the coupled terms are ever non-zero (the set-up cleared the rest).
+  const Coupling cp = coupling_of(dof, ndof);
+  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { m.asat(r, col) = 0.0f; });
   ends_to_centroid(m, w, family, c, ndof);
   solve_internal(m, s, c, dof, md, ndof, carried, given);
 
-  DoubleStiffness ad(ndof);
+  DoubleStiffness ad(ndof, cp);
   SegTable floca{nullptr, n};
   float floca_words[12 * kMaxSegments];
   floca.p = floca_words;
@@ -770,14 +858,14 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
 
   for (int r = 1; r <= ndof; ++r) {
     float sum = 0.0f;
-    for (int q = 1; q <= ndof; ++q) sum += m.asato(r, q) * m.dinc(q);
+    for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
     m.dfinc(r) = sum;
   }
   asmseg(m.fint.p, ndof, m.fglo, dof);
-  if (w.iauto == 1) stiffness_parameter(m, w, s, family, c, ndof);
+  if (w.iauto == 1) stiffness_parameter(m, w, s, family, c, ndof, cp);
 
-  for (int k = 0; k < ndof * ndof; ++k) m.asato.p[k] = m.asat.p[k];
-  const bool condensed = condense(m, s, c, md, ndof, ad.a);
+  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { m.asato(r, col) = m.asat(r, col); });
+  const bool condensed = condense(m, s, c, md, ndof, ad.a, cp);
   if (!condensed) {
     // The member has no stiffness left: the solution ends after this step
     // (bit 0 of ISTOP) with the member's last usable end stiffness in place,

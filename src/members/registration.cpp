@@ -1,5 +1,8 @@
 #include "members/registration.h"
 
+#include <algorithm>
+#include <array>
+
 #include "members/member_notices.h"
 #include "members/member_type.h"
 #include "members/momcurv/mc_family.h"
@@ -17,8 +20,32 @@ constexpr MemberType kMemberTypes[] = {
     momcurv::kMomCurv1Member, momcurv::kMomCurv2Member,
 };
 
+// Members whose working words are their committed ones as they stand (kept,
+// and not determined since): their next determination has nothing to copy
+// back. A few slots serve; a member that finds none copies as before.
+std::array<const float*, 64>& clean_members() {
+  static std::array<const float*, 64> clean{};
+  return clean;
+}
+
+void mark_clean(float* prop) {
+  auto& clean = clean_members();
+  if (std::find(clean.begin(), clean.end(), prop) != clean.end()) return;
+  if (auto free = std::find(clean.begin(), clean.end(), nullptr); free != clean.end()) *free = prop;
+}
+
+void keep_clean(float* prop) {
+  keep_committed(prop);
+  mark_clean(prop);
+}
+
 void begin_state(int ielno, float* prop) {
-  restore_committed(prop);
+  auto& clean = clean_members();
+  if (auto it = std::find(clean.begin(), clean.end(), prop); it != clean.end()) {
+    *it = nullptr;
+  } else {
+    restore_committed(prop);
+  }
   hold_notices(ielno);
   begin_restartable(ielno, prop);
 }
@@ -31,11 +58,11 @@ void end_state(int ielno, bool ends) {
 
 void commit(int ielno, float* prop) {
   emit_notices(ielno);
-  keep_committed(prop);
+  keep_clean(prop);
 }
 
 // Every family keeps its member the same way: its set's words and their copy.
-constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, commit, keep_committed, solution_ends};
+constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, commit, keep_clean, solution_ends};
 
 }  // namespace
 

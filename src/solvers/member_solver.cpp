@@ -39,11 +39,12 @@ int solve_into_w(int n, int l1, int l2, const std::int32_t* md, const float* sk,
 
 }  // namespace
 
-bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk) {
+bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk,
+           const int* first) {
   int count = 0;
   for (int j = 1; j <= n; ++j) {
     int top = j;
-    for (int i = 1; i < j; ++i) {
+    for (int i = first != nullptr ? first[j] : 1; i < j; ++i) {
       if (dense(a, lda, i, j) != 0.0f) {
         top = i;
         break;
@@ -141,17 +142,7 @@ SolveStatus gauss(int iopt, bool lprt, int n, int nstk, int ldr, int nlc, int& l
   return SolveStatus::ok;
 }
 
-void cnorm(int iopt, const float* xa, const float* xb, const float* ya, const float* yb,
-           float* a, int lda, int n, const std::int32_t* idof, float& dnorm, float& energy) {
-  for (int j = 0; j < n; ++j) {
-    float* col = a + static_cast<std::ptrdiff_t>(j) * lda;
-    for (int i = 0; i < n; ++i)
-      if (std::fabs(col[i]) < 1.0e-7f) col[i] = 0.0f;
-  }
-  const bool second = iopt == 2;
-  const float* x = second ? xa : xb;
-  const float* y = second ? ya : yb;
-
+float correction_norm(const float* x, const float* y, int n, const std::int32_t* idof) {
   float tmax = 0.0f;
   float rmax = 0.0f;
   for (int i = 0; i < n; ++i) {
@@ -165,7 +156,18 @@ void cnorm(int iopt, const float* xa, const float* xb, const float* ya, const fl
     const float q = y[i] / ref;
     s += q * q;
   }
-  dnorm = n > 0 ? std::sqrt(s / static_cast<float>(n)) : 0.0f;
+  return n > 0 ? std::sqrt(s / static_cast<float>(n)) : 0.0f;
+}
+
+void cnorm(int iopt, const float* xa, const float* xb, const float* ya, const float* yb,
+           float* a, int lda, int n, const std::int32_t* idof, float& dnorm, float& energy) {
+  for (int j = 0; j < n; ++j) {
+    float* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(col[i]) < 1.0e-7f) col[i] = 0.0f;
+  }
+  const bool second = iopt == 2;
+  dnorm = second ? correction_norm(xa, ya, n, idof) : correction_norm(xb, yb, n, idof);
 
   if (!second) {
     float e = 0.0f;

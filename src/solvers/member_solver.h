@@ -23,7 +23,10 @@ namespace solvers {
 // prints "THE STIFFNESS ", j, "TH DIAGONAL TERM ARE ZERO - SOLUTION ABORTED"
 // and returns false; MDIAG(N+1) and nstk are then 0, so that a later GAUSS on
 // the incomplete profile does nothing instead of reading it.
-bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk);
+// first (optional, 1-based by column): a row above which column j is known to
+// hold only zeros, where the search for its top starts.
+bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk,
+           const int* first = nullptr);
 
 // GAUSS option codes; any value outside 1-5 acts as reduce.
 enum GaussOption : int {
@@ -40,6 +43,11 @@ enum GaussOption : int {
 // a failed ZDIAG or SKY2): then nothing is read or written.
 SolveStatus gauss(int iopt, bool lprt, int n, int nstk, int ldr, int nlc, int& l1, int& l2,
                   const std::int32_t* mdiag, float* sk, float* r, float* w);
+
+// The root mean square of y(i) over the largest x of its kind (idof[i] 0 a
+// translation, else a rotation), with its sign; a kind whose x are all zero
+// is left out.
+float correction_norm(const float* x, const float* y, int n, const std::int32_t* idof);
 
 // CNORM: option 2 measures ya against the maxima of xa, option 1 (any value but
 // 2) yb against xb and also forms the energy ya' A ya. Terms of A below 1.0E-7

@@ -253,18 +253,30 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
 
 void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r, const ConcreteLaw& law,
                const MemberLimits& m) {
-  for (int k = r.first; k <= r.last; ++k) {
-    const std::size_t a = fb.at(k);
-    ConcreteFibre f{fb.stress[a], fb.fstate[a], fb.e1[a], fb.e2[a], fb.c51[a], fb.c52[a], fb.c53[a]};
-    const float eps = fb.strain[fb.col(k)];
-    const ConcreteEvents ev = concrete_fibre(f, eps, fb.de[a], law, fb.et[fb.col(k)]);
-    fb.stress[a] = f.stress;
-    fb.fstate[a] = f.fstate;
-    fb.e1[a] = f.e1;
-    fb.e2[a] = f.e2;
-    fb.c51[a] = f.c51;
-    fb.c52[a] = f.c52;
-    fb.c53[a] = f.c53;
+  // The rows in locals: the stores below may alias the view's words.
+  float* const stress = fb.stress;
+  float* const fstate = fb.fstate;
+  float* const e1 = fb.e1;
+  float* const e2 = fb.e2;
+  float* const c51 = fb.c51;
+  float* const c52 = fb.c52;
+  float* const c53 = fb.c53;
+  const float* const de = fb.de;
+  const float* const strain = fb.strain;
+  float* const et = fb.et;
+  const std::size_t nseg = static_cast<std::size_t>(fb.nseg);
+  std::size_t a = fb.at(r.first);
+  for (int k = r.first; k <= r.last; ++k, a += nseg) {
+    ConcreteFibre f{stress[a], fstate[a], e1[a], e2[a], c51[a], c52[a], c53[a]};
+    const float eps = strain[k - 1];
+    const ConcreteEvents ev = concrete_fibre(f, eps, de[a], law, et[k - 1]);
+    stress[a] = f.stress;
+    fstate[a] = f.fstate;
+    e1[a] = f.e1;
+    e2[a] = f.e2;
+    c51[a] = f.c51;
+    c52[a] = f.c52;
+    c53[a] = f.c53;
 
     if (ev.spalled) m.raise(kFlagCoverSpalling, 3.0f);
     if (ev.beyond_ecu && m.raise(kFlagCoreCrushing, 5.0f) && !s.trial) crushing_message(s, fb, k, law.ecu, law);

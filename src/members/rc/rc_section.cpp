@@ -312,20 +312,41 @@ struct RcSection::Passes {
     const int ielas = head_int(prop, kIELAS);
     const int imater = head_int(prop, kIMATER);
     entry.restore();
-    for (int k = 1; k <= nump; ++k) {
-      const std::size_t w = at(k);
-      const float de = call.dec + call.dcu * a.vseg[w] - call.dcv * a.useg[w];
-      a.de[w] = de;
-      const float eps = a.e0[w] + de;
-      a.strain[k - 1] = eps;
-      a.e0[w] = eps;
+    // The loops keep their words in locals: the record's floats may alias
+    // anything, so each store would reload them.
+    const std::size_t nseg = static_cast<std::size_t>(a.nseg);
+    const std::size_t first = at(1);
+    {
+      const float dec = call.dec, dcu = call.dcu, dcv = call.dcv;
+      const float* vseg = a.vseg + first;
+      const float* useg = a.useg + first;
+      float* de_row = a.de + first;
+      float* e0 = a.e0 + first;
+      float* strain = a.strain;
+      for (int k = 0; k < nump; ++k) {
+        const std::size_t w = static_cast<std::size_t>(k) * nseg;
+        const float de = dec + dcu * vseg[w] - dcv * useg[w];
+        de_row[w] = de;
+        const float eps = e0[w] + de;
+        strain[k] = eps;
+        e0[w] = eps;
+      }
     }
     sec.run_laws(iseg, end, setup);
     if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular) sec.core_strain(iseg);
-    for (int k = 1; k <= nump; ++k) add_fibre(s, a.et[k - 1] * a.area[k - 1], a.u[k - 1], a.v[k - 1]);
+    SectionSums sums = s;
+    const float* et = a.et;
+    const float* area = a.area;
+    const float* u = a.u;
+    const float* v = a.v;
+    for (int k = 0; k < nump; ++k) add_fibre(sums, et[k] * area[k], u[k], v[k]);
+    s = sums;
     ea = s.ea0;
     last_ea = ea;
-    for (int k = 1; k <= nump; ++k) axial += a.stress[at(k)] * a.area[k - 1];
+    float sum = axial;
+    const float* stress = a.stress + first;
+    for (int k = 0; k < nump; ++k) sum += stress[static_cast<std::size_t>(k) * nseg] * area[k];
+    axial = sum;
   }
 
   // Bars without hardening and no fibre left with stiffness while the
@@ -372,10 +393,16 @@ struct RcSection::Passes {
             {change, beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv}});
     }
     const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
-    for (int k = 1; k <= a.nump; ++k) {
-      const TurnedPoint t = turned(cb, sb, a.u[k - 1] - ax.uc0, a.v[k - 1] - ax.vc0);
-      a.useg[at(k)] = t.u;
-      a.vseg[at(k)] = t.v;
+    const float uc0 = ax.uc0, vc0 = ax.vc0;
+    const std::size_t nseg = static_cast<std::size_t>(a.nseg);
+    const float* u = a.u;
+    const float* v = a.v;
+    float* useg = a.useg + at(1);
+    float* vseg = a.vseg + at(1);
+    for (int k = 0; k < a.nump; ++k) {
+      const TurnedPoint t = turned(cb, sb, u[k] - uc0, v[k] - vc0);
+      useg[static_cast<std::size_t>(k) * nseg] = t.u;
+      vseg[static_cast<std::size_t>(k) * nseg] = t.v;
     }
     if (p.trace) {
       fio::write(6, "('THE U AND V IN PRINC1 SUBROUTINE')");
@@ -424,7 +451,8 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
                                   a_.vseg[f1]);
   }
-  Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump), a_.beta[iseg - 1]};
+  Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump, !call.strain_driven),
+              a_.beta[iseg - 1]};
   // Softening concrete can lead the passes astray: the search then takes
   // steps of a quarter of the bars' yield strain, as far as their ultimate
   // strain (a strain step beyond it is no state of the member).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "base/globals.h"
@@ -58,22 +59,26 @@ MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& ar
 SteelSection::SteelSection(const SteelFibreArrays& a, const SteelSectionParams& p, float* state)
     : a_(a), p_(p), state_(state), mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)) {}
 
+// The fibre's word in every per-segment table of the record (all of one
+// segment count).
 SteelFibre SteelSection::fibre(int iseg, int i) const {
+  const std::int64_t w = static_cast<std::int64_t>(i - 1) * a_.e1.nseg + (iseg - 1);
   SteelFibre f;
-  f.e1 = a_.e1(iseg, i);
-  f.e2 = a_.e2(iseg, i);
-  f.sig = a_.sig(iseg, i);
-  f.iyld = a_.iyld(iseg, i);
-  for (int k = 0; k < 5; ++k) f.flw[k] = a_.flw[k](iseg, i);
+  f.e1 = a_.e1.p[w];
+  f.e2 = a_.e2.p[w];
+  f.sig = a_.sig.p[w];
+  f.iyld = a_.iyld.p[w];
+  for (int k = 0; k < 5; ++k) f.flw[k] = a_.flw[k].p[w];
   return f;
 }
 
 void SteelSection::store(int iseg, int i, const SteelFibre& f) const {
-  a_.e1(iseg, i) = f.e1;
-  a_.e2(iseg, i) = f.e2;
-  a_.sig(iseg, i) = f.sig;
-  a_.iyld(iseg, i) = f.iyld;
-  for (int k = 0; k < 5; ++k) a_.flw[k](iseg, i) = f.flw[k];
+  const std::int64_t w = static_cast<std::int64_t>(i - 1) * a_.e1.nseg + (iseg - 1);
+  a_.e1.p[w] = f.e1;
+  a_.e2.p[w] = f.e2;
+  a_.sig.p[w] = f.sig;
+  a_.iyld.p[w] = f.iyld;
+  for (int k = 0; k < 5; ++k) a_.flw[k].p[w] = f.flw[k];
 }
 
 // The fibre law's table of one pass (its states recomputed: the laws are pure).
@@ -139,23 +144,51 @@ struct SteelSection::Passes {
     const SteelFibreArrays& a = sec.a_;
     const SteelLaw& law = sec.p_.law;
     const float ep = law.ratio3 * law.em;  // modulus of a fibre switched to RATIO3*EM
+    // At the segment's own strain this one pass stands: its fibre states go
+    // into the record at once (the trace shows them from the entry state).
+    const bool stands = call.strain_driven && !sec.p_.trace;
     yielded = false;
+    // The loop keeps its words and sums in locals: the record's floats may
+    // alias anything, so each store would reload them.
+    const float dec = call.dec, dcu = call.dcu, dcv = call.dcv;
+    const std::int64_t nseg = a.e0.nseg;
+    const std::int64_t first = iseg - 1;
+    const float* vseg = a.vseg.p + first;
+    const float* useg = a.useg.p + first;
+    float* e0 = a.e0.p + first;
+    float* de_row = a.de.p + first;
+    float* et = a.et.p;
+    float* eps_col = a.eps.p;
+    const float* area_col = a.area.p;
+    const float* bkflag = a.bkflag.p;
+    const float* u = a.u.p;
+    const float* v = a.v.p;
+    SectionSums sums = s;
+    float eat_sum = eat, axial_sum = axial;
     for (int i = 1; i <= a.nump; ++i) {
-      const float de = call.dec + call.dcu * a.vseg(iseg, i) - call.dcv * a.useg(iseg, i);
-      const float eps = a.e0(iseg, i) + de;
-      const FibreStep st = steel_fibre_law(law, sec.fibre(iseg, i), de, eps, a.et(i), setup);
-      a.et(i) = st.et;
-      a.eps(i) = eps;
-      a.de(iseg, i) = de;
-      if (eps >= st.s.e1 || eps <= st.s.e2) yielded = true;
-      const float area = a.area(i);
-      const float flag = a.bkflag(i);
-      if (flag == 0.0f || flag == 1.0f) {
-        add_fibre(s, (flag == 0.0f ? st.et : ep) * area, a.u(i), a.v(i));
+      const std::int64_t w = (i - 1) * nseg;
+      const float de = dec + dcu * vseg[w] - dcv * useg[w];
+      const float eps = e0[w] + de;
+      const FibreStep st = steel_fibre_law(law, sec.fibre(iseg, i), de, eps, et[i - 1], setup);
+      et[i - 1] = st.et;
+      eps_col[i - 1] = eps;
+      de_row[w] = de;
+      if (stands) {
+        e0[w] = eps;
+        sec.store(iseg, i, st.s);
       }
-      eat += st.et * area;
-      axial += st.s.sig * area;
+      if (eps >= st.s.e1 || eps <= st.s.e2) yielded = true;
+      const float area = area_col[i - 1];
+      const float flag = bkflag[i - 1];
+      if (flag == 0.0f || flag == 1.0f) {
+        add_fibre(sums, (flag == 0.0f ? st.et : ep) * area, u[i - 1], v[i - 1]);
+      }
+      eat_sum += st.et * area;
+      axial_sum += st.s.sig * area;
     }
+    s = sums;
+    eat = eat_sum;
+    axial = axial_sum;
     if (sec.p_.trace) {
       sec.trace_law(iseg, call.dec, call.dcu, call.dcv, setup);
       fio::write(6, "('1THE STABILITY MEMBER ',I5,' SECTION ',I5)", sec.p_.ielno, iseg);
@@ -204,7 +237,7 @@ SectionResponse SteelSection::evaluate(SectionCall& call) {
   const PrincipalAxes& ax = r.ax;
 
   // The pass that stands: its fibre states go into the record.
-  for (int i = 1; i <= nump; ++i) {
+  for (int i = 1; i <= nump && !(r.strain_driven && !p_.trace); ++i) {
     const float de = a_.de(iseg, i);
     const float eps = a_.eps(i);
     const FibreStep st = steel_fibre_law(law, fibre(iseg, i), de, eps, a_.et(i), call.setup);
