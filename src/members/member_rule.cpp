@@ -735,10 +735,6 @@ inline constexpr int kStalledPasses = 3;
 // Above this unbalance a pass that gains little is no rounding: the
 // passes go on, or take the step in parts (below).
 inline constexpr float kStallBand = 1.0e-2f;
-// Below this unbalance the rounding of the single-precision fibre strains
-// and forces may rule: one such pass ends the passes (a pass that leaves
-// more than the one before takes that one back).
-inline constexpr float kRoundingBand = 1.0e-4f;
 // Halvings of a correction that leaves more unbalance than it found.
 inline constexpr int kMaxCuts = 4;
 // The smallest part of a step's end increments that the passes take (below).
@@ -980,7 +976,6 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   float last = INFINITY;
   int cuts = 0, stalled = 0;
   bool exact = false;  // the correction standing is the exact derivative's
-  bool back = false;   // the pass takes the standing one back
   // The internal joints are brought into balance by passes from the
   // committed state while the step loop brings its steps into equilibrium
   // (a step taken in one pass, or a rule called on its own, takes one pass
@@ -1009,14 +1004,9 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     const float tolerance = strained ? kInternalToleranceStrained
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
-    bool balanced = unbalance <= tolerance || back;
+    bool balanced = unbalance <= tolerance;
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
-    if (!ended && last < kRoundingBand && !(unbalance < 0.5f * last)) {
-      // What is left is the rounding: this pass stands, or the one before.
-      balanced = ended = unbalance < last;
-      back = !ended;
-      if (back) std::copy(base, base + nint, increments);
-    } else if (!ended && (unbalance < last || cuts == kMaxCuts)) {
+    if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last || (strained && unbalance > kStallBand) ? 0 : stalled + 1;
       balanced = ended = stalled == kStalledPasses;
@@ -1063,7 +1053,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       pass = 0;
       last = INFINITY;
       cuts = stalled = 0;
-      exact = back = false;
+      exact = false;
     }
     if (!restart_member()) break;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1] * parts.scale();
