@@ -996,6 +996,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const bool strained = balanced_steps && !family.nodal_ends();
   StepParts parts;
   float guess[kMaxDof];
+  bool far = false;  // the whole increment's first pass left the joints far from balance
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || !balanced_steps) break;
@@ -1006,6 +1007,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
                                       : kInternalToleranceDropped;
     bool balanced = unbalance <= tolerance;
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
+    if (pass == 1 && parts.scale() == 1.0f) far = !(unbalance <= kStallBand);
     if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last || (strained && unbalance > kStallBand) ? 0 : stalled + 1;
@@ -1047,7 +1049,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     given = increments;
     if (ended) {
       for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
-      if (!strained) break;
+      // Parts only for an increment whose first pass left the joints far
+      // from balance: passes that began close to it and went astray meet a
+      // section that has lost its stiffness, which parts would not mend.
+      if (!strained || (!balanced && !far)) break;
       // A part that ends the solution: the whole step's state is told.
       if (ending ? !parts.whole(base, nint, guess, given) : !parts.next(balanced, base, nint, guess, given)) break;
       pass = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "members/fibre_section.h"
 #include "support/test_support.h"
 
 namespace {
@@ -42,15 +43,18 @@ std::vector<std::vector<double>> tip_forces(const std::string& out) {
   return runs;
 }
 
-TEST(MemberLargeSteps, RcCantileverCycledInFewStepsALegEndsEveryStepInEquilibrium) {
-  // 6 and 12 steps a leg with the unbalance carried, 12 with it dropped.
+TEST(MemberLargeSteps, RcCantileverCycledAtAnyStepCountEndsEveryStepInEquilibrium) {
+  // 6 and 12 steps a leg with the unbalance carried; 12, 48 and 192 with it
+  // dropped, where the step loop balances the tip's axial force (0: no axial
+  // load) to about a pound, as closely as the member hands it on.
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_large_steps.dat")),
                                   "rc_large_steps", 60);
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
   const auto runs = tip_forces(r.output);
-  ASSERT_EQ(runs.size(), 3u) << r.console;
-  const char* name[] = {"6 steps a leg, UNBAL T", "12 steps a leg, UNBAL T", "12 steps a leg, UNBAL F"};
+  ASSERT_EQ(runs.size(), 5u) << r.console;
+  const char* name[] = {"6 steps a leg, UNBAL T", "12 steps a leg, UNBAL T", "12 steps a leg, UNBAL F",
+                        "48 steps a leg, UNBAL F", "192 steps a leg, UNBAL F"};
   const double reference[] = {34939.0, -34871.0, 34496.0, -28578.0};
   for (std::size_t k = 0; k < runs.size(); ++k) {
     SCOPED_TRACE(name[k]);
@@ -58,6 +62,32 @@ TEST(MemberLargeSteps, RcCantileverCycledInFewStepsALegEndsEveryStepInEquilibriu
     for (std::size_t p = 0; p < 4; ++p) {
       EXPECT_NEAR(runs[k][p], reference[p], 0.01 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
     }
+  }
+}
+
+TEST(MemberLargeSteps, SectionAxialForceNearZeroHasNoJump) {
+  // 16 fibre forces whose magnitudes add up to 461,909.6 lb: their float sum
+  // is rounding within 16 eps of that, b = 0.88103 lb. The axial force of a
+  // section at its segment's strain is 0 up to b / 2, the sum itself from b
+  // on, and the line 2 s - b between: no jump for the member to balance.
+  const float mag = 461909.6f;
+  const double b = 16.0 * 1.1920929e-7 * 461909.6;
+  struct Case {
+    float sum;
+    double axial;
+  };
+  const Case cases[] = {{0.0f, 0.0}, {0.3f, 0.0}, {-0.44f, 0.0}, {0.66f, 2 * 0.66 - b},
+                        {-0.7f, -(2 * 0.7 - b)}, {0.9f, 0.9}, {-1.0f, -1.0}, {25.0f, 25.0}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(members::beyond_rounding_continuous(c.sum, mag, 16), c.axial, 1e-5) << c.sum;
+  }
+  // Either side of both corners the force moves by no more than the sum.
+  for (const double at : {0.5 * b, b}) {
+    const float below = static_cast<float>(at) - 1e-4f, above = static_cast<float>(at) + 1e-4f;
+    EXPECT_LT(std::fabs(members::beyond_rounding_continuous(above, mag, 16) -
+                        members::beyond_rounding_continuous(below, mag, 16)),
+              5e-4)
+        << at;
   }
 }
 
