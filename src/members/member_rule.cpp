@@ -735,6 +735,12 @@ inline constexpr int kStalledPasses = 3;
 // Above this unbalance a pass that gains little is no rounding: the
 // passes go on, or take the step in parts (below).
 inline constexpr float kStallBand = 1.0e-2f;
+// Passes that end without the balance and never came within this of it
+// have gone astray (a large increment that closes the cracks of a soft
+// section): the step is taken in parts (below). Nearer, what is left is a
+// corner of a fibre's rule (a crack that opens with its tensile stress),
+// which no part mends.
+inline constexpr float kAstray = 0.1f;
 // Halvings of a correction that leaves more unbalance than it found.
 inline constexpr int kMaxCuts = 4;
 // The smallest part of a step's end increments that the passes take (below).
@@ -974,6 +980,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const float* given = nullptr;
   bool condensed = false;
   float last = INFINITY;
+  float nearest = INFINITY;  // the least unbalance the passes left
   int cuts = 0, stalled = 0;
   bool exact = false;  // the correction standing is the exact derivative's
   // The internal joints are brought into balance by passes from the
@@ -996,7 +1003,6 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const bool strained = balanced_steps && !family.nodal_ends();
   StepParts parts;
   float guess[kMaxDof];
-  bool far = false;  // the whole increment's first pass left the joints far from balance
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || !balanced_steps) break;
@@ -1005,9 +1011,9 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     const float tolerance = strained ? kInternalToleranceStrained
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
+    nearest = std::min(nearest, unbalance);
     bool balanced = unbalance <= tolerance;
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
-    if (pass == 1 && parts.scale() == 1.0f) far = !(unbalance <= kStallBand);
     if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
       stalled = unbalance < 0.5f * last || (strained && unbalance > kStallBand) ? 0 : stalled + 1;
@@ -1049,14 +1055,12 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     given = increments;
     if (ended) {
       for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
-      // Parts only for an increment whose first pass left the joints far
-      // from balance: passes that began close to it and went astray meet a
-      // section that has lost its stiffness, which parts would not mend.
-      if (!strained || (!balanced && !far)) break;
+      const bool astray = !(nearest <= kAstray);
+      if (!strained || (!balanced && !astray && parts.scale() == 1.0f)) break;
       // A part that ends the solution: the whole step's state is told.
       if (ending ? !parts.whole(base, nint, guess, given) : !parts.next(balanced, base, nint, guess, given)) break;
       pass = 0;
-      last = INFINITY;
+      last = nearest = INFINITY;
       cuts = stalled = 0;
       exact = false;
     }
