@@ -782,12 +782,15 @@ class StepParts {
     }
     return true;
   }
-  // The whole increment once more, from the internal increments inc of the
-  // part that stands at scale(); false where that is the whole.
-  bool whole(const float* inc, int nint, float* guess, const float*& start) {
+  // The whole increment once more, from the last part that was balanced
+  // (none: the member's own first pass); false where that is the whole.
+  bool whole(int nint, float* guess, const float*& start) {
     if (scale_ == 1.0f) return false;
-    for (int k = 0; k < nint; ++k) guess[k] = inc[k] / scale_;
-    start = guess;
+    start = nullptr;
+    if (done_ > 0.0f) {
+      for (int k = 0; k < nint; ++k) guess[k] = kept_[k] / done_;
+      start = guess;
+    }
     scale_ = 1.0f;
     last_ = true;
     return true;
@@ -1058,7 +1061,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       const bool astray = !(nearest <= kAstray);
       if (!strained || (!balanced && !astray && parts.scale() == 1.0f)) break;
       // A part that ends the solution: the whole step's state is told.
-      if (ending ? !parts.whole(base, nint, guess, given) : !parts.next(balanced, base, nint, guess, given)) break;
+      if (ending ? !parts.whole(nint, guess, given) : !parts.next(balanced, base, nint, guess, given)) break;
       pass = 0;
       last = nearest = INFINITY;
       cuts = stalled = 0;
