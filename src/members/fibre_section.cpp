@@ -112,6 +112,14 @@ float beyond_rounding(float sum, float magnitude, int terms) {
   return std::fabs(sum) <= bound ? 0.0f : sum;
 }
 
+float beyond_rounding_continuous(float sum, float magnitude, int terms) {
+  const float bound = static_cast<float>(terms) * std::numeric_limits<float>::epsilon() * magnitude;
+  const float size = std::fabs(sum);
+  if (size <= 0.5f * bound) return 0.0f;
+  if (size >= bound) return sum;
+  return std::copysign(2.0f * size - bound, sum);
+}
+
 SectionResponse response_of(const PrincipalAxes& ax, float gj) {
   SectionResponse r;
   r.ea = ax.ea;

@@ -46,6 +46,9 @@ inline void add_fibre(SectionSums& s, float ea, float u, float v) {
 // sum itself, or 0 where it is no larger than the rounding of the terms can
 // make it (the terms cancel).
 float beyond_rounding(float sum, float magnitude, int terms);
+// The same without a jump: 0 within the bound, the sum itself beyond twice
+// the bound, and between them the line joining the two.
+float beyond_rounding_continuous(float sum, float magnitude, int terms);
 
 // The tangent centroid, centroidal and principal rigidities of one set of sums.
 struct PrincipalAxes {
@@ -279,7 +282,14 @@ struct FibreForce {
 };
 struct OriginMoments {
   float mu = 0.0f, mv = 0.0f;
-  float axial = 0.0f;  // the fibres' summed force (a sum of terms that cancel is 0)
+  // The fibres' summed force (a sum of terms that cancel is 0). It is the
+  // axial force of a section at the segment's own strain, which the member
+  // balances: it leaves 0 for the sums within the rounding bound and rises
+  // to the sum itself over as much again, with no jump, since a jump by the
+  // bound (a fraction of the fibres' summed magnitudes, many pounds in a
+  // cracked R/C section) would leave the member an axial unbalance that no
+  // correction of the strain meets.
+  float axial = 0.0f;
 };
 template <class Fibre>
 OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
@@ -298,7 +308,7 @@ OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
   }
   m.mu = beyond_rounding(m.mu, mu_abs, nump);
   m.mv = beyond_rounding(m.mv, mv_abs, nump);
-  m.axial = beyond_rounding(m.axial, n_abs, nump);
+  m.axial = beyond_rounding_continuous(m.axial, n_abs, nump);
   return m;
 }
 

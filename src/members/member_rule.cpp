@@ -818,8 +818,75 @@ inline constexpr float kInternalToleranceStrained = 1.0e-4f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
+// Above this unbalance a pass that gains little is no rounding: the
+// passes go on, or take the step in parts (below).
+inline constexpr float kStallBand = 1.0e-2f;
+// Passes that end without the balance and never came within this of it
+// have gone astray (a large increment that closes the cracks of a soft
+// section): the step is taken in parts (below). Nearer, what is left is a
+// corner of a fibre's rule (a crack that opens with its tensile stress),
+// which no part mends.
+inline constexpr float kAstray = 0.1f;
 // Halvings of a correction that leaves more unbalance than it found.
 inline constexpr int kMaxCuts = 4;
+// The smallest part of a step's end increments that the passes take (below).
+inline constexpr float kSmallestPart = 1.0f / 256.0f;
+
+// A step's end increments in parts: where the passes cannot balance the
+// internal joints for the whole increment at once (a large increment that
+// closes the cracks of a soft section: its committed tangent sends the
+// first pass far past where the section stiffens), they balance a part of
+// it, then a larger one from the internal increments found, scaled, and so
+// on up to the whole. Every part starts from the committed state, so the
+// state that stands is that of the whole increment from the committed
+// state, as one call would find it; the parts only lead the passes there.
+class StepParts {
+ public:
+  float scale() const { return scale_; }
+  // After the passes at scale() ended, balanced or not, with the internal
+  // increments inc (nint of them): whether passes at another scale follow,
+  // and the internal increments they start from (guess, or none where the
+  // member's own first pass is to find them).
+  bool next(bool balanced, const float* inc, int nint, float* guess, const float*& start) {
+    if (balanced && scale_ == 1.0f) return false;
+    if (balanced) {
+      done_ = scale_;
+      std::copy(inc, inc + nint, kept_);
+      part_ = std::min(2.0f * part_, 1.0f - done_);
+    } else if (last_) {
+      return false;
+    } else {
+      part_ *= 0.5f;
+    }
+    // Parts too small to get on: the whole once more from the nearest found.
+    last_ = part_ < kSmallestPart;
+    scale_ = last_ ? 1.0f : std::min(done_ + part_, 1.0f);
+    start = nullptr;
+    if (done_ > 0.0f) {
+      for (int k = 0; k < nint; ++k) guess[k] = kept_[k] * (scale_ / done_);
+      start = guess;
+    }
+    return true;
+  }
+  // The whole increment once more, from the last part that was balanced
+  // (none: the member's own first pass); false where that is the whole.
+  bool whole(int nint, float* guess, const float*& start) {
+    if (scale_ == 1.0f) return false;
+    start = nullptr;
+    if (done_ > 0.0f) {
+      for (int k = 0; k < nint; ++k) guess[k] = kept_[k] / done_;
+      start = guess;
+    }
+    scale_ = 1.0f;
+    last_ = true;
+    return true;
+  }
+
+ private:
+  float scale_ = 1.0f, done_ = 0.0f, part_ = 1.0f;
+  bool last_ = false;
+  float kept_[kMaxDof];
+};
 
 // One pass of the state determination from the record as it stands: the
 // internal increments solved through the last call's reduced matrix (or
@@ -1004,6 +1071,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const float* given = nullptr;
   bool condensed = false;
   float last = INFINITY;
+  float nearest = INFINITY;  // the least unbalance the passes left
   int cuts = 0, stalled = 0;
   bool exact = false;  // the correction standing is the exact derivative's
   // The internal joints are brought into balance by passes from the
@@ -1020,37 +1088,47 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // the tangent handed back, and the corrections converge. A correction that
   // leaves more unbalance than it found is cut in half (a section that turns
   // back onto another branch). The end forces and tangent are those of the
-  // member in equilibrium for the step's end increments.
+  // member in equilibrium for the step's end increments. Where the passes
+  // cannot find it for the whole increment at once, the step is taken in
+  // parts (StepParts), each again from the committed state.
   const bool strained = balanced_steps && !family.nodal_ends();
+  StepParts parts;
+  float guess[kMaxDof];
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
-    if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
-    if (solution_ends()) break;
-    const float unbalance = internal_unbalance(m, ndof);
+    if (!condensed || ndof == 12 || !balanced_steps) break;
+    const bool ending = solution_ends();
+    const float unbalance = ending ? INFINITY : internal_unbalance(m, ndof);
     const float tolerance = strained ? kInternalToleranceStrained
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
-    if (unbalance <= tolerance) break;
-    if (unbalance < last || cuts == kMaxCuts) {
+    nearest = std::min(nearest, unbalance);
+    bool balanced = unbalance <= tolerance;
+    bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
+    if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
-      stalled = unbalance < 0.5f * last ? 0 : stalled + 1;
-      if (stalled == kStalledPasses) break;
-      last = unbalance;
-      cuts = 0;
-      if (!internal_correction(m, s, md, ndof, increments)) break;
-      // Sections at the segment ends: the exact derivative's correction where
-      // the balance is close (the unbalance dropped). Where it is carried,
-      // one tangent correction mostly lands within its looser tolerance, and
-      // the exact one would only add overshoots across a corner of a
-      // section's rule.
-      exact = !carried && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
-      if (exact) std::swap_ranges(increments, increments + nint, tangent);
-      for (int k = 0; k < nint; ++k) {
-        base[k] = m.dinc(k + 1);
-        correction[k] = increments[k] - base[k];
+      stalled = unbalance < 0.5f * last || (strained && unbalance > kStallBand) ? 0 : stalled + 1;
+      balanced = ended = stalled == kStalledPasses;
+      if (!ended) {
+        last = unbalance;
+        cuts = 0;
+        ended = !internal_correction(m, s, md, ndof, increments);
       }
-      std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
-    } else if (exact) {
+      if (!ended) {
+        // Sections at the segment ends: the exact derivative's correction where
+        // the balance is close (the unbalance dropped). Where it is carried,
+        // one tangent correction mostly lands within its looser tolerance, and
+        // the exact one would only add overshoots across a corner of a
+        // section's rule.
+        exact = !carried && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+        if (exact) std::swap_ranges(increments, increments + nint, tangent);
+        for (int k = 0; k < nint; ++k) {
+          base[k] = m.dinc(k + 1);
+          correction[k] = increments[k] - base[k];
+        }
+        std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+      }
+    } else if (!ended && exact) {
       // The exact correction overshot (a section turned onto another branch
       // of its rule on the way): the tangent's of the same pass instead.
       exact = false;
@@ -1058,20 +1136,31 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         increments[k] = tangent[k];
         correction[k] = increments[k] - base[k];
       }
-    } else {
+    } else if (!ended) {
       ++cuts;
       for (int k = 0; k < nint; ++k) {
         correction[k] *= 0.5f;
         increments[k] = base[k] + correction[k];
       }
     }
+    given = increments;
+    if (ended) {
+      for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
+      const bool astray = !(nearest <= kAstray);
+      if (!strained || (!balanced && !astray && parts.scale() == 1.0f)) break;
+      // A part that ends the solution: the whole step's state is told.
+      if (ending ? !parts.whole(nint, guess, given) : !parts.next(balanced, base, nint, guess, given)) break;
+      pass = 0;
+      last = nearest = INFINITY;
+      cuts = stalled = 0;
+      exact = false;
+    }
     if (!restart_member()) break;
-    for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1];
-    if (!strained) std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1] * parts.scale();
+    if (!strained && !ended) std::copy(stiffness, stiffness + sks_words, m.sks.p);
     s = entry;
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
-    given = increments;
   }
   member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
