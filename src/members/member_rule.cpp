@@ -587,6 +587,25 @@ void take_gradient_from(M& k, const Mat12& kt, const Mat12& kused, bool adjusted
   gradient_part(k, kused, 1.0, ra, rb);
 }
 
+// The turns of segment i's ends against its chord about its renewed U and V
+// axes: each end's total rotation less the chord's turn from its set-up
+// direction (the set-up frame's chord crossed with the renewed one).
+EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
+  const float w0[3] = {m.dcos0(i, 7), m.dcos0(i, 8), m.dcos0(i, 9)};
+  const float w[3] = {m.dcos(i, 7), m.dcos(i, 8), m.dcos(i, 9)};
+  const float chord[3] = {w0[1] * w[2] - w0[2] * w[1], w0[2] * w[0] - w0[0] * w[2], w0[0] * w[1] - w0[1] * w[0]};
+  float ta[3], tb[3];
+  for (int k = 1; k <= 3; ++k) {
+    const int a = dof(i, 3 + k), b = dof(i, 9 + k);
+    ta[k - 1] = m.dtot(a) + m.dimp(a) - chord[k - 1];
+    tb[k - 1] = m.dtot(b) + m.dimp(b) - chord[k - 1];
+  }
+  auto about = [&](int row, const float* t) {
+    return m.dcos(i, 3 * row + 1) * t[0] + m.dcos(i, 3 * row + 2) * t[1] + m.dcos(i, 3 * row + 3) * t[2];
+  };
+  return {about(0, ta), about(1, ta), about(0, tb), about(1, tb)};
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member.
 void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
@@ -620,7 +639,7 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const bool adjusted_u = m.floc(i, 4) * m.floc(i, 10) <= 0.0f;
   const bool adjusted_v = !u_only && m.floc(i, 5) * m.floc(i, 11) <= 0.0f;
   if (family.nodal_ends()) {
-    lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, c.trace, u_only);
+    lfadjustb(floca, m.floc, i, m.chord(i), end_turns(m, dof, i), c.ielno, c.trace, u_only);
   } else {
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
@@ -717,18 +736,18 @@ namespace {
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
 // The internal joints are in balance when what is left there is within this
-// fraction of what the segments carry. While the solution carries its
-// unbalance (UNBAL T) the end forces take what is left condensed onto the
-// ends (its first-order share) and the next step starts from it, so a
-// looser balance costs nothing measurable; a solution that drops its
-// unbalance would lose what is left, so there it is small.
-inline constexpr float kInternalTolerance = 5.0e-2f;
-inline constexpr float kInternalToleranceDropped = 1.0e-3f;
-// Sections that take the segment's own axial strain leave the internal
-// joints an axial unbalance as well: it is what the member's end forces
-// would miss, so those joints are balanced down to the rounding of the
-// single-precision forces (the stalled passes end it there).
+// fraction of what the segments carry; the end forces take what is left
+// condensed onto the ends (its first-order share). Sections that take the
+// segment's own axial strain leave the internal joints an axial unbalance as
+// well: it is what the member's end forces would miss, so those joints are
+// balanced down to the rounding of the single-precision forces (the stalled
+// passes end it there).
 inline constexpr float kInternalToleranceStrained = 1.0e-4f;
+// Sections at the segment ends: a member near its buckling load amplifies
+// what its internal joints are left with as it would a lateral load (a
+// fraction of the axial force there is a large share of the shears), so they
+// are balanced more closely still.
+inline constexpr float kInternalToleranceNodalEnds = 1.0e-5f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -939,9 +958,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
     if (solution_ends()) break;
     const float unbalance = internal_unbalance(m, ndof);
-    const float tolerance = strained ? kInternalToleranceStrained
-                            : carried ? kInternalTolerance
-                                      : kInternalToleranceDropped;
+    const float tolerance = family.nodal_ends() ? kInternalToleranceNodalEnds : kInternalToleranceStrained;
     if (unbalance <= tolerance) break;
     if (unbalance < last || cuts == kMaxCuts) {
       // This pass stands: the next corrects it.
@@ -950,12 +967,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       last = unbalance;
       cuts = 0;
       if (!internal_correction(m, s, md, ndof, increments)) break;
-      // Sections at the segment ends: the exact derivative's correction where
-      // the balance is close (the unbalance dropped). Where it is carried,
-      // one tangent correction mostly lands within its looser tolerance, and
-      // the exact one would only add overshoots across a corner of a
-      // section's rule.
-      exact = !carried && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+      // Sections at the segment ends: the exact derivative's correction.
+      exact = family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
       if (exact) std::swap_ranges(increments, increments + nint, tangent);
       for (int k = 0; k < nint; ++k) {
         base[k] = m.dinc(k + 1);
@@ -985,7 +998,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state2 != nullptr) *c.state2 = flp2;
     given = increments;
   }
-  member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
+  member_end_forces(m, w, s, c, ndof, (carried || balanced_steps) && condensed, md, p);
 }
 
 }  // namespace members

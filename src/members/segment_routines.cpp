@@ -432,8 +432,8 @@ void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord
   }
 }
 
-void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, bool trace,
-               bool u_only) {
+void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, const EndTurns& turns,
+               int ielno, bool trace, bool u_only) {
   auto f = [&](int k) -> float& { return floc(iseg, k); };
   if (trace) {
     fio::write(6, "('1','ELEMENT',I3,'SEGMENT',I3,'LOCAL FORCES BEFORE ADJUSTMENT ',"
@@ -445,6 +445,11 @@ void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chor
     f(10) = floca(iseg, 10);
   } else {
     for (int k : {3, 4, 5, 9, 10, 11}) f(k) = floca(iseg, k);
+    const float lever = f(3) * chord / 30.0f;
+    f(4) -= lever * (4.0f * turns.ua - turns.ub);
+    f(10) -= lever * (4.0f * turns.ub - turns.ua);
+    f(5) -= lever * (4.0f * turns.va - turns.vb);
+    f(11) -= lever * (4.0f * turns.vb - turns.va);
   }
   f(2) = -(f(4) + f(10)) / chord;
   f(8) = -f(2);

@@ -89,11 +89,25 @@ struct Bow {
 // moment about U): the U moments and their shears alone.
 void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, const Bow& bow,
               bool trace, bool u_only = false);
+// The total turns of a segment's two ends against its chord, about the
+// segment's U and V axes (zero in the stress-free segment of the set-up).
+struct EndTurns {
+  float ua = 0.0f, va = 0.0f, ub = 0.0f, vb = 0.0f;
+};
+
 // LFADJUSTB: axial forces and moments of both ends taken from the two end
-// sections (FLOCA 3-5 and 9-11), the shears as LFADJUST. u_only: the U
-// moments (4, 10) and their shears alone.
-void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, bool trace,
-               bool u_only = false);
+// sections (FLOCA 3-5 and 9-11), each end moment with the bow of the
+// segment under the sections' axial force P added: for end turns ta, tb
+// against the chord, -P L (4 ta - tb)/30 at end A and -P L (4 tb - ta)/30
+// at end B, the work of P along the segment's cubic as its stiffness takes
+// it (the geometric terms 2PL/15 and PL/30). Without it the forces would
+// hold the P-delta of the chords alone: a column would stand as if its
+// buckling load were higher than its tangent says, and a step near that
+// load would not converge. The shears as LFADJUST. u_only: the U moments
+// (4, 10) and their shears alone, as the sections give them (they give no
+// axial force).
+void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, const EndTurns& turns,
+               int ielno, bool trace, bool u_only = false);
 
 // The segment's local forces FLOC(iseg) re-expressed in its section axes
 // turned by `turn` about the chord (a new principal angle): the shears and

@@ -365,7 +365,7 @@ TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {
     fa(1, 10) = 50;
     fa(1, 3) = 9;
     fa(1, 5) = 9;
-    lfadjustb(fa, fu, 1, 10, 1, false, true);
+    lfadjustb(fa, fu, 1, 10, {}, 1, false, true);
     EXPECT_FLOAT_EQ(fu(1, 4), -90.0f);
     EXPECT_FLOAT_EQ(fu(1, 10), 50.0f);
     EXPECT_FLOAT_EQ(fu(1, 2), 4.0f);
@@ -377,7 +377,7 @@ TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {
   // chord: -(-80 + 60)/10 = 2; the axial force has no lever on the chord.
   floca(1, 9) = -35;
   floca(1, 10) = 60;
-  lfadjustb(floca, floc, 1, 10, 1, false);
+  lfadjustb(floca, floc, 1, 10, {}, 1, false);
   EXPECT_FLOAT_EQ(floc(1, 4), -80.0f);
   EXPECT_FLOAT_EQ(floc(1, 10), 60.0f);
   EXPECT_FLOAT_EQ(floc(1, 2), 2.0f);

@@ -153,25 +153,41 @@ TEST(Stability2Deck, SquashedBoxEndsAtTheForceOfItsStrainAtAnyStepCount) {
 
 // The pinned column of L 480 in 8 segments with a half-sine
 // out-of-straightness d0 = L/1000, loaded to 0.5, 0.8 and 0.9 of the mesh's
-// Euler load (354,575 lb) in 50 steps each: the end rotation of the closed
-// form is pi d0/L a/(1 - a) = 3.1416E-03, 1.2566E-02, 2.8274E-02. The member's
-// tangent lags its state by a step, so the rotations fall short of it, by
-// less than 8 %; the member does not buckle.
+// Euler load (354,575 lb) in 10, 50 or 200 steps each: the end rotation of
+// the closed form is pi d0/L a/(1 - a) = 3.1416E-03, 1.2566E-02, 2.8274E-02.
+// The segments are straight between the points of the sine, and the
+// half-sine's share of that polygon is (sin(pi/16)/(pi/16))^2 = 0.98726 of
+// d0: the member's rotations are 0.98726 times the closed form, whatever
+// the step count (each step in equilibrium); the member does not buckle.
 TEST(Stability2Deck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
-  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("stability2_sol4_pinned_column.dat")),
-                                  "stability2_pinned");
-  ASSERT_EQ(r.status, 0) << r.console;
-  const auto base = node_values(r.output, 1);
-  ASSERT_GE(base.size(), 3u) << r.output;
-  const double alpha[3] = {0.5, 0.8, 0.9};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const double closed = 3.14159265 / 1000.0 * alpha[k] / (1.0 - alpha[k]);
-    const double th = std::fabs(base[k][3]);
-    EXPECT_LT(th, closed) << alpha[k];
-    EXPECT_GT(th, 0.92 * closed) << alpha[k];
+  const double polygon = std::pow(std::sin(3.14159265 / 16.0) / (3.14159265 / 16.0), 2);
+  std::vector<double> last;
+  for (int steps : {10, 50, 200}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("stability2_sol4_pinned_column.dat"));
+    const std::string print = "\n0 50 0 F 0.0\n";
+    deck.replace(deck.find(print), print.size(), "\n0 " + std::to_string(steps) + " 0 F 0.0\n");
+    for (const char* stage : {"'HALF' 0.5", "'EIGHT' 0.8", "'NINE' 0.9"}) {
+      const std::string from = std::string(stage) + " 0.0 0.0 50";
+      deck.replace(deck.find(from), from.size(), std::string(stage) + " 0.0 0.0 " + std::to_string(steps));
+    }
+    const auto r = kvtest::run_deck(deck, "stability2_pinned");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto base = node_values(r.output, 1);
+    ASSERT_GE(base.size(), 3u) << r.output;
+    const double alpha[3] = {0.5, 0.8, 0.9};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double closed = 3.14159265 / 1000.0 * alpha[k] / (1.0 - alpha[k]);
+      EXPECT_NEAR(std::fabs(base[k][3]), polygon * closed, 5e-3 * polygon * closed) << alpha[k];
+    }
+    if (!last.empty()) EXPECT_NEAR(std::fabs(base[2][3]), last[2], 2e-3 * last[2]);
+    last = {std::fabs(base[0][3]), std::fabs(base[1][3]), std::fabs(base[2][3])};
+    EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
+    EXPECT_EQ(r.output.find("REACHES"), std::string::npos);
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    EXPECT_EQ(r.output.find("@@@@"), std::string::npos);
+    EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
   }
-  EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
-  EXPECT_EQ(r.output.find("REACHES"), std::string::npos);
 }
 
 }  // namespace
