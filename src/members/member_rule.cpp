@@ -255,6 +255,16 @@ float frame_angle(const MemberArrays& m, const MemberFamily& f, int i) {
   return f.nodal_ends() ? m.betam(i) : m.beta(i);
 }
 
+// Both end sections at the segment's own axial strain (the chord's, the
+// same at either end): the segment carries the mean of what their fibres
+// carry, the axial force of its strain along the segment as its tangent
+// takes it (the mean of the two ends' axial rigidities), and in balance.
+void shared_axial_force(const SegTable& floca, int i) {
+  const float n = (floca(i, 9) - floca(i, 3)) / 2.0f;
+  floca(i, 3) = -n;
+  floca(i, 9) = n;
+}
+
 // The sections of segment i for its deformation: the segment average, or
 // both nodal ends (each end's forces into its half of FLOCA, the mean end
 // angle into BETAM). The caller gets back the rigidities the segment
@@ -277,8 +287,8 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
     // End 1 is to carry FLOC(i, 3) (compression positive at end A), end 2
     // FLOC(i, 9); the sections answer in the sense of end B.
     float dec1 = d.dec1, dec2 = d.dec2;
-    s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2);
-    s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2);
+    s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2, strain_driven);
+    s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2, strain_driven);
     if (floca != nullptr) {
       const SegTable& f = *floca;
       for (int k = 1; k <= 12; ++k) f(i, k) = 0.0f;
@@ -286,6 +296,7 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
       f(i, 4) = -s.r1.mu;
       f(i, 5) = -s.r1.mv;
       f(i, 9) = s.r2.axial;
+      if (strain_driven) shared_axial_force(f, i);
       f(i, 10) = s.r2.mu;
       f(i, 11) = s.r2.mv;
     }
@@ -614,7 +625,8 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const int n = m.nseg;
   // The stiffness the segment's forces are stepped with.
   Mat12 kused{};
-  if (strain_driven) {
+  const bool gradient = strain_driven && !family.nodal_ends();
+  if (gradient) {
     for (int r = 1; r <= 12; ++r) {
       for (int q = 1; q <= 12; ++q) at(kused, r, q) = m.sks(i, r, q);
     }
@@ -645,7 +657,7 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   }
   Mat12d kd{};
   Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
-  if (strain_driven) {
+  if (gradient) {
     const Mat12 kt = k;
     take_gradient_from(k, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
     take_gradient_from(kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
@@ -774,10 +786,11 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   SegTable floca{nullptr, n};
   float floca_words[12 * kMaxSegments];
   floca.p = floca_words;
-  // Where the step is brought into equilibrium, a segment-average section
-  // takes the segment's own axial strain and hands back what its fibres
-  // carry: the member's state is then a function of its deformation, and
-  // its corrections converge on the forces of its sections. Its tangent
+  // Where the step is brought into equilibrium, a segment's sections take
+  // the segment's own axial strain and hand back what their fibres carry
+  // (the two sections at its ends, the mean of theirs): the member's state
+  // is then a function of its deformation, and its corrections converge on
+  // the forces of its sections. A segment-average section's tangent
   // takes the coupling of a centroid moved off the axis (past yield the
   // moment the section gains as its axial strain changes). A solution that
   // drops the step's unbalance (UNBAL F) in one pass needs that coupling
@@ -945,14 +958,14 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // pass before corrects, and its segments take the forces they do not get
   // from their sections by that pass's segment stiffness, not the committed
   // one (sections at the segment ends), or by the committed one, which the
-  // tangent then takes for that share (segment-average sections, which also
-  // take the segment's own strain and leave the internal joints an axial
-  // unbalance, balanced more closely): either way the forces are those of
+  // tangent then takes for that share (segment-average sections); the
+  // sections take the segment's own strain and leave the internal joints an
+  // axial unbalance, balanced closely. Either way the forces are those of
   // the tangent handed back, and the corrections converge. A correction that
   // leaves more unbalance than it found is cut in half (a section that turns
   // back onto another branch). The end forces and tangent are those of the
   // member in equilibrium for the step's end increments.
-  const bool strained = balanced_steps && !family.nodal_ends();
+  const bool strained = balanced_steps;
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
@@ -992,13 +1005,13 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     if (!restart_member()) break;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1];
-    if (!strained) std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    if (family.nodal_ends()) std::copy(stiffness, stiffness + sks_words, m.sks.p);
     s = entry;
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
     given = increments;
   }
-  member_end_forces(m, w, s, c, ndof, (carried || balanced_steps) && condensed, md, p);
+  member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 
 }  // namespace members

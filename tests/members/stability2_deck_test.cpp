@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,33 @@ TEST(Stability2Deck, SquashedBoxEndsAtTheForceOfItsStrainAtAnyStepCount) {
     ASSERT_GE(axial.size(), static_cast<std::size_t>(steps));
     EXPECT_NEAR(axial.back(), by_hand, 1e-4 * by_hand);
   }
+}
+
+// The short box of L 100 squashed 0.01 in a step (EA/L = 5.51E6 lb/in) as a
+// STABILITY2 member of one segment: its two end sections take the chord's
+// strain and the member carries what their fibres carry. Sum A YS =
+// 950,000 lb lies between step 17 (936,700) and step 18: yield at 0.172414
+// in, then RATIO3 EA/L = 110,200 lb/in over the 0.007586 in left, 950,836
+// lb, and 1102 lb a step after it: 953,040 lb at a strain of 0.002, the
+// force of that strain by hand, not the 991,800 lb of the elastic step
+// that the tangent predicts at step 18.
+TEST(Stability2Deck, SquashedColumnCarriesTheForceOfItsStrain) {
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_squash.dat"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"STABILITY1 1 ", "STABILITY2 1 "},
+                                 {" 11.2E6 1.0 1 1.0 0.0\n", " 11.2E6 1.0 1 1\n"}}) {
+    ASSERT_NE(deck.find(from), std::string::npos) << from;
+    deck.replace(deck.find(from), from.size(), to);
+  }
+  const auto r = kvtest::run_deck(deck, "stability2_squash");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> axial = end_a_axial(r.output);
+  ASSERT_GE(axial.size(), 20u) << r.output;
+  for (std::size_t k = 0; k < 17; ++k) EXPECT_NEAR(axial[k], 55100.0 * static_cast<double>(k + 1), 0.5) << k;
+  EXPECT_NEAR(axial[17], 950836.0, 1.0);
+  EXPECT_NEAR(axial[18], 950836.0 + 1102.0, 1.0);
+  EXPECT_NEAR(axial[19], 950000.0 + 0.02 * 29.0e6 * 19.0 * (0.002 - 50000.0 / 29.0e6), 1.0);  // 953,040
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
 }
 
 // The pinned column of L 480 in 8 segments with a half-sine
