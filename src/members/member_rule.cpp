@@ -323,7 +323,15 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
     return k;
   }
   const Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
-  const Mat12 k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
+  Mat12 k{};
+  if (on_axis) {
+    // The end sections take the segment's own strain at its axis.
+    const float cb = std::cos(m.betam(i)), sb = std::sin(m.betam(i));
+    const TurnedPoint t1 = turned(cb, sb, r.r1.uc0, r.r1.vc0), t2 = turned(cb, sb, r.r2.uc0, r.r2.vc0);
+    k = tapstf_on_axis(i, c.ielno, c.trace, w.istif, r1, t1.u, t1.v, r2, t2.u, t2.v, m.slen(i), m.floc, m.sks);
+  } else {
+    k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
+  }
   for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = static_cast<double>(k[static_cast<std::size_t>(q)]);
   return k;
 }
@@ -656,7 +664,7 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
   Mat12d kd{};
-  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
+  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
   if (gradient) {
     const Mat12 kt = k;
     take_gradient_from(k, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});

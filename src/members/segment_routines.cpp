@@ -312,6 +312,14 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
   return k;
 }
 
+Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigidities& r1, float u1, float v1,
+                     const Rigidities& r2, float u2, float v2, float len, const SegTable& floc,
+                     const SegMatrices& sks) {
+  const Rigidities a1{r1.ea, r1.eiu + r1.ea * v1 * v1, r1.eiv + r1.ea * u1 * u1, r1.gj};
+  const Rigidities a2{r2.ea, r2.eiu + r2.ea * v2 * v2, r2.eiv + r2.ea * u2 * u2, r2.gj};
+  return tapstf(iseg, ielno, trace, istif, a1, a2, len, floc, sks);
+}
+
 Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only) {
   Mat12d k{};
   for (int c = 1; c <= 12; ++c) {

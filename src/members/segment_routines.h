@@ -56,6 +56,17 @@ void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const S
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
              const Rigidities& r2, float len, const SegTable& floc, const SegMatrices& sks);
 
+// TAPSTF for end sections that take the segment's own strain at its axis
+// (through the section origin), each with its tangent centroid at (u1, v1)
+// and (u2, v2) in the segment's frame: each end bends about the axis, with
+// EIU + EA v^2 and EIV + EA u^2, once yielding moves its centroid off it.
+// The coupling of the axial strain with the end moments (EA v at each end)
+// is left out: the two ends' differ and the symmetric tangent could only
+// share them, which corrects worse than none.
+Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigidities& r1, float u1, float v1,
+                     const Rigidities& r2, float u2, float v2, float len, const SegTable& floc,
+                     const SegMatrices& sks);
+
 // The derivative of a segment's local forces where they are taken from
 // sections at both ends (LFADJUSTB) that TAPSTF stored into SKS(iseg): each
 // end moment is its end section's moment at the end curvature of the

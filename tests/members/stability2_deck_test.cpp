@@ -179,6 +179,33 @@ TEST(Stability2Deck, SquashedColumnCarriesTheForceOfItsStrain) {
   EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
 }
 
+// The pinned imperfect wide-flange column (PY = 1,306,250 lb, L/1000 about
+// its weak axis) loaded axially in steps of 0.0025 PY as a STABILITY2 member,
+// 8 and 16 segments, the unbalance carried or not: it stands, every step in
+// equilibrium, up to its limit, which an independent fibre model puts at
+// 0.689 PY, and the step past it is refused.
+TEST(Stability2Deck, PinnedWideFlangeColumnReachesItsLimit) {
+  for (const char* name : {"stability_sol4_buckling_column_8seg_unbal_t.dat",
+                           "stability_sol4_buckling_column_16seg_unbal_f.dat"}) {
+    SCOPED_TRACE(name);
+    std::string deck = kvtest::read_file(kvtest::case_path(name));
+    const std::string set = "STABILITY1 ", props = " 11.2E6 1.0 0 1.0 0.0\n";
+    ASSERT_NE(deck.find(set), std::string::npos);
+    deck.replace(deck.find(set), set.size(), "STABILITY2 ");
+    ASSERT_NE(deck.find(props), std::string::npos);
+    deck.replace(deck.find(props), props.size(), " 11.2E6 1.0 1 1\n");  // the tapered stiffness is linearised
+    const auto r = kvtest::run_deck(deck, "stability2_w_column");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.output.find("HAVE PASSED A LIMIT POINT"), std::string::npos);
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::string mark = "STEP:";
+    const std::size_t last = r.output.rfind(mark);
+    ASSERT_NE(last, std::string::npos);
+    const double factor = 0.0025 * std::stod(r.output.substr(last + mark.size(), 6));
+    EXPECT_NEAR(factor, 0.689, 0.03 * 0.689);
+  }
+}
+
 // The pinned column of L 480 in 8 segments with a half-sine
 // out-of-straightness d0 = L/1000, loaded to 0.5, 0.8 and 0.9 of the mesh's
 // Euler load (354,575 lb) in 10, 50 or 200 steps each: the end rotation of
