@@ -307,6 +307,11 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
   return s;
 }
 
+// The first moments about the axis of each segment's end sections in the
+// pass just run (where they take the segment's own strain), for the exact
+// derivative's correction that follows it.
+thread_local EndCoupling pass_first_moments[kMaxSegments];
+
 // The segment's local stiffness: from one set of rigidities, or tapered
 // between the two ends' (whose double copy is the rounded single one).
 Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const MemberFamily& f,
@@ -329,8 +334,10 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
     const float cb = std::cos(m.betam(i)), sb = std::sin(m.betam(i));
     const TurnedPoint t1 = turned(cb, sb, r.r1.uc0, r.r1.vc0), t2 = turned(cb, sb, r.r2.uc0, r.r2.vc0);
     k = tapstf_on_axis(i, c.ielno, c.trace, w.istif, r1, t1.u, t1.v, r2, t2.u, t2.v, m.slen(i), m.floc, m.sks);
+    pass_first_moments[i - 1] = {r1.ea * t1.v, r2.ea * t2.v, -r1.ea * t1.u, -r2.ea * t2.u};
   } else {
     k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
+    pass_first_moments[i - 1] = {};
   }
   for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = static_cast<double>(k[static_cast<std::size_t>(q)]);
   return k;
@@ -881,7 +888,7 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
   }
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
-    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only);
+    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only, pass_first_moments[i - 1]);
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
       for (int r = 1; r <= 12; ++r) {

@@ -61,8 +61,8 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
 // and (u2, v2) in the segment's frame: each end bends about the axis, with
 // EIU + EA v^2 and EIV + EA u^2, once yielding moves its centroid off it.
 // The coupling of the axial strain with the end moments (EA v at each end)
-// is left out: the two ends' differ and the symmetric tangent could only
-// share them, which corrects worse than none.
+// is left to the exact derivative (nodal_end_derivative): the two ends'
+// differ, and a symmetric share of it corrected worse than none.
 Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigidities& r1, float u1, float v1,
                      const Rigidities& r2, float u2, float v2, float len, const SegTable& floc,
                      const SegMatrices& sks);
@@ -74,8 +74,16 @@ Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigiditie
 // rigidity, where the tapered matrix shares the two ends' symmetrically.
 // The end rigidities are read off the tapered rotation terms (their two
 // diagonals differ by 2 (EI1 - EI2) / len). Column by column, in double.
-// u_only: the moments about U alone come from the sections.
-Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only);
+// u_only: the moments about U alone come from the sections. `coupling`,
+// for end sections that take the segment's own strain: their first moments
+// about the axis, EA v at ends A and B for bending about U and -EA u for
+// bending about V (the segment's axial force, the mean of its ends', moves
+// with either end's curvature and each end moment with the axial strain).
+struct EndCoupling {
+  float u1 = 0.0f, u2 = 0.0f, v1 = 0.0f, v2 = 0.0f;
+};
+Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
+                            const EndCoupling& coupling = {});
 
 // CLDAF3: with the segment's previous frame, its member-axis increments
 // DGLO(iseg) become local force increments through SKS(iseg), added to

@@ -179,6 +179,18 @@ TEST(Stability2Deck, SquashedColumnCarriesTheForceOfItsStrain) {
   EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
 }
 
+// A deck of STABILITY1 members as the same STABILITY2 members (one value
+// fewer on the section's second line; the tapered stiffness linearised).
+std::string as_stability2(std::string deck, const std::string& props, const std::string& props2) {
+  const std::string set = "STABILITY1 ";
+  EXPECT_NE(deck.find(set), std::string::npos);
+  EXPECT_NE(deck.find(props), std::string::npos);
+  if (deck.find(set) == std::string::npos || deck.find(props) == std::string::npos) return deck;
+  deck.replace(deck.find(set), set.size(), "STABILITY2 ");
+  deck.replace(deck.find(props), props.size(), props2);
+  return deck;
+}
+
 // The pinned imperfect wide-flange column (PY = 1,306,250 lb, L/1000 about
 // its weak axis) loaded axially in steps of 0.0025 PY as a STABILITY2 member,
 // 8 and 16 segments, the unbalance carried or not: it stands, every step in
@@ -188,12 +200,8 @@ TEST(Stability2Deck, PinnedWideFlangeColumnReachesItsLimit) {
   for (const char* name : {"stability_sol4_buckling_column_8seg_unbal_t.dat",
                            "stability_sol4_buckling_column_16seg_unbal_f.dat"}) {
     SCOPED_TRACE(name);
-    std::string deck = kvtest::read_file(kvtest::case_path(name));
-    const std::string set = "STABILITY1 ", props = " 11.2E6 1.0 0 1.0 0.0\n";
-    ASSERT_NE(deck.find(set), std::string::npos);
-    deck.replace(deck.find(set), set.size(), "STABILITY2 ");
-    ASSERT_NE(deck.find(props), std::string::npos);
-    deck.replace(deck.find(props), props.size(), " 11.2E6 1.0 1 1\n");  // the tapered stiffness is linearised
+    const std::string deck =
+        as_stability2(kvtest::read_file(kvtest::case_path(name)), " 11.2E6 1.0 0 1.0 0.0\n", " 11.2E6 1.0 1 1\n");
     const auto r = kvtest::run_deck(deck, "stability2_w_column");
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_NE(r.output.find("HAVE PASSED A LIMIT POINT"), std::string::npos);
@@ -204,6 +212,53 @@ TEST(Stability2Deck, PinnedWideFlangeColumnReachesItsLimit) {
     const double factor = 0.0025 * std::stod(r.output.substr(last + mark.size(), 6));
     EXPECT_NEAR(factor, 0.689, 0.03 * 0.689);
   }
+}
+
+// The W cantilever of L 144 pushed 6 in across past yield, without and with
+// an axial load of 0.1 PY (130,625 lb) at its tip, as STABILITY2 members of
+// 16 segments: every step in equilibrium, and beside the unloaded column's
+// drop the loaded tip drops by P L / EA = 0.0248 in and by the plastic
+// shortening of its yielded base (at 0.1 PY the plastic neutral axis of the
+// web lies 3.0 in off the centroid, so a base hinge turning 0.02-0.03 rad
+// past yield shortens the member by some 0.06-0.09 in), the same in 120 and
+// 240 steps.
+TEST(Stability2Deck, AxiallyLoadedCantileverShortensPlasticallyAtItsBase) {
+  const double elastic = 130625.0 * 144.0 / (29.0e6 * 26.125);
+  auto tip_drop = [](const std::string& out) {
+    const std::size_t table = out.rfind("GCS DISPLACEMENTS,");
+    const std::size_t row = out.find("\n         2 ", table);
+    std::istringstream in(out.substr(row + 1, 120));
+    double node = 0, dx = 0, dy = 0, dz = 0;
+    in >> node >> dx >> dy >> dz;
+    return -dz;
+  };
+  double drops[2] = {0.0, 0.0};
+  for (int k = 0; k < 2; ++k) {
+    const int steps = 120 * (k + 1);
+    SCOPED_TRACE(steps);
+    double drop[2] = {0.0, 0.0};
+    for (int loaded = 0; loaded < 2; ++loaded) {
+      std::string deck = as_stability2(
+          kvtest::read_file(kvtest::case_path(loaded ? "stability_sol4_yielding_cantilever_axial.dat"
+                                                     : "stability_sol4_yielding_cantilever.dat")),
+          " 11.2E6 1.0 1 1.0 0.0\n", " 11.2E6 1.0 1 1.0\n");
+      for (const std::string& from : {std::string("'PUSH' 6.0 0.0 0.0 120"), std::string("\n0 120 0 T 0.0\n")}) {
+        ASSERT_NE(deck.find(from), std::string::npos) << from;
+        std::string to = from;
+        to.replace(to.find("120"), 3, std::to_string(steps));
+        deck.replace(deck.find(from), from.size(), to);
+      }
+      const auto r = kvtest::run_deck(deck, "stability2_push");
+      ASSERT_EQ(r.status, 0) << r.console;
+      EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+      EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+      drop[loaded] = tip_drop(r.output);
+    }
+    drops[k] = drop[1] - drop[0];
+  }
+  EXPECT_GT(drops[0] - elastic, 0.06);
+  EXPECT_LT(drops[0] - elastic, 0.09);
+  EXPECT_NEAR(drops[1], drops[0], 1e-3 * drops[0]);
 }
 
 // The pinned column of L 480 in 8 segments with a half-sine
