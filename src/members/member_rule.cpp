@@ -328,6 +328,16 @@ float frame_angle(const MemberArrays& m, const MemberFamily& f, int i) {
   return f.nodal_ends() ? m.betam(i) : m.beta(i);
 }
 
+// Both end sections at the segment's own axial strain (the chord's, the
+// same at either end): the segment carries the mean of what their fibres
+// carry, the axial force of its strain along the segment as its tangent
+// takes it (the mean of the two ends' axial rigidities), and in balance.
+void shared_axial_force(const SegTable& floca, int i) {
+  const float n = (floca(i, 9) - floca(i, 3)) / 2.0f;
+  floca(i, 3) = -n;
+  floca(i, 9) = n;
+}
+
 // The sections of segment i for its deformation: the segment average, or
 // both nodal ends (each end's forces into its half of FLOCA, the mean end
 // angle into BETAM). The caller gets back the rigidities the segment
@@ -350,8 +360,8 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
     // End 1 is to carry FLOC(i, 3) (compression positive at end A), end 2
     // FLOC(i, 9); the sections answer in the sense of end B.
     float dec1 = d.dec1, dec2 = d.dec2;
-    s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2);
-    s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2);
+    s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2, strain_driven);
+    s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2, strain_driven);
     if (floca != nullptr) {
       const SegTable& f = *floca;
       for (int k = 1; k <= 12; ++k) f(i, k) = 0.0f;
@@ -359,6 +369,7 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
       f(i, 4) = -s.r1.mu;
       f(i, 5) = -s.r1.mv;
       f(i, 9) = s.r2.axial;
+      if (strain_driven) shared_axial_force(f, i);
       f(i, 10) = s.r2.mu;
       f(i, 11) = s.r2.mv;
     }
@@ -368,6 +379,11 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
   s.vc0 = f.nodal_ends() ? (s.r1.vc0 + s.r2.vc0) / 2.0f : s.r1.vc0;
   return s;
 }
+
+// The first moments about the axis of each segment's end sections in the
+// pass just run (where they take the segment's own strain), for the exact
+// derivative's correction that follows it.
+thread_local EndCoupling pass_first_moments[kMaxSegments];
 
 // The segment's local stiffness: from one set of rigidities, or tapered
 // between the two ends' (whose double copy is the rounded single one).
@@ -385,7 +401,17 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
     return k;
   }
   const Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
-  const Mat12 k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
+  Mat12 k{};
+  if (on_axis) {
+    // The end sections take the segment's own strain at its axis.
+    const float cb = std::cos(m.betam(i)), sb = std::sin(m.betam(i));
+    const TurnedPoint t1 = turned(cb, sb, r.r1.uc0, r.r1.vc0), t2 = turned(cb, sb, r.r2.uc0, r.r2.vc0);
+    k = tapstf_on_axis(i, c.ielno, c.trace, w.istif, r1, t1.u, t1.v, r2, t2.u, t2.v, m.slen(i), m.floc, m.sks);
+    pass_first_moments[i - 1] = {r1.ea * t1.v, r2.ea * t2.v, -r1.ea * t1.u, -r2.ea * t2.u};
+  } else {
+    k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
+    pass_first_moments[i - 1] = {};
+  }
   for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = static_cast<double>(k[static_cast<std::size_t>(q)]);
   return k;
 }
@@ -664,6 +690,25 @@ void take_gradient_from(M& k, const Mat12& kt, const Mat12& kused, bool adjusted
   gradient_part(k, kused, 1.0, ra, rb);
 }
 
+// The turns of segment i's ends against its chord about its renewed U and V
+// axes: each end's total rotation less the chord's turn from its set-up
+// direction (the set-up frame's chord crossed with the renewed one).
+EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
+  const float w0[3] = {m.dcos0(i, 7), m.dcos0(i, 8), m.dcos0(i, 9)};
+  const float w[3] = {m.dcos(i, 7), m.dcos(i, 8), m.dcos(i, 9)};
+  const float chord[3] = {w0[1] * w[2] - w0[2] * w[1], w0[2] * w[0] - w0[0] * w[2], w0[0] * w[1] - w0[1] * w[0]};
+  float ta[3], tb[3];
+  for (int k = 1; k <= 3; ++k) {
+    const int a = dof(i, 3 + k), b = dof(i, 9 + k);
+    ta[k - 1] = m.dtot(a) + m.dimp(a) - chord[k - 1];
+    tb[k - 1] = m.dtot(b) + m.dimp(b) - chord[k - 1];
+  }
+  auto about = [&](int row, const float* t) {
+    return m.dcos(i, 3 * row + 1) * t[0] + m.dcos(i, 3 * row + 2) * t[1] + m.dcos(i, 3 * row + 3) * t[2];
+  };
+  return {about(0, ta), about(1, ta), about(0, tb), about(1, tb)};
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member.
 void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
@@ -672,7 +717,8 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const int n = m.nseg;
   // The stiffness the segment's forces are stepped with.
   Mat12 kused{};
-  if (strain_driven) {
+  const bool gradient = strain_driven && !family.nodal_ends();
+  if (gradient) {
     for (int r = 1; r <= 12; ++r) {
       for (int q = 1; q <= 12; ++q) at(kused, r, q) = m.sks(i, r, q);
     }
@@ -697,13 +743,13 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   const bool adjusted_u = m.floc(i, 4) * m.floc(i, 10) <= 0.0f;
   const bool adjusted_v = !u_only && m.floc(i, 5) * m.floc(i, 11) <= 0.0f;
   if (family.nodal_ends()) {
-    lfadjustb(floca, m.floc, i, m.chord(i), c.ielno, c.trace, u_only);
+    lfadjustb(floca, m.floc, i, m.chord(i), end_turns(m, dof, i), c.ielno, c.trace, u_only);
   } else {
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
   Mat12d kd{};
-  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
-  if (strain_driven) {
+  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
+  if (gradient) {
     const Mat12 kt = k;
     take_gradient_from(k, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
     take_gradient_from(kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
@@ -803,18 +849,24 @@ namespace {
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
 // The internal joints are in balance when what is left there is within this
-// fraction of what the segments carry. While the solution carries its
-// unbalance (UNBAL T) the end forces take what is left condensed onto the
-// ends (its first-order share) and the next step starts from it, so a
-// looser balance costs nothing measurable; a solution that drops its
-// unbalance would lose what is left, so there it is small.
+// fraction of what the segments carry; the end forces take what is left
+// condensed onto the ends (its first-order share). Sections that take the
+// segment's own axial strain leave the internal joints an axial unbalance as
+// well: it is what the member's end forces would miss, so those joints are
+// balanced down to the rounding of the single-precision forces (the stalled
+// passes end it there).
+inline constexpr float kInternalToleranceStrained = 1.0e-4f;
+// Sections at the segment ends: a member near its buckling load amplifies
+// what its internal joints are left with as it would a lateral load (a
+// fraction of the axial force there is a large share of the shears), so they
+// are balanced more closely still.
+inline constexpr float kInternalToleranceNodalEnds = 1.0e-5f;
+// End sections that find the strain of the segment's predicted axial force
+// (they do not take the segment's strain): while the solution carries its
+// unbalance (UNBAL T) the next step takes up what is left, so a looser
+// balance costs nothing measurable; a solution that drops it would lose it.
 inline constexpr float kInternalTolerance = 5.0e-2f;
 inline constexpr float kInternalToleranceDropped = 1.0e-3f;
-// Sections that take the segment's own axial strain leave the internal
-// joints an axial unbalance as well: it is what the member's end forces
-// would miss, so those joints are balanced down to the rounding of the
-// single-precision forces (the stalled passes end it there).
-inline constexpr float kInternalToleranceStrained = 1.0e-4f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -910,10 +962,11 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   SegTable floca{nullptr, n};
   float floca_words[12 * kMaxSegments];
   floca.p = floca_words;
-  // Where the step is brought into equilibrium, a segment-average section
-  // takes the segment's own axial strain and hands back what its fibres
-  // carry: the member's state is then a function of its deformation, and
-  // its corrections converge on the forces of its sections. Its tangent
+  // Where the step is brought into equilibrium, a segment's sections take
+  // the segment's own axial strain and hand back what their fibres carry
+  // (the two sections at its ends, the mean of theirs): the member's state
+  // is then a function of its deformation, and its corrections converge on
+  // the forces of its sections. A segment-average section's tangent
   // takes the coupling of a centroid moved off the axis (past yield the
   // moment the section gains as its axial strain changes). A solution that
   // drops the step's unbalance (UNBAL F) in one pass needs that coupling
@@ -996,7 +1049,7 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
   }
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
-    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only);
+    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only, pass_first_moments[i - 1]);
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
       for (int r = 1; r <= 12; ++r) {
@@ -1082,16 +1135,16 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // pass before corrects, and its segments take the forces they do not get
   // from their sections by that pass's segment stiffness, not the committed
   // one (sections at the segment ends), or by the committed one, which the
-  // tangent then takes for that share (segment-average sections, which also
-  // take the segment's own strain and leave the internal joints an axial
-  // unbalance, balanced more closely): either way the forces are those of
+  // tangent then takes for that share (segment-average sections); the
+  // sections take the segment's own strain and leave the internal joints an
+  // axial unbalance, balanced closely. Either way the forces are those of
   // the tangent handed back, and the corrections converge. A correction that
   // leaves more unbalance than it found is cut in half (a section that turns
   // back onto another branch). The end forces and tangent are those of the
   // member in equilibrium for the step's end increments. Where the passes
   // cannot find it for the whole increment at once, the step is taken in
   // parts (StepParts), each again from the committed state.
-  const bool strained = balanced_steps && !family.nodal_ends();
+  const bool strained = balanced_steps && (!family.nodal_ends() || family.ends_take_segment_strain());
   StepParts parts;
   float guess[kMaxDof];
   for (int pass = 1;; ++pass) {
@@ -1099,7 +1152,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (!condensed || ndof == 12 || !balanced_steps) break;
     const bool ending = solution_ends();
     const float unbalance = ending ? INFINITY : internal_unbalance(m, ndof);
-    const float tolerance = strained ? kInternalToleranceStrained
+    const float tolerance = strained ? (family.nodal_ends() ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
     nearest = std::min(nearest, unbalance);
@@ -1116,11 +1169,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       }
       if (!ended) {
         // Sections at the segment ends: the exact derivative's correction where
-        // the balance is close (the unbalance dropped). Where it is carried,
-        // one tangent correction mostly lands within its looser tolerance, and
-        // the exact one would only add overshoots across a corner of a
-        // section's rule.
-        exact = !carried && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+        // the balance is close (sections at the segment's strain, or the
+        // unbalance dropped). Where a looser balance is carried, one tangent
+        // correction mostly lands within it, and the exact one would only add
+        // overshoots across a corner of a section's rule.
+        exact = (strained || !carried) && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
         if (exact) std::swap_ranges(increments, increments + nint, tangent);
         for (int k = 0; k < nint; ++k) {
           base[k] = m.dinc(k + 1);
@@ -1157,7 +1210,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     if (!restart_member()) break;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1] * parts.scale();
-    if (!strained && !ended) std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    if (family.nodal_ends() && !ended) std::copy(stiffness, stiffness + sks_words, m.sks.p);
     s = entry;
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;

@@ -98,6 +98,10 @@ class MemberFamily {
     (void)iseg;
     (void)d;
   }
+  // Where the step is brought into equilibrium: whether the sections at the
+  // segment ends take the segment's own axial strain (else they find the
+  // strain of the segment's axial force as its stiffness steps it).
+  virtual bool ends_take_segment_strain() const { return true; }
   // State determination: the stiffness parameter sp just formed.
   virtual void stiffness_parameter(const MemberCall& c, float sp) const {
     (void)c;

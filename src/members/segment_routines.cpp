@@ -312,7 +312,61 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
   return k;
 }
 
-Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only) {
+namespace {
+
+// The derivative of a segment's local forces with respect to its local
+// displacements that the first moments of its end sections about the axis
+// bring (see EndCoupling), unsymmetric where the two ends' differ.
+Mat12d end_coupling(const EndCoupling& coupling, double l, bool u_only) {
+  Mat12d k{};
+  // The first moments: per bending direction the two ends' (es1, es2), its
+  // shear and rotation DOFs at end A and the sign that takes the end
+  // curvatures (k1 = s 6 (x_a - x_b)/L^2 - (4 t_a + 2 t_b)/L, k2 its mirror).
+  struct Coupled {
+    int shear, rotation;
+    double es1, es2;
+  };
+  const Coupled coupled[2] = {{2, 4, coupling.u1, coupling.u2}, {1, 5, coupling.v1, coupling.v2}};
+  auto add = [&k](int r, int c, double v) { k[(c - 1) * 12 + r - 1] += v; };
+  for (const Coupled& d : coupled) {
+    if (u_only && d.rotation == 5) continue;
+    if (d.es1 == 0.0 && d.es2 == 0.0) continue;
+    const int ra = d.rotation, rb = d.rotation + 6;
+    // N = (N1 + N2)/2 with dN_e = es_e dk_e; F(3) = -N, F(9) = N.
+    const double dn_ta = (-2.0 * d.es1 + d.es2) / l, dn_tb = (-d.es1 + 2.0 * d.es2) / l;
+    const double s = d.rotation == 4 ? 1.0 : -1.0;  // k1 takes +6 v/L^2 about U, -6 u/L^2 about V
+    const double dn_xa = s * 3.0 * (d.es1 - d.es2) / (l * l);
+    const std::pair<int, double> axial[4] = {{ra, dn_ta}, {rb, dn_tb}, {d.shear, dn_xa}, {d.shear + 6, -dn_xa}};
+    for (const auto& [c, v] : axial) {
+      add(3, c, -v);
+      add(9, c, v);
+    }
+    // End moments F(ra) = -M1, F(rb) = M2 with dM_e = es_e de, de = (w_b - w_a)/L,
+    // and the shears that balance them.
+    const double shear_sign = d.rotation == 4 ? -1.0 : 1.0;  // F(2) = -(F4 + F10)/L, F(1) = (F5 + F11)/L
+    for (const auto& [c, de] : {std::pair<int, double>{3, -1.0 / l}, {9, 1.0 / l}}) {
+      const double fa = -d.es1 * de, fb = d.es2 * de;
+      add(ra, c, fa);
+      add(rb, c, fb);
+      add(d.shear, c, shear_sign * (fa + fb) / l);
+      add(d.shear + 6, c, -shear_sign * (fa + fb) / l);
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
+Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigidities& r1, float u1, float v1,
+                     const Rigidities& r2, float u2, float v2, float len, const SegTable& floc,
+                     const SegMatrices& sks) {
+  const Rigidities a1{r1.ea, r1.eiu + r1.ea * v1 * v1, r1.eiv + r1.ea * u1 * u1, r1.gj};
+  const Rigidities a2{r2.ea, r2.eiu + r2.ea * v2 * v2, r2.eiv + r2.ea * u2 * u2, r2.gj};
+  return tapstf(iseg, ielno, trace, istif, a1, a2, len, floc, sks);
+}
+
+Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
+                            const EndCoupling& coupling) {
   Mat12d k{};
   for (int c = 1; c <= 12; ++c) {
     for (int r = 1; r <= 12; ++r) k[(c - 1) * 12 + r - 1] = static_cast<double>(sks(iseg, r, c));
@@ -341,6 +395,9 @@ Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_
       k[(c - 1) * 12 + rb - 1] -= delta * a;
     }
   }
+  // The coupling of the first moments, which the symmetric stiffness leaves out.
+  const Mat12d c = end_coupling(coupling, l, u_only);
+  for (std::size_t q = 0; q < 144; ++q) k[q] += c[q];
   return k;
 }
 
@@ -432,8 +489,8 @@ void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord
   }
 }
 
-void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, bool trace,
-               bool u_only) {
+void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, const EndTurns& turns,
+               int ielno, bool trace, bool u_only) {
   auto f = [&](int k) -> float& { return floc(iseg, k); };
   if (trace) {
     fio::write(6, "('1','ELEMENT',I3,'SEGMENT',I3,'LOCAL FORCES BEFORE ADJUSTMENT ',"
@@ -445,6 +502,11 @@ void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chor
     f(10) = floca(iseg, 10);
   } else {
     for (int k : {3, 4, 5, 9, 10, 11}) f(k) = floca(iseg, k);
+    const float lever = f(3) * chord / 30.0f;
+    f(4) -= lever * (4.0f * turns.ua - turns.ub);
+    f(10) -= lever * (4.0f * turns.ub - turns.ua);
+    f(5) -= lever * (4.0f * turns.va - turns.vb);
+    f(11) -= lever * (4.0f * turns.vb - turns.va);
   }
   f(2) = -(f(4) + f(10)) / chord;
   f(8) = -f(2);

@@ -56,6 +56,17 @@ void stiffness_on_axis(Mat12& k, Mat12d& kd, float u, float v, int iseg, const S
 Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
              const Rigidities& r2, float len, const SegTable& floc, const SegMatrices& sks);
 
+// TAPSTF for end sections that take the segment's own strain at its axis
+// (through the section origin), each with its tangent centroid at (u1, v1)
+// and (u2, v2) in the segment's frame: each end bends about the axis, with
+// EIU + EA v^2 and EIV + EA u^2, once yielding moves its centroid off it.
+// The coupling of the axial strain with the end moments (EA v at each end)
+// is left to the exact derivative (nodal_end_derivative): the two ends'
+// differ, and a symmetric share of it corrected worse than none.
+Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigidities& r1, float u1, float v1,
+                     const Rigidities& r2, float u2, float v2, float len, const SegTable& floc,
+                     const SegMatrices& sks);
+
 // The derivative of a segment's local forces where they are taken from
 // sections at both ends (LFADJUSTB) that TAPSTF stored into SKS(iseg): each
 // end moment is its end section's moment at the end curvature of the
@@ -63,8 +74,16 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
 // rigidity, where the tapered matrix shares the two ends' symmetrically.
 // The end rigidities are read off the tapered rotation terms (their two
 // diagonals differ by 2 (EI1 - EI2) / len). Column by column, in double.
-// u_only: the moments about U alone come from the sections.
-Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only);
+// u_only: the moments about U alone come from the sections. `coupling`,
+// for end sections that take the segment's own strain: their first moments
+// about the axis, EA v at ends A and B for bending about U and -EA u for
+// bending about V (the segment's axial force, the mean of its ends', moves
+// with either end's curvature and each end moment with the axial strain).
+struct EndCoupling {
+  float u1 = 0.0f, u2 = 0.0f, v1 = 0.0f, v2 = 0.0f;
+};
+Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
+                            const EndCoupling& coupling = {});
 
 // CLDAF3: with the segment's previous frame, its member-axis increments
 // DGLO(iseg) become local force increments through SKS(iseg), added to
@@ -89,11 +108,25 @@ struct Bow {
 // moment about U): the U moments and their shears alone.
 void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, const Bow& bow,
               bool trace, bool u_only = false);
+// The total turns of a segment's two ends against its chord, about the
+// segment's U and V axes (zero in the stress-free segment of the set-up).
+struct EndTurns {
+  float ua = 0.0f, va = 0.0f, ub = 0.0f, vb = 0.0f;
+};
+
 // LFADJUSTB: axial forces and moments of both ends taken from the two end
-// sections (FLOCA 3-5 and 9-11), the shears as LFADJUST. u_only: the U
-// moments (4, 10) and their shears alone.
-void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, bool trace,
-               bool u_only = false);
+// sections (FLOCA 3-5 and 9-11), each end moment with the bow of the
+// segment under the sections' axial force P added: for end turns ta, tb
+// against the chord, -P L (4 ta - tb)/30 at end A and -P L (4 tb - ta)/30
+// at end B, the work of P along the segment's cubic as its stiffness takes
+// it (the geometric terms 2PL/15 and PL/30). Without it the forces would
+// hold the P-delta of the chords alone: a column would stand as if its
+// buckling load were higher than its tangent says, and a step near that
+// load would not converge. The shears as LFADJUST. u_only: the U moments
+// (4, 10) and their shears alone, as the sections give them (they give no
+// axial force).
+void lfadjustb(const SegTable& floca, const SegTable& floc, int iseg, float chord, const EndTurns& turns,
+               int ielno, bool trace, bool u_only = false);
 
 // The segment's local forces FLOC(iseg) re-expressed in its section axes
 // turned by `turn` about the chord (a new principal angle): the shears and

@@ -221,7 +221,9 @@ const std::vector<RepeatCase>& repeat_cases() {
       {"Stability1ReversalThrownAway", 12, kStability1, {0.3f, 0.9f}, -1.0f, 1.3f},
       {"Stability1ReversesLast", 12, kStability1, {0.3f, 0.9f}, 1.3f, -1.0f},
       {"Stability1YieldThrownAway", 12, kStability1, {0.3f}, 1.2f, 0.4f},
+      {"Stability2ReversalThrownAway", 120, kStability2, {0.3f, 0.9f}, -1.0f, 1.3f},
       {"Stability2ReversesLast", 120, kStability2, {0.3f, 0.9f}, 1.3f, -1.0f},
+      {"Stability2YieldThrownAway", 120, kStability2, {0.3f}, 1.2f, 0.4f},
       {"Concrete1ReversalThrownAway", 17, kConcrete1, {0.05f, 0.6f}, -1.0f, 1.5f},
       {"Concrete1ReversesLast", 17, kConcrete1, {0.05f, 0.6f}, 1.5f, -1.0f},
       {"Concrete1YieldThrownAway", 17, kConcrete1, {0.05f}, 1.0f, 0.1f},
@@ -329,14 +331,14 @@ TEST(MemberRepeatRows, IteratingPassesBalanceTheInternalJoints) {
 namespace {
 
 // A steel member with sections at both ends of its 3 segments, guided:
-// past yield a segment has one end yielded and the other not, and a
-// solution that drops its unbalance holds the member's internal joints to
-// 0.1 % of its segment forces. The member corrects them by the exact
-// derivative of its segments' forces, each end moment following its own
-// end's rigidity, so the corrections converge quadratically (Newton's):
-// one or two corrections, where the symmetric tangent, which shares the two
-// ends' rigidities, closes in by a fixed fraction a pass (5 and 6 passes
-// here). The element's trace prints every segment's matrix once a pass.
+// past yield a segment has one end yielded and the other not, and the
+// member holds its internal joints to 1E-5 of its segment forces. It
+// corrects them by the exact derivative of its segments' forces, each end
+// moment following its own end's rigidity, so the corrections converge
+// quadratically (Newton's): two to four corrections, where the symmetric
+// tangent, which shares the two ends' rigidities, closes in by a fixed
+// fraction a pass (7 and 8 passes here). The element's trace prints every
+// segment's matrix once a pass.
 TEST(MemberRepeatRows, NodalEndSteelMemberBalancesItsJointsInFewPasses) {
   const int nseg = 3;
   const std::string steel = std::string("STABILITY2 3") + (kStability2 + 12);
@@ -364,7 +366,7 @@ TEST(MemberRepeatRows, NodalEndSteelMemberBalancesItsJointsInFewPasses) {
       ++matrices;
     }
     EXPECT_GE(matrices / nseg, 2);
-    EXPECT_LE(matrices / nseg, 3);
+    EXPECT_LE(matrices / nseg, 5);
     // Balanced: in double curvature both ends carry the same moment.
     const materials::EndVectors& e = m.ends();
     float largest = 0.0f;

@@ -1,6 +1,7 @@
 // The nodal-end member rule on the box 10 x 10 x 0.5 (A 19, mesh I
 // 285.4258), E 29e6: the elastic beam by hand, the cantilever of the
 // segment-average rule reproduced, the limit word of the local-buckling check.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -98,7 +99,14 @@ TEST_F(NodalEndRuleTest, ElasticMemberIsTheBeamForAnySegmentCount) {
 // Cantilever column, end A fixed, L 120: 1000 lb across at the tip gives
 // PL^3/3EI = 6.95875E-02 and PL^2/2EI = 8.69844E-04; 10,000 lb of
 // compression EA d/L with d = 2.17786E-03. Imposing those tip movements, both
-// rules give back the tip forces and the fixed-end moment PL.
+// rules give back the tip forces and the fixed-end moment PL. Under the
+// compression the bent single segment's end moments take the work of P
+// along its cubic: with the end turns against the chord ta = -dx/L and
+// tb = roy - dx/L, -P L (4 ta - tb)/30 = +104.4 at end A and
+// -P L (4 tb - ta)/30 = -69.6 at end B (the beam-column terms 2PL/15 and
+// PL/30 of its stiffness); the segment-average rule takes the bow on the
+// mean moment only. Both rules also see the chord, shortened under the
+// same sway, turn by dx |dz| / L^2: -6EI/L of that, -4.36 at either end.
 TEST_F(NodalEndRuleTest, ElasticCantileverMatchesTheSegmentAverageRule) {
   const float dx = 6.95875e-2f, roy = 8.69844e-4f, dz = -2.17786e-3f;
   for (int n : {1, 4}) {
@@ -115,10 +123,19 @@ TEST_F(NodalEndRuleTest, ElasticCantileverMatchesTheSegmentAverageRule) {
     EXPECT_NEAR(std::fabs(b.p[4]), 120000.0f, 60.0f);
     EXPECT_NEAR(b.p[10], 0.0f, 60.0f);
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(b.p[k], a.p[k], 1e-4f * 120000.0f) << k;
+    const std::array<float, 12> bent = b.p;
     b.step({0, 0, 0, 0, 0, 0, 0, 0, dz, 0, 0, 0});
     a.step({0, 0, 0, 0, 0, 0, 0, 0, dz, 0, 0, 0});
     EXPECT_NEAR(b.p[8], -10000.0f, 2.0f);
-    for (int k = 0; k < 12; ++k) EXPECT_NEAR(b.p[k], a.p[k], 1e-4f * 120000.0f) << k;
+    if (n == 1) {
+      const double l = 120.0, ta = -dx / l, tb = roy - dx / l, pl30 = 10000.0 * l / 30.0;
+      const double turn = 6.0 * kEi / l * dx * -dz / (l * l);
+      EXPECT_NEAR(b.p[4] - bent[4], -pl30 * (4 * ta - tb) - turn, 0.5);   // +100.0
+      EXPECT_NEAR(b.p[10] - bent[10], -pl30 * (4 * tb - ta) - turn, 0.5);  // -73.9
+      for (int k : {0, 1, 2, 3, 5, 6, 7, 8, 9, 11}) EXPECT_NEAR(b.p[k], a.p[k], 1e-4f * 120000.0f) << k;
+    } else {
+      for (int k = 0; k < 12; ++k) EXPECT_NEAR(b.p[k], a.p[k], 1e-4f * 120000.0f) << k;
+    }
   }
 }
 

@@ -246,6 +246,33 @@ TEST_F(EndBox, AxialPassesAndTheReplacementOfEachIelas) {
   }
 }
 
+// At the segment's own strain the increment is measured at the member axis
+// (the mesh origin), wherever the tangent centroid has moved: with the top
+// flange yielded (strain 1E-3 and a curvature 3E-4 about U) the centroid
+// lies below the axis, and the next step's fibre increments are dec + dcu v
+// from the axis, the force handed back the fibres' sum, no target.
+TEST_F(EndBox, OwnStrainIsTakenAtTheMemberAxis) {
+  make(1);
+  p.ielas = 2;
+  const members::SectionResponse bent = run(2, 1.0e-3f, 3.0e-4f, 0.0f);
+  ASSERT_LT(bent.vc0, -0.1f);
+  const float dec = -2.0e-4f, dcu = 1.0e-4f;
+  members::NodalEndSection sec(a, p, &state);
+  call = {};
+  call.end = 2;
+  call.dec = dec;
+  call.dcu = dcu;
+  call.target_axial = 1.0e9f;
+  call.strain_driven = true;
+  const members::SectionResponse r = sec.evaluate(call);
+  double sum = 0.0;
+  for (int j = 1; j <= nump; ++j) {
+    EXPECT_NEAR(a.end[1].de(1, j), dec + dcu * a.v(j), 1e-8f) << j;
+    sum += static_cast<double>(a.end[1].sig(1, j)) * a.area(j);
+  }
+  EXPECT_NEAR(r.axial, sum, 1e-5 * std::fabs(sum));
+}
+
 // A curvature increment phi about U: M = E I phi at either end, with the
 // sense of end B (end 1 places it negated); a zero target converges against
 // 0.005 YS TOTA.

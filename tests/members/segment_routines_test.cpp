@@ -282,6 +282,50 @@ TEST(SegmentStiffness, NodalEndDerivativeFollowsEachEndsOwnRigidity) {
   }
 }
 
+// End sections that take the segment's own strain at its axis, their
+// centroids moved off it by yielding: each end's axial force moves with its
+// end curvature (the cubic's, as SEGDEFB gives it) by its first moment ES,
+// the segment carries the mean of the two, and each end moment moves with
+// the axial strain by its own ES; the shears balance those moments. The
+// derivative adds exactly that to the one without first moments.
+TEST(SegmentStiffness, NodalEndDerivativeTakesTheEndsFirstMoments) {
+  const float l = 30.0f;
+  const Rigidities r1{4.0e8f, 6.0e7f, 1.5e9f, 2.0e8f}, r2{4.0e8f, 3.0e9f, 3.0e7f, 2.0e8f};
+  const EndCoupling es{2.0e8f, -5.0e7f, 1.0e8f, 3.0e7f};
+  Tables tb(1);
+  (void)tapstf(1, 1, false, 1, r1, r2, l, tb.t1(), tb.sks());
+  const Mat12d k0 = nodal_end_derivative(1, l, tb.sks(), false);
+  const Mat12d k = nodal_end_derivative(1, l, tb.sks(), false, es);
+  const double d[12] = {0.01, -0.02, 0.003, 0.004, -0.005, 0.006, -0.03, 0.015, -0.002, 0.007, 0.002, -0.004};
+  double f[12] = {};
+  for (int r = 0; r < 12; ++r) {
+    for (int q = 0; q < 12; ++q) f[r] += (k[q * 12 + r] - k0[q * 12 + r]) * d[q];
+  }
+  LocalEnds ends;
+  for (int q = 0; q < 6; ++q) {
+    ends.ya[static_cast<std::size_t>(q)] = static_cast<float>(d[q]);
+    ends.yb[static_cast<std::size_t>(q)] = static_cast<float>(d[q + 6]);
+  }
+  const EndDeformation e = segdefb(ends, l);
+  const double strain = e.dec1;
+  const double dn = (es.u1 * e.dcu1 + es.u2 * e.dcu2 + es.v1 * e.dcv1 + es.v2 * e.dcv2) / 2.0;
+  double h[12] = {};
+  h[2] = -dn;
+  h[8] = dn;
+  h[3] = -es.u1 * strain;
+  h[9] = es.u2 * strain;
+  h[4] = -es.v1 * strain;
+  h[10] = es.v2 * strain;
+  h[1] = -(h[3] + h[9]) / l;
+  h[7] = -h[1];
+  h[0] = (h[4] + h[10]) / l;
+  h[6] = -h[0];
+  double scale = 0.0;
+  for (double v : h) scale = std::max(scale, std::fabs(v));
+  ASSERT_GT(scale, 0.0);
+  for (int r = 0; r < 12; ++r) EXPECT_NEAR(f[r], h[r], 1e-5 * scale) << "force " << r + 1;
+}
+
 // An axial force adds the tapered segment's own terms: the split of the end
 // moments between the ends is read off the rigidities alone.
 TEST(SegmentStiffness, NodalEndDerivativeKeepsTheAxialForcesTerms) {
@@ -365,7 +409,7 @@ TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {
     fa(1, 10) = 50;
     fa(1, 3) = 9;
     fa(1, 5) = 9;
-    lfadjustb(fa, fu, 1, 10, 1, false, true);
+    lfadjustb(fa, fu, 1, 10, {}, 1, false, true);
     EXPECT_FLOAT_EQ(fu(1, 4), -90.0f);
     EXPECT_FLOAT_EQ(fu(1, 10), 50.0f);
     EXPECT_FLOAT_EQ(fu(1, 2), 4.0f);
@@ -377,7 +421,7 @@ TEST(SegmentForces, RecoveryAdjustmentAndMemberAxes) {
   // chord: -(-80 + 60)/10 = 2; the axial force has no lever on the chord.
   floca(1, 9) = -35;
   floca(1, 10) = 60;
-  lfadjustb(floca, floc, 1, 10, 1, false);
+  lfadjustb(floca, floc, 1, 10, {}, 1, false);
   EXPECT_FLOAT_EQ(floc(1, 4), -80.0f);
   EXPECT_FLOAT_EQ(floc(1, 10), 60.0f);
   EXPECT_FLOAT_EQ(floc(1, 2), 2.0f);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -151,27 +152,154 @@ TEST(Stability2Deck, SquashedBoxEndsAtTheForceOfItsStrainAtAnyStepCount) {
   }
 }
 
+// The short box of L 100 squashed 0.01 in a step (EA/L = 5.51E6 lb/in) as a
+// STABILITY2 member of one segment: its two end sections take the chord's
+// strain and the member carries what their fibres carry. Sum A YS =
+// 950,000 lb lies between step 17 (936,700) and step 18: yield at 0.172414
+// in, then RATIO3 EA/L = 110,200 lb/in over the 0.007586 in left, 950,836
+// lb, and 1102 lb a step after it: 953,040 lb at a strain of 0.002, the
+// force of that strain by hand, not the 991,800 lb of the elastic step
+// that the tangent predicts at step 18.
+TEST(Stability2Deck, SquashedColumnCarriesTheForceOfItsStrain) {
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_squash.dat"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"STABILITY1 1 ", "STABILITY2 1 "},
+                                 {" 11.2E6 1.0 1 1.0 0.0\n", " 11.2E6 1.0 1 1\n"}}) {
+    ASSERT_NE(deck.find(from), std::string::npos) << from;
+    deck.replace(deck.find(from), from.size(), to);
+  }
+  const auto r = kvtest::run_deck(deck, "stability2_squash");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> axial = end_a_axial(r.output);
+  ASSERT_GE(axial.size(), 20u) << r.output;
+  for (std::size_t k = 0; k < 17; ++k) EXPECT_NEAR(axial[k], 55100.0 * static_cast<double>(k + 1), 0.5) << k;
+  EXPECT_NEAR(axial[17], 950836.0, 1.0);
+  EXPECT_NEAR(axial[18], 950836.0 + 1102.0, 1.0);
+  EXPECT_NEAR(axial[19], 950000.0 + 0.02 * 29.0e6 * 19.0 * (0.002 - 50000.0 / 29.0e6), 1.0);  // 953,040
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+}
+
+// A deck of STABILITY1 members as the same STABILITY2 members (one value
+// fewer on the section's second line; the tapered stiffness linearised).
+std::string as_stability2(std::string deck, const std::string& props, const std::string& props2) {
+  const std::string set = "STABILITY1 ";
+  EXPECT_NE(deck.find(set), std::string::npos);
+  EXPECT_NE(deck.find(props), std::string::npos);
+  if (deck.find(set) == std::string::npos || deck.find(props) == std::string::npos) return deck;
+  deck.replace(deck.find(set), set.size(), "STABILITY2 ");
+  deck.replace(deck.find(props), props.size(), props2);
+  return deck;
+}
+
+// The pinned imperfect wide-flange column (PY = 1,306,250 lb, L/1000 about
+// its weak axis) loaded axially in steps of 0.0025 PY as a STABILITY2 member,
+// 8 and 16 segments, the unbalance carried or not: it stands, every step in
+// equilibrium, up to its limit, which an independent fibre model puts at
+// 0.689 PY, and the step past it is refused.
+TEST(Stability2Deck, PinnedWideFlangeColumnReachesItsLimit) {
+  for (const char* name : {"stability_sol4_buckling_column_8seg_unbal_t.dat",
+                           "stability_sol4_buckling_column_16seg_unbal_f.dat"}) {
+    SCOPED_TRACE(name);
+    const std::string deck =
+        as_stability2(kvtest::read_file(kvtest::case_path(name)), " 11.2E6 1.0 0 1.0 0.0\n", " 11.2E6 1.0 1 1\n");
+    const auto r = kvtest::run_deck(deck, "stability2_w_column");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.output.find("HAVE PASSED A LIMIT POINT"), std::string::npos);
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::string mark = "STEP:";
+    const std::size_t last = r.output.rfind(mark);
+    ASSERT_NE(last, std::string::npos);
+    const double factor = 0.0025 * std::stod(r.output.substr(last + mark.size(), 6));
+    EXPECT_NEAR(factor, 0.689, 0.03 * 0.689);
+  }
+}
+
+// The W cantilever of L 144 pushed 6 in across past yield, without and with
+// an axial load of 0.1 PY (130,625 lb) at its tip, as STABILITY2 members of
+// 16 segments: every step in equilibrium, and beside the unloaded column's
+// drop the loaded tip drops by P L / EA = 0.0248 in and by the plastic
+// shortening of its yielded base (at 0.1 PY the plastic neutral axis of the
+// web lies 3.0 in off the centroid, so a base hinge turning 0.02-0.03 rad
+// past yield shortens the member by some 0.06-0.09 in), the same in 120 and
+// 240 steps.
+TEST(Stability2Deck, AxiallyLoadedCantileverShortensPlasticallyAtItsBase) {
+  const double elastic = 130625.0 * 144.0 / (29.0e6 * 26.125);
+  auto tip_drop = [](const std::string& out) {
+    const std::size_t table = out.rfind("GCS DISPLACEMENTS,");
+    const std::size_t row = out.find("\n         2 ", table);
+    std::istringstream in(out.substr(row + 1, 120));
+    double node = 0, dx = 0, dy = 0, dz = 0;
+    in >> node >> dx >> dy >> dz;
+    return -dz;
+  };
+  double drops[2] = {0.0, 0.0};
+  for (int k = 0; k < 2; ++k) {
+    const int steps = 120 * (k + 1);
+    SCOPED_TRACE(steps);
+    double drop[2] = {0.0, 0.0};
+    for (int loaded = 0; loaded < 2; ++loaded) {
+      std::string deck = as_stability2(
+          kvtest::read_file(kvtest::case_path(loaded ? "stability_sol4_yielding_cantilever_axial.dat"
+                                                     : "stability_sol4_yielding_cantilever.dat")),
+          " 11.2E6 1.0 1 1.0 0.0\n", " 11.2E6 1.0 1 1.0\n");
+      for (const std::string& from : {std::string("'PUSH' 6.0 0.0 0.0 120"), std::string("\n0 120 0 T 0.0\n")}) {
+        ASSERT_NE(deck.find(from), std::string::npos) << from;
+        std::string to = from;
+        to.replace(to.find("120"), 3, std::to_string(steps));
+        deck.replace(deck.find(from), from.size(), to);
+      }
+      const auto r = kvtest::run_deck(deck, "stability2_push");
+      ASSERT_EQ(r.status, 0) << r.console;
+      EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+      EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+      drop[loaded] = tip_drop(r.output);
+    }
+    drops[k] = drop[1] - drop[0];
+  }
+  EXPECT_GT(drops[0] - elastic, 0.06);
+  EXPECT_LT(drops[0] - elastic, 0.09);
+  EXPECT_NEAR(drops[1], drops[0], 1e-3 * drops[0]);
+}
+
 // The pinned column of L 480 in 8 segments with a half-sine
 // out-of-straightness d0 = L/1000, loaded to 0.5, 0.8 and 0.9 of the mesh's
-// Euler load (354,575 lb) in 50 steps each: the end rotation of the closed
-// form is pi d0/L a/(1 - a) = 3.1416E-03, 1.2566E-02, 2.8274E-02. The member's
-// tangent lags its state by a step, so the rotations fall short of it, by
-// less than 8 %; the member does not buckle.
+// Euler load (354,575 lb) in 10, 50 or 200 steps each: the end rotation of
+// the closed form is pi d0/L a/(1 - a) = 3.1416E-03, 1.2566E-02, 2.8274E-02.
+// The segments are straight between the points of the sine, and the
+// half-sine's share of that polygon is (sin(pi/16)/(pi/16))^2 = 0.98726 of
+// d0: the member's rotations are 0.98726 times the closed form, whatever
+// the step count (each step in equilibrium); the member does not buckle.
 TEST(Stability2Deck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
-  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("stability2_sol4_pinned_column.dat")),
-                                  "stability2_pinned");
-  ASSERT_EQ(r.status, 0) << r.console;
-  const auto base = node_values(r.output, 1);
-  ASSERT_GE(base.size(), 3u) << r.output;
-  const double alpha[3] = {0.5, 0.8, 0.9};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const double closed = 3.14159265 / 1000.0 * alpha[k] / (1.0 - alpha[k]);
-    const double th = std::fabs(base[k][3]);
-    EXPECT_LT(th, closed) << alpha[k];
-    EXPECT_GT(th, 0.92 * closed) << alpha[k];
+  const double polygon = std::pow(std::sin(3.14159265 / 16.0) / (3.14159265 / 16.0), 2);
+  std::vector<double> last;
+  for (int steps : {10, 50, 200}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("stability2_sol4_pinned_column.dat"));
+    const std::string print = "\n0 50 0 F 0.0\n";
+    deck.replace(deck.find(print), print.size(), "\n0 " + std::to_string(steps) + " 0 F 0.0\n");
+    for (const char* stage : {"'HALF' 0.5", "'EIGHT' 0.8", "'NINE' 0.9"}) {
+      const std::string from = std::string(stage) + " 0.0 0.0 50";
+      deck.replace(deck.find(from), from.size(), std::string(stage) + " 0.0 0.0 " + std::to_string(steps));
+    }
+    const auto r = kvtest::run_deck(deck, "stability2_pinned");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto base = node_values(r.output, 1);
+    ASSERT_GE(base.size(), 3u) << r.output;
+    const double alpha[3] = {0.5, 0.8, 0.9};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double closed = 3.14159265 / 1000.0 * alpha[k] / (1.0 - alpha[k]);
+      EXPECT_NEAR(std::fabs(base[k][3]), polygon * closed, 5e-3 * polygon * closed) << alpha[k];
+    }
+    if (!last.empty()) {
+      EXPECT_NEAR(std::fabs(base[2][3]), last[2], 2e-3 * last[2]);
+    }
+    last = {std::fabs(base[0][3]), std::fabs(base[1][3]), std::fabs(base[2][3])};
+    EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
+    EXPECT_EQ(r.output.find("REACHES"), std::string::npos);
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    EXPECT_EQ(r.output.find("@@@@"), std::string::npos);
+    EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
   }
-  EXPECT_EQ(r.output.find(" BUCKLED"), std::string::npos);
-  EXPECT_EQ(r.output.find("REACHES"), std::string::npos);
 }
 
 }  // namespace

@@ -70,12 +70,11 @@ const BalanceRow kRows[] = {
     // Shaken past yield: its cracks close onto the concrete's envelope
     // within a step, and every section's axial passes converge.
     {"energy_rc_member.dat", kClose, 0},
-    // Open: a moment-curvature member shaken past the last curvature point
-    // of its backbone (a counted warning). Its balance closes to 0.1 % up to
-    // 1.92 s (with UNBAL F to the end); there its limit code clears, so its
-    // work counts as elastic, and three steps end out of equilibrium, after
-    // which the balance is off by up to 240 %.
-    {"energy_momcurv.dat", {1.0, 1.0, 1.0, 1.0e4}, 3},
+    // A moment-curvature member with sections at its segment ends, shaken
+    // past the last curvature point of its backbone: its end sections take
+    // the segment's strain and the steps end in equilibrium (before, three
+    // steps did not, and the balance was off by up to 240 %).
+    {"energy_momcurv.dat", kClose, 0},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},
     // A span load put on and taken off in load steps, on a 3D-BEAM, on an

@@ -555,8 +555,8 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
       {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
        "\n     *** STATIC NONLINEAR SOLUTION: 2 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
        "CORRECTION OFF\n"},
-      {"stability2_sol4_pinned_column.dat", nullptr, nullptr,
-       "\n     *** STATIC NONLINEAR SOLUTION: 150 STEP(S) TAKEN IN ONE PASS FROM STEP 1: ELEMENT 1 (STABILITY) "
+      {"rc_end_member_sol4_tip_push.dat", nullptr, nullptr,
+       "\n     *** STATIC NONLINEAR SOLUTION: 3000 STEP(S) TAKEN IN ONE PASS FROM STEP 1: ELEMENT 1 (STABILITY) "
        "CANNOT REPEAT ITS STEP\n"},
       {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},
   };

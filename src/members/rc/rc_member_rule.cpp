@@ -73,6 +73,12 @@ class RcEndFamily final : public MemberFamily {
 
   void trace_setup(const MemberCall& c) const override { trace_section_mesh(record_mesh(rec_), c.ielno); }
 
+  // Both ends of a cracked segment at the chord's strain carry very
+  // different axial forces (their centroids move apart), and their mean
+  // leaves many steps out of equilibrium: the ends find the strain of the
+  // segment's axial force.
+  bool ends_take_segment_strain() const override { return false; }
+
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation& d) const override {
     if (lw_ == nullptr) return;
     const EndCurvatures n = rot12b(d, iseg, totals_);

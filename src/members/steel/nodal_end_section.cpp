@@ -350,6 +350,10 @@ SectionResponse NodalEndSection::evaluate(SectionCall& call) {
   const int nump = a_.nump;
   const float target = call.target_axial;
 
+  if (call.strain_driven && nump > 0) {
+    call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, e.beta(iseg), a_.u(1), a_.v(1), e.useg(iseg, 1),
+                                  e.vseg(iseg, 1));
+  }
   const SegTable rows[] = {e.e0, e.e1, e.e2, e.sig, e.useg, e.vseg};
   Passes view{*this, e, iseg, iend, call.setup, EntryState(rows, {}, iseg, nump)};
   const AxialPassResult r =

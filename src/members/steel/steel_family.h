@@ -30,6 +30,6 @@ inline constexpr std::array<LimitEvent, 5> kStability2Events{kBuckled, kBoxFirst
 // elastic up to it.
 inline constexpr elements::stability::EnergySplit kSteelEnergy{.elastic_until_limit = true};
 inline constexpr MemberType kStability1Member{kStability1Type, kStability1Events, kSteelEnergy};
-inline constexpr MemberType kStability2Member{kStability2Type, kStability2Events, kSteelEnergy, true};
+inline constexpr MemberType kStability2Member{kStability2Type, kStability2Events, kSteelEnergy};
 
 }  // namespace members::steel
