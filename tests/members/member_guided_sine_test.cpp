@@ -104,9 +104,13 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
   // value): the steps' leftovers, dropped under UNBAL F, stay within a
   // hundredth of the input energy's share of the tolerance, so they do not
   // add up over the finer steps' many (before, 12.4 in at DT 0.00125 with
-  // the energy balance off by 320 %).
+  // the energy balance off by 320 %). A dropped step's unbalance is weighed
+  // by the stiffness that resists it for the rest of the history, not through
+  // the step's inertia, which grows as the step shrinks (at DT 0.000625 the
+  // leftovers of every step were let through: first peak -4.24 in, balance
+  // off by 2,700 %).
   const double plastic_shear = 56458.0, converged_first = -7.55, largest_sway = 9.2;
-  for (double dt : {0.01, 0.005, 0.0025, 0.00125}) {
+  for (double dt : {0.01, 0.005, 0.0025, 0.00125, 0.000625}) {
     SCOPED_TRACE(dt);
     const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", dt), "box_sine", 300);
     EXPECT_EQ(r.status, 0) << r.console;

@@ -507,12 +507,13 @@ double step_work(int method, const IntegratorCall& s) {
   return w;
 }
 
-double residual_work_estimate(int method, const IntegratorCall& s, const double* resid) {
+double residual_work_estimate(int method, const IntegratorCall& s, const double* resid, bool stiffness_only) {
   const Effective e = effective(method, s);
   double work = 0.0;
   for (int k = 1; k <= s.nfree; ++k) {
     const int j = s.ncond + k;
-    double diag = e.a * column(s.k, s.kmdiag, j).term(0) + e.bm * column(s.m, s.mmdiag, j).term(0);
+    const double stiff = e.a * column(s.k, s.kmdiag, j).term(0);
+    double diag = stiffness_only && stiff > 0.0 ? stiff : stiff + e.bm * column(s.m, s.mmdiag, j).term(0);
     if (s.kgdata3 == 2) diag -= e.c * column(s.kg, s.kgmdiag, j).term(0);
     if (diag > 0.0) work += resid[j - 1] * resid[j - 1] / diag;
   }

@@ -824,7 +824,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
   double estimate(const double* resid) override {
-    double work = residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid);
+    double work = residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid, dropped_);
     if (condensed_) {
       // The condensed rows on the pivots of their condensation.
       for (int i = 0; i < l_.ncond_; ++i) {
@@ -836,7 +836,9 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
   bool work_through_factors(const double* resid, double& work) override {
-    return solve(resid, false, work);
+    if (!solve(resid, false, work)) return false;
+    weigh(resid, work);
+    return true;
   }
 
   CorrectionSolve correct(const double* resid, double& work) override {
@@ -875,7 +877,9 @@ class StepLoop::Correction final : public EquilibriumStep {
         return CorrectionSolve::failed;
       }
     }
-    return solve(resid, true, work) ? CorrectionSolve::ok : CorrectionSolve::failed;
+    if (!solve(resid, true, work)) return CorrectionSolve::failed;
+    weigh(resid, work);
+    return CorrectionSolve::ok;
   }
 
   bool take(double scale) override {
@@ -987,9 +991,22 @@ class StepLoop::Correction final : public EquilibriumStep {
     return true;
   }
 
+  // A step's unbalance that is dropped (UNBAL F) stays on the structure for
+  // the rest of the history as a force its stiffness resists: its work is
+  // weighed by the stiffness, not through KEFF, whose inertia grows as the
+  // step shrinks and would let a smaller step leave more behind. The work of
+  // a solve through KEFF takes the ratio of the two diagonal estimates.
+  void weigh(const double* resid, double& work) const {
+    if (!dropped_) return;
+    const IntegratorCall call = l_.integrator_call(kIntegratorStep, false);
+    const double through = residual_work_estimate(method_, call, resid);
+    if (through > 0.0) work *= residual_work_estimate(method_, call, resid, true) / through;
+  }
+
   StepLoop& l_;
   const int method_;
   const bool condensed_;
+  const bool dropped_ = !l_.h_.unbal;
   bool first_ = true;
   // The stiffness terms the step started with, once a correction formed K
   // again and the damping is proportional to the stiffness.
