@@ -61,7 +61,7 @@ bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::
           return false;
         }
       }
-      sk[count - 1] = dense(a, lda, i, j);
+      if (sk != nullptr) sk[count - 1] = dense(a, lda, i, j);
     }
   }
   mdiag[n] = count + 1;
