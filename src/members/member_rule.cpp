@@ -136,6 +136,14 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
   return cp;
 }
 
+// The coupling of the member matrix of ndof DOFs, which follows from its
+// segment count alone: the last one formed serves while it fits.
+const Coupling& member_coupling(const DofTable& dof, int ndof) {
+  thread_local Coupling last;
+  if (last.ndof != ndof) last = coupling_of(dof, ndof);
+  return last;
+}
+
 // f(q) for the columns q that row r couples with, ascending.
 template <class F>
 void for_coupled(const Coupling& cp, int r, F f) {
@@ -857,7 +865,7 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   const DofTable dof = member_dof_table(n);
   for (int k = 1; k <= ndof + 1; ++k) md[k - 1] = static_cast<std::int32_t>(m.mdr(k));
   for (int k = 1; k <= ndof; ++k) m.xv(k) = 0.0f;
-  const Coupling cp = coupling_of(dof, ndof);
+  const Coupling& cp = member_coupling(dof, ndof);
   ends_to_centroid(m, w, family, c, ndof);
   solve_internal(m, s, c, dof, md, ndof, carried, given);
   // The end force increments and the work of the pass's increments by the
