@@ -122,20 +122,47 @@ std::int64_t own_record_words(const float* prop) {
   return static_cast<std::int64_t>(stored) / 2;
 }
 
-void restore_committed(float* prop) {
-  const std::int64_t n = own_record_words(prop);
-  std::copy(prop + n + 1, prop + 2 * n + 1, prop + 1);
+void LooseWords::add(std::int64_t first, std::int64_t end) {
+  if (end <= first) return;
+  if (count > 0 && span[static_cast<std::size_t>(count) - 1].end == first) {
+    span[static_cast<std::size_t>(count) - 1].end = end;
+  } else if (count < kMaxSpans) {
+    span[static_cast<std::size_t>(count++)] = {first, end};
+  }
 }
 
-void keep_committed(float* prop) {
+namespace {
+
+// to(w) = from(w) for the own words w = 1..n but the loose ones (both
+// 1-based views of n words).
+void copy_state_words(const float* from, float* to, std::int64_t n, const LooseWords& loose) {
+  std::int64_t w = 1;
+  for (int k = 0; k < loose.count; ++k) {
+    const LooseWords::Span& s = loose.span[static_cast<std::size_t>(k)];
+    const std::int64_t first = std::clamp(s.first, w, n + 1);
+    std::copy(from + w, from + first, to + w);
+    w = std::max(w, std::min(s.end, n + 1));
+  }
+  std::copy(from + w, from + n + 1, to + w);
+}
+
+}  // namespace
+
+void restore_committed(float* prop, const LooseWords& loose) {
   const std::int64_t n = own_record_words(prop);
-  std::copy(prop + 1, prop + n + 1, prop + n + 1);
+  copy_state_words(prop + n, prop, n, loose);
+}
+
+void keep_committed(float* prop, const LooseWords& loose) {
+  const std::int64_t n = own_record_words(prop);
+  copy_state_words(prop, prop + n, n, loose);
 }
 
 namespace {
 struct Restartable {
   int ielno = 0;
   float* prop = nullptr;
+  LooseWords loose;
 };
 Restartable& restartable() {
   static Restartable r;
@@ -143,14 +170,14 @@ Restartable& restartable() {
 }
 }  // namespace
 
-void begin_restartable(int ielno, float* prop) { restartable() = {ielno, prop}; }
+void begin_restartable(int ielno, float* prop, const LooseWords& loose) { restartable() = {ielno, prop, loose}; }
 
 void end_restartable() { restartable() = {}; }
 
 bool restart_member() {
   const Restartable& r = restartable();
   if (r.prop == nullptr || own_record_words(r.prop) == 0) return false;
-  restore_committed(r.prop);
+  restore_committed(r.prop, r.loose);
   hold_notices(r.ielno);
   return true;
 }

@@ -65,9 +65,29 @@ constexpr bool record_length_fits(std::int64_t stored, std::int64_t own) {
 }
 // The set's own words: PROP(1..n) (prop 1-based).
 std::int64_t own_record_words(const float* prop);
-// Working words from the committed copy, and the copy from the working words.
-void restore_committed(float* prop);
-void keep_committed(float* prop);
+// Spans of a set's own words that carry nothing from one determination to
+// the next: work tables that every pass writes before it reads them, and
+// words no rule uses. The copies between the working words and the
+// committed ones leave them out (the member record is large, and a step
+// copies it several times). Ascending and apart; none: every word is copied.
+struct LooseWords {
+  struct Span {
+    std::int64_t first = 0, end = 0;  // PROP(first .. end - 1)
+  };
+  static constexpr int kMaxSpans = 16;
+  std::array<Span, kMaxSpans> span{};
+  int count = 0;
+  // Adds PROP(first .. end - 1) after the spans held (joined to the last
+  // where they meet); beyond kMaxSpans a span is copied after all.
+  void add(std::int64_t first, std::int64_t end);
+};
+// A family's loose words of a set (prop 1-based): none where the set's
+// record is not the one the family lays out.
+using LooseWordsOf = void (*)(const float* prop, LooseWords& loose);
+// Working words from the committed copy, and the copy from the working
+// words, each but the loose ones.
+void restore_committed(float* prop, const LooseWords& loose = {});
+void keep_committed(float* prop, const LooseWords& loose = {});
 
 // The member whose state an element is determining (its set's words), so
 // that the member rule can take its state from the committed one again
@@ -75,7 +95,7 @@ void keep_committed(float* prop);
 // working words back from the committed copy, and what the earlier pass held
 // to tell dropped. Outside an element's determination there is none, and
 // restart_member() returns false.
-void begin_restartable(int ielno, float* prop);
+void begin_restartable(int ielno, float* prop, const LooseWords& loose = {});
 void end_restartable();
 bool restart_member();
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <type_traits>
 
 #include "base/globals.h"
 #include "fio/fio.h"
@@ -98,6 +97,9 @@ Mat12 renew_frame(const MemberArrays& m, const SegmentEnds& e, const Frame& ref,
 struct Coupling {
   int ndof = 0;
   int top[kMaxDof + 1]{}, lo[kMaxDof + 1]{}, hi[kMaxDof + 1]{};
+  // The last internal column whose top is at or above row r (0: none): the
+  // internal columns beyond it hold nothing in row r nor below it.
+  int reach[kMaxDof + 1]{};
 };
 
 Coupling coupling_of(const DofTable& dof, int ndof) {
@@ -125,7 +127,21 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
       cp.hi[q] = std::max(cp.hi[q], hi);
     }
   }
+  int last_at[kMaxDof + 1]{};
+  for (int q = 1; q <= ndof - 12; ++q) last_at[cp.top[q]] = std::max(last_at[cp.top[q]], q);
+  for (int r = 1, far = 0; r <= ndof; ++r) {
+    far = std::max(far, last_at[r]);
+    cp.reach[r] = far;
+  }
   return cp;
+}
+
+// The coupling of the member matrix of ndof DOFs, which follows from its
+// segment count alone: the last one formed serves while it fits.
+const Coupling& member_coupling(const DofTable& dof, int ndof) {
+  thread_local Coupling last;
+  if (last.ndof != ndof) last = coupling_of(dof, ndof);
+  return last;
 }
 
 // f(q) for the columns q that row r couples with, ascending.
@@ -211,7 +227,8 @@ void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t*
 bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::int32_t* md,
               int ndof, double* ad, const Coupling& cp) {
   std::int32_t nstk = 0;
-  if (!solvers::zdiag(m.asat.p, ndof, ndof, m.asath, md, nstk, cp.top)) {
+  // The profile alone: its terms come from the double copy below.
+  if (!solvers::zdiag(m.asat.p, ndof, ndof, nullptr, md, nstk, cp.top)) {
     fio::write(6, "(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')",
                c.ielno);
     return false;
@@ -229,7 +246,10 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
       return false;
     }
     int count = 0;
-    for (int col = p + 1; col <= ndof; ++col) {
+    for (int col = p + 1; col <= cp.reach[p]; ++col) {
+      if (cp.top[col] <= p && d(p, col) != 0.0) nonzero[count++] = col;
+    }
+    for (int col = std::max(p, ndof - 12) + 1; col <= ndof; ++col) {
       if (cp.top[col] <= p && d(p, col) != 0.0) nonzero[count++] = col;
     }
     double* cols[kMaxDof];
@@ -245,9 +265,12 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
     }
   }
   // The reduced rows and the condensed block back into the profile.
+  // Each column from its diagonal up.
   for (int col = 1; col <= ndof; ++col) {
-    const int top = col - (md[col] - md[col - 1]) + 1;
-    for (int r = col; r >= top; --r) m.asath[md[col - 1] + col - r - 1] = static_cast<float>(d(r, col));
+    const int height = md[col] - md[col - 1];
+    const double* from = &d(col, col);
+    float* to = &m.asath[md[col - 1] - 1];
+    for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
   }
   // A one-segment member copies the whole matrix; terms above a column's top
   // must read as zero, not as what an earlier call left.
@@ -654,40 +677,47 @@ Bow segment_bow(const MemberArrays& m, const DofTable& dof, int i) {
 // where it adjusted nothing (end moments of one sense): the derivative of
 // the forces the segment hands back. The double-curvature part of a
 // stiffness K in a plane is (K d)(K d)' / (d' K d), d the two end turns
-// alone (rows ra and rb).
-template <class M>
-void gradient_part(M& k, const Mat12& from, double sign, int ra, int rb) {
-  auto e = [](const auto& m, int r, int c) { return static_cast<double>(m[static_cast<std::size_t>((c - 1) * 12 + r - 1)]); };
-  double kd[12];
-  double dkd = 0.0;
-  for (int r = 1; r <= 12; ++r) kd[r - 1] = e(from, r, ra) + e(from, r, rb);
-  dkd = kd[ra - 1] + kd[rb - 1];
+// alone (rows ra and rb). Each change goes into the stiffness k and into its
+// double copy kd alike.
+void gradient_part(Mat12& k, Mat12d& kd, const Mat12& from, double sign, int ra, int rb) {
+  auto e = [](const Mat12& m, int r, int c) { return static_cast<double>(m[static_cast<std::size_t>((c - 1) * 12 + r - 1)]); };
+  double v[12];
+  for (int r = 1; r <= 12; ++r) v[r - 1] = e(from, r, ra) + e(from, r, rb);
+  const double dkd = v[ra - 1] + v[rb - 1];
   if (!(dkd > 0.0)) return;
   // A zero term of K d adds nothing to its row and column.
-  for (int c = 1; c <= 12; ++c) {
-    if (kd[c - 1] == 0.0) continue;
-    for (int r = 1; r <= 12; ++r) {
-      if (kd[r - 1] == 0.0) continue;
-      auto& v = k[static_cast<std::size_t>((c - 1) * 12 + r - 1)];
-      v = static_cast<std::remove_reference_t<decltype(v)>>(static_cast<double>(v) + sign * kd[r - 1] * kd[c - 1] / dkd);
+  int nonzero[12];
+  int count = 0;
+  for (int r = 0; r < 12; ++r) {
+    if (v[r] != 0.0) nonzero[count++] = r;
+  }
+  for (int a = 0; a < count; ++a) {
+    const int c = nonzero[a];
+    for (int b = 0; b < count; ++b) {
+      const int r = nonzero[b];
+      const double change = sign * v[r] * v[c] / dkd;
+      const auto w = static_cast<std::size_t>(c * 12 + r);
+      k[w] = static_cast<float>(static_cast<double>(k[w]) + change);
+      kd[w] = kd[w] + change;
     }
   }
 }
 
-template <class M>
-void take_gradient_from(M& k, const Mat12& kt, const Mat12& kused, bool adjusted, int ra, int rb,
+void take_gradient_from(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kused, bool adjusted, int ra, int rb,
                         std::initializer_list<int> plane) {
   if (!adjusted) {
     // The whole plane as the forces were stepped.
     for (int r : plane) {
       for (int c : plane) {
-        k[static_cast<std::size_t>((c - 1) * 12 + r - 1)] = kused[static_cast<std::size_t>((c - 1) * 12 + r - 1)];
+        const auto w = static_cast<std::size_t>((c - 1) * 12 + r - 1);
+        k[w] = kused[w];
+        kd[w] = kused[w];
       }
     }
     return;
   }
-  gradient_part(k, kt, -1.0, ra, rb);
-  gradient_part(k, kused, 1.0, ra, rb);
+  gradient_part(k, kd, kt, -1.0, ra, rb);
+  gradient_part(k, kd, kused, 1.0, ra, rb);
 }
 
 // The turns of segment i's ends against its chord about its renewed U and V
@@ -751,12 +781,8 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
   if (gradient) {
     const Mat12 kt = k;
-    take_gradient_from(k, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
-    take_gradient_from(kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
-    if (!u_only) {
-      take_gradient_from(k, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
-      take_gradient_from(kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
-    }
+    take_gradient_from(k, kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
+    if (!u_only) take_gradient_from(k, kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
   }
   const Mat12 rtskr = assemble(m, dof, i, t, k, kd, ad, ndof);
   if (c.trace) {
@@ -766,17 +792,9 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
   cslf2(t, i, m.floc, m.fglo, c.trace);
 }
 
-// The stiffness parameter from the force and work norms of this call against
-// the references, and the displacement norm; the family sees the parameter.
-void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberState& s,
-                         const MemberFamily& family, const MemberCall& c, int ndof, const Coupling& cp) {
-  for (int k = 1; k <= ndof; ++k) m.rv(k) = m.dtot(k);
-  std::int32_t kind[kMaxDof];
-  for (int k = 1; k <= ndof; ++k) kind[k - 1] = (k - 1) % 6 >= 3 ? 1 : 0;
-  if (s.ncall < 2) return;
-  // The norms and the work DINC' ASATO DINC as CNORM forms them (its terms
-  // below 1.0E-7 taken as 0), over the coupled terms alone.
-  const float f = solvers::correction_norm(m.fint.p, m.dfinc.p, ndof, kind);
+// The work DINC' ASATO DINC as CNORM forms it (its terms below 1.0E-7 taken
+// as 0), over the coupled terms alone.
+float increment_work(const MemberArrays& m, const Coupling& cp, int ndof) {
   float q = 0.0f;
   for (int i = 1; i <= ndof; ++i) {
     float ai = 0.0f;
@@ -786,6 +804,20 @@ void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberStat
     });
     q += m.dinc(i) * ai;
   }
+  return q;
+}
+
+// The stiffness parameter from the force and work norms of this call against
+// the references, and the displacement norm; the family sees the parameter.
+// q: the pass's increment_work.
+void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberState& s,
+                         const MemberFamily& family, const MemberCall& c, int ndof, float q) {
+  for (int k = 1; k <= ndof; ++k) m.rv(k) = m.dtot(k);
+  std::int32_t kind[kMaxDof];
+  for (int k = 1; k <= ndof; ++k) kind[k - 1] = (k - 1) % 6 >= 3 ? 1 : 0;
+  if (s.ncall < 2) return;
+  // The norms as CNORM forms them.
+  const float f = solvers::correction_norm(m.fint.p, m.dfinc.p, ndof, kind);
   // The references are taken at the second call, or at the first call
   // after it that gives them a value: a zero reference makes no parameter.
   if (s.ncall == 2 || s.fnorm0 == 0.0f || s.work0 == 0.0f) {
@@ -952,11 +984,23 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   const DofTable dof = member_dof_table(n);
   for (int k = 1; k <= ndof + 1; ++k) md[k - 1] = static_cast<std::int32_t>(m.mdr(k));
   for (int k = 1; k <= ndof; ++k) m.xv(k) = 0.0f;
-  // Only the coupled terms are ever non-zero (the set-up cleared the rest).
-  const Coupling cp = coupling_of(dof, ndof);
-  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { m.asat(r, col) = 0.0f; });
+  const Coupling& cp = member_coupling(dof, ndof);
   ends_to_centroid(m, w, family, c, ndof);
   solve_internal(m, s, c, dof, md, ndof, carried, given);
+  // The end force increments and the work of the pass's increments by the
+  // matrix the pass starts from (ASATO); then the pass assembles its own
+  // matrix straight into ASATO's words, where the condensation and the next
+  // pass's corrections read it. Only the coupled terms are ever non-zero (the
+  // set-up cleared the rest).
+  for (int r = 1; r <= ndof; ++r) {
+    float sum = 0.0f;
+    for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
+    m.dfinc(r) = sum;
+  }
+  const float work = w.iauto == 1 ? increment_work(m, cp, ndof) : 0.0f;
+  MemberArrays own = m;
+  own.asat = m.asato;
+  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { own.asat(r, col) = 0.0f; });
 
   DoubleStiffness ad(ndof, cp);
   SegTable floca{nullptr, n};
@@ -973,19 +1017,13 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   // too: it would be lost step after step and leave the member too stiff.
   // With the unbalance carried in one pass, the next step takes the rest up.
   for (int i = 1; i <= n; ++i) {
-    segment_state(m, w, family, c, dof, i, floca, ad.a, ndof, !carried || strain_driven, strain_driven);
+    segment_state(own, w, family, c, dof, i, floca, ad.a, ndof, !carried || strain_driven, strain_driven);
   }
 
-  for (int r = 1; r <= ndof; ++r) {
-    float sum = 0.0f;
-    for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
-    m.dfinc(r) = sum;
-  }
   asmseg(m.fint.p, ndof, m.fglo, dof);
-  if (w.iauto == 1) stiffness_parameter(m, w, s, family, c, ndof, cp);
+  if (w.iauto == 1) stiffness_parameter(m, w, s, family, c, ndof, work);
 
-  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { m.asato(r, col) = m.asat(r, col); });
-  const bool condensed = condense(m, s, c, md, ndof, ad.a, cp);
+  const bool condensed = condense(own, s, c, md, ndof, ad.a, cp);
   if (!condensed) {
     // The member has no stiffness left: the solution ends after this step
     // (bit 0 of ISTOP) with the member's last usable end stiffness in place,

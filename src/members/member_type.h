@@ -9,6 +9,7 @@
 
 #include "elements/stability_element.h"
 #include "materials/material_type.h"
+#include "members/member_notices.h"
 
 namespace members {
 
@@ -22,6 +23,8 @@ struct MemberType {
   // families with sections at the segment ends, and the R/C one, whose
   // sections find the strain of the segment's axial force).
   bool static_one_pass = false;
+  // The words of a set's record that carry no state (nullptr: none).
+  LooseWordsOf loose_words = nullptr;
 };
 
 // Enters the material type and the element's section family of t.

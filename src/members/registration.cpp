@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 
 #include "members/member_notices.h"
 #include "members/member_type.h"
@@ -34,20 +36,28 @@ void mark_clean(float* prop) {
   if (auto free = std::find(clean.begin(), clean.end(), nullptr); free != clean.end()) *free = prop;
 }
 
-void keep_clean(float* prop) {
-  keep_committed(prop);
+// The loose words of a set of the family whose keeping loose_of serves.
+LooseWords loose_words(LooseWordsOf loose_of, const float* prop) {
+  LooseWords loose;
+  if (loose_of != nullptr) loose_of(prop, loose);
+  return loose;
+}
+
+void keep_clean(float* prop, LooseWordsOf loose_of) {
+  keep_committed(prop, loose_words(loose_of, prop));
   mark_clean(prop);
 }
 
-void begin_state(int ielno, float* prop) {
+void begin_state(int ielno, float* prop, LooseWordsOf loose_of) {
+  const LooseWords loose = loose_words(loose_of, prop);
   auto& clean = clean_members();
   if (auto it = std::find(clean.begin(), clean.end(), prop); it != clean.end()) {
     *it = nullptr;
   } else {
-    restore_committed(prop);
+    restore_committed(prop, loose);
   }
   hold_notices(ielno);
-  begin_restartable(ielno, prop);
+  begin_restartable(ielno, prop, loose);
 }
 
 void end_state(int ielno, bool ends) {
@@ -56,23 +66,33 @@ void end_state(int ielno, bool ends) {
   release_notices();
 }
 
-void commit(int ielno, float* prop) {
+void commit(int ielno, float* prop, LooseWordsOf loose_of) {
   emit_notices(ielno);
-  keep_clean(prop);
+  keep_clean(prop, loose_of);
 }
 
-// Every family keeps its member the same way: its set's words and their copy.
-constexpr elements::stability::MemberKeeping kKeeping{begin_state, end_state, commit, keep_clean, solution_ends};
+// Every family keeps its member the same way: its set's words and their copy
+// (but the loose words of the family's record, if it names them).
+template <LooseWordsOf Loose>
+constexpr elements::stability::MemberKeeping kKeeping{
+    [](int ielno, float* prop) { begin_state(ielno, prop, Loose); }, end_state,
+    [](int ielno, float* prop) { commit(ielno, prop, Loose); }, [](float* prop) { keep_clean(prop, Loose); },
+    solution_ends};
+
+void enter(const MemberType& t, const elements::stability::MemberKeeping* keeping) {
+  materials::register_material(t.material);
+  elements::stability::register_section_family({t.material.code, t.events, t.energy, keeping, t.static_one_pass});
+}
+
+template <std::size_t... I>
+void enter_listed(std::index_sequence<I...>) {
+  (enter(kMemberTypes[I], &kKeeping<kMemberTypes[I].loose_words>), ...);
+}
 
 }  // namespace
 
-void register_member_type(const MemberType& t) {
-  materials::register_material(t.material);
-  elements::stability::register_section_family({t.material.code, t.events, t.energy, &kKeeping, t.static_one_pass});
-}
+void register_member_type(const MemberType& t) { enter(t, &kKeeping<nullptr>); }
 
-void register_member_types() {
-  for (const MemberType& t : kMemberTypes) register_member_type(t);
-}
+void register_member_types() { enter_listed(std::make_index_sequence<std::size(kMemberTypes)>{}); }
 
 }  // namespace members

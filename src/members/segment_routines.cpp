@@ -25,10 +25,17 @@ std::array<float, 12> row_of(const SegTable& t, int i) {
 }
 
 // FGLO(iseg) := T' FLOC(iseg).
+// T (segment_rotation) turns each end's translations and rotations by the
+// segment frame: its only terms are the four 3 x 3 blocks on its diagonal, so
+// a product term takes the three k of its block (the others add zeros to a
+// sum that starts at 0 and so leave it as it is).
 void to_member_axes(const Mat12& t, int iseg, const SegTable& floc, const SegTable& fglo) {
+  float f[12];
+  for (int k = 1; k <= 12; ++k) f[k - 1] = floc(iseg, k);
   for (int j = 1; j <= 12; ++j) {
+    const int b = (j - 1) / 3 * 3 + 1;
     float s = 0.0f;
-    for (int k = 1; k <= 12; ++k) s += at(t, k, j) * floc(iseg, k);
+    for (int k = b; k < b + 3; ++k) s += at(t, k, j) * f[k - 1];
     fglo(iseg, j) = s;
   }
 }
@@ -406,9 +413,11 @@ Mat12 cldaf3(const Frame& previous, int iseg, const SegTable& dglo, const SegMat
   const Mat12 t = segment_rotation(previous);
   const std::array<float, 12> g = row_of(dglo, iseg);
   std::array<float, 12> d{}, f{};
+  // T's blocks alone, as to_member_axes takes them.
   for (int r = 1; r <= 12; ++r) {
+    const int b = (r - 1) / 3 * 3 + 1;
     float s = 0.0f;
-    for (int c = 1; c <= 12; ++c) s += at(t, r, c) * g[c - 1];
+    for (int c = b; c < b + 3; ++c) s += at(t, r, c) * g[c - 1];
     d[r - 1] = s;
   }
   for (int r = 1; r <= 12; ++r) {

@@ -50,19 +50,18 @@ bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::
         break;
       }
     }
-    for (int i = j; i >= top; --i) {
-      ++count;
-      if (i == j) {
-        mdiag[j - 1] = count;
-        if (dense(a, lda, j, j) == 0.0f) {
-          fio::write_list(6, "THE STIFFNESS ", j, "TH DIAGONAL TERM ARE ZERO - SOLUTION ABORTED");
-          mdiag[n] = 0;  // marks the profile incomplete for GAUSS
-          nstk = 0;
-          return false;
-        }
-      }
-      sk[count - 1] = dense(a, lda, i, j);
+    mdiag[j - 1] = count + 1;
+    if (dense(a, lda, j, j) == 0.0f) {
+      fio::write_list(6, "THE STIFFNESS ", j, "TH DIAGONAL TERM ARE ZERO - SOLUTION ABORTED");
+      mdiag[n] = 0;  // marks the profile incomplete for GAUSS
+      nstk = 0;
+      return false;
     }
+    // The column from its diagonal up.
+    if (sk != nullptr) {
+      for (int i = j; i >= top; --i) sk[count + j - i] = dense(a, lda, i, j);
+    }
+    count += j - top + 1;
   }
   mdiag[n] = count + 1;
   nstk = count;

@@ -24,7 +24,8 @@ namespace solvers {
 // and returns false; MDIAG(N+1) and nstk are then 0, so that a later GAUSS on
 // the incomplete profile does nothing instead of reading it.
 // first (optional, 1-based by column): a row above which column j is known to
-// hold only zeros, where the search for its top starts.
+// hold only zeros, where the search for its top starts. sk null: the profile
+// alone (a caller that writes the terms itself).
 bool zdiag(const float* a, int lda, int n, float* sk, std::int32_t* mdiag, std::int32_t& nstk,
            const int* first = nullptr);
 

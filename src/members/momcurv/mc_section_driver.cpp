@@ -231,6 +231,16 @@ bool mc_set_usable(const float* prop) {
          record_length_fits(nprop, mc_layout(kNodalEndType, head_int(prop, kNSEG), na, nc).nprop);
 }
 
+void mc_loose_words(int type, const float* prop, LooseWords& loose) {
+  if (!mc_set_usable(prop)) return;
+  const McLayout l = mc_layout(type, head_int(prop, kNSEG), head_int(prop, kNA), head_int(prop, kNC));
+  if (own_record_words(prop) != l.nprop) return;
+  // In record order.
+  for (int k : {kDFEND, kASAT0, kRVEC, kXVEC, kASTF}) {
+    loose.add(l.start[static_cast<std::size_t>(k)], l.start[static_cast<std::size_t>(k) + 1]);
+  }
+}
+
 bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ielno, bool debug) {
   if (!mc_set_usable(prop)) return false;
   // The record's length tells the two types apart.

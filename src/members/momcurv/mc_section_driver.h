@@ -5,6 +5,7 @@
 #pragma once
 
 #include "materials/matdsp.h"
+#include "members/member_notices.h"
 #include "members/section_member_call.h"
 
 namespace members::momcurv {
@@ -19,6 +20,12 @@ void mat180(materials::MatCall& c);
 // True when the set at prop (1-based PROP view) was accepted at input and
 // holds its member record: an element naming any other set is to be rejected.
 bool mc_set_usable(const float* prop);
+
+// The words of a type-18 or type-180 set that carry no state from one
+// determination to the next (see LooseWords): the work matrices and vectors
+// every pass writes before it reads them, and the unused work matrix. None
+// when the set's record is not the one its head lays out for the type.
+void mc_loose_words(int type, const float* prop, LooseWords& loose);
 
 // Options 2 (set-up: a reset of the state half s (1-based, word 79 kept)
 // and of the member record) and 3 (state determination) of a moment-curvature

@@ -251,8 +251,11 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
         {eps, ecu, fb.stress[fb.at(k)], law.env.fccp, law.env.ecc}});
 }
 
-void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r, const ConcreteLaw& law,
-               const MemberLimits& m) {
+// Flattened: the law's step and its branches run for every concrete fibre of
+// every section pass, and inlined here they keep the fibre's words in
+// registers instead of passing them through memory at each call.
+[[gnu::flatten]] void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r,
+                                const ConcreteLaw& law, const MemberLimits& m) {
   // The rows in locals: the stores below may alias the view's words.
   float* const stress = fb.stress;
   float* const fstate = fb.fstate;

@@ -1,5 +1,8 @@
 #include "members/rc/rc_member_record.h"
 
+#include "members/member_views.h"
+#include "members/rc/rc_section_head.h"
+
 namespace members::rc {
 
 RcLayout rc_layout(int type, int nseg, int nump) {
@@ -36,6 +39,19 @@ RcLayout rc_layout(int type, int nseg, int nump) {
   l.start[static_cast<std::size_t>(l.narrays) + 1] = w;
   l.nprop = l.start[static_cast<std::size_t>(l.narrays)];
   return l;
+}
+
+void rc_loose_words(int type, const float* prop, LooseWords& loose) {
+  const int nseg = head_int(prop, kNSEG), nump = head_int(prop, kNUMP);
+  if (nseg < 1 || nseg > kMaxSegments || nump < 0) return;
+  const RcLayout l = rc_layout(type, nseg, nump);
+  if (own_record_words(prop) != l.nprop) return;
+  auto add = [&](int k) { loose.add(l.start[static_cast<std::size_t>(k)], l.start[static_cast<std::size_t>(k) + 1]); };
+  // In record order.
+  for (int k : {kDFEND, kASAT0, kRVEC, kXVEC, kASTF, kDE, kC54, kC55, kC44}) add(k);
+  if (l.type == kNodalEndType) {
+    for (int k : {k170DEB, k170C54B, k170C55B}) add(k);
+  }
 }
 
 }  // namespace members::rc

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "members/member_notices.h"
+
 namespace members::rc {
 
 inline constexpr int kSingleSectionType = 17;  // "R/CONCRETE1": one section per segment
@@ -126,6 +128,15 @@ struct RcLayout {
 // The layout of a type-17 or type-170 member of nseg segments and nump fibres
 // (both >= 0; any other type is laid out as 17). Integer arithmetic throughout.
 RcLayout rc_layout(int type, int nseg, int nump);
+
+// The words of a type-17 or type-170 set that carry no state from one
+// determination to the next (see LooseWords): the work matrices and vectors
+// every pass writes before it reads them (the assembled stiffness, the end
+// force increments, the condensation's load and solution vectors), the fibre
+// strain increments every section pass writes for its row, and the arrays
+// no rule uses. prop: the set's 1-based PROP view; none when its record is
+// not the one the head lays out.
+void rc_loose_words(int type, const float* prop, LooseWords& loose);
 
 // A typed view of a set's member record: prop is the 1-based PROP view of the
 // set (prop[1] is PROP(1)).

@@ -393,6 +393,18 @@ constexpr materials::MaterialModel kSteelModel = kSectionModel<steel_member<Form
 
 }  // namespace
 
+void stability1_loose_words(const float* prop, LooseWords& loose) {
+  const int nseg = whole(prop[kS1Nseg]);
+  const int nump = whole(prop[kS1Nump]);
+  if (nseg < 1 || nseg > kMaxSegments || nump <= 0) return;
+  if (own_record_words(prop) != stb_nprop(nseg, nump)) return;
+  // In record order.
+  for (StbArray a : {StbArray::DFINC, StbArray::W, StbArray::XV, StbArray::RV, StbArray::ASAT, StbArray::DE}) {
+    const std::int64_t first = kStbFirstProp + stb_start(a, nseg, nump);
+    loose.add(first, first + stb_size(a, nseg, nump));
+  }
+}
+
 void mat12(MatCall& c) { materials::run_model(c, kSteelModel<kStability1Form>); }
 void mat120(MatCall& c) { materials::run_model(c, kSteelModel<kStability2Form>); }
 

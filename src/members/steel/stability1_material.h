@@ -9,6 +9,7 @@
 
 #include "materials/matdsp.h"
 #include "materials/material_type.h"
+#include "members/member_notices.h"
 
 namespace members {
 
@@ -83,6 +84,13 @@ inline constexpr float kS1MaxLength = 1.0e4f;  // in: beyond it the fibre areas 
 std::int64_t stability1_nump(const float* prop);
 // The faults of a header (prop[1..31]) whose NUMP word is filled.
 unsigned stability1_faults(const float* prop, const SteelSetForm& form = kStability1Form);
+
+// The words of a "STABILITY1" set that carry no state from one determination
+// to the next (see LooseWords): the work matrices and vectors every pass
+// writes before it reads them, the unused work matrix, and the fibre strain
+// increments every section pass writes for its row. None when the set's
+// record is not the one its header lays out.
+void stability1_loose_words(const float* prop, LooseWords& loose);
 
 // MAT12 and MAT120: the material protocol for a set of each form; the
 // 12-vectors come through c.ends.
