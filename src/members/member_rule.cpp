@@ -559,10 +559,35 @@ bool reduce_internal_loads(const MemberArrays& m, const MemberState& s, const st
                         m.xv.p) == solvers::SolveStatus::ok;
 }
 
-// Internal displacements through the reduced matrix of the last call; the
-// totals and the segments' end increments DGLO follow.
+void exact_rows(const MemberArrays& m, const MemberFamily& family, int ndof, int cols, const EndCoupling* coupling,
+                double* j);
+
+// The first internal increments of sections at the segment ends, by the
+// exact derivative of the committed forces (their first moments left out):
+// the symmetric tapered tangent shares the two ends' rigidities, and where
+// one end has yielded its prediction leaves the internal joints well out of
+// balance. False where that matrix is singular (xv keeps the tangent's).
+bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bool carried) {
+  constexpr int kMaxInternal = 6 * kMaxSegments;
+  const int nint = ndof - 12;
+  double j[kMaxInternal * kMaxDof];  // the internal rows, column by column
+  double x[kMaxInternal];
+  exact_rows(m, family, ndof, ndof, nullptr, j);
+  for (int k = 1; k <= nint; ++k) {
+    double v = carried ? -static_cast<double>(m.fint(k)) : 0.0;
+    for (int e = nint + 1; e <= ndof; ++e) v -= j[(e - 1) * nint + k - 1] * static_cast<double>(m.dinc(e));
+    x[k - 1] = v;
+  }
+  if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
+  for (int k = 1; k <= nint; ++k) m.xv(k) = static_cast<float>(x[k - 1]);
+  return true;
+}
+
+// Internal displacements through the reduced matrix of the last call (or,
+// with `exact`, the exact derivative of its forces); the totals and the
+// segments' end increments DGLO follow.
 void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, const DofTable& dof,
-                    std::int32_t* md, int ndof, bool carried, const float* given) {
+                    std::int32_t* md, int ndof, bool carried, const float* given, const MemberFamily* exact) {
   s.nsky = md[ndof] - 1;
   if (given != nullptr) {
     // A later pass of the member's equilibrium: its internal increments.
@@ -593,6 +618,8 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
       // step, rather than moving them by what the matrix words happen to hold.
       for (int k = 1; k <= ndof - 12; ++k) m.xv(k) = 0.0f;
       end_without_stiffness(c.ielno);
+    } else if (exact != nullptr) {
+      (void)exact_start(m, *exact, ndof, carried);
     }
   }
   for (int k = 1; k <= ndof; ++k) {
@@ -956,7 +983,8 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   const Coupling cp = coupling_of(dof, ndof);
   for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { m.asat(r, col) = 0.0f; });
   ends_to_centroid(m, w, family, c, ndof);
-  solve_internal(m, s, c, dof, md, ndof, carried, given);
+  solve_internal(m, s, c, dof, md, ndof, carried, given,
+                 strain_driven && family.nodal_ends() ? &family : nullptr);
 
   DoubleStiffness ad(ndof, cp);
   SegTable floca{nullptr, n};
@@ -1034,22 +1062,23 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
 // tapered tangent only averages, so a tangent correction would close in on
 // the balance by a fixed fraction a pass once one end yields. What the
 // member hands the step loop stays the symmetric condensed tangent.
-bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int ndof, float* increments) {
-  constexpr int kMaxInternal = 6 * kMaxSegments;
+// The exact derivative of the segments' forces in the internal rows (nint
+// of them, column by column, over the first `cols` columns): the pass's
+// assembled tangent and each segment's few unsymmetric terms (the exact
+// derivative less its tapered stiffness) turned into the member's axes:
+// T' D T, T block diagonal (3 x 3). `coupling` gives the first moments of the
+// segments' end sections, or none.
+void exact_rows(const MemberArrays& m, const MemberFamily& family, int ndof, int cols, const EndCoupling* coupling,
+                double* j) {
   const int nint = ndof - 12;
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
-  double j[kMaxInternal * kMaxInternal];  // the internal block, column by column
-  double x[kMaxInternal];
-  // The pass's assembled tangent, and each segment's few unsymmetric terms
-  // (the exact derivative less its tapered stiffness) turned into the
-  // member's axes: T' D T, T block diagonal (3 x 3).
-  for (int c = 1; c <= nint; ++c) {
+  for (int c = 1; c <= cols; ++c) {
     for (int r = 1; r <= nint; ++r) j[(c - 1) * nint + r - 1] = static_cast<double>(m.asato(r, c));
   }
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
-    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only, pass_first_moments[i - 1]);
+    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
       for (int r = 1; r <= 12; ++r) {
@@ -1057,7 +1086,7 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
         if (d == 0.0) continue;
         for (int c = block(q); c < block(q) + 3; ++c) {
           const int gc = dof(i, c);
-          if (gc > nint) continue;
+          if (gc > cols) continue;
           const double dt = d * static_cast<double>(at(t, q, c));
           for (int rr = block(r); rr < block(r) + 3; ++rr) {
             const int gr = dof(i, rr);
@@ -1067,6 +1096,21 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
       }
     }
   }
+}
+
+// The correction of the internal increments for what the pass's internal
+// joints are left with (end increments held) by the exact derivative of
+// the segments' forces, where the sections at the segment ends give them:
+// its end moments follow each end's own rigidity, which the symmetric
+// tapered tangent only averages, so a tangent correction would close in on
+// the balance by a fixed fraction a pass once one end yields. What the
+// member hands the step loop stays the symmetric condensed tangent.
+bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int ndof, float* increments) {
+  constexpr int kMaxInternal = 6 * kMaxSegments;
+  const int nint = ndof - 12;
+  double j[kMaxInternal * kMaxInternal];  // the internal block, column by column
+  double x[kMaxInternal];
+  exact_rows(m, family, ndof, nint, pass_first_moments, j);
   for (int k = 1; k <= nint; ++k) x[k - 1] = -static_cast<double>(m.fint(k));
   if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
   for (int k = 1; k <= nint; ++k) increments[k - 1] = m.dinc(k) + static_cast<float>(x[k - 1]);
