@@ -570,6 +570,12 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int ndof, int
 bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bool carried) {
   constexpr int kMaxInternal = 6 * kMaxSegments;
   const int nint = ndof - 12;
+  // Ends of equal rigidities: the tangent's prediction is the derivative's.
+  bool unequal = false;
+  for (int i = 1; i <= m.nseg && !unequal; ++i) {
+    unequal = m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11);
+  }
+  if (!unequal) return false;
   double j[kMaxInternal * kMaxDof];  // the internal rows, column by column
   double x[kMaxInternal];
   exact_rows(m, family, ndof, ndof, nullptr, j);
