@@ -559,8 +559,23 @@ bool reduce_internal_loads(const MemberArrays& m, const MemberState& s, const st
                         m.xv.p) == solvers::SolveStatus::ok;
 }
 
-void exact_rows(const MemberArrays& m, const MemberFamily& family, int ndof, int cols, const EndCoupling* coupling,
+void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int cols, const EndCoupling* coupling,
                 double* j);
+
+// Whether the exact derivative of the segments' forces differs from their
+// tapered stiffness: some segment's ends differ in rigidity, or their
+// sections' first moments about the axis (`coupling`, where known) couple
+// the axial force to the bending.
+bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling) {
+  for (int i = 1; i <= m.nseg; ++i) {
+    if (m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11)) return true;
+    if (coupling != nullptr) {
+      const EndCoupling& e = coupling[i - 1];
+      if (e.u1 != 0.0f || e.u2 != 0.0f || e.v1 != 0.0f || e.v2 != 0.0f) return true;
+    }
+  }
+  return false;
+}
 
 // The first internal increments of sections at the segment ends, by the
 // exact derivative of the committed forces (their first moments left out):
@@ -571,14 +586,10 @@ bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bo
   constexpr int kMaxInternal = 6 * kMaxSegments;
   const int nint = ndof - 12;
   // Ends of equal rigidities: the tangent's prediction is the derivative's.
-  bool unequal = false;
-  for (int i = 1; i <= m.nseg && !unequal; ++i) {
-    unequal = m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11);
-  }
-  if (!unequal) return false;
+  if (!unequal_ends(m, nullptr)) return false;
   double j[kMaxInternal * kMaxDof];  // the internal rows, column by column
   double x[kMaxInternal];
-  exact_rows(m, family, ndof, ndof, nullptr, j);
+  exact_rows(m, family, nint, ndof, nullptr, j);
   for (int k = 1; k <= nint; ++k) {
     double v = carried ? -static_cast<double>(m.fint(k)) : 0.0;
     for (int e = nint + 1; e <= ndof; ++e) v -= j[(e - 1) * nint + k - 1] * static_cast<double>(m.dinc(e));
@@ -1061,22 +1072,15 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
   return worst;
 }
 
-// The correction of the internal increments for what the pass's internal
-// joints are left with (end increments held) by the exact derivative of
-// the segments' forces, where the sections at the segment ends give them:
-// its end moments follow each end's own rigidity, which the symmetric
-// tapered tangent only averages, so a tangent correction would close in on
-// the balance by a fixed fraction a pass once one end yields. What the
-// member hands the step loop stays the symmetric condensed tangent.
-// The exact derivative of the segments' forces in the internal rows (nint
-// of them, column by column, over the first `cols` columns): the pass's
+// The exact derivative of the segments' forces in the member's first `rows`
+// rows (column by column) over its first `cols` columns: the pass's
 // assembled tangent and each segment's few unsymmetric terms (the exact
 // derivative less its tapered stiffness) turned into the member's axes:
 // T' D T, T block diagonal (3 x 3). `coupling` gives the first moments of the
 // segments' end sections, or none.
-void exact_rows(const MemberArrays& m, const MemberFamily& family, int ndof, int cols, const EndCoupling* coupling,
+void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int cols, const EndCoupling* coupling,
                 double* j) {
-  const int nint = ndof - 12;
+  const int nint = rows;
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
   for (int c = 1; c <= cols; ++c) {
@@ -1109,17 +1113,49 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int ndof, int
 // the segments' forces, where the sections at the segment ends give them:
 // its end moments follow each end's own rigidity, which the symmetric
 // tapered tangent only averages, so a tangent correction would close in on
-// the balance by a fixed fraction a pass once one end yields. What the
-// member hands the step loop stays the symmetric condensed tangent.
+// the balance by a fixed fraction a pass once one end yields.
 bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int ndof, float* increments) {
   constexpr int kMaxInternal = 6 * kMaxSegments;
   const int nint = ndof - 12;
   double j[kMaxInternal * kMaxInternal];  // the internal block, column by column
   double x[kMaxInternal];
-  exact_rows(m, family, ndof, nint, pass_first_moments, j);
+  exact_rows(m, family, nint, nint, pass_first_moments, j);
   for (int k = 1; k <= nint; ++k) x[k - 1] = -static_cast<double>(m.fint(k));
   if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
   for (int k = 1; k <= nint; ++k) increments[k - 1] = m.dinc(k) + static_cast<float>(x[k - 1]);
+  return true;
+}
+
+// The end stiffness handed to the step loop, where sections at the segment
+// ends take the segment's strain: the exact derivative of the segments'
+// forces with the internal joints condensed out, its symmetric part. The
+// symmetric tapered stiffness shares the two ends' rigidities, and once one
+// end of a segment yields it is far stiffer than the forces follow: the
+// step loop's corrections then close in by a fixed fraction each (3.4
+// determinations a step for a pushed MOMCURVA2 cantilever, 1.8 with this).
+// False where the internal block is singular (EEASAT keeps the tapered one).
+bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const MemberWords& w, int ndof) {
+  const int nint = ndof - 12;
+  if (!unequal_ends(m, pass_first_moments)) return false;
+  double j[kMaxDof * kMaxDof];  // the whole derivative, column by column
+  exact_rows(m, family, ndof, ndof, pass_first_moments, j);
+  double x[kMaxDof * 12];
+  for (int e = 0; e < 12; ++e) {
+    for (int r = 0; r < nint; ++r) x[e * nint + r] = j[(nint + e) * ndof + r];
+  }
+  if (!solvers::solve_unsymmetric(nint, j, ndof, x, nint, 12)) return false;
+  float kc[144];
+  for (int c = 0; c < 12; ++c) {
+    for (int r = 0; r < 12; ++r) {
+      double v = j[(nint + c) * ndof + nint + r];
+      for (int k = 0; k < nint; ++k) v -= j[k * ndof + nint + r] * x[c * nint + k];
+      kc[c * 12 + r] = static_cast<float>(v);
+    }
+  }
+  for (int c = 0; c < 12; ++c) {
+    for (int r = 0; r < 12; ++r) m.eeasat.p[c * 12 + r] = 0.5f * (kc[c * 12 + r] + kc[r * 12 + c]);
+  }
+  if (w.iecop == 1) trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
   return true;
 }
 
@@ -1265,6 +1301,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
   }
+  if (condensed && strained && family.nodal_ends() && ndof != 12) (void)exact_tangent(m, family, w, ndof);
   member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 
