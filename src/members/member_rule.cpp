@@ -905,6 +905,9 @@ inline constexpr float kInternalToleranceStrained = 1.0e-4f;
 // fraction of the axial force there is a large share of the shears), so they
 // are balanced more closely still.
 inline constexpr float kInternalToleranceNodalEnds = 1.0e-5f;
+// A moment left at an internal joint is no share of the axial force: against
+// the member's moments it is what it is for sections at the segment's middle.
+inline constexpr float kInternalToleranceNodalEndRotations = kInternalToleranceStrained;
 // End sections that find the strain of the segment's predicted axial force
 // (they do not take the segment's strain): while the solution carries its
 // unbalance (UNBAL T) the next step takes up what is left, so a looser
@@ -1047,8 +1050,9 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
 // What the internal joints are left with, as a fraction of what the segments
 // carry: translations against the largest segment end force or end moment
 // over the segment's length (the shears that moments make carry the rounding
-// of those moments), rotations against the largest end moment.
-float internal_unbalance(const MemberArrays& m, int ndof) {
+// of those moments), rotations against the largest end moment, weighed by
+// `rotations` (the share of the translations' tolerance they are held to).
+float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f) {
   float force = 0.0f, moment = 0.0f, shear = 0.0f;
   for (int i = 1; i <= m.nseg; ++i) {
     for (int k = 1; k <= 12; ++k) {
@@ -1064,7 +1068,7 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
   force = std::max(force, shear);
   float worst = 0.0f;
   for (int k = 1; k <= ndof - 12; ++k) {
-    const float scale = (k - 1) % 6 >= 3 ? moment : force;
+    const float scale = (k - 1) % 6 >= 3 ? moment / rotations : force;
     const float left = std::fabs(m.fint(k));
     if (left == 0.0f) continue;
     worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
@@ -1237,7 +1241,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || !balanced_steps) break;
     const bool ending = solution_ends();
-    const float unbalance = ending ? INFINITY : internal_unbalance(m, ndof);
+    const float unbalance = ending ? INFINITY : internal_unbalance(
+        m, ndof, strained && family.nodal_ends() ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f);
     const float tolerance = strained ? (family.nodal_ends() ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
