@@ -1092,11 +1092,11 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
   }
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
-    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
+    const Mat12d k = nodal_end_difference(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
       for (int r = 1; r <= 12; ++r) {
-        const double d = k[(q - 1) * 12 + r - 1] - static_cast<double>(m.sks(i, r, q));
+        const double d = k[(q - 1) * 12 + r - 1];
         if (d == 0.0) continue;
         for (int c = block(q); c < block(q) + 3; ++c) {
           const int gc = dof(i, c);
