@@ -1130,6 +1130,41 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
   return true;
 }
 
+// The negative pivots of a symmetric 12 x 12 matrix (column by column) in
+// an elimination that takes the largest diagonal term first; the terms
+// within a rounding of the largest are the rigid-body motions' and end it.
+int negative_pivots(const float* k) {
+  double a[144];
+  double scale = 0.0;
+  for (int q = 0; q < 144; ++q) a[q] = static_cast<double>(k[q]);
+  for (int i = 0; i < 12; ++i) scale = std::max(scale, std::fabs(a[i * 13]));
+  const double tol = 1.0e-5 * scale;
+  bool done[12] = {};
+  int negative = 0;
+  for (int step = 0; step < 12; ++step) {
+    int p = -1;
+    double best = tol;
+    for (int i = 0; i < 12; ++i) {
+      if (!done[i] && std::fabs(a[i * 13]) > best) {
+        best = std::fabs(a[i * 13]);
+        p = i;
+      }
+    }
+    if (p < 0) break;
+    done[p] = true;
+    const double d = a[p * 13];
+    if (d < 0.0) ++negative;
+    for (int i = 0; i < 12; ++i) {
+      if (done[i] || a[p * 12 + i] == 0.0) continue;
+      const double f = a[p * 12 + i] / d;
+      for (int j = 0; j < 12; ++j) {
+        if (!done[j]) a[j * 12 + i] -= f * a[j * 12 + p];
+      }
+    }
+  }
+  return negative;
+}
+
 // The end stiffness handed to the step loop, where sections at the segment
 // ends take the segment's strain: the exact derivative of the segments'
 // forces with the internal joints condensed out, its symmetric part. The
@@ -1156,9 +1191,16 @@ bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const Memb
       kc[c * 12 + r] = static_cast<float>(v);
     }
   }
+  float sym[144];
   for (int c = 0; c < 12; ++c) {
-    for (int r = 0; r < 12; ++r) m.eeasat.p[c * 12 + r] = 0.5f * (kc[c * 12 + r] + kc[r * 12 + c]);
+    for (int r = 0; r < 12; ++r) sym[c * 12 + r] = 0.5f * (kc[c * 12 + r] + kc[r * 12 + c]);
   }
+  // Where the symmetric part turns a direction the tapered stiffness
+  // resists into one that gives way (one end of a segment far softer than
+  // the other), the step loop would take it for a limit point: the tapered
+  // stiffness stays. (Inertia does not change with the eccentric ends' TE.)
+  if (negative_pivots(sym) > negative_pivots(m.eeasat.p)) return false;
+  std::copy(sym, sym + 144, m.eeasat.p);
   if (w.iecop == 1) trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
   return true;
 }
