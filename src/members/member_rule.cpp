@@ -582,10 +582,52 @@ bool reduce_internal_loads(const MemberArrays& m, const MemberState& s, const st
                         m.xv.p) == solvers::SolveStatus::ok;
 }
 
-// Internal displacements through the reduced matrix of the last call; the
-// totals and the segments' end increments DGLO follow.
+void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int cols, const EndCoupling* coupling,
+                double* j);
+
+// Whether the exact derivative of the segments' forces differs from their
+// tapered stiffness: some segment's ends differ in rigidity, or their
+// sections' first moments about the axis (`coupling`, where known) couple
+// the axial force to the bending.
+bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling) {
+  for (int i = 1; i <= m.nseg; ++i) {
+    if (m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11)) return true;
+    if (coupling != nullptr) {
+      const EndCoupling& e = coupling[i - 1];
+      if (e.u1 != 0.0f || e.u2 != 0.0f || e.v1 != 0.0f || e.v2 != 0.0f) return true;
+    }
+  }
+  return false;
+}
+
+// The first internal increments of sections at the segment ends, by the
+// exact derivative of the committed forces (their first moments left out):
+// the symmetric tapered tangent shares the two ends' rigidities, and where
+// one end has yielded its prediction leaves the internal joints well out of
+// balance. False where that matrix is singular (xv keeps the tangent's).
+bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bool carried) {
+  constexpr int kMaxInternal = 6 * kMaxSegments;
+  const int nint = ndof - 12;
+  // Ends of equal rigidities: the tangent's prediction is the derivative's.
+  if (!unequal_ends(m, nullptr)) return false;
+  double j[kMaxInternal * kMaxDof];  // the internal rows, column by column
+  double x[kMaxInternal];
+  exact_rows(m, family, nint, ndof, nullptr, j);
+  for (int k = 1; k <= nint; ++k) {
+    double v = carried ? -static_cast<double>(m.fint(k)) : 0.0;
+    for (int e = nint + 1; e <= ndof; ++e) v -= j[(e - 1) * nint + k - 1] * static_cast<double>(m.dinc(e));
+    x[k - 1] = v;
+  }
+  if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
+  for (int k = 1; k <= nint; ++k) m.xv(k) = static_cast<float>(x[k - 1]);
+  return true;
+}
+
+// Internal displacements through the reduced matrix of the last call (or,
+// with `exact`, the exact derivative of its forces); the totals and the
+// segments' end increments DGLO follow.
 void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, const DofTable& dof,
-                    std::int32_t* md, int ndof, bool carried, const float* given) {
+                    std::int32_t* md, int ndof, bool carried, const float* given, const MemberFamily* exact) {
   s.nsky = md[ndof] - 1;
   if (given != nullptr) {
     // A later pass of the member's equilibrium: its internal increments.
@@ -616,6 +658,8 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
       // step, rather than moving them by what the matrix words happen to hold.
       for (int k = 1; k <= ndof - 12; ++k) m.xv(k) = 0.0f;
       end_without_stiffness(c.ielno);
+    } else if (exact != nullptr) {
+      (void)exact_start(m, *exact, ndof, carried);
     }
   }
   for (int k = 1; k <= ndof; ++k) {
@@ -893,6 +937,9 @@ inline constexpr float kInternalToleranceStrained = 1.0e-4f;
 // fraction of the axial force there is a large share of the shears), so they
 // are balanced more closely still.
 inline constexpr float kInternalToleranceNodalEnds = 1.0e-5f;
+// A moment left at an internal joint is no share of the axial force: against
+// the member's moments it is what it is for sections at the segment's middle.
+inline constexpr float kInternalToleranceNodalEndRotations = kInternalToleranceStrained;
 // End sections that find the strain of the segment's predicted axial force
 // (they do not take the segment's strain): while the solution carries its
 // unbalance (UNBAL T) the next step takes up what is left, so a looser
@@ -986,7 +1033,8 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   for (int k = 1; k <= ndof; ++k) m.xv(k) = 0.0f;
   const Coupling& cp = member_coupling(dof, ndof);
   ends_to_centroid(m, w, family, c, ndof);
-  solve_internal(m, s, c, dof, md, ndof, carried, given);
+  solve_internal(m, s, c, dof, md, ndof, carried, given,
+                 strain_driven && family.nodal_ends() ? &family : nullptr);
   // The end force increments and the work of the pass's increments by the
   // matrix the pass starts from (ASATO); then the pass assembles its own
   // matrix straight into ASATO's words, where the condensation and the next
@@ -1040,8 +1088,9 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
 // What the internal joints are left with, as a fraction of what the segments
 // carry: translations against the largest segment end force or end moment
 // over the segment's length (the shears that moments make carry the rounding
-// of those moments), rotations against the largest end moment.
-float internal_unbalance(const MemberArrays& m, int ndof) {
+// of those moments), rotations against the largest end moment, weighed by
+// `rotations` (the share of the translations' tolerance they are held to).
+float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f) {
   float force = 0.0f, moment = 0.0f, shear = 0.0f;
   for (int i = 1; i <= m.nseg; ++i) {
     for (int k = 1; k <= 12; ++k) {
@@ -1057,7 +1106,7 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
   force = std::max(force, shear);
   float worst = 0.0f;
   for (int k = 1; k <= ndof - 12; ++k) {
-    const float scale = (k - 1) % 6 >= 3 ? moment : force;
+    const float scale = (k - 1) % 6 >= 3 ? moment / rotations : force;
     const float left = std::fabs(m.fint(k));
     if (left == 0.0f) continue;
     worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
@@ -1065,37 +1114,31 @@ float internal_unbalance(const MemberArrays& m, int ndof) {
   return worst;
 }
 
-// The correction of the internal increments for what the pass's internal
-// joints are left with (end increments held) by the exact derivative of
-// the segments' forces, where the sections at the segment ends give them:
-// its end moments follow each end's own rigidity, which the symmetric
-// tapered tangent only averages, so a tangent correction would close in on
-// the balance by a fixed fraction a pass once one end yields. What the
-// member hands the step loop stays the symmetric condensed tangent.
-bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int ndof, float* increments) {
-  constexpr int kMaxInternal = 6 * kMaxSegments;
-  const int nint = ndof - 12;
+// The exact derivative of the segments' forces in the member's first `rows`
+// rows (column by column) over its first `cols` columns: the pass's
+// assembled tangent and each segment's few unsymmetric terms (the exact
+// derivative less its tapered stiffness) turned into the member's axes:
+// T' D T, T block diagonal (3 x 3). `coupling` gives the first moments of the
+// segments' end sections, or none.
+void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int cols, const EndCoupling* coupling,
+                double* j) {
+  const int nint = rows;
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
-  double j[kMaxInternal * kMaxInternal];  // the internal block, column by column
-  double x[kMaxInternal];
-  // The pass's assembled tangent, and each segment's few unsymmetric terms
-  // (the exact derivative less its tapered stiffness) turned into the
-  // member's axes: T' D T, T block diagonal (3 x 3).
-  for (int c = 1; c <= nint; ++c) {
+  for (int c = 1; c <= cols; ++c) {
     for (int r = 1; r <= nint; ++r) j[(c - 1) * nint + r - 1] = static_cast<double>(m.asato(r, c));
   }
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
-    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only, pass_first_moments[i - 1]);
+    const Mat12d k = nodal_end_difference(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
       for (int r = 1; r <= 12; ++r) {
-        const double d = k[(q - 1) * 12 + r - 1] - static_cast<double>(m.sks(i, r, q));
+        const double d = k[(q - 1) * 12 + r - 1];
         if (d == 0.0) continue;
         for (int c = block(q); c < block(q) + 3; ++c) {
           const int gc = dof(i, c);
-          if (gc > nint) continue;
+          if (gc > cols) continue;
           const double dt = d * static_cast<double>(at(t, q, c));
           for (int rr = block(r); rr < block(r) + 3; ++rr) {
             const int gr = dof(i, rr);
@@ -1105,9 +1148,98 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
       }
     }
   }
+}
+
+// The correction of the internal increments for what the pass's internal
+// joints are left with (end increments held) by the exact derivative of
+// the segments' forces, where the sections at the segment ends give them:
+// its end moments follow each end's own rigidity, which the symmetric
+// tapered tangent only averages, so a tangent correction would close in on
+// the balance by a fixed fraction a pass once one end yields.
+bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int ndof, float* increments) {
+  constexpr int kMaxInternal = 6 * kMaxSegments;
+  const int nint = ndof - 12;
+  double j[kMaxInternal * kMaxInternal];  // the internal block, column by column
+  double x[kMaxInternal];
+  exact_rows(m, family, nint, nint, pass_first_moments, j);
   for (int k = 1; k <= nint; ++k) x[k - 1] = -static_cast<double>(m.fint(k));
   if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
   for (int k = 1; k <= nint; ++k) increments[k - 1] = m.dinc(k) + static_cast<float>(x[k - 1]);
+  return true;
+}
+
+// The negative pivots of a symmetric 12 x 12 matrix (column by column) in
+// an elimination that takes the largest diagonal term first; the terms
+// within a rounding of the largest are the rigid-body motions' and end it.
+int negative_pivots(const float* k) {
+  double a[144];
+  double scale = 0.0;
+  for (int q = 0; q < 144; ++q) a[q] = static_cast<double>(k[q]);
+  for (int i = 0; i < 12; ++i) scale = std::max(scale, std::fabs(a[i * 13]));
+  const double tol = 1.0e-5 * scale;
+  bool done[12] = {};
+  int negative = 0;
+  for (int step = 0; step < 12; ++step) {
+    int p = -1;
+    double best = tol;
+    for (int i = 0; i < 12; ++i) {
+      if (!done[i] && std::fabs(a[i * 13]) > best) {
+        best = std::fabs(a[i * 13]);
+        p = i;
+      }
+    }
+    if (p < 0) break;
+    done[p] = true;
+    const double d = a[p * 13];
+    if (d < 0.0) ++negative;
+    for (int i = 0; i < 12; ++i) {
+      if (done[i] || a[p * 12 + i] == 0.0) continue;
+      const double f = a[p * 12 + i] / d;
+      for (int j = 0; j < 12; ++j) {
+        if (!done[j]) a[j * 12 + i] -= f * a[j * 12 + p];
+      }
+    }
+  }
+  return negative;
+}
+
+// The end stiffness handed to the step loop, where sections at the segment
+// ends take the segment's strain: the exact derivative of the segments'
+// forces with the internal joints condensed out, its symmetric part. The
+// symmetric tapered stiffness shares the two ends' rigidities, and once one
+// end of a segment yields it is far stiffer than the forces follow: the
+// step loop's corrections then close in by a fixed fraction each (3.4
+// determinations a step for a pushed MOMCURVA2 cantilever, 1.8 with this).
+// False where the internal block is singular (EEASAT keeps the tapered one).
+bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const MemberWords& w, int ndof) {
+  const int nint = ndof - 12;
+  if (!unequal_ends(m, pass_first_moments)) return false;
+  double j[kMaxDof * kMaxDof];  // the whole derivative, column by column
+  exact_rows(m, family, ndof, ndof, pass_first_moments, j);
+  double x[kMaxDof * 12];
+  for (int e = 0; e < 12; ++e) {
+    for (int r = 0; r < nint; ++r) x[e * nint + r] = j[(nint + e) * ndof + r];
+  }
+  if (!solvers::solve_unsymmetric(nint, j, ndof, x, nint, 12)) return false;
+  float kc[144];
+  for (int c = 0; c < 12; ++c) {
+    for (int r = 0; r < 12; ++r) {
+      double v = j[(nint + c) * ndof + nint + r];
+      for (int k = 0; k < nint; ++k) v -= j[k * ndof + nint + r] * x[c * nint + k];
+      kc[c * 12 + r] = static_cast<float>(v);
+    }
+  }
+  float sym[144];
+  for (int c = 0; c < 12; ++c) {
+    for (int r = 0; r < 12; ++r) sym[c * 12 + r] = 0.5f * (kc[c * 12 + r] + kc[r * 12 + c]);
+  }
+  // Where the symmetric part turns a direction the tapered stiffness
+  // resists into one that gives way (one end of a segment far softer than
+  // the other), the step loop would take it for a limit point: the tapered
+  // stiffness stays. (Inertia does not change with the eccentric ends' TE.)
+  if (negative_pivots(sym) > negative_pivots(m.eeasat.p)) return false;
+  std::copy(sym, sym + 144, m.eeasat.p);
+  if (w.iecop == 1) trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
   return true;
 }
 
@@ -1189,7 +1321,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || !balanced_steps) break;
     const bool ending = solution_ends();
-    const float unbalance = ending ? INFINITY : internal_unbalance(m, ndof);
+    const float unbalance = ending ? INFINITY : internal_unbalance(
+        m, ndof, strained && family.nodal_ends() ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f);
     const float tolerance = strained ? (family.nodal_ends() ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
@@ -1253,6 +1386,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
   }
+  if (condensed && strained && family.nodal_ends() && ndof != 12) (void)exact_tangent(m, family, w, ndof);
   member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 

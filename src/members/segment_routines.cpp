@@ -372,12 +372,9 @@ Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigiditie
   return tapstf(iseg, ielno, trace, istif, a1, a2, len, floc, sks);
 }
 
-Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
+Mat12d nodal_end_difference(int iseg, float len, const SegMatrices& sks, bool u_only,
                             const EndCoupling& coupling) {
   Mat12d k{};
-  for (int c = 1; c <= 12; ++c) {
-    for (int r = 1; r <= 12; ++r) k[(c - 1) * 12 + r - 1] = static_cast<double>(sks(iseg, r, c));
-  }
   // Per bending direction: the shear DOF at end A, the rotation at A, the
   // sign of the shear's turn of the chord. Both end moments move by
   // (EI1 - EI2) / len times the sum of the end rotations against the chord,
@@ -405,6 +402,15 @@ Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_
   // The coupling of the first moments, which the symmetric stiffness leaves out.
   const Mat12d c = end_coupling(coupling, l, u_only);
   for (std::size_t q = 0; q < 144; ++q) k[q] += c[q];
+  return k;
+}
+
+Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
+                            const EndCoupling& coupling) {
+  Mat12d k = nodal_end_difference(iseg, len, sks, u_only, coupling);
+  for (int c = 1; c <= 12; ++c) {
+    for (int r = 1; r <= 12; ++r) k[(c - 1) * 12 + r - 1] += static_cast<double>(sks(iseg, r, c));
+  }
   return k;
 }
 

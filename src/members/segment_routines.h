@@ -84,6 +84,9 @@ struct EndCoupling {
 };
 Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
                             const EndCoupling& coupling = {});
+// The same less SKS(iseg): the few terms where the two differ.
+Mat12d nodal_end_difference(int iseg, float len, const SegMatrices& sks, bool u_only,
+                            const EndCoupling& coupling = {});
 
 // CLDAF3: with the segment's previous frame, its member-axis increments
 // DGLO(iseg) become local force increments through SKS(iseg), added to

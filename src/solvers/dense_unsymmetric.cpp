@@ -5,8 +5,11 @@
 
 namespace solvers {
 
-bool solve_unsymmetric(int n, double* a, int lda, double* b) {
+bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb, int nrhs) {
   auto at = [&](int r, int c) -> double& { return a[static_cast<long>(c) * lda + r]; };
+  // Each pivot row's last non-zero column: the back substitution stops there.
+  int row_end[kMaxUnsymmetricOrder];
+  if (n > kMaxUnsymmetricOrder) return false;
   for (int col = 0; col < n; ++col) {
     // The column's last non-zero term: a banded system (the members' joints
     // couple to their neighbours only) is reduced within its band.
@@ -20,22 +23,31 @@ bool solve_unsymmetric(int n, double* a, int lda, double* b) {
     if (p == 0.0 || !std::isfinite(p)) return false;
     if (pivot != col) {
       for (int c = col; c < n; ++c) std::swap(at(col, c), at(pivot, c));
-      std::swap(b[col], b[pivot]);
+      for (int q = 0; q < nrhs; ++q) std::swap(b[q * ldb + col], b[q * ldb + pivot]);
     }
     // Column by column, the multipliers kept below the pivot.
     for (int r = col + 1; r <= last; ++r) at(r, col) /= p;
+    row_end[col] = col;
     for (int c = col + 1; c < n; ++c) {
       const double t = at(col, c);
       if (t == 0.0) continue;
+      row_end[col] = c;
       for (int r = col + 1; r <= last; ++r) at(r, c) -= at(r, col) * t;
     }
-    for (int r = col + 1; r <= last; ++r) b[r] -= at(r, col) * b[col];
+    for (int q = 0; q < nrhs; ++q) {
+      double* bq = b + q * ldb;
+      if (bq[col] == 0.0) continue;
+      for (int r = col + 1; r <= last; ++r) bq[r] -= at(r, col) * bq[col];
+    }
   }
-  for (int r = n - 1; r >= 0; --r) {
-    double v = b[r];
-    for (int c = r + 1; c < n; ++c) v -= at(r, c) * b[c];
-    b[r] = v / at(r, r);
-    if (!std::isfinite(b[r])) return false;
+  for (int q = 0; q < nrhs; ++q) {
+    double* bq = b + q * ldb;
+    for (int r = n - 1; r >= 0; --r) {
+      double v = bq[r];
+      for (int c = r + 1; c <= row_end[r]; ++c) v -= at(r, c) * bq[c];
+      bq[r] = v / at(r, r);
+      if (!std::isfinite(bq[r])) return false;
+    }
   }
   return true;
 }

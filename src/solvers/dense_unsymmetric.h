@@ -7,8 +7,12 @@
 
 namespace solvers {
 
-// Solves a x = b (order n); b becomes x. False (b then undefined) when a
-// pivot vanishes or a value is not finite.
-bool solve_unsymmetric(int n, double* a, int lda, double* b);
+// The largest order solved.
+inline constexpr int kMaxUnsymmetricOrder = 512;
+
+// Solves a x = b (order n) for nrhs right-hand sides, column-major with
+// leading dimension ldb; b becomes x. False (b then undefined) when a pivot
+// vanishes or a value is not finite.
+bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb = 0, int nrhs = 1);
 
 }  // namespace solvers

@@ -252,4 +252,52 @@ TEST(McMemberDeck, CantileverCycledThroughFourYieldDisplacements) {
   }
 }
 
+// The MOMCURVA2 guided column of energy_momcurv.dat (two segments, L = 100,
+// EI0 1E10, yield 1E6 at 1E-4, slope 1E8 after it) pushed past yield to
+// 24,000 lb: on the hardening line it has a positive stiffness, so every
+// step is brought into equilibrium (no limit point). By hand, with the
+// curvature linear between the sections at the joints and none at the
+// middle joint (antisymmetry), the tip drifts 1666.67 k0, k0 the curvature
+// of the base moment on the backbone; the base moment is V L / 2 less the
+// moment of the tension T the vertical guide takes, T x / 2.
+TEST(McMemberDeck, NodalEndColumnPushedPastYieldDriftsByItsBaseCurvature) {
+  std::string text = kvtest::read_file(kvtest::case_path("energy_momcurv.dat"));
+  const auto first = text.find("'RELEASE ELEMENT'");
+  const auto second = text.find("'RELEASE ELEMENT'", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  text = text.substr(0, text.find('\n', second) + 1) + "STOP\n";
+  const auto r = kvtest::run_deck(text, "mc_nodal_end_past_yield", 120);
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("LIMIT POINT"), std::string::npos);
+  // Per printed step: the tip drift and the base reactions (FX, FZ, MY).
+  std::vector<std::array<double, 4>> steps;
+  std::istringstream in(r.output);
+  int table = 0;  // 1: displacements, 2: reactions
+  double x = 0.0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("GCS DISPLACEMENTS,") != std::string::npos) table = 1;
+    if (line.find("GCS RESTRAINT REACTIONS,") != std::string::npos) table = 2;
+    std::istringstream l(line);
+    int node = 0;
+    std::array<double, 6> v{};
+    if (!(l >> node >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5])) continue;
+    if (table == 1 && node == 2) x = v[0];
+    if (table == 2 && node == 1) {
+      steps.push_back({x, -v[0], -v[2], -v[4]});
+      table = 0;
+    }
+  }
+  // 3 + 11 steps below yield and back, then 4 + 8 past it.
+  ASSERT_EQ(steps.size(), 26u);
+  EXPECT_NEAR(steps.back()[1], 24000.0, 1.0);
+  for (std::size_t i = 14; i < steps.size(); ++i) {
+    const auto& [drift, v, t, m] = steps[i];
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(m, v * 50.0 - t * drift / 2.0, 1e-4 * m);
+    const double k0 = m <= 1.0e6 ? m / 1.0e10 : 1.0e-4 + (m - 1.0e6) / 1.0e8;
+    EXPECT_NEAR(drift, 1666.6667 * k0, 1e-3 * std::fabs(drift));
+  }
+  EXPECT_GT(steps.back()[0], 1.5);  // well past the yield drift 0.1667
+}
+
 }  // namespace
