@@ -21,6 +21,6 @@ inline constexpr MemberType kMomCurv1Member{
     kMomentCurvatureEvents, {}};
 inline constexpr MemberType kMomCurv2Member{
     {.code = kNodalEndType, .keywords = {"MOMCURVA2"}, .driver = mat180, .section = true},
-    kMomentCurvatureEvents, {}, true};
+    kMomentCurvatureEvents, {}};
 
 }  // namespace members::momcurv
