@@ -251,11 +251,11 @@ SectionResponse evaluate(SegmentSection& section, int i, float& dec, float dcu, 
 }
 
 // Trials of how a segment's strain splits between its nodal ends, and the
-// move of the split below which it is settled (far below what a single
-// precision strain resolves: the ends' forces then differ by their rounding,
-// and the step loop's balance sees no rougher a force).
+// Newton step of the split below which the step itself is taken as the
+// answer (a strain far below the ends' strains: what is left is the rounding
+// of their fibre forces).
 inline constexpr int kMaxSplitTrials = 40;
-inline constexpr float kSplitStrain = 1.0e-13f;
+inline constexpr float kSplitStrain = 1.0e-9f;
 
 // Both nodal-end sections of segment i at the segment's own strain, as a
 // segment that carries one axial force along its length: the chord's strain
