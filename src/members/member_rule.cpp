@@ -250,126 +250,6 @@ SectionResponse evaluate(SegmentSection& section, int i, float& dec, float dcu, 
   return r;
 }
 
-// Trials of how a segment's strain splits between its nodal ends, and the
-// Newton step of the split below which the step itself is taken as the
-// answer (a strain far below the ends' strains: what is left is the rounding
-// of their fibre forces).
-inline constexpr int kMaxSplitTrials = 40;
-inline constexpr float kSplitStrain = 1.0e-9f;
-
-// Both nodal-end sections of segment i at the segment's own strain, as a
-// segment that carries one axial force along its length: the chord's strain
-// increment (d.dec1, the same as d.dec2) is the mean of the two ends'
-// increments, and the ends carry the same axial force. The split (end 1's
-// increment less end 2's) is found by trials that leave the sections as they
-// were: Newton's steps on the ends' mean axial rigidity, kept within the
-// splits known to miss on either side. The ends are then taken at it, and
-// both hand back their mean force. The segment's forces are then a function
-// of its deformation.
-void split_end_strain(SegmentSection& section, int i, const EndDeformation& d, SectionResponse& r1,
-                      SectionResponse& r2) {
-  auto at = [&](int end, float split, bool trial) {
-    SectionCall call;
-    call.iseg = i;
-    call.end = end;
-    call.dec = end == 1 ? d.dec1 + split / 2.0f : d.dec2 - split / 2.0f;
-    call.dcu = end == 1 ? d.dcu1 : d.dcu2;
-    call.dcv = end == 1 ? d.dcv1 : d.dcv2;
-    call.dcu_end2 = d.dcu2;
-    call.strain_driven = true;
-    call.trial = trial;
-    return section.evaluate(call);
-  };
-  float split = 0.0f;
-  float below = -INFINITY, above = INFINITY;
-  for (int k = 1; k <= kMaxSplitTrials; ++k) {
-    r1 = at(1, split, true);
-    r2 = at(2, split, true);
-    const float miss = r1.axial - r2.axial;
-    const float slope = (r1.ea + r2.ea) / 2.0f;
-    if (miss == 0.0f || !(slope > 0.0f) || !std::isfinite(miss)) break;
-    (miss > 0.0f ? above : below) = split;
-    float next = split - miss / slope;
-    const bool settled = std::fabs(next - split) <= kSplitStrain;
-    if (!settled && !(next > below && next < above) && std::isfinite(above - below)) {
-      next = below + (above - below) / 2.0f;
-    }
-    split = next;
-    if (settled) break;
-  }
-  r1 = at(1, split, false);
-  r2 = at(2, split, false);
-  const float axial = (r1.axial + r2.axial) / 2.0f;
-  r1.axial = axial;
-  r2.axial = axial;
-}
-
-// The centroids of a segment's two end sections in its frame and their
-// series axial rigidity.
-struct SplitEnds {
-  float u1 = 0.0f, v1 = 0.0f, u2 = 0.0f, v2 = 0.0f, ea = 0.0f;
-};
-// What the exact derivative of a segment whose end sections take its strain
-// has beyond the stiffness it hands on (split false: none), as the last pass
-// left it, for its internal correction.
-struct SplitRest {
-  bool split = false;
-  Mat12d rest{};
-};
-SplitRest& split_rest(int iseg) {
-  thread_local std::array<SplitRest, kMaxSegments> rests;
-  return rests[static_cast<std::size_t>(iseg - 1)];
-}
-
-// What the exact derivative of a segment whose ends take its strain has
-// beyond its stiffness from the mean centroid (moved off the axis, with the
-// series axial rigidity): its axial force moves with each end's curvature by
-// that end's own centroid, and each end moment with the axial force by its
-// own lever. Column by column.
-void split_coupling(Mat12d& k, const SplitEnds& e, float len) {
-  k = Mat12d{};
-  const double l = static_cast<double>(len), l2 = l * l;
-  const double um = (e.u1 + e.u2) / 2.0, vm = (e.v1 + e.v2) / 2.0;
-  const double du = (e.u1 - e.u2) / 2.0, dv = (e.v1 - e.v2) / 2.0;
-  const double ea = e.ea;
-  // Per local displacement (0-based): the mean-centroid strain h, and the
-  // differences of the end curvatures about U and V.
-  double h[12]{}, cu[12]{}, cv[12]{};
-  h[2] = -1.0 / l;
-  h[8] = 1.0 / l;
-  h[3] = -vm / l;
-  h[9] = vm / l;
-  h[4] = um / l;
-  h[10] = -um / l;
-  cu[1] = 12.0 / l2;
-  cu[7] = -12.0 / l2;
-  cu[3] = -6.0 / l;
-  cu[9] = -6.0 / l;
-  cv[0] = -12.0 / l2;
-  cv[6] = 12.0 / l2;
-  cv[4] = -6.0 / l;
-  cv[10] = -6.0 / l;
-  auto add = [&k](int r, int c, double v) { k[static_cast<std::size_t>(c * 12 + r)] += v; };
-  for (int c = 0; c < 12; ++c) {
-    const double g = ea * h[c];
-    const double q = ea / 2.0 * (dv * cu[c] - du * cv[c]);
-    const double mu1 = dv * g + e.v1 * q, mu2 = -dv * g + e.v2 * q;
-    const double mv1 = -du * g - e.u1 * q, mv2 = du * g - e.u2 * q;
-    add(2, c, -q);
-    add(8, c, q);
-    add(3, c, -mu1);
-    add(9, c, mu2);
-    add(4, c, -mv1);
-    add(10, c, mv2);
-    const double fu = -(-mu1 + mu2) / l;  // the shears of the moments about U
-    add(1, c, fu);
-    add(7, c, -fu);
-    const double fv = (-mv1 + mv2) / l;
-    add(0, c, fv);
-    add(6, c, -fv);
-  }
-}
-
 // The angle the segment frame is rolled by.
 float frame_angle(const MemberArrays& m, const MemberFamily& f, int i) {
   return f.nodal_ends() ? m.betam(i) : m.beta(i);
@@ -394,15 +274,11 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
     s.r2 = s.r1;
     if (floca != nullptr) place_average_forces(*floca, i, s.r1);
   } else {
-    if (strain_driven && !setup && !section.u_bending_only()) {
-      split_end_strain(section, i, d, s.r1, s.r2);
-    } else {
-      // End 1 is to carry FLOC(i, 3) (compression positive at end A), end 2
-      // FLOC(i, 9); the sections answer in the sense of end B.
-      float dec1 = d.dec1, dec2 = d.dec2;
-      s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2);
-      s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2);
-    }
+    // End 1 is to carry FLOC(i, 3) (compression positive at end A), end 2
+    // FLOC(i, 9); the sections answer in the sense of end B.
+    float dec1 = d.dec1, dec2 = d.dec2;
+    s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2);
+    s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2);
     if (floca != nullptr) {
       const SegTable& f = *floca;
       for (int k = 1; k <= 12; ++k) f(i, k) = 0.0f;
@@ -424,7 +300,7 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
 // between the two ends' (whose double copy is the rounded single one).
 Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const MemberFamily& f,
                         const MemberCall& c, int i, const SegmentSections& r, Mat12d& kd, bool on_axis) {
-  Rigidities r1{r.r1.ea, r.r1.eiu, r.r1.eiv, r.r1.gj};
+  const Rigidities r1{r.r1.ea, r.r1.eiu, r.r1.eiv, r.r1.gj};
   if (!f.nodal_ends()) {
     Mat12 k = segstf(i, c.ielno, c.trace, w.istif, r1, m.slen(i), m.floc, m.sks, &kd);
     if (on_axis) {
@@ -435,46 +311,9 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
     }
     return k;
   }
-  Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
-  const bool split = on_axis && !f.section().u_bending_only();
-  if (split) {
-    // The two ends' strains split the segment's (split_end_strain): its
-    // axial rigidity is theirs in series, and the mean centroid moves the
-    // axial stiffness off the axis.
-    const float sum = r1.ea + r2.ea;
-    r1.ea = r2.ea = sum > 0.0f ? 2.0f * r.r1.ea * r.r2.ea / sum : 0.0f;
-  }
-  Mat12 k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
-  const Mat12 k0 = k;
+  const Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
+  const Mat12 k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
   for (int q = 0; q < 144; ++q) kd[static_cast<std::size_t>(q)] = static_cast<double>(k[static_cast<std::size_t>(q)]);
-  SplitRest& rest = split_rest(i);
-  rest.split = split;
-  if (split) {
-    // The exact derivative: each end moment follows its own end's rigidity
-    // (beyond the tapered stiffness), and its own centroid's coupling. The
-    // stiffness handed on takes the coupling's symmetric part; the rest
-    // serves the internal correction.
-    const Mat12d exact = nodal_end_derivative(i, m.slen(i), m.sks, false);
-    const float beta = frame_angle(m, f, i);
-    const float cb = std::cos(beta), sb = std::sin(beta);
-    const TurnedPoint tc = turned(cb, sb, r.uc0, r.vc0);
-    stiffness_on_axis(k, kd, tc.u, tc.v, i, m.sks);
-    const TurnedPoint t1 = turned(cb, sb, r.r1.uc0, r.r1.vc0), t2 = turned(cb, sb, r.r2.uc0, r.r2.vc0);
-    Mat12d coupling;
-    split_coupling(coupling, {t1.u, t1.v, t2.u, t2.v, r1.ea}, m.slen(i));
-    for (int c = 0; c < 12; ++c) {
-      for (int q = 0; q < 12; ++q) {
-        const std::size_t cq = static_cast<std::size_t>(c * 12 + q), qc = static_cast<std::size_t>(q * 12 + c);
-        const double sym = (coupling[cq] + coupling[qc]) / 2.0;
-        rest.rest[cq] = exact[cq] - static_cast<double>(k0[cq]) + coupling[cq] - sym;
-        kd[cq] += sym;
-        k[cq] = static_cast<float>(static_cast<double>(k[cq]) + sym);
-      }
-    }
-    for (int c = 1; c <= 12; ++c) {
-      for (int q = 1; q <= 12; ++q) m.sks(i, q, c) = at(k, q, c);
-    }
-  }
   return k;
 }
 
@@ -754,11 +593,9 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
                    const MemberCall& c, const DofTable& dof, int i, const SegTable& floca, double* ad,
                    int ndof, bool on_axis, bool strain_driven) {
   const int n = m.nseg;
-  // The stiffness the segment's forces are stepped with (segment-average
-  // sections; sections at both ends give the end moments themselves).
-  const bool gradient = strain_driven && !family.nodal_ends();
+  // The stiffness the segment's forces are stepped with.
   Mat12 kused{};
-  if (gradient) {
+  if (strain_driven) {
     for (int r = 1; r <= 12; ++r) {
       for (int q = 1; q <= 12; ++q) at(kused, r, q) = m.sks(i, r, q);
     }
@@ -788,8 +625,8 @@ void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFami
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
   Mat12d kd{};
-  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
-  if (gradient) {
+  Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, on_axis);
+  if (strain_driven) {
     const Mat12 kt = k;
     take_gradient_from(k, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
     take_gradient_from(kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
@@ -1004,15 +841,7 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
   }
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
-    Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only);
-    if (const SplitRest& rest = split_rest(i); rest.split) {
-      for (int q = 1; q <= 12; ++q) {
-        for (int r = 1; r <= 12; ++r) {
-          const std::size_t e = static_cast<std::size_t>((q - 1) * 12 + r - 1);
-          k[e] = static_cast<double>(m.sks(i, r, q)) + rest.rest[e];
-        }
-      }
-    }
+    const Mat12d k = nodal_end_derivative(i, m.slen(i), m.sks, u_only);
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
       for (int r = 1; r <= 12; ++r) {
@@ -1104,7 +933,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // leaves more unbalance than it found is cut in half (a section that turns
   // back onto another branch). The end forces and tangent are those of the
   // member in equilibrium for the step's end increments.
-  const bool strained = balanced_steps && (!family.nodal_ends() || family.section().takes_end_strain());
+  const bool strained = balanced_steps && !family.nodal_ends();
   for (int pass = 1;; ++pass) {
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
     if (!condensed || ndof == 12 || pass == kMaxEquilibriumPasses || !balanced_steps) break;
@@ -1126,7 +955,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       // one tangent correction mostly lands within its looser tolerance, and
       // the exact one would only add overshoots across a corner of a
       // section's rule.
-      exact = (!carried || strained) && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+      exact = !carried && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
       if (exact) std::swap_ranges(increments, increments + nint, tangent);
       for (int k = 0; k < nint; ++k) {
         base[k] = m.dinc(k + 1);

@@ -30,9 +30,6 @@ struct SectionCall {
                             // axis (the mesh origin): the section takes it as it stands
                             // and hands back the axial force its fibres carry, so that
                             // the member's state follows from its deformation alone
-  bool trial = false;       // a trial of how a segment's strain splits between its two
-                            // nodal ends: the section answers and is left as it was
-                            // (its words, limit word and notices), telling nothing
 };
 
 // What an evaluation hands back.
@@ -58,10 +55,6 @@ class SegmentSection {
   // True for a section whose only section force is the moment about U: the
   // segment's force adjustment then leaves its axial force and V moments.
   virtual bool u_bending_only() const { return false; }
-  // True for a nodal-end section that can be driven by the segment's own
-  // strain (and tried, SectionCall::trial): while the step loop brings its
-  // steps into equilibrium the member then follows from its deformation.
-  virtual bool takes_end_strain() const { return false; }
 };
 
 // The section forces of a segment-average evaluation in row iseg of the

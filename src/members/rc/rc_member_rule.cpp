@@ -95,7 +95,6 @@ class RcEndSections final : public SegmentSection {
   SectionResponse evaluate(SectionCall& call) override {
     return call.end == 2 ? end2_.evaluate(call) : end1_.evaluate(call);
   }
-  bool takes_end_strain() const override { return true; }
 
  private:
   RcSection end1_, end2_;

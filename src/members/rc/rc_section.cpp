@@ -237,7 +237,7 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   ss.fslap = p_.fslap;
   ss.splice = prop[kSPLICE];
   ss.ke = prop[kKE];
-  ss.debug = p_.trace && !trial_;
+  ss.debug = p_.trace;
   ss.trial = trial_;
   ss.ielno = p_.ielno;
   ss.nend = end;
@@ -249,7 +249,7 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   cs.fslap = p_.fslap;
   cs.splice = ss.splice;
   cs.setup = setup;
-  cs.debug = p_.trace && !trial_;
+  cs.debug = p_.trace;
   cs.trial = trial_;
   cs.ielno = p_.ielno;
   cs.nend = end;
@@ -347,7 +347,7 @@ struct RcSection::Passes {
     const float* prop = p.prop;
     const int istep = kv::solsta().istep;
     a.beta[iseg - 1] = ax.beta;
-    if (p.trace && !sec.trial_) {
+    if (p.trace) {
       fio::write(6, "('1THE STABILITY MEMBER ',I5,' SECTION ',I5)", p.ielno, iseg);
       fio::write(6, "('EA0,ESV0,ESU0,EIU0,EIV0,EIUV0:',1P,6E15.5)", s.ea0, s.esv0, s.esu0, s.eiu0, s.eiv0,
                  s.eiuv0);
@@ -377,7 +377,7 @@ struct RcSection::Passes {
       a.useg[at(k)] = t.u;
       a.vseg[at(k)] = t.v;
     }
-    if (p.trace && !sec.trial_) {
+    if (p.trace) {
       fio::write(6, "('THE U AND V IN PRINC1 SUBROUTINE')");
       for (int k = 1; k <= a.nump; ++k) fio::write(6, "(1P,2E15.6)", a.useg[at(k)], a.vseg[at(k)]);
     }
@@ -419,9 +419,6 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   words[kFlags] = &a_.beta[iseg - 1];
   words[kFlags + 1] = flp_;
   const float flp_entry = *flp_;
-  // A trial of a segment's strain split tells nothing and leaves the
-  // section as it found it.
-  trial_ = call.trial;
   if (call.strain_driven && nump > 0) {
     const std::size_t f1 = static_cast<std::size_t>(iseg - 1);
     call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
@@ -436,9 +433,9 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   rule.search_span = *p_.esu > 0.0f ? *p_.esu : 0.09f;
   const AxialPassResult pr = axial_passes(view, call, rule);
   const PrincipalAxes& ax = pr.ax;
-  if (!call.trial && view.no_axial_stiffness()) {
+  if (view.no_axial_stiffness()) {
     end_without_axial_stiffness(p_.ielno, iseg, end);
-  } else if (!call.trial && pr.unreachable) {
+  } else if (pr.unreachable) {
     end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
   }
 
@@ -464,7 +461,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     r.ea = rigid[col(1)];
     r.eiu = rigid[col(2)];
     r.eiv = rigid[col(3)];
-    if (a_.lsonce[kFlagDeadSection - 1] == 0.0f && !call.trial && !view.no_axial_stiffness()) {
+    if (a_.lsonce[kFlagDeadSection - 1] == 0.0f && !view.no_axial_stiffness()) {
       post({[](const Notice& n) {
               fio::write(6, "(' **** WARNING: STABILITY ELEMENT',I5,' SEG. ',I5,' AT STEP=',A,"
                             "': THE SECTION HAS NO STIFFNESS LEFT; ITS LAST RIGIDITIES ARE KEPT')",
@@ -475,15 +472,10 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
             {p_.ielno, iseg, istep}});
       a_.lsonce[kFlagDeadSection - 1] = 1.0f;
     }
-  } else if (!call.trial) {
+  } else {
     rigid[col(1)] = r.ea;
     rigid[col(2)] = r.eiu;
     rigid[col(3)] = r.eiv;
-  }
-  if (call.trial) {
-    view.entry.restore();
-    trial_ = false;
-    return r;
   }
   if (*flp_ != flp_entry) r.limit_code = *flp_;
 
