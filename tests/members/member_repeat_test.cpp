@@ -227,10 +227,12 @@ const std::vector<RepeatCase>& repeat_cases() {
       {"Concrete1ReversalThrownAway", 17, kConcrete1, {0.05f, 0.6f}, -1.0f, 1.5f},
       {"Concrete1ReversesLast", 17, kConcrete1, {0.05f, 0.6f}, 1.5f, -1.0f},
       {"Concrete1YieldThrownAway", 17, kConcrete1, {0.05f}, 1.0f, 0.1f},
+      {"Concrete2ReversalThrownAway", 170, kConcrete2, {0.05f, 0.6f}, -1.0f, 1.5f},
       {"Concrete2ReversesLast", 170, kConcrete2, {0.05f, 0.6f}, 1.5f, -1.0f},
       {"MomCurv1ReversalThrownAway", 18, kMomCurv1, {0.1f, 0.5f}, -1.0f, 1.0f},
       {"MomCurv1ReversesLast", 18, kMomCurv1, {0.1f, 0.5f}, 1.0f, -1.0f},
       {"MomCurv2YieldThrownAway", 180, kMomCurv2, {0.1f}, 0.8f, 0.15f},
+      {"MomCurv2ReversesLast", 180, kMomCurv2, {0.1f, 0.5f}, 1.0f, -1.0f},
   };
   return cases;
 }
