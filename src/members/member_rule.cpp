@@ -952,6 +952,12 @@ inline constexpr int kStalledPasses = 3;
 // Above this unbalance a pass that gains little is no rounding: the
 // passes go on, or take the step in parts (below).
 inline constexpr float kStallBand = 1.0e-2f;
+// Sections at the segment ends at the segment's strain: a fibre that
+// reverses within the step (its tangent differs on either side of no
+// increment) leaves the exact correction overshooting by far more than the
+// rounding, and the halved corrections go on gaining a little at each pass;
+// a stall is only taken near the balance.
+inline constexpr float kStallBandNodalEnds = 10.0f * kInternalToleranceNodalEnds;
 // Passes that end without the balance and never came within this of it
 // have gone astray (a large increment that closes the cracks of a soft
 // section): the step is taken in parts (below). Nearer, what is left is a
@@ -1331,7 +1337,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
     if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
-      stalled = unbalance < 0.5f * last || (strained && unbalance > kStallBand) ? 0 : stalled + 1;
+      const float band = family.nodal_ends() ? kStallBandNodalEnds : kStallBand;
+      stalled = unbalance < 0.5f * last || (strained && unbalance > band) ? 0 : stalled + 1;
       balanced = ended = stalled == kStalledPasses;
       if (!ended) {
         last = unbalance;
@@ -1352,9 +1359,12 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         }
         std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
       }
-    } else if (!ended && exact) {
+    } else if (!ended && exact && !strained) {
       // The exact correction overshot (a section turned onto another branch
       // of its rule on the way): the tangent's of the same pass instead.
+      // (Sections at the segment's strain halve the exact one instead: the
+      // tapered stiffness misses how their axial forces follow the curvature,
+      // and its correction can leave more axial unbalance the shorter it is.)
       exact = false;
       for (int k = 0; k < nint; ++k) {
         increments[k] = tangent[k];
