@@ -6,6 +6,54 @@
 
 namespace solvers {
 
+namespace {
+
+constexpr int kAtOnce = 12;
+
+struct Factors {
+  int n, band;
+  const double* a;
+  int lda;
+  const int* swapped;  // the row each column's pivot came from
+  const int* row_end;  // each pivot row's last non-zero column
+  double at(int r, int c) const { return a[static_cast<long>(c) * lda + r]; }
+};
+
+// The forward and back substitutions of nq right-hand sides held row by row
+// in w (NQ: nq when known here, else 0). False where a value is not finite.
+template <int NQ>
+bool substitute(const Factors& f, int nq_given, double* w) {
+  const int nq = NQ > 0 ? NQ : nq_given;
+  for (int col = 0; col < f.n; ++col) {
+    double* wc = w + col * nq;
+    if (f.swapped[col] != col) std::swap_ranges(wc, wc + nq, w + f.swapped[col] * nq);
+    const int last = std::min(col + f.band, f.n - 1);
+    for (int r = col + 1; r <= last; ++r) {
+      const double t = f.at(r, col);
+      double* wr = w + r * nq;
+      for (int q = 0; q < nq; ++q) wr[q] -= t * wc[q];
+    }
+  }
+  for (int r = f.n - 1; r >= 0; --r) {
+    double* wr = w + r * nq;
+    for (int c = r + 1; c <= f.row_end[r]; ++c) {
+      const double t = f.at(r, c);
+      const double* wc = w + c * nq;
+      for (int q = 0; q < nq; ++q) wr[q] -= t * wc[q];
+    }
+    const double d = f.at(r, r);
+    bool finite = true;
+    for (int q = 0; q < nq; ++q) {
+      wr[q] /= d;
+      finite = finite && std::isfinite(wr[q]);
+    }
+    if (!finite) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb, int nrhs, int band) {
   auto at = [&](int r, int c) -> double& { return a[static_cast<long>(c) * lda + r]; };
   if (n > kMaxUnsymmetricOrder) return false;
@@ -15,6 +63,7 @@ bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb, int nrhs, 
   const int reach = std::min(2 * band, n - 1);
   // Each pivot row's last non-zero column: the back substitution stops there.
   int row_end[kMaxUnsymmetricOrder];
+  int swapped[kMaxUnsymmetricOrder];  // the row each column's pivot came from
   for (int col = 0; col < n; ++col) {
     const int last = std::min(col + band, n - 1);
     const int right = std::min(col + reach, n - 1);
@@ -24,11 +73,12 @@ bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb, int nrhs, 
     }
     const double p = at(pivot, col);
     if (p == 0.0 || !std::isfinite(p)) return false;
+    swapped[col] = pivot;
     if (pivot != col) {
       for (int c = col; c <= right; ++c) std::swap(at(col, c), at(pivot, c));
-      for (int q = 0; q < nrhs; ++q) std::swap(b[q * ldb + col], b[q * ldb + pivot]);
     }
-    // Column by column, the multipliers kept below the pivot.
+    // Column by column, the multipliers kept below the pivot (later
+    // exchanges leave them where they are, as the right-hand sides need).
     for (int r = col + 1; r <= last; ++r) at(r, col) /= p;
     row_end[col] = col;
     for (int c = col + 1; c <= right; ++c) {
@@ -37,19 +87,22 @@ bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb, int nrhs, 
       row_end[col] = c;
       for (int r = col + 1; r <= last; ++r) at(r, c) -= at(r, col) * t;
     }
-    for (int q = 0; q < nrhs; ++q) {
-      double* bq = b + q * ldb;
-      if (bq[col] == 0.0) continue;
-      for (int r = col + 1; r <= last; ++r) bq[r] -= at(r, col) * bq[col];
-    }
   }
-  for (int q = 0; q < nrhs; ++q) {
-    double* bq = b + q * ldb;
-    for (int r = n - 1; r >= 0; --r) {
-      double v = bq[r];
-      for (int c = r + 1; c <= row_end[r]; ++c) v -= at(r, c) * bq[c];
-      bq[r] = v / at(r, r);
-      if (!std::isfinite(bq[r])) return false;
+  // The right-hand sides a few at a time, row by row, so that each term of
+  // the factors is read once for all of them.
+  double w[kMaxUnsymmetricOrder * kAtOnce];
+  for (int q0 = 0; q0 < nrhs; q0 += kAtOnce) {
+    const int nq = std::min(kAtOnce, nrhs - q0);
+    for (int q = 0; q < nq; ++q) {
+      for (int r = 0; r < n; ++r) w[r * nq + q] = b[(q0 + q) * ldb + r];
+    }
+    const Factors f{n, band, a, lda, swapped, row_end};
+    const bool finite = nq == kAtOnce ? substitute<kAtOnce>(f, kAtOnce, w)
+                        : nq == 1     ? substitute<1>(f, 1, w)
+                                      : substitute<0>(f, nq, w);
+    if (!finite) return false;
+    for (int q = 0; q < nq; ++q) {
+      for (int r = 0; r < n; ++r) b[(q0 + q) * ldb + r] = w[r * nq + q];
     }
   }
   return true;
