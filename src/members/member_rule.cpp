@@ -1143,9 +1143,25 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
     const Mat12d k = nodal_end_difference(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
+    // The rows and columns holding terms (a few), found without a branch.
+    bool row_held[12] = {}, column_held[12] = {};
+    for (int q = 0; q < 12; ++q) {
+      for (int r = 0; r < 12; ++r) {
+        const bool held = k[q * 12 + r] != 0.0;
+        row_held[r] |= held;
+        column_held[q] |= held;
+      }
+    }
+    int rows_held[12], nrows = 0;
+    for (int r = 1; r <= 12; ++r) {
+      if (row_held[r - 1]) rows_held[nrows++] = r;
+    }
+    if (nrows == 0) continue;
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
-      for (int r = 1; r <= 12; ++r) {
+      if (!column_held[q - 1]) continue;
+      for (int h = 0; h < nrows; ++h) {
+        const int r = rows_held[h];
         const double d = k[(q - 1) * 12 + r - 1];
         if (d == 0.0) continue;
         for (int c = block(q); c < block(q) + 3; ++c) {
