@@ -15,6 +15,7 @@
 #include "members/segment_routines.h"
 #include "solvers/dense_unsymmetric.h"
 #include "solvers/member_solver.h"
+#include "solvers/wide_vectors.h"
 
 namespace members {
 
@@ -589,17 +590,20 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
 // diagonal: a joint's six DOFs couple to its two neighbours' only.
 constexpr int kInternalBand = 11;
 
-// Whether the exact derivative of the segments' forces differs from their
-// tapered stiffness: some segment's ends differ in rigidity, or their
+// Whether the exact derivative of segment i's forces (or of any segment's)
+// differs from its tapered stiffness: its ends differ in rigidity, or their
 // sections' first moments about the axis (`coupling`, where known) couple
 // the axial force to the bending.
+bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling, int i) {
+  if (m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11)) return true;
+  if (coupling == nullptr) return false;
+  const EndCoupling& e = coupling[i - 1];
+  return e.u1 != 0.0f || e.u2 != 0.0f || e.v1 != 0.0f || e.v2 != 0.0f;
+}
+
 bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling) {
   for (int i = 1; i <= m.nseg; ++i) {
-    if (m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11)) return true;
-    if (coupling != nullptr) {
-      const EndCoupling& e = coupling[i - 1];
-      if (e.u1 != 0.0f || e.u2 != 0.0f || e.v1 != 0.0f || e.v2 != 0.0f) return true;
-    }
+    if (unequal_ends(m, coupling, i)) return true;
   }
   return false;
 }
@@ -1124,6 +1128,11 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
   return worst;
 }
 
+// n floats into doubles.
+KV_WIDE_VECTORS void widen(const float* from, int n, double* to) {
+  for (int r = 0; r < n; ++r) to[r] = static_cast<double>(from[r]);
+}
+
 // The exact derivative of the segments' forces in the member's first `rows`
 // rows (column by column) over its first `cols` columns: the pass's
 // assembled tangent and each segment's few unsymmetric terms (the exact
@@ -1135,13 +1144,11 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
   const int nint = rows;
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
-  for (int c = 1; c <= cols; ++c) {
-    const float* from = &m.asato(1, c);
-    double* to = j + static_cast<std::ptrdiff_t>(c - 1) * nint;
-    for (int r = 0; r < nint; ++r) to[r] = static_cast<double>(from[r]);
-  }
+  for (int c = 1; c <= cols; ++c) widen(&m.asato(1, c), nint, j + static_cast<std::ptrdiff_t>(c - 1) * nint);
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
+    // Most segments' ends match and couple nothing: no terms to add.
+    if (!unequal_ends(m, coupling, i)) continue;
     const Mat12d k = nodal_end_difference(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
     // The rows and columns holding terms (a few), found without a branch.
     bool row_held[12] = {}, column_held[12] = {};
