@@ -70,6 +70,24 @@ TEST(SolveUnsymmetric, SolvesWithRowExchangesAndReportsSingularSystems) {
   }
 }
 
+TEST(SolveUnsymmetric, SolvesSeveralRightHandSidesWithinABand) {
+  // Tridiagonal [[2, 1, 0], [1, 3, 1], [0, 1, 4]] (inverse times 18:
+  // [[11, -4, 1], [-4, 8, -2], [1, -2, 5]]), its identity's 3 columns and
+  // 11 more (the first of them again) to fill and pass the 12 taken at once.
+  double a[9] = {2, 1, 0, 1, 3, 1, 0, 1, 4};
+  const double inverse[9] = {11, -4, 1, -4, 8, -2, 1, -2, 5};
+  constexpr int kRhs = 14;
+  double b[3 * kRhs] = {};
+  for (int q = 0; q < kRhs; ++q) b[q * 3 + (q < 3 ? q : 0)] = 1.0;
+  ASSERT_TRUE(solvers::solve_unsymmetric(3, a, 3, b, 3, kRhs, 1));
+  for (int q = 0; q < kRhs; ++q) {
+    const int e = q < 3 ? q : 0;
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(b[q * 3 + r], inverse[e * 3 + r] / 18.0, 1e-14) << q << ' ' << r;
+  }
+  // No equations: nothing to do.
+  EXPECT_TRUE(solvers::solve_unsymmetric(0, a, 1, b, 1, 1, 1));
+}
+
 TEST(SolveUnsymmetric, ReadsTheMatrixThroughItsLeadingDimension) {
   // 2 x 2 in the top of a 3-row array, the third row holding rubbish.
   double a[6] = {3.0, 1.0, 99.0, 2.0, 4.0, -99.0};  // [[3, 2], [1, 4]]
