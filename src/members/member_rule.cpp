@@ -15,6 +15,7 @@
 #include "members/segment_routines.h"
 #include "solvers/dense_unsymmetric.h"
 #include "solvers/member_solver.h"
+#include "solvers/wide_vectors.h"
 
 namespace members {
 
@@ -585,17 +586,24 @@ bool reduce_internal_loads(const MemberArrays& m, const MemberState& s, const st
 void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int cols, const EndCoupling* coupling,
                 double* j);
 
-// Whether the exact derivative of the segments' forces differs from their
-// tapered stiffness: some segment's ends differ in rigidity, or their
+// How far the internal block of the exact derivative reaches off its
+// diagonal: a joint's six DOFs couple to its two neighbours' only.
+constexpr int kInternalBand = 11;
+
+// Whether the exact derivative of segment i's forces (or of any segment's)
+// differs from its tapered stiffness: its ends differ in rigidity, or their
 // sections' first moments about the axis (`coupling`, where known) couple
 // the axial force to the bending.
+bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling, int i) {
+  if (m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11)) return true;
+  if (coupling == nullptr) return false;
+  const EndCoupling& e = coupling[i - 1];
+  return e.u1 != 0.0f || e.u2 != 0.0f || e.v1 != 0.0f || e.v2 != 0.0f;
+}
+
 bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling) {
   for (int i = 1; i <= m.nseg; ++i) {
-    if (m.sks(i, 4, 4) != m.sks(i, 10, 10) || m.sks(i, 5, 5) != m.sks(i, 11, 11)) return true;
-    if (coupling != nullptr) {
-      const EndCoupling& e = coupling[i - 1];
-      if (e.u1 != 0.0f || e.u2 != 0.0f || e.v1 != 0.0f || e.v2 != 0.0f) return true;
-    }
+    if (unequal_ends(m, coupling, i)) return true;
   }
   return false;
 }
@@ -618,7 +626,7 @@ bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bo
     for (int e = nint + 1; e <= ndof; ++e) v -= j[(e - 1) * nint + k - 1] * static_cast<double>(m.dinc(e));
     x[k - 1] = v;
   }
-  if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
+  if (!solvers::solve_unsymmetric(nint, j, nint, x, nint, 1, kInternalBand)) return false;
   for (int k = 1; k <= nint; ++k) m.xv(k) = static_cast<float>(x[k - 1]);
   return true;
 }
@@ -1120,6 +1128,11 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
   return worst;
 }
 
+// n floats into doubles.
+KV_WIDE_VECTORS void widen(const float* from, int n, double* to) {
+  for (int r = 0; r < n; ++r) to[r] = static_cast<double>(from[r]);
+}
+
 // The exact derivative of the segments' forces in the member's first `rows`
 // rows (column by column) over its first `cols` columns: the pass's
 // assembled tangent and each segment's few unsymmetric terms (the exact
@@ -1131,15 +1144,31 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
   const int nint = rows;
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
-  for (int c = 1; c <= cols; ++c) {
-    for (int r = 1; r <= nint; ++r) j[(c - 1) * nint + r - 1] = static_cast<double>(m.asato(r, c));
-  }
+  for (int c = 1; c <= cols; ++c) widen(&m.asato(1, c), nint, j + static_cast<std::ptrdiff_t>(c - 1) * nint);
   auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
+    // Most segments' ends match and couple nothing: no terms to add.
+    if (!unequal_ends(m, coupling, i)) continue;
     const Mat12d k = nodal_end_difference(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
+    // The rows and columns holding terms (a few), found without a branch.
+    bool row_held[12] = {}, column_held[12] = {};
+    for (int q = 0; q < 12; ++q) {
+      for (int r = 0; r < 12; ++r) {
+        const bool held = k[q * 12 + r] != 0.0;
+        row_held[r] |= held;
+        column_held[q] |= held;
+      }
+    }
+    int rows_held[12], nrows = 0;
+    for (int r = 1; r <= 12; ++r) {
+      if (row_held[r - 1]) rows_held[nrows++] = r;
+    }
+    if (nrows == 0) continue;
     const Mat12 t = segment_rotation(frame_of(m.dcos, i));
     for (int q = 1; q <= 12; ++q) {
-      for (int r = 1; r <= 12; ++r) {
+      if (!column_held[q - 1]) continue;
+      for (int h = 0; h < nrows; ++h) {
+        const int r = rows_held[h];
         const double d = k[(q - 1) * 12 + r - 1];
         if (d == 0.0) continue;
         for (int c = block(q); c < block(q) + 3; ++c) {
@@ -1169,7 +1198,7 @@ bool nodal_end_correction(const MemberArrays& m, const MemberFamily& family, int
   double x[kMaxInternal];
   exact_rows(m, family, nint, nint, pass_first_moments, j);
   for (int k = 1; k <= nint; ++k) x[k - 1] = -static_cast<double>(m.fint(k));
-  if (!solvers::solve_unsymmetric(nint, j, nint, x)) return false;
+  if (!solvers::solve_unsymmetric(nint, j, nint, x, nint, 1, kInternalBand)) return false;
   for (int k = 1; k <= nint; ++k) increments[k - 1] = m.dinc(k) + static_cast<float>(x[k - 1]);
   return true;
 }
@@ -1226,18 +1255,32 @@ bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const Memb
   for (int e = 0; e < 12; ++e) {
     for (int r = 0; r < nint; ++r) x[e * nint + r] = j[(nint + e) * ndof + r];
   }
-  if (!solvers::solve_unsymmetric(nint, j, ndof, x, nint, 12)) return false;
-  float kc[144];
+  if (!solvers::solve_unsymmetric(nint, j, ndof, x, nint, 12, kInternalBand)) return false;
+  // The end rows' products, an internal column at a time (each term still
+  // takes the columns in order); the columns the end rows leave empty add
+  // nothing.
+  int filled[kMaxDof];
+  int nfilled = 0;
+  for (int k = 0; k < nint; ++k) {
+    const double* from = j + k * ndof + nint;
+    if (std::any_of(from, from + 12, [](double v) { return v != 0.0; })) filled[nfilled++] = k;
+  }
+  double kc[144];
   for (int c = 0; c < 12; ++c) {
-    for (int r = 0; r < 12; ++r) {
-      double v = j[(nint + c) * ndof + nint + r];
-      for (int k = 0; k < nint; ++k) v -= j[k * ndof + nint + r] * x[c * nint + k];
-      kc[c * 12 + r] = static_cast<float>(v);
+    double* to = kc + c * 12;
+    const double* xc = x + c * nint;
+    for (int r = 0; r < 12; ++r) to[r] = j[(nint + c) * ndof + nint + r];
+    for (int q = 0; q < nfilled; ++q) {
+      const double* from = j + filled[q] * ndof + nint;
+      const double xk = xc[filled[q]];
+      for (int r = 0; r < 12; ++r) to[r] -= from[r] * xk;
     }
   }
   float sym[144];
   for (int c = 0; c < 12; ++c) {
-    for (int r = 0; r < 12; ++r) sym[c * 12 + r] = 0.5f * (kc[c * 12 + r] + kc[r * 12 + c]);
+    for (int r = 0; r < 12; ++r) {
+      sym[c * 12 + r] = 0.5f * (static_cast<float>(kc[c * 12 + r]) + static_cast<float>(kc[r * 12 + c]));
+    }
   }
   // Where the symmetric part turns a direction the tapered stiffness
   // resists into one that gives way (one end of a segment far softer than

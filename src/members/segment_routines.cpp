@@ -400,6 +400,7 @@ Mat12d nodal_end_difference(int iseg, float len, const SegMatrices& sks, bool u_
     }
   }
   // The coupling of the first moments, which the symmetric stiffness leaves out.
+  if (coupling.u1 == 0.0f && coupling.u2 == 0.0f && coupling.v1 == 0.0f && coupling.v2 == 0.0f) return k;
   const Mat12d c = end_coupling(coupling, l, u_only);
   for (std::size_t q = 0; q < 144; ++q) k[q] += c[q];
   return k;
