@@ -1028,8 +1028,9 @@ bool StepLoop::left_tangent() {
   }
   if (largest == 0.0) return false;
   const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))), input_scale());
+  // Weighed as the stage weighs it (a dropped unbalance by the stiffness).
   return !EquilibriumStage::estimate_within(
-      residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data()), scale);
+      residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data(), !h_.unbal), scale);
 }
 
 // Brings the step into equilibrium through the equilibrium stage. A step
