@@ -202,6 +202,9 @@ class StepLoop {
   bool solve(int iopt, float* r);
   void keep_diagonal();
   bool equilibrium();
+  // The restrained rows' increments of a corrected step through the
+  // stiffness in place (into r's restrained rows).
+  void restrained_increments(float* r);
   bool left_tangent() const;
   // The unbalanced-force correction is switched off near a limit point: the
   // step takes one pass.
@@ -257,6 +260,9 @@ class StepLoop {
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
+  // The restrained rows' increments through the stiffness the elements took
+  // their last state with (the stage may form the tangent again after it).
+  std::vector<float> taken_reactions_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
   int unconverged_ = 0;
   float worst_unbalance_ = 0.0f;
@@ -732,8 +738,13 @@ class StepLoop::Correction final : public EquilibriumStep {
     std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
     kv::set_ctl_logical(kv::kNEWK, false);
     element_pass(elements::kEleState, false, v);
+    l_.restrained_increments(l_.taken_reactions_.data());
+    taken_ = true;
     return true;
   }
+
+  // Whether the elements took a corrected increment.
+  bool taken() const { return taken_; }
 
   // K*DU of the corrected increment: the product before the correction plus
   // the share of the residual the correction was solved for.
@@ -784,6 +795,7 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   StepLoop& l_;
   const std::size_t l2_;
+  bool taken_ = false;
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond
@@ -810,6 +822,19 @@ bool StepLoop::left_tangent() const {
   return !EquilibriumStage::estimate_within(work, scale);
 }
 
+void StepLoop::restrained_increments(float* r) {
+  const int neq = s_.neq;
+  const StepVectors& v = v_;
+  if (s_.l2 >= neq) return;
+  // The formation adds to the rows what the step's element loads put there
+  // (its restrained columns are not reduced); the last step's correction
+  // stays on them, as the step's loads had it.
+  for (int i = s_.l2; i < neq; ++i) r[i] = -dfact_ * v.pelem[i] - (unbal_ ? v.punbal[i] : 0.0f);
+  std::array<float, 6> sums{};
+  rea_ctn(kFormReactions, false, eq_, r, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_, kv::titles().ldlabl,
+          false, sums);
+}
+
 // Brings the step into equilibrium through the equilibrium stage: the
 // tangent formed again from the elements' trial state, the residual solved
 // for a displacement correction, and every element's state determined again
@@ -827,6 +852,7 @@ bool StepLoop::equilibrium() {
   dux_.resize(n);
   prod_.resize(n);
   delta_.resize(n);
+  taken_reactions_.resize(n);
 
   // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
   double step_work = 0.0;
@@ -881,16 +907,13 @@ bool StepLoop::equilibrium() {
   }
   const std::vector<double>& left = stage_.resid(n);
   for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
-  if (res.formed) {
+  if (res.formed && corr.taken()) {
     // The restrained rows' increments through the stiffness the elements'
-    // unbalance now refers to (its restrained columns are not reduced); the
-    // stiffness parameter keeps the predicted ones.
-    // The formation adds to the rows what the step's element loads put there;
-    // the last step's correction stays on them, as the step's loads had it.
-    for (int i = s_.l2; i < neq; ++i) v.dpload[i] = -dfact_ * v.pelem[i] - (unbal_ ? v.punbal[i] : 0.0f);
-    std::array<float, 6> sums{};
-    rea_ctn(kFormReactions, false, eq_, v.dpload.v, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_,
-            kv::titles().ldlabl, false, sums);
+    // unbalance refers to: the one their last state was taken with, which
+    // a tangent formed after it (the stage ending on the work of a
+    // correction it did not take) would not match. The stiffness parameter
+    // keeps the predicted ones.
+    for (int i = s_.l2; i < neq; ++i) v.dpload[i] = taken_reactions_[static_cast<std::size_t>(i)];
     // What the elements carry at the supports beyond that is reaction, not
     // unbalance: it joins the reactions now, and the unbalance left is that
     // of the free joints.
@@ -898,9 +921,9 @@ bool StepLoop::equilibrium() {
       v.dpload[i] += v.funbal[i];
       v.funbal[i] = 0.0f;
     }
-    // The next step starts from a stiffness of the committed state.
-    kv::set_ctl_logical(kv::kNEWK, true);
   }
+  // The next step starts from a stiffness of the committed state.
+  if (res.formed) kv::set_ctl_logical(kv::kNEWK, true);
   return true;
 }
 

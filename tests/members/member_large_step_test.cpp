@@ -43,6 +43,17 @@ std::vector<std::vector<double>> tip_forces(const std::string& out) {
   return runs;
 }
 
+// The force of each printed "RESULTANT OF REACTIONS" line.
+std::vector<double> reaction_resultants(const std::string& out) {
+  std::vector<double> forces;
+  std::istringstream in(out);
+  const std::string head = "    RESULTANT OF REACTIONS,   FORCE=";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) == 0) forces.push_back(std::stod(line.substr(head.size())));
+  }
+  return forces;
+}
+
 TEST(MemberLargeSteps, RcCantileverCycledAtAnyStepCountEndsEveryStepInEquilibrium) {
   // 6 and 12 steps a leg with the unbalance carried; 12, 48 and 192 with it
   // dropped, where the step loop balances the tip's axial force (0: no axial
@@ -63,6 +74,15 @@ TEST(MemberLargeSteps, RcCantileverCycledAtAnyStepCountEndsEveryStepInEquilibriu
       EXPECT_NEAR(runs[k][p], reference[p], 0.01 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
     }
   }
+  // No load acts: the base and the driven tip carry one shear, and their
+  // reactions cancel to the rounding of the step, at every printed step. (A
+  // step whose last correction was solved with a tangent formed after the
+  // elements took their state put that tangent's prediction into the
+  // reactions instead of the elements' forces: 133 lb at the end of the
+  // 12-step UNBAL F run.)
+  const std::vector<double> resultants = reaction_resultants(r.output);
+  ASSERT_EQ(resultants.size(), 20u);
+  for (std::size_t k = 0; k < resultants.size(); ++k) EXPECT_LT(resultants[k], 1.0e-3 * 34939.0) << "print " << k;
 }
 
 TEST(MemberLargeSteps, SectionAxialForceNearZeroHasNoJump) {
