@@ -740,11 +740,10 @@ const SectionFamily* section_family(int type) { return families().find(type); }
 
 bool ele12_repeatable(std::int64_t p) {
   if (kv::ctl(kv::kNSOL) == kTimeHistory) return true;
-  // The static loop's steps are larger and its members are driven up to and
-  // past their limits: there the families whose sections are not yet driven
-  // by the segment's strain still take each step in one pass.
-  const stability::SectionFamily* family = stability::section_family(set_type(Record{p}.set()));
-  return family != nullptr && !family->static_one_pass;
+  // Every section family determines its member's state from the committed
+  // state and the step's increments; the static loop takes a set that
+  // carries none in one pass.
+  return stability::section_family(set_type(Record{p}.set())) != nullptr;
 }
 
 void ele12(EleCall& c) {

@@ -156,8 +156,6 @@ struct SectionFamily {
   std::span<const LimitEvent> events;
   EnergySplit energy;
   const MemberKeeping* keeping = nullptr;
-  // A member of this family still takes a static step in one pass.
-  bool static_one_pass = false;
 };
 // Enters (or replaces) the family of a set type; a family of more than
 // kMaxLimitEvents events is not entered.

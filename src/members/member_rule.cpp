@@ -30,6 +30,9 @@ void end_without_stiffness(int ielno) {
 
 constexpr float kPi = 3.1415925f;
 constexpr int kMaxDof = 6 * kMaxSegments + 6;
+// The unknowns of a member's passes: the internal joints' increments and
+// each segment's split of its strain between nodal ends.
+constexpr int kMaxUnknowns = kMaxDof + kMaxSegments;
 
 // The segment's end values: positions and rotations, and the increments.
 struct SegmentEnds {
@@ -362,6 +365,69 @@ void shared_axial_force(const SegTable& floca, int i) {
   floca(i, 9) = n;
 }
 
+// How each segment's strain increment splits between its nodal ends (end
+// 1's increment less end 2's) in the pass being run, and what the pass
+// leaves of the ends' axial forces: end 1's less end 2's, and the rate at
+// which it follows the split (the ends' mean axial rigidity). The split is
+// an unknown of the member's passes, as the internal joints' increments are.
+struct EndSplit {
+  bool predicted = false;  // the pass takes its split from the held rigidities
+  float split = 0.0f;
+  float miss = 0.0f;
+  float slope = 0.0f;
+  // Each end's axial rigidity and first moments about the axis (u1, u2, v1,
+  // v2, as EndCoupling): how the miss follows the segment's deformation.
+  float ea1 = 0.0f, ea2 = 0.0f;
+  float es[4] = {};
+};
+thread_local EndSplit pass_splits[kMaxSegments];
+
+// Both nodal-end sections of segment i at the segment's own strain, as a
+// segment that carries one axial force along its length: the chord's strain
+// increment (d.dec1, the same as d.dec2) is the mean of the two ends'
+// increments at the pass's split. Both hand back the force they would carry
+// with the rest of the miss shared by their rigidities.
+void split_end_strain(SegmentSection& section, int i, const EndDeformation& d, SectionResponse& r1,
+                      SectionResponse& r2) {
+  EndSplit& sp = pass_splits[i - 1];
+  float ea1 = 0.0f, cu1 = 0.0f, cv1 = 0.0f, ea2 = 0.0f, cu2 = 0.0f, cv2 = 0.0f;
+  if (sp.predicted && section.held_axial(i, 1, ea1, cu1, cv1) && section.held_axial(i, 2, ea2, cu2, cv2) &&
+      ea1 + ea2 > 0.0f) {
+    // The first pass: the split at which the held rigidities give both ends
+    // one force change (the strain at each centroid times its rigidity).
+    const float a1 = d.dec1 + d.dcu1 * cv1 - d.dcv1 * cu1;
+    const float a2 = d.dec2 + d.dcu2 * cv2 - d.dcv2 * cu2;
+    sp.split = 2.0f * (ea2 * a2 - ea1 * a1) / (ea1 + ea2);
+  }
+  auto at = [&](int end) {
+    SectionCall call;
+    call.iseg = i;
+    call.end = end;
+    call.dec = end == 1 ? d.dec1 + sp.split / 2.0f : d.dec2 - sp.split / 2.0f;
+    call.dcu = end == 1 ? d.dcu1 : d.dcu2;
+    call.dcv = end == 1 ? d.dcv1 : d.dcv2;
+    call.dcu_end2 = d.dcu2;
+    call.strain_driven = true;
+    return section.evaluate(call);
+  };
+  r1 = at(1);
+  r2 = at(2);
+  sp.miss = r1.axial - r2.axial;
+  const float sum = r1.ea + r2.ea;
+  sp.slope = sum / 2.0f;
+  const float axial =
+      sum > 0.0f ? (r2.ea * r1.axial + r1.ea * r2.axial) / sum : (r1.axial + r2.axial) / 2.0f;
+  // Each end's moments about the axis follow its force there through its
+  // centroid: the rest of the split moves them with it.
+  for (SectionResponse* r : {&r1, &r2}) {
+    const TurnedPoint t = turned(std::cos(r->beta), std::sin(r->beta), r->uc0, r->vc0);
+    const float change = axial - r->axial;
+    r->mu += t.v * change;
+    r->mv -= t.u * change;
+    r->axial = axial;
+  }
+}
+
 // The sections of segment i for its deformation: the segment average, or
 // both nodal ends (each end's forces into its half of FLOCA, the mean end
 // angle into BETAM). The caller gets back the rigidities the segment
@@ -383,9 +449,13 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
   } else {
     // End 1 is to carry FLOC(i, 3) (compression positive at end A), end 2
     // FLOC(i, 9); the sections answer in the sense of end B.
-    float dec1 = d.dec1, dec2 = d.dec2;
-    s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2, strain_driven);
-    s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2, strain_driven);
+    if (strain_driven && !setup && f.ends_split_segment_strain()) {
+      split_end_strain(section, i, d, s.r1, s.r2);
+    } else {
+      float dec1 = d.dec1, dec2 = d.dec2;
+      s.r1 = evaluate(section, i, dec1, d.dcu1, d.dcv1, -m.floc(i, 3), setup, 1, d.dcu2, strain_driven);
+      s.r2 = evaluate(section, i, dec2, d.dcu2, d.dcv2, m.floc(i, 9), setup, 2, d.dcu2, strain_driven);
+    }
     if (floca != nullptr) {
       const SegTable& f = *floca;
       for (int k = 1; k <= 12; ++k) f(i, k) = 0.0f;
@@ -413,7 +483,7 @@ thread_local EndCoupling pass_first_moments[kMaxSegments];
 // between the two ends' (whose double copy is the rounded single one).
 Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const MemberFamily& f,
                         const MemberCall& c, int i, const SegmentSections& r, Mat12d& kd, bool on_axis) {
-  const Rigidities r1{r.r1.ea, r.r1.eiu, r.r1.eiv, r.r1.gj};
+  Rigidities r1{r.r1.ea, r.r1.eiu, r.r1.eiv, r.r1.gj};
   if (!f.nodal_ends()) {
     Mat12 k = segstf(i, c.ielno, c.trace, w.istif, r1, m.slen(i), m.floc, m.sks, &kd);
     if (on_axis) {
@@ -424,14 +494,30 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
     }
     return k;
   }
-  const Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
+  Rigidities r2{r.r2.ea, r.r2.eiu, r.r2.eiv, r.r2.gj};
   Mat12 k{};
+  if (on_axis && f.ends_split_segment_strain()) {
+    // The ends' strains split the segment's: its axial rigidity is theirs
+    // in series, at either end.
+    const float sum = r.r1.ea + r.r2.ea;
+    r1.ea = r2.ea = sum > 0.0f ? 2.0f * r.r1.ea * r.r2.ea / sum : 0.0f;
+  }
   if (on_axis) {
     // The end sections take the segment's own strain at its axis.
     const float cb = std::cos(m.betam(i)), sb = std::sin(m.betam(i));
     const TurnedPoint t1 = turned(cb, sb, r.r1.uc0, r.r1.vc0), t2 = turned(cb, sb, r.r2.uc0, r.r2.vc0);
     k = tapstf_on_axis(i, c.ielno, c.trace, w.istif, r1, t1.u, t1.v, r2, t2.u, t2.v, m.slen(i), m.floc, m.sks);
-    pass_first_moments[i - 1] = {r1.ea * t1.v, r2.ea * t2.v, -r1.ea * t1.u, -r2.ea * t2.u};
+    pass_first_moments[i - 1] = {r1.ea * t1.v, r2.ea * t2.v, -r1.ea * t1.u, -r2.ea * t2.u,
+                                 f.ends_split_segment_strain() ? r1.ea : 0.0f};
+    if (f.ends_split_segment_strain()) {
+      EndSplit& e = pass_splits[i - 1];
+      e.ea1 = r.r1.ea;
+      e.ea2 = r.r2.ea;
+      e.es[0] = r.r1.ea * t1.v;
+      e.es[1] = r.r2.ea * t2.v;
+      e.es[2] = -r.r1.ea * t1.u;
+      e.es[3] = -r.r2.ea * t2.u;
+    }
   } else {
     k = tapstf(i, c.ielno, c.trace, w.istif, r1, r2, m.slen(i), m.floc, m.sks);
     pass_first_moments[i - 1] = {};
@@ -608,19 +694,41 @@ bool unequal_ends(const MemberArrays& m, const EndCoupling* coupling) {
   return false;
 }
 
+// The first moments and series axial rigidity of each segment's two end
+// sections in the state they hold, for ends that split the segment's strain
+// (false otherwise, or where a section keeps none).
+bool held_coupling(const MemberArrays& m, const MemberFamily& family, EndCoupling* out) {
+  if (!family.ends_split_segment_strain()) return false;
+  SegmentSection& section = family.section();
+  for (int i = 1; i <= m.nseg; ++i) {
+    float ea1, cu1, cv1, ea2, cu2, cv2;
+    if (!section.held_axial(i, 1, ea1, cu1, cv1) || !section.held_axial(i, 2, ea2, cu2, cv2)) return false;
+    const float sum = ea1 + ea2;
+    const float ea = sum > 0.0f ? 2.0f * ea1 * ea2 / sum : 0.0f;
+    out[i - 1] = {ea * cv1, ea * cv2, -ea * cu1, -ea * cu2, ea};
+  }
+  return true;
+}
+
 // The first internal increments of sections at the segment ends, by the
-// exact derivative of the committed forces (their first moments left out):
+// exact derivative of the committed forces (their first moments left out,
+// but for ends that split the segment's strain, whose axial forces follow
+// the bending through them):
 // the symmetric tapered tangent shares the two ends' rigidities, and where
 // one end has yielded its prediction leaves the internal joints well out of
 // balance. False where that matrix is singular (xv keeps the tangent's).
 bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bool carried) {
   constexpr int kMaxInternal = 6 * kMaxSegments;
   const int nint = ndof - 12;
+  // Ends that split the segment's strain: their held rigidities' first
+  // moments, as the passes will take them (the split follows the bending).
+  EndCoupling held[kMaxSegments];
+  const EndCoupling* coupling = held_coupling(m, family, held) ? held : nullptr;
   // Ends of equal rigidities: the tangent's prediction is the derivative's.
-  if (!unequal_ends(m, nullptr)) return false;
+  if (!unequal_ends(m, coupling)) return false;
   double j[kMaxInternal * kMaxDof];  // the internal rows, column by column
   double x[kMaxInternal];
-  exact_rows(m, family, nint, ndof, nullptr, j);
+  exact_rows(m, family, nint, ndof, coupling, j);
   for (int k = 1; k <= nint; ++k) {
     double v = carried ? -static_cast<double>(m.fint(k)) : 0.0;
     for (int e = nint + 1; e <= ndof; ++e) v -= j[(e - 1) * nint + k - 1] * static_cast<double>(m.dinc(e));
@@ -1030,7 +1138,7 @@ class StepParts {
  private:
   float scale_ = 1.0f, done_ = 0.0f, part_ = 1.0f;
   bool last_ = false;
-  float kept_[kMaxDof];
+  float kept_[kMaxUnknowns];
 };
 
 // One pass of the state determination from the record as it stands: the
@@ -1104,7 +1212,7 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
 // over the segment's length (the shears that moments make carry the rounding
 // of those moments), rotations against the largest end moment, weighed by
 // `rotations` (the share of the translations' tolerance they are held to).
-float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f) {
+float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f, const EndSplit* splits = nullptr) {
   float force = 0.0f, moment = 0.0f, shear = 0.0f;
   for (int i = 1; i <= m.nseg; ++i) {
     for (int k = 1; k <= 12; ++k) {
@@ -1124,6 +1232,13 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
     const float left = std::fabs(m.fint(k));
     if (left == 0.0f) continue;
     worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
+  }
+  if (splits != nullptr) {
+    // What the ends' axial forces miss of one another, as a translation's.
+    for (int i = 0; i < m.nseg; ++i) {
+      const float left = std::fabs(splits[i].miss);
+      if (left != 0.0f) worst = std::max(worst, force > 0.0f ? left / force : INFINITY);
+    }
   }
   return worst;
 }
@@ -1312,6 +1427,40 @@ bool internal_correction(const MemberArrays& m, MemberState& s, const std::int32
   return true;
 }
 
+// How much the ends' axial miss of segment i changes for a change du of the
+// internal increments (the member's end increments held), the split held:
+// each end's force follows its own strain and curvature (dN = EA de + es dk).
+float miss_change(const MemberArrays& m, const DofTable& dof, int i, const float* du, int nint) {
+  const Mat12 t = segment_rotation(frame_of(m.dcos, i));
+  float l[13] = {};
+  for (int q = 1; q <= 12; ++q) {
+    const int b = (q - 1) / 3 * 3 + 1;
+    float sum = 0.0f;
+    for (int c = b; c < b + 3; ++c) {
+      const int g = dof(i, c);
+      if (g <= nint) sum += at(t, q, c) * du[g - 1];
+    }
+    l[q] = sum;
+  }
+  const EndSplit& e = pass_splits[i - 1];
+  const float len = m.slen(i);
+  const float de = (l[9] - l[3]) / len;
+  float change = (e.ea1 - e.ea2) * de;
+  // Per bending direction: shear and rotation DOFs at end A, the sign of
+  // the translations' share, the ends' first moments.
+  const struct {
+    int shear, rotation;
+    float s, es1, es2;
+  } dirs[2] = {{2, 4, 1.0f, e.es[0], e.es[1]}, {1, 5, -1.0f, e.es[2], e.es[3]}};
+  for (const auto& d : dirs) {
+    const float x = d.s * 6.0f * (l[d.shear] - l[d.shear + 6]) / (len * len);
+    const float k1 = x - (4.0f * l[d.rotation] + 2.0f * l[d.rotation + 6]) / len;
+    const float k2 = -x + (2.0f * l[d.rotation] + 4.0f * l[d.rotation + 6]) / len;
+    change += d.es1 * k1 - d.es2 * k2;
+  }
+  return change;
+}
+
 }  // namespace
 
 void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
@@ -1334,7 +1483,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const MemberState entry = s;
   const float flp = c.state != nullptr ? *c.state : 0.0f;
   const float flp2 = c.state2 != nullptr ? *c.state2 : 0.0f;
-  float increments[kMaxDof], base[kMaxDof], correction[kMaxDof], tangent[kMaxDof];
+  float increments[kMaxUnknowns], base[kMaxUnknowns], correction[kMaxUnknowns], tangent[kMaxDof];
   // The segments' stiffness of the pass the corrections start from (the
   // words of SKS).
   float stiffness[144 * kMaxSegments];
@@ -1365,14 +1514,31 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // parts (StepParts), each again from the committed state.
   const bool strained = balanced_steps && (!family.nodal_ends() || family.ends_take_segment_strain());
   StepParts parts;
-  float guess[kMaxDof];
+  float guess[kMaxUnknowns];
+  // Sections at the segment ends that split the segment's strain: the
+  // splits follow the internal increments as further unknowns.
+  const bool split = strained && family.nodal_ends() && family.ends_split_segment_strain();
+  const int nunk = split ? nint + n : nint;
   for (int pass = 1;; ++pass) {
+    if (split) {
+      for (int i = 0; i < n; ++i) {
+        pass_splits[i].split = given != nullptr ? given[nint + i] : 0.0f;
+        pass_splits[i].predicted = given == nullptr;
+      }
+    }
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
-    if (!condensed || ndof == 12 || !balanced_steps) break;
+    if (!condensed || nunk == 0 || !balanced_steps) break;
     const bool ending = solution_ends();
+    // Steel and moment-curvature ends near their buckling load amplify what
+    // the internal joints are left with: they are balanced more closely. R/C
+    // ends that split the segment's strain are balanced as a section at the
+    // segment's middle is (a closer balance takes a second pass at nearly
+    // every call and moves the member's forces by less than 1E-4).
+    const bool close = strained && family.nodal_ends() && !split;
     const float unbalance = ending ? INFINITY : internal_unbalance(
-        m, ndof, strained && family.nodal_ends() ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f);
-    const float tolerance = strained ? (family.nodal_ends() ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
+        m, ndof, close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
+        split ? pass_splits : nullptr);
+    const float tolerance = strained ? (close ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
                             : carried ? kInternalTolerance
                                       : kInternalToleranceDropped;
     nearest = std::min(nearest, unbalance);
@@ -1386,7 +1552,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       if (!ended) {
         last = unbalance;
         cuts = 0;
-        ended = !internal_correction(m, s, md, ndof, increments);
+        ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
       }
       if (!ended) {
         // Sections at the segment ends: the exact derivative's correction where
@@ -1394,12 +1560,23 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         // unbalance dropped). Where a looser balance is carried, one tangent
         // correction mostly lands within it, and the exact one would only add
         // overshoots across a corner of a section's rule.
-        exact = (strained || !carried) && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+        exact = nint > 0 && (strained || !carried) && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
         if (exact) std::swap_ranges(increments, increments + nint, tangent);
-        for (int k = 0; k < nint; ++k) {
-          base[k] = m.dinc(k + 1);
-          correction[k] = increments[k] - base[k];
+        for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
+        if (split) {
+          // Newton's step of each split on the ends' mean axial rigidity, for
+          // the miss left and what the internal correction adds to it.
+          float du[kMaxDof];
+          for (int k = 0; k < nint; ++k) du[k] = increments[k] - base[k];
+          const DofTable dof = member_dof_table(n);
+          for (int i = 0; i < n; ++i) {
+            base[nint + i] = pass_splits[i].split;
+            const EndSplit& e = pass_splits[i];
+            const float miss = e.miss + (nint > 0 ? miss_change(m, dof, i + 1, du, nint) : 0.0f);
+            increments[nint + i] = e.slope > 0.0f ? e.split - miss / e.slope : e.split;
+          }
         }
+        for (int k = 0; k < nunk; ++k) correction[k] = increments[k] - base[k];
         std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
       }
     } else if (!ended && exact && !strained) {
@@ -1415,7 +1592,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       }
     } else if (!ended) {
       ++cuts;
-      for (int k = 0; k < nint; ++k) {
+      for (int k = 0; k < nunk; ++k) {
         correction[k] *= 0.5f;
         increments[k] = base[k] + correction[k];
       }
@@ -1423,10 +1600,14 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     given = increments;
     if (ended) {
       for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
+      for (int k = nint; k < nunk; ++k) base[k] = pass_splits[k - nint].split;
       const bool astray = !(nearest <= kAstray);
-      if (!strained || (!balanced && !astray && parts.scale() == 1.0f)) break;
+      // (Split ends that end without the balance take the step in parts
+      // however near they came: the Newton steps of a split swing about a
+      // crack that closes at one end.)
+      if (!strained || (!balanced && !astray && !split && parts.scale() == 1.0f)) break;
       // A part that ends the solution: the whole step's state is told.
-      if (ending ? !parts.whole(nint, guess, given) : !parts.next(balanced, base, nint, guess, given)) break;
+      if (ending ? !parts.whole(nunk, guess, given) : !parts.next(balanced, base, nunk, guess, given)) break;
       pass = 0;
       last = nearest = INFINITY;
       cuts = stalled = 0;
@@ -1439,7 +1620,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
   }
-  if (condensed && strained && family.nodal_ends() && ndof != 12) (void)exact_tangent(m, family, w, ndof);
+  if (condensed && strained && family.nodal_ends() && (ndof != 12 || split)) (void)exact_tangent(m, family, w, ndof);
   member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 

@@ -102,6 +102,10 @@ class MemberFamily {
   // segment ends take the segment's own axial strain (else they find the
   // strain of the segment's axial force as its stiffness steps it).
   virtual bool ends_take_segment_strain() const { return true; }
+  // Where they do: whether the segment's strain splits between its two ends
+  // so that both carry one axial force (else each takes the chord's strain
+  // and the segment carries the mean of theirs).
+  virtual bool ends_split_segment_strain() const { return false; }
   // State determination: the stiffness parameter sp just formed.
   virtual void stiffness_parameter(const MemberCall& c, float sp) const {
     (void)c;

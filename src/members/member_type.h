@@ -19,10 +19,6 @@ struct MemberType {
   materials::MaterialType material;
   std::span<const LimitEvent> events;  // in the order the element tests them
   elements::stability::EnergySplit energy;
-  // A member of this family still takes a static step in one pass (the
-  // families with sections at the segment ends, and the R/C one, whose
-  // sections find the strain of the segment's axial force).
-  bool static_one_pass = false;
   // The words of a set's record that carry no state (nullptr: none).
   LooseWordsOf loose_words = nullptr;
 };

@@ -81,7 +81,7 @@ constexpr elements::stability::MemberKeeping kKeeping{
 
 void enter(const MemberType& t, const elements::stability::MemberKeeping* keeping) {
   materials::register_material(t.material);
-  elements::stability::register_section_family({t.material.code, t.events, t.energy, keeping, t.static_one_pass});
+  elements::stability::register_section_family({t.material.code, t.events, t.energy, keeping});
 }
 
 template <std::size_t... I>

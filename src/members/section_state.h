@@ -55,6 +55,13 @@ class SegmentSection {
   // True for a section whose only section force is the moment about U: the
   // segment's force adjustment then leaves its axial force and V moments.
   virtual bool u_bending_only() const { return false; }
+  // The axial rigidity of section (iseg, end) in the state it holds and its
+  // centroid about the mesh origin in its principal axes (cu, cv); false
+  // where the section keeps none.
+  virtual bool held_axial(int iseg, int end, float& ea, float& cu, float& cv) const {
+    (void)iseg, (void)end, (void)ea, (void)cu, (void)cv;
+    return false;
+  }
 };
 
 // The section forces of a segment-average evaluation in row iseg of the

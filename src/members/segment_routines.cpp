@@ -359,6 +359,36 @@ Mat12d end_coupling(const EndCoupling& coupling, double l, bool u_only) {
       add(d.shear + 6, c, -shear_sign * (fa + fb) / l);
     }
   }
+  if (coupling.ea > 0.0f) {
+    // One axial force N = EA (e - (c1 k1 + c2 k2) / 2) over both ends, and
+    // each end moment c_e N + EI k_e about its centroid: beyond the
+    // stiffness of bending about the axis with EA c^2 this takes off
+    // EA c_e (c1 k1 - c2 k2) / 2 at end 1 and adds it at end 2.
+    const double half = 2.0 * static_cast<double>(coupling.ea);
+    for (int c = 1; c <= 12; ++c) {
+      double g = 0.0;  // es1 dk1 - es2 dk2 of both directions, for this column
+      for (const Coupled& d : coupled) {
+        if (u_only && d.rotation == 5) continue;
+        const double s = d.rotation == 4 ? 1.0 : -1.0;
+        double dk1 = 0.0, dk2 = 0.0;
+        if (c == d.shear) dk1 = s * 6.0 / (l * l), dk2 = -dk1;
+        if (c == d.shear + 6) dk1 = -s * 6.0 / (l * l), dk2 = -dk1;
+        if (c == d.rotation) dk1 = -4.0 / l, dk2 = 2.0 / l;
+        if (c == d.rotation + 6) dk1 = -2.0 / l, dk2 = 4.0 / l;
+        g += d.es1 * dk1 - d.es2 * dk2;
+      }
+      if (g == 0.0) continue;
+      for (const Coupled& d : coupled) {
+        if (u_only && d.rotation == 5) continue;
+        const double fa = d.es1 * g / half, fb = d.es2 * g / half;  // -dM1, dM2
+        const double shear_sign = d.rotation == 4 ? -1.0 : 1.0;
+        add(d.rotation, c, fa);
+        add(d.rotation + 6, c, fb);
+        add(d.shear, c, shear_sign * (fa + fb) / l);
+        add(d.shear + 6, c, -shear_sign * (fa + fb) / l);
+      }
+    }
+  }
   return k;
 }
 

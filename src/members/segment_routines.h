@@ -79,8 +79,12 @@ Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigiditie
 // about the axis, EA v at ends A and B for bending about U and -EA u for
 // bending about V (the segment's axial force, the mean of its ends', moves
 // with either end's curvature and each end moment with the axial strain).
+// ea: where the segment's strain splits so that both ends carry one axial
+// force, their series axial rigidity (the first moments are taken with it);
+// each end moment then moves with the other end's curvature too.
 struct EndCoupling {
   float u1 = 0.0f, u2 = 0.0f, v1 = 0.0f, v2 = 0.0f;
+  float ea = 0.0f;
 };
 Mat12d nodal_end_derivative(int iseg, float len, const SegMatrices& sks, bool u_only,
                             const EndCoupling& coupling = {});

@@ -59,6 +59,36 @@ std::vector<std::vector<Point>> printed_points(const std::string& out) {
   return runs;
 }
 
+// A run of the deck (48 steps a leg, printed at each leg's end, UNBAL T)
+// taken in `steps` steps a leg, printed as often, with UNBAL `unbal`.
+std::string cycled_in(std::string deck, int steps, const char* unbal) {
+  const std::string leg = " 0.0 0.0 48\n";
+  for (auto at = deck.find(leg); at != std::string::npos; at = deck.find(leg, at + 1))
+    deck.replace(at, leg.size(), " 0.0 0.0 " + std::to_string(steps) + "\n");
+  const std::string print = "\n0 48 0 T 0.0\n";
+  const auto at = deck.find(print);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos)
+    deck.replace(at, print.size(), "\n0 " + std::to_string(steps) + " 0 " + unbal + " 0.0\n");
+  return deck;
+}
+
+// The four leg ends of a run of one solution, which ends with no error or
+// warning (empty where it did not print them).
+std::vector<Point> leg_ends(const std::string& deck, const char* name) {
+  const auto r = kvtest::run_deck(deck, name, 120);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
+  const auto runs = printed_points(r.output);
+  if (runs.size() != 1 || runs[0].size() != 4) {
+    ADD_FAILURE() << r.console;
+    return {};
+  }
+  const double tips[] = {2.0, -2.0, 2.0, 0.0};
+  for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(runs[0][p].tip, tips[p], 1e-5);
+  return runs[0];
+}
+
 TEST(RcCycledDeck, BothFamiliesFollowTheReferenceOverTheCycle) {
   const auto r =
       kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_end_member_sol4_cycled.dat")), "rc_cycled", 120);
@@ -93,11 +123,15 @@ TEST(RcCycledDeck, BothFamiliesFollowTheReferenceOverTheCycle) {
     if (line.find("AT ISTEP") == std::string::npos || line.find("STRAIN=") == std::string::npos) continue;
     EXPECT_TRUE(crushed.insert(line).second) << line;
   }
-  // The finer steps of the end sections and the one-section member (the
-  // runs after the first) keep their unbalance below the loads.
-  const std::size_t later = r.output.find("SOLUTION.....: TIP CYCLED, 192 STEPS A LEG");
-  ASSERT_NE(later, std::string::npos);
-  EXPECT_EQ(r.output.find("REACH THE LOADS", later), std::string::npos);
+  // Every step of every run in equilibrium; the end sections' forces at 48
+  // and 192 steps a leg agree within 0.2 % of the reference.
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("REACH THE LOADS"), std::string::npos);
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  for (int p = 0; p < 4; ++p) {
+    const auto k = static_cast<std::size_t>(p);
+    EXPECT_NEAR(runs[0][k].force, runs[1][k].force, 0.002 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
+  }
 }
 
 TEST(RcCycledDeck, OneSectionMemberInEquilibriumHoldsTheReferenceAtEveryStepCount) {
@@ -109,27 +143,39 @@ TEST(RcCycledDeck, OneSectionMemberInEquilibriumHoldsTheReferenceAtEveryStepCoun
   const std::size_t third = full.find("STR", full.find("STR", full.find("STR") + 3) + 3);
   ASSERT_NE(third, std::string::npos);
   const std::string one = full.substr(third);
-  const double tips[] = {2.0, -2.0, 2.0, 0.0};
   const double reference[] = {34939.0, -34871.0, 34496.0, -28578.0};
   for (const auto& [steps, unbal] : {std::pair{24, "T"}, std::pair{96, "T"}, std::pair{384, "T"}, std::pair{96, "F"}}) {
     SCOPED_TRACE(steps);
     SCOPED_TRACE(unbal);
-    std::string deck = one;
-    const std::string leg = " 0.0 0.0 48\n";
-    for (auto at = deck.find(leg); at != std::string::npos; at = deck.find(leg, at + 1))
-      deck.replace(at, leg.size(), " 0.0 0.0 " + std::to_string(steps) + "\n");
-    const std::string print = "\n0 48 0 T 0.0\n";
-    ASSERT_NE(deck.find(print), std::string::npos);
-    deck.replace(deck.find(print), print.size(), "\n0 " + std::to_string(steps) + " 0 " + unbal + " 0.0\n");
-    const auto r = kvtest::run_deck(deck, "rc_one_section", 120);
-    EXPECT_EQ(r.status, 0) << r.console;
-    const auto runs = printed_points(r.output);
-    ASSERT_EQ(runs.size(), 1u) << r.console;
-    ASSERT_EQ(runs[0].size(), 4u);
-    for (int p = 0; p < 4; ++p) {
-      const Point& pt = runs[0][static_cast<std::size_t>(p)];
-      EXPECT_NEAR(pt.tip, tips[p], 1e-5);
-      EXPECT_NEAR(pt.force, reference[p], 0.01 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
+    const std::vector<Point> ends = leg_ends(cycled_in(one, steps, unbal), "rc_one_section");
+    for (std::size_t p = 0; p < ends.size(); ++p) {
+      EXPECT_NEAR(ends[p].force, reference[p], 0.01 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
+    }
+  }
+}
+
+TEST(RcCycledDeck, EndSectionMemberInEquilibriumGivesOneAnswerAtEveryStepCount) {
+  // The member with sections at the segment ends takes each step in
+  // equilibrium too, its two end sections splitting the segment's strain so
+  // that both carry one axial force: 12 to 384 steps a leg, the unbalance
+  // carried or dropped, end the legs within 0.3 % of one another, and within
+  // 2.5 / 2.5 / 2.5 / 6 % of the reference (the end sections see the segment's
+  // end moments, and at 8 segments the member is the more flexible).
+  const std::string full = kvtest::read_file(kvtest::case_path("rc_end_member_sol4_cycled.dat"));
+  const std::string first = full.substr(0, full.find("STR", 3));
+  const double reference[] = {34939.0, -34871.0, 34496.0, -28578.0};
+  const double within[] = {0.025, 0.025, 0.025, 0.06};
+  std::vector<Point> first_run;
+  for (const auto& [steps, unbal] : {std::pair{12, "T"}, std::pair{384, "T"}, std::pair{48, "F"}, std::pair{96, "F"}}) {
+    SCOPED_TRACE(steps);
+    SCOPED_TRACE(unbal);
+    const std::vector<Point> ends = leg_ends(cycled_in(first, steps, unbal) + "STOP\n", "rc_end_sections");
+    if (first_run.empty()) first_run = ends;
+    for (std::size_t p = 0; p < ends.size(); ++p) {
+      EXPECT_NEAR(ends[p].force, reference[p], within[p] * std::fabs(reference[p])) << "at the end of leg " << p + 1;
+      if (p < first_run.size()) {
+        EXPECT_NEAR(ends[p].force, first_run[p].force, 0.003 * std::fabs(reference[p])) << "at the end of leg " << p + 1;
+      }
     }
   }
 }
@@ -139,12 +185,12 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
     const char* deck;
     int step;  // the step at which the base section yields open through the depth
   };
-  // With sections at the segment ends the member takes each step in one
-  // pass, and its sections find the strain of their axial force; the
-  // one-section member takes each step in equilibrium with its sections at
-  // the segment's own strain, and its base loses its axial stiffness at the
-  // top of the first push (step 48 of 48 a leg).
-  const Row rows[] = {{"rc_end_member_sol4_cycled_no_hardening.dat", 60},
+  // Both members take each step in equilibrium with their sections at the
+  // segment's own strain. The one-section member's base loses its axial
+  // stiffness at the top of the first push (step 48 of 48 a leg); the
+  // base-end section of the member with sections at the segment ends, 11
+  // steps into the first reversal.
+  const Row rows[] = {{"rc_end_member_sol4_cycled_no_hardening.dat", 59},
                       {"rc_member_sol4_cycled_no_hardening.dat", 48}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.deck);

@@ -540,10 +540,10 @@ TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibriu
 // Steps in which an element leaves its tangent but that are not brought into
 // equilibrium are said once per solution, with the count, the first step and
 // why: SPLIMIT above the stiffness parameter switches the correction off from
-// step 1 (both steps of the spring deck yield or reverse); a STABILITY member
-// with sections at its segments' ends cannot repeat its step, and its tangent
-// changes with its axial load in all 150 steps; the spring deck as it stands
-// brings both steps into equilibrium and says nothing.
+// step 1 (both steps of the spring deck yield or reverse); the spring deck as
+// it stands, and an R/C member with sections at its segments' ends pushed
+// past its nominal moment in 3000 steps, bring every step into equilibrium
+// and say nothing.
 TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
   struct Case {
     const char* deck;
@@ -555,9 +555,7 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
       {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
        "\n     *** STATIC NONLINEAR SOLUTION: 2 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
        "CORRECTION OFF\n"},
-      {"rc_end_member_sol4_tip_push.dat", nullptr, nullptr,
-       "\n     *** STATIC NONLINEAR SOLUTION: 3000 STEP(S) TAKEN IN ONE PASS FROM STEP 1: ELEMENT 1 (STABILITY) "
-       "CANNOT REPEAT ITS STEP\n"},
+      {"rc_end_member_sol4_tip_push.dat", nullptr, nullptr, nullptr},
       {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {

@@ -18,11 +18,11 @@ inline constexpr std::array<LimitEvent, 2> kMomentCurvatureEvents{{
 // The moment-curvature members split their work by the default rule.
 inline constexpr MemberType kMomCurv1Member{
     {.code = kSingleSectionType, .keywords = {"MOMCURVA1"}, .driver = mat18, .section = true},
-    kMomentCurvatureEvents, {}, false,
+    kMomentCurvatureEvents, {},
     [](const float* prop, LooseWords& loose) { mc_loose_words(kSingleSectionType, prop, loose); }};
 inline constexpr MemberType kMomCurv2Member{
     {.code = kNodalEndType, .keywords = {"MOMCURVA2"}, .driver = mat180, .section = true},
-    kMomentCurvatureEvents, {}, false,
+    kMomentCurvatureEvents, {},
     [](const float* prop, LooseWords& loose) { mc_loose_words(kNodalEndType, prop, loose); }};
 
 }  // namespace members::momcurv

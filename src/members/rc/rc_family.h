@@ -31,10 +31,9 @@ inline constexpr std::array<LimitEvent, 10> kConcreteEvents{{
 inline constexpr elements::stability::EnergySplit kConcreteEnergy{.elastic_until_limit = true, .complementary = true};
 inline constexpr MemberType kConcrete1Member{
     {.code = kSingleSectionType, .keywords = {"R/CONCRETE1"}, .driver = mat17, .section = true}, kConcreteEvents,
-    kConcreteEnergy, false,
-    [](const float* prop, LooseWords& loose) { rc_loose_words(kSingleSectionType, prop, loose); }};
+    kConcreteEnergy, [](const float* prop, LooseWords& loose) { rc_loose_words(kSingleSectionType, prop, loose); }};
 inline constexpr MemberType kConcrete2Member{
     {.code = kNodalEndType, .keywords = {"R/CONCRETE2"}, .driver = mat170, .section = true}, kConcreteEvents,
-    kConcreteEnergy, true, [](const float* prop, LooseWords& loose) { rc_loose_words(kNodalEndType, prop, loose); }};
+    kConcreteEnergy, [](const float* prop, LooseWords& loose) { rc_loose_words(kNodalEndType, prop, loose); }};
 
 }  // namespace members::rc

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "base/globals.h"
 #include "fio/fio.h"
 #include "members/rc/compression_depth.h"
 #include "members/rc/end_curvatures.h"
@@ -65,6 +66,9 @@ class RcFamily final : public MemberFamily {
 // "R/CONCRETE2": sections at both segment ends; after them the segment's end
 // curvature totals advance by its end increments, then the limit states (lw
 // null at set-up, when no check runs).
+// The solution number of the time history.
+constexpr int kTimeHistory = 2;
+
 class RcEndFamily final : public MemberFamily {
  public:
   RcEndFamily(SegmentSection& section, const RcMemberRecord& rec, const RcLimitWords* lw)
@@ -73,11 +77,14 @@ class RcEndFamily final : public MemberFamily {
 
   void trace_setup(const MemberCall& c) const override { trace_section_mesh(record_mesh(rec_), c.ielno); }
 
-  // Both ends of a cracked segment at the chord's strain carry very
-  // different axial forces (their centroids move apart), and their mean
-  // leaves many steps out of equilibrium: the ends find the strain of the
-  // segment's axial force.
-  bool ends_take_segment_strain() const override { return false; }
+  // Static steps: the ends take the segment's own strain, split between
+  // them so that both carry one axial force (at the chord's strain both, a
+  // cracked segment's ends carry very different forces as their centroids
+  // move apart, and their mean makes the member one of segment averages).
+  // A time history's ends find the strain of the segment's axial force as
+  // its stiffness steps it, as they always did.
+  bool ends_take_segment_strain() const override { return kv::ctl(kv::kNSOL) != kTimeHistory; }
+  bool ends_split_segment_strain() const override { return true; }
 
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation& d) const override {
     if (lw_ == nullptr) return;
@@ -100,6 +107,9 @@ class RcEndSections final : public SegmentSection {
 
   SectionResponse evaluate(SectionCall& call) override {
     return call.end == 2 ? end2_.evaluate(call) : end1_.evaluate(call);
+  }
+  bool held_axial(int iseg, int end, float& ea, float& cu, float& cv) const override {
+    return end == 2 ? end2_.held_axial(iseg, end, ea, cu, cv) : end1_.held_axial(iseg, end, ea, cu, cv);
   }
 
  private:

@@ -429,6 +429,19 @@ struct RcSection::Passes {
   }
 };
 
+bool RcSection::held_axial(int iseg, int end, float& ea, float& cu, float& cv) const {
+  (void)end;
+  if (a_.nump <= 0) return false;
+  const std::size_t f1 = static_cast<std::size_t>(iseg - 1);
+  ea = a_.rigid[f1];
+  // The first fibre's mesh point less its coordinates about the centroid.
+  const float beta = a_.beta[f1];
+  const TurnedPoint o = turned(std::cos(beta), std::sin(beta), a_.u[0], a_.v[0]);
+  cu = o.u - a_.useg[f1];
+  cv = o.v - a_.vseg[f1];
+  return true;
+}
+
 SectionResponse RcSection::evaluate(SectionCall& call) {
   const int iseg = call.iseg;
   const int end = call.end;

@@ -75,6 +75,7 @@ class RcSection final : public SegmentSection {
   // call.end 0: the segment average (PRINC1); 1 or 2: a nodal end (PRINC1B),
   // whose target is the axial force that end carries, tension positive.
   SectionResponse evaluate(SectionCall& call) override;
+  bool held_axial(int iseg, int end, float& ea, float& cu, float& cv) const override;
 
  private:
   struct Passes;

@@ -29,7 +29,7 @@ inline constexpr std::array<LimitEvent, 5> kStability2Events{kBuckled, kBoxFirst
 // A steel member's first limit code is its first yield (or its buckling):
 // elastic up to it.
 inline constexpr elements::stability::EnergySplit kSteelEnergy{.elastic_until_limit = true};
-inline constexpr MemberType kStability1Member{kStability1Type, kStability1Events, kSteelEnergy, false,
+inline constexpr MemberType kStability1Member{kStability1Type, kStability1Events, kSteelEnergy,
                                               stability1_loose_words};
 inline constexpr MemberType kStability2Member{kStability2Type, kStability2Events, kSteelEnergy};
 
