@@ -518,6 +518,69 @@ TEST(TimeHistory, ResultantOfReactionsBeyondTheSquaresOfTheRealRange) {
   EXPECT_NEAR(maximum, std::max(fx[0], fx[1]), 1e-4 * fx[1]);
 }
 
+// The base's reactions and the member's end forces there at each printed step
+// of a report, in global axes: FX, FZ and MY of node 1's reaction row, and the
+// member's shear, axial force and moment at its node 1 turned to them (the
+// member's x runs up global Z and its y along global Y, so its z points
+// against global X).
+struct BaseForces {
+  double fx = 0.0, fz = 0.0, my = 0.0;
+};
+std::vector<std::pair<BaseForces, BaseForces>> base_forces(const std::string& out) {
+  std::vector<std::pair<BaseForces, BaseForces>> steps;
+  enum { none, table, forces } at = none;
+  BaseForces reaction;
+  for (const std::string& l : lines_of(out)) {
+    if (l.find("GCS RESTRAINT REACTIONS") != std::string::npos && l.find("STEP:") != std::string::npos) {
+      at = table;
+    } else if (at == table && l.find("ELEMENT  FORCES") != std::string::npos) {
+      at = forces;
+    } else if (at == table) {
+      const std::vector<double> v = numbers_of(l);
+      if (v.size() == 7 && v[0] == 1.0) reaction = {v[1], v[3], v[5]};
+    } else if (at == forces && l.find("FORCE     1") != std::string::npos) {
+      const std::vector<double> v = numbers_of(l.substr(l.find("FORCE") + 5));
+      if (v.size() == 7) steps.push_back({reaction, BaseForces{-v[3], v[1], v[5]}});
+      at = none;
+    }
+  }
+  return steps;
+}
+
+// An R/C cantilever with a mass at its free tip shaken past yield, and again
+// with the tip's vertical and rotation condensed out: the base joint holds
+// only the member, so its reactions are the member's end forces at every
+// printed step. (A step whose corrections ended on the work of one it did not
+// take had formed the tangent after the member took its state; its reactions
+// held that tangent's prediction instead of the member's forces: a vertical
+// reaction of 115 lb, and 282 lb condensed, on a member with no axial force.)
+// Nothing acts along the member: the vertical reaction stays far below the
+// base shear.
+TEST(TimeHistory, SupportReactionsAreTheMemberForcesThere) {
+  const kvtest::RunResult r = run_case("rc_member_sol2_cantilever_reactions.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::size_t second = r.output.find("STRUCTURE....: THE SAME CANTILEVER");
+  ASSERT_NE(second, std::string::npos);
+  for (int run = 0; run < 2; ++run) {
+    const auto steps = base_forces(run == 0 ? r.output.substr(0, second) : r.output.substr(second));
+    ASSERT_EQ(steps.size(), 20u) << "run " << run;
+    double peak = 0.0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const BaseForces& reaction = steps[k].first;
+      const BaseForces& member = steps[k].second;
+      EXPECT_NEAR(reaction.fx, member.fx, 0.5) << "run " << run << ", print " << k;
+      EXPECT_NEAR(reaction.fz, member.fz, 0.5) << "run " << run << ", print " << k;
+      EXPECT_NEAR(reaction.my, member.my, 50.0) << "run " << run << ", print " << k;
+      if (run == 0) {
+        EXPECT_LT(std::fabs(reaction.fz), 1.0e-3 * 35600.0) << "print " << k;
+      }
+      peak = std::max(peak, std::fabs(reaction.fx));
+    }
+    // Past yield: near the member's capacity of about 35,000 lb.
+    EXPECT_GT(peak, 34000.0) << "run " << run;
+  }
+}
+
 // ---------------------------------------------------------------- reports
 
 TEST(TimeHistory, ElasticRunReportsMaximaAndPeakEnergiesWithoutDamage) {

@@ -184,6 +184,9 @@ class StepLoop {
   bool recover_condensed();
   bool balance_condensed_end(double scale);
   void reactions();
+  // The restrained rows of K*DU with the stiffness in place into r (its
+  // other rows untouched).
+  void restrained_product(float* r);
   void damping_forces();
   void report_step(bool print);
   void commit();
@@ -222,6 +225,11 @@ class StepLoop {
   bool keff_kept_ = false;
   // The last element pass asked for a new stiffness.
   bool tangent_changed_ = false;
+  // A correction formed the tangent after the elements' last state: their
+  // unbalance at the supports refers to the stiffness before it, whose
+  // restrained rows of K*DU are kept here.
+  bool formed_after_state_ = false;
+  std::vector<float> taken_reactions_;
   // The element matrices of the last stiffness formation, and whether this
   // step formed the stiffness through them with nothing else of the
   // effective matrix changed (its columns then tell what to combine again).
@@ -507,11 +515,27 @@ bool StepLoop::condensed_start() {
   return true;
 }
 
+void StepLoop::restrained_product(float* r) {
+  std::fill(r + ncf_, r + neq_, 0.0f);
+  rea_ctn(kFormReactions, false, restrained(), r, vec(kv::kDUDISP), neq_, 1, k_, 1.0f, rm_, kv::titles().ldlabl, false,
+          scratch6_);
+}
+
 void StepLoop::reactions() {
   const EquationRanges eq = restrained();
   const std::string_view label = kv::titles().ldlabl;
   if (trace_f_) fio::write_list(kOut, "*---- CALC REACT=K*X");
-  rea_ctn(kFormReactions, trace_f_, eq, vec(kv::kDPLOAD), vec(kv::kDUDISP), neq_, 1, k_, 1.0f, rm_, label, false, scratch6_);
+  if (formed_after_state_) {
+    // The elements' forces at the supports are their last state's: the
+    // increments through the stiffness that state was taken with, not
+    // through the tangent formed after it.
+    float* dp = vec(kv::kDPLOAD);
+    for (int i = ncf_; i < neq_; ++i) dp[i] += taken_reactions_[static_cast<std::size_t>(i)];
+    if (trace_f_) base::prtmat(dp, neq_, 1, "FINAL LOADS AND REACTIONS");
+  } else {
+    rea_ctn(kFormReactions, trace_f_, eq, vec(kv::kDPLOAD), vec(kv::kDUDISP), neq_, 1, k_, 1.0f, rm_, label, false,
+            scratch6_);
+  }
   // What the elements could not carry of the predicted forces reaches the
   // supports too. With UNBAL, and in a step brought into equilibrium, it
   // joins the reactions now, so that the supports report the forces the
@@ -797,6 +821,7 @@ bool StepLoop::increments() {
 
 // Element state; an element whose tangent changed asks for a new stiffness.
 void StepLoop::element_state() {
+  formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, 0);
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
@@ -855,6 +880,10 @@ class StepLoop::Correction final : public EquilibriumStep {
       k0_ = l_.k0_.data();
       l_.k0_used_ = true;
     }
+    // The elements' last state was taken with the stiffness in place: its
+    // support forces, should the stage end on this formation.
+    if (!l_.formed_after_state_) l_.restrained_product(l_.taken_reactions_.data());
+    l_.formed_after_state_ = true;
     // The tangent of the trial state.
     kv::solsta().trial_tangent = true;
     if (condensed_) {
@@ -1048,6 +1077,7 @@ bool StepLoop::equilibrium() {
   if (delta_.size() != n) {
     delta_.assign(n, 0.0);
     resid2_.assign(n, 0.0);
+    taken_reactions_.assign(n, 0.0f);
     if (ncond_ > 0) {
       yc_.assign(n, 0.0);
       dc_.assign(n, 0.0);
