@@ -91,6 +91,8 @@ unsigned stability1_faults(const float* prop, const SteelSetForm& form = kStabil
 // increments every section pass writes for its row. None when the set's
 // record is not the one its header lays out.
 void stability1_loose_words(const float* prop, LooseWords& loose);
+// The same of a "STABILITY2" set, with end B's fibre strain increments.
+void stability2_loose_words(const float* prop, LooseWords& loose);
 
 // MAT12 and MAT120: the material protocol for a set of each form; the
 // 12-vectors come through c.ends.
