@@ -57,12 +57,17 @@ double ro_ratio(int ir, double r) {
   return r < 0.0 ? -y : y;
 }
 
-// TANGB0's step, inlined into the fibre loop of a pass.
-[[gnu::always_inline]] inline FibreStep bilinear_step(const SteelLaw& law, SteelFibre s, float de, float eps,
-                                                      float et_held) {
+// The band and stress of a fibre under TANGB0.
+struct Band {
+  float e1 = 0.0f, e2 = 0.0f, sig = 0.0f;
+};
+
+// TANGB0's step on b, inlined into the fibre loop of a pass: the tangent
+// comes back.
+[[gnu::always_inline]] inline float bilinear_step(const SteelLaw& law, Band& s, float de, float eps, float et_held) {
   if (law.elastic) {
     s.sig += law.em * de;
-    return {s, law.em};
+    return law.em;
   }
   const float ep = law.ratio3 * law.em;
   const float from = eps - de;  // the strain the step starts from
@@ -97,13 +102,18 @@ double ro_ratio(int ir, double r) {
     et = law.em;
     s.sig += law.em * de;
   }
-  return {s, et};
+  return et;
 }
 
 }  // namespace
 
 FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float et_held) {
-  return bilinear_step(law, s, de, eps, et_held);
+  Band b{s.e1, s.e2, s.sig};
+  const float et = bilinear_step(law, b, de, eps, et_held);
+  s.e1 = b.e1;
+  s.e2 = b.e2;
+  s.sig = b.sig;
+  return {s, et};
 }
 
 RoStep tangb2(const SteelLaw& law, float sig, float de, float eps, bool setup, RoHistory h) {
@@ -215,16 +225,21 @@ struct EndRow {
                                               float et, bool setup) {
   const std::int64_t k = i * r.stride;
   switch (law.imater) {
-    case kLawBilinear:
+    case kLawBilinear: {
+      Band b{r.e1[k], r.e2[k], r.sig[k]};
+      const float step_et = bilinear_step(law, b, de, eps, et);
+      r.e1[k] = b.e1;
+      r.e2[k] = b.e2;
+      r.sig[k] = b.sig;
+      return step_et;
+    }
     case kLawTwoSlopes:
     case kLawElastic: {
       SteelFibre f;
       f.e1 = r.e1[k];
       f.e2 = r.e2[k];
       f.sig = r.sig[k];
-      const FibreStep st = law.imater == kLawBilinear ? bilinear_step(law, f, de, eps, et)
-                           : law.imater == kLawTwoSlopes ? tangs1(law, f, de, eps)
-                                                         : tangs3(law, f, de, eps);
+      const FibreStep st = law.imater == kLawTwoSlopes ? tangs1(law, f, de, eps) : tangs3(law, f, de, eps);
       r.e1[k] = st.s.e1;
       r.e2[k] = st.s.e2;
       r.sig[k] = st.s.sig;
@@ -284,7 +299,7 @@ struct NodalEndSection::Passes {
 
   void pass(const SectionCall& call, SectionSums& s, float& eat, float& axial) {
     const NodalEndArrays& a = sec.a_;
-    const SteelLaw& law = sec.p_.law;
+    const SteelLaw law = sec.p_.law;  // a copy: no store of the loop can move it
     const int nump = a.nump;
     const float ep = law.ratio3 * law.em;
     entry.restore();

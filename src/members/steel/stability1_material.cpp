@@ -396,30 +396,37 @@ constexpr materials::MaterialModel kSteelModel = kSectionModel<steel_member<Form
 
 namespace {
 
-// The loose words of a steel record that begins at PROP(first) and is nprop
-// words long with its header; the nodal-end record adds end B's fibre strain
-// increments behind the arrays it shares.
+// The loose words of a steel set's record (see stability1_loose_words); the
+// nodal-end record adds end B's fibre strain increments, and, under any law
+// but law 2, the law-2 history tables, which no other law writes after the
+// set-up cleared them.
 void steel_loose_words(const float* prop, LooseWords& loose, bool nodal_ends) {
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
   if (nseg < 1 || nseg > kMaxSegments || nump <= 0) return;
+  const bool history = !nodal_ends || whole(prop[kS1Imater]) == kLawRambergOsgood;
   // The element asks at every determination and commit: the spans of the
   // last layout asked for are kept.
   struct Last {
     int nseg = 0, nump = 0;
-    bool nodal_ends = false;
+    bool nodal_ends = false, history = false;
     std::int64_t nprop = 0;
     LooseWords loose;
   };
   thread_local Last last;
-  if (last.nseg != nseg || last.nump != nump || last.nodal_ends != nodal_ends) {
-    last = {nseg, nump, nodal_ends, nodal_ends ? stb_end_nprop(nseg, nump) : stb_nprop(nseg, nump), {}};
+  if (last.nseg != nseg || last.nump != nump || last.nodal_ends != nodal_ends || last.history != history) {
+    last = {nseg, nump, nodal_ends, history, nodal_ends ? stb_end_nprop(nseg, nump) : stb_nprop(nseg, nump), {}};
     const std::int64_t base = nodal_ends ? kStbEndFirstProp : kStbFirstProp;
+    auto add = [&](StbArray first, StbArray last_array) {
+      const std::int64_t from = base + stb_start(first, nseg, nump);
+      last.loose.add(from, base + stb_start(last_array, nseg, nump) + stb_size(last_array, nseg, nump));
+    };
     // In record order.
+    add(StbArray::RESERVED, StbArray::RESERVED);
     for (StbArray a : {StbArray::DFINC, StbArray::W, StbArray::XV, StbArray::RV, StbArray::ASAT, StbArray::DE}) {
-      const std::int64_t first = base + stb_start(a, nseg, nump);
-      last.loose.add(first, first + stb_size(a, nseg, nump));
+      add(a, a);
     }
+    if (!history) add(StbArray::IYLD, StbArray::FLW5);
     if (nodal_ends) {
       const std::int64_t first = base + stb_end_start(StbEndArray::DEB, nseg, nump);
       last.loose.add(first, first + static_cast<std::int64_t>(nseg) * nump);
