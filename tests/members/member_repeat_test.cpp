@@ -458,16 +458,20 @@ TEST(MemberRepeatRows, LooseWordsOfTheSteelFamiliesCarryNoState) {
     const RepeatCase& rc;
     members::LooseWordsOf loose;
   };
-  // The nodal-end member under law 2 (Ramberg-Osgood, exponent 10), whose
-  // fibres keep their history in the record.
-  const std::string ro = std::string(kStability2).replace(std::string(kStability2).find(" 1 0 0.02 0 "), 12,
-                                                          " 1 2 0.02 10 ");
-  const RepeatCase ramberg_osgood{"Stability2RambergOsgood", 120, ro.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
+  // Both members under law 2 (Ramberg-Osgood, exponent 10), whose fibres
+  // keep their history in the record.
+  auto under_law_2 = [](std::string record) {
+    return record.replace(record.find(" 1 0 0.02 0 "), 12, " 1 2 0.02 10 ");
+  };
+  const std::string ro1 = under_law_2(kStability1), ro2 = under_law_2(kStability2);
+  const RepeatCase ramberg_osgood1{"Stability1RambergOsgood", 12, ro1.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
+  const RepeatCase ramberg_osgood2{"Stability2RambergOsgood", 120, ro2.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
   const Row rows[] = {{repeat_cases()[0], members::stability1_loose_words},
                       {repeat_cases()[1], members::stability1_loose_words},
+                      {ramberg_osgood1, members::stability1_loose_words},
                       {repeat_cases()[3], members::stability2_loose_words},
                       {repeat_cases()[4], members::stability2_loose_words},
-                      {ramberg_osgood, members::stability2_loose_words}};
+                      {ramberg_osgood2, members::stability2_loose_words}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.rc.name);
     for (bool carried : {true, false}) {

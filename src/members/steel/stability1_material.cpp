@@ -397,14 +397,15 @@ constexpr materials::MaterialModel kSteelModel = kSectionModel<steel_member<Form
 namespace {
 
 // The loose words of a steel set's record (see stability1_loose_words); the
-// nodal-end record adds end B's fibre strain increments, and, under any law
-// but law 2, the law-2 history tables, which no other law writes after the
-// set-up cleared them.
+// nodal-end record adds end B's fibre strain increments. Under any law but
+// law 2 the tables only law 2 changes are loose too: the states FLW1-FLW5
+// of the segment-average section, and the whole law-2 history (the tables
+// from IYLD on) of the nodal-end sections.
 void steel_loose_words(const float* prop, LooseWords& loose, bool nodal_ends) {
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
   if (nseg < 1 || nseg > kMaxSegments || nump <= 0) return;
-  const bool history = !nodal_ends || whole(prop[kS1Imater]) == kLawRambergOsgood;
+  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
   // The element asks at every determination and commit: the spans of the
   // last layout asked for are kept.
   struct Last {
@@ -426,7 +427,7 @@ void steel_loose_words(const float* prop, LooseWords& loose, bool nodal_ends) {
     for (StbArray a : {StbArray::DFINC, StbArray::W, StbArray::XV, StbArray::RV, StbArray::ASAT, StbArray::DE}) {
       add(a, a);
     }
-    if (!history) add(StbArray::IYLD, StbArray::FLW5);
+    if (!history) add(nodal_ends ? StbArray::IYLD : StbArray::FLW1, StbArray::FLW5);
     if (nodal_ends) {
       const std::int64_t first = base + stb_end_start(StbEndArray::DEB, nseg, nump);
       last.loose.add(first, first + static_cast<std::int64_t>(nseg) * nump);
