@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "member_fixture.h"
 #include "members/member_notices.h"
 #include "members/registration.h"
+#include "members/steel/stability1_material.h"
 #include "support/test_support.h"
 
 namespace {
@@ -121,6 +123,7 @@ class Member : public memtest::MemberOutputTest {
   // The element's option 4: the trial half from the committed one, the
   // member from its committed words, end B at sway u.
   void state(float u) {
+    if (scribble != nullptr) scribble_loose();
     for (int k = 1; k <= st::kSectionStateWords; ++k) trial()[k] = committed()[k];
     ends_.d = ends_.dl;
     ends_.d[7] = u;
@@ -171,6 +174,21 @@ class Member : public memtest::MemberOutputTest {
 
   // The element's trace (letter K) in its state determinations.
   bool trace = false;
+  // The words a family calls loose, filled with NaN in the working words
+  // and their committed copy before every determination (none: left alone).
+  members::LooseWordsOf scribble = nullptr;
+  void scribble_loose() {
+    float* p = prop();
+    const std::int64_t n = members::own_record_words(p);
+    members::LooseWords loose;
+    scribble(p, loose);
+    for (int k = 0; k < loose.count; ++k) {
+      const members::LooseWords::Span& sp = loose.span[static_cast<std::size_t>(k)];
+      for (std::int64_t w = sp.first; w < sp.end; ++w) p[w] = p[w + n] = NAN;
+    }
+  }
+  // ZMATRX word of PROP(w) of the set.
+  std::int64_t prop_word(std::int64_t w) const { return rec_ + w; }
   const materials::EndVectors& ends() const { return ends_; }
 
   float* committed() const { return kv::rptr(half_) - 1; }
@@ -424,6 +442,75 @@ TEST(MemberRepeatRows, AnEndOfTheSolutionGoesWithThePassTheStepKeeps) {
   EXPECT_NE(out.find(" *** THE SOLUTION ENDS: KEPT"), std::string::npos) << out;
   kv::ctl(kv::kISTOP) = 0;
   m.TearDown();
+}
+
+}  // namespace
+
+namespace {
+
+// The words a steel family leaves out of the copies between a member's
+// working words and their committed copy carry no state: filled with NaN
+// before every determination (pushed past yield, reversed, thrown away and
+// taken again, while the loop iterates), they change no other word, no end
+// force and no line printed.
+TEST(MemberRepeatRows, LooseWordsOfTheSteelFamiliesCarryNoState) {
+  struct Row {
+    const RepeatCase& rc;
+    members::LooseWordsOf loose;
+  };
+  // Both members under law 2 (Ramberg-Osgood, exponent 10), whose fibres
+  // keep their history in the record.
+  auto under_law_2 = [](std::string record) {
+    return record.replace(record.find(" 1 0 0.02 0 "), 12, " 1 2 0.02 10 ");
+  };
+  const std::string ro1 = under_law_2(kStability1), ro2 = under_law_2(kStability2);
+  const RepeatCase ramberg_osgood1{"Stability1RambergOsgood", 12, ro1.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
+  const RepeatCase ramberg_osgood2{"Stability2RambergOsgood", 120, ro2.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
+  const Row rows[] = {{repeat_cases()[0], members::stability1_loose_words},
+                      {repeat_cases()[1], members::stability1_loose_words},
+                      {ramberg_osgood1, members::stability1_loose_words},
+                      {repeat_cases()[3], members::stability2_loose_words},
+                      {repeat_cases()[4], members::stability2_loose_words},
+                      {ramberg_osgood2, members::stability2_loose_words}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.rc.name);
+    for (bool carried : {true, false}) {
+      SCOPED_TRACE(carried ? "carried" : "dropped");
+      Member plain, scribbled;
+      scribbled.scribble = r.loose;
+      Picture plain_state, plain_commit, scribbled_state, scribbled_commit;
+      plain.run(r.rc, true, plain_state, plain_commit, true, carried);
+      // The loose words' ZMATRX words, found on a set read afresh.
+      Member layout;
+      layout.SetUp();
+      layout.read_and_set_up(r.rc);
+      float* p = layout.prop();
+      const std::int64_t n = members::own_record_words(p);
+      members::LooseWords loose;
+      r.loose(p, loose);
+      ASSERT_GT(loose.count, 0);
+      std::vector<bool> skip(plain_state.words.size(), false);
+      std::int64_t words = 0;
+      for (int k = 0; k < loose.count; ++k) {
+        const members::LooseWords::Span& sp = loose.span[static_cast<std::size_t>(k)];
+        for (std::int64_t w = sp.first; w < sp.end; ++w, ++words) {
+          for (std::int64_t at : {layout.prop_word(w), layout.prop_word(w + n)}) {
+            ASSERT_LE(static_cast<std::size_t>(at), skip.size());
+            skip[static_cast<std::size_t>(at - 1)] = true;
+          }
+        }
+      }
+      layout.TearDown();
+      EXPECT_GT(words, 0);
+      scribbled.run(r.rc, true, scribbled_state, scribbled_commit, true, carried);
+      for (auto [a, b] : {std::pair{&plain_state, &scribbled_state}, std::pair{&plain_commit, &scribbled_commit}}) {
+        for (std::size_t i = 0; i < skip.size(); ++i) {
+          if (skip[i]) a->words[i] = b->words[i] = 0;
+        }
+        expect_same(*a, *b, a == &plain_state ? "after the state" : "after the commit");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 namespace members {
 
-std::int64_t stb_end_start(StbEndArray a, int nseg, int nump) {
+std::int64_t stb_end_offset(StbEndArray a, int nseg, int nump) {
   const std::int64_t n = nseg, m = nump;
   // Behind array 51 (BKFLAG): BETAB (N), seven N*M arrays, BETAM (N).
-  std::int64_t s = stb_start(StbArray::BKFLAG, nseg, nump) + m;
+  std::int64_t s = 0;
   const int k = static_cast<int>(a);
   if (k > static_cast<int>(StbEndArray::BETAB)) s += n;
   if (k > static_cast<int>(StbEndArray::USEGB)) s += (k - static_cast<int>(StbEndArray::USEGB)) * n * m;
   return s;
+}
+
+std::int64_t stb_end_start(StbEndArray a, int nseg, int nump) {
+  return stb_start(StbArray::BKFLAG, nseg, nump) + nump + stb_end_offset(a, nseg, nump);
 }
 
 std::int64_t stb_end_words(int nseg, int nump) {

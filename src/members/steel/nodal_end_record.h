@@ -28,6 +28,8 @@ inline constexpr int kStbEndFirstProp = 31;
 
 // Start of array a (52..60), in words after the record's first word.
 std::int64_t stb_end_start(StbEndArray a, int nseg, int nump);
+// The same in words after the end of array 51 (BKFLAG).
+std::int64_t stb_end_offset(StbEndArray a, int nseg, int nump);
 // Words of the record: 126N^2 + 20N*NUMP + 542N + 7NUMP + 480.
 std::int64_t stb_end_words(int nseg, int nump);
 // NPROP of a "STABILITY2" set: the header's 30 words and the record.
@@ -38,7 +40,7 @@ class StbEndMem {
   StbEndMem(float* base, int nseg, int nump) : rec_(base, nseg, nump) {}
   const StbMem& steel() const { return rec_; }  // arrays 1-51
   float* data(StbEndArray a) const {
-    return rec_.base() + stb_end_start(a, rec_.nseg(), rec_.nump());
+    return rec_.data(StbArray::BKFLAG) + rec_.nump() + stb_end_offset(a, rec_.nseg(), rec_.nump());
   }
   Col col(StbEndArray a) const { return Col{data(a)}; }
   SegTable table(StbEndArray a) const { return SegTable{data(a), rec_.nseg()}; }

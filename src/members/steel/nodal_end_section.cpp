@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -56,12 +57,17 @@ double ro_ratio(int ir, double r) {
   return r < 0.0 ? -y : y;
 }
 
-}  // namespace
+// The band and stress of a fibre under TANGB0.
+struct Band {
+  float e1 = 0.0f, e2 = 0.0f, sig = 0.0f;
+};
 
-FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float et_held) {
+// TANGB0's step on b, inlined into the fibre loop of a pass: the tangent
+// comes back.
+[[gnu::always_inline]] inline float bilinear_step(const SteelLaw& law, Band& s, float de, float eps, float et_held) {
   if (law.elastic) {
     s.sig += law.em * de;
-    return {s, law.em};
+    return law.em;
   }
   const float ep = law.ratio3 * law.em;
   const float from = eps - de;  // the strain the step starts from
@@ -96,6 +102,17 @@ FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float e
     et = law.em;
     s.sig += law.em * de;
   }
+  return et;
+}
+
+}  // namespace
+
+FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float et_held) {
+  Band b{s.e1, s.e2, s.sig};
+  const float et = bilinear_step(law, b, de, eps, et_held);
+  s.e1 = b.e1;
+  s.e2 = b.e2;
+  s.sig = b.sig;
   return {s, et};
 }
 
@@ -159,43 +176,89 @@ RoStep tangb2(const SteelLaw& law, float sig, float de, float eps, bool setup, R
 NodalEndSection::NodalEndSection(const NodalEndArrays& a, const SteelSectionParams& p, float* state)
     : a_(a), p_(p), state_(state), mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)) {}
 
-// The fibre law over row iseg of end e, on the strains in EPS and DE.
-void NodalEndSection::run_law(const NodalEndArrays::End& e, int iseg, bool setup) const {
-  const SteelLaw& law = p_.law;
-  for (int i = 1; i <= a_.nump; ++i) {
-    const float de = e.de(iseg, i), eps = a_.eps(i);
-    switch (law.imater) {
-      case kLawBilinear:
-      case kLawTwoSlopes:
-      case kLawElastic: {
-        SteelFibre f;
-        f.e1 = e.e1(iseg, i);
-        f.e2 = e.e2(iseg, i);
-        f.sig = e.sig(iseg, i);
-        const FibreStep st = law.imater == kLawBilinear ? tangb0(law, f, de, eps, a_.et(i))
-                             : law.imater == kLawTwoSlopes ? tangs1(law, f, de, eps)
-                                                           : tangs3(law, f, de, eps);
-        e.e1(iseg, i) = st.s.e1;
-        e.e2(iseg, i) = st.s.e2;
-        e.sig(iseg, i) = st.s.sig;
-        a_.et(i) = st.et;
-        break;
-      }
-      case kLawRambergOsgood: {
-        RoHistory h{a_.ro[0](iseg, i), a_.ro[1](iseg, i), a_.ro[2](iseg, i),
-                    a_.ro[3](iseg, i), a_.ro[4](iseg, i), a_.ro[5](iseg, i)};
-        const RoStep st = tangb2(law, e.sig(iseg, i), de, eps, setup, h);
-        e.sig(iseg, i) = st.sig;
-        a_.et(i) = st.et;
-        const float w[6] = {st.h.deold, st.h.epold, st.h.sgold, st.h.etold, st.h.eprev, st.h.sgrev};
-        for (int k = 0; k < 6; ++k) a_.ro[k](iseg, i) = w[k];
-        break;
-      }
-      default:
-        break;  // no law: stresses and tangents stay
+namespace {
+
+// Row iseg of one nodal end's fibre tables (fibre i at word i * stride) and
+// the section's columns, as a pass's fibre loop works on them: pointers held
+// in locals, since the record's floats may alias anything and each store
+// would reload them from the tables.
+struct EndRow {
+  std::int64_t stride = 0;
+  const float* useg = nullptr;
+  const float* vseg = nullptr;
+  float* e0 = nullptr;
+  float* de = nullptr;
+  float* e1 = nullptr;
+  float* e2 = nullptr;
+  float* sig = nullptr;
+  std::array<float*, 6> ro{};  // law-2 history DEOLD, EPOLD, SGOLD, ETOLD, EPREV, SGREV
+  float* eps = nullptr;        // shared columns, fibre i at word i
+  float* et = nullptr;
+  const float* area = nullptr;
+  const float* bkflag = nullptr;
+  const float* u = nullptr;
+  const float* v = nullptr;
+
+  EndRow(const NodalEndArrays& a, const NodalEndArrays::End& e, int iseg) : stride(e.sig.nseg) {
+    const std::int64_t first = iseg - 1;
+    useg = e.useg.p + first;
+    vseg = e.vseg.p + first;
+    e0 = e.e0.p + first;
+    de = e.de.p + first;
+    e1 = e.e1.p + first;
+    e2 = e.e2.p + first;
+    sig = e.sig.p + first;
+    for (std::size_t k = 0; k < ro.size(); ++k) ro[k] = a.ro[k].p + first;
+    eps = a.eps.p;
+    et = a.et.p;
+    area = a.area.p;
+    bkflag = a.bkflag.p;
+    u = a.u.p;
+    v = a.v.p;
+  }
+};
+
+// The fibre law of fibre i (0-based) on its strain increment de and total
+// strain eps: its state in the row advances, its tangent comes back (et:
+// what the shared column holds for it).
+[[gnu::always_inline]] inline float fibre_law(const SteelLaw& law, const EndRow& r, int i, float de, float eps,
+                                              float et, bool setup) {
+  const std::int64_t k = i * r.stride;
+  switch (law.imater) {
+    case kLawBilinear: {
+      Band b{r.e1[k], r.e2[k], r.sig[k]};
+      const float step_et = bilinear_step(law, b, de, eps, et);
+      r.e1[k] = b.e1;
+      r.e2[k] = b.e2;
+      r.sig[k] = b.sig;
+      return step_et;
     }
+    case kLawTwoSlopes:
+    case kLawElastic: {
+      SteelFibre f;
+      f.e1 = r.e1[k];
+      f.e2 = r.e2[k];
+      f.sig = r.sig[k];
+      const FibreStep st = law.imater == kLawTwoSlopes ? tangs1(law, f, de, eps) : tangs3(law, f, de, eps);
+      r.e1[k] = st.s.e1;
+      r.e2[k] = st.s.e2;
+      r.sig[k] = st.s.sig;
+      return st.et;
+    }
+    case kLawRambergOsgood: {
+      const RoHistory h{r.ro[0][k], r.ro[1][k], r.ro[2][k], r.ro[3][k], r.ro[4][k], r.ro[5][k]};
+      const RoStep st = tangb2(law, r.sig[k], de, eps, setup, h);
+      r.sig[k] = st.sig;
+      const float w[6] = {st.h.deold, st.h.epold, st.h.sgold, st.h.etold, st.h.eprev, st.h.sgrev};
+      for (std::size_t q = 0; q < 6; ++q) r.ro[q][k] = w[q];
+      return st.et;
+    }
+    default:
+      return et;  // no law: stresses and tangents stay
   }
 }
+
+}  // namespace
 
 void NodalEndSection::trace_law(const NodalEndArrays::End& e, int iseg, int iend) const {
   const int imater = p_.law.imater;
@@ -236,33 +299,47 @@ struct NodalEndSection::Passes {
 
   void pass(const SectionCall& call, SectionSums& s, float& eat, float& axial) {
     const NodalEndArrays& a = sec.a_;
-    const SteelLaw& law = sec.p_.law;
+    const SteelLaw law = sec.p_.law;  // a copy: no store of the loop can move it
     const int nump = a.nump;
     const float ep = law.ratio3 * law.em;
     entry.restore();
-    for (int i = 1; i <= nump; ++i) {
-      const float de = call.dec + call.dcu * e.vseg(iseg, i) - call.dcv * e.useg(iseg, i);
-      const float eps = e.e0(iseg, i) + de;
-      e.de(iseg, i) = de;
-      a.eps(i) = eps;
-      e.e0(iseg, i) = eps;
-    }
-    sec.run_law(e, iseg, setup);
-    if (sec.p_.trace) trace_pass();
     const SectionWords& w = sec.p_.words;
-    if (w.irev[0] != 0 && w.libn == kLibBox) {
-      const BoxEndSection box{w.libn, nump, w.n1, w.n2, w.t, law.em, e.sig, iseg, a.et, a.u, a.v, a.flen};
+    // The box check reads the whole end's stresses and tangents: the fibres
+    // count in the sums after it. Without it each counts as its law leaves it.
+    const bool box = w.irev[0] != 0 && w.libn == kLibBox;
+    // Words, sums and pointers in locals (see EndRow).
+    const EndRow r(a, e, iseg);
+    const float dec = call.dec, dcu = call.dcu, dcv = call.dcv;
+    SectionSums sums = s;
+    float eat_sum = eat, axial_sum = axial;
+    auto add = [&](int i) {
+      const float fa = r.area[i];
+      const float flag = r.bkflag[i];
+      if (flag == 0.0f || flag == 1.0f) add_fibre(sums, (flag == 0.0f ? r.et[i] : ep) * fa, r.u[i], r.v[i]);
+      eat_sum += r.et[i] * fa;
+      axial_sum += r.sig[i * r.stride] * fa;
+    };
+    for (int i = 0; i < nump; ++i) {
+      const std::int64_t k = i * r.stride;
+      const float de = dec + dcu * r.vseg[k] - dcv * r.useg[k];
+      const float eps = r.e0[k] + de;
+      r.de[k] = de;
+      r.eps[i] = eps;
+      r.e0[k] = eps;
+      r.et[i] = fibre_law(law, r, i, de, eps, r.et[i], setup);
+      if (!box) add(i);
+    }
+    if (sec.p_.trace) trace_pass();
+    if (box) {
+      const BoxEndSection check{w.libn, nump, w.n1, w.n2, w.t, law.em, e.sig, iseg, a.et, a.u, a.v, a.flen};
       float c = 0.0f;
-      lbcase(box, a.bkflag, c);
+      lbcase(check, a.bkflag, c);
       if (c != 0.0f) *sec.state_ = code = c;
+      for (int i = 0; i < nump; ++i) add(i);
     }
-    for (int i = 1; i <= nump; ++i) {
-      const float area = a.area(i);
-      const float flag = a.bkflag(i);
-      if (flag == 0.0f || flag == 1.0f) add_fibre(s, (flag == 0.0f ? a.et(i) : ep) * area, a.u(i), a.v(i));
-      eat += a.et(i) * area;
-      axial += e.sig(iseg, i) * area;
-    }
+    s = sums;
+    eat = eat_sum;
+    axial = axial_sum;
   }
 
   void trace_pass() const {
@@ -309,10 +386,16 @@ struct NodalEndSection::Passes {
     }
     e.beta(iseg) = ax.beta;
     const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
-    for (int i = 1; i <= a.nump; ++i) {
-      const TurnedPoint t = turned(cb, sb, a.u(i) - ax.uc0, a.v(i) - ax.vc0);
-      e.useg(iseg, i) = t.u;
-      e.vseg(iseg, i) = t.v;
+    const float uc0 = ax.uc0, vc0 = ax.vc0;
+    const std::int64_t stride = e.useg.nseg;
+    float* useg = e.useg.p + (iseg - 1);
+    float* vseg = e.vseg.p + (iseg - 1);
+    const float* u = a.u.p;
+    const float* v = a.v.p;
+    for (int i = 0; i < a.nump; ++i) {
+      const TurnedPoint t = turned(cb, sb, u[i] - uc0, v[i] - vc0);
+      useg[i * stride] = t.u;
+      vseg[i * stride] = t.v;
     }
     if (trace) {
       fio::write(6, "(1X,'IELNO=',I4,'ISEG=',I4,'NODAL END',I3,': THE BETA,EA,EIU,EIV,EIUV:',/)", ielno, iseg,
@@ -355,9 +438,12 @@ SectionResponse NodalEndSection::evaluate(SectionCall& call) {
                                   e.vseg(iseg, 1));
   }
   const SegTable rows[] = {e.e0, e.e1, e.e2, e.sig, e.useg, e.vseg};
-  Passes view{*this, e, iseg, iend, call.setup, EntryState(rows, {}, iseg, nump)};
-  const AxialPassResult r =
-      axial_passes(view, call, steel_pass_rule(p_.ielas, mesh_));
+  const AxialPassRule rule = steel_pass_rule(p_.ielas, mesh_);
+  // A single pass (at the segment's strain, or one allowed) never goes back
+  // to the entry state: no copy of it.
+  const bool again = !call.strain_driven && rule.limit() > 1;
+  Passes view{*this, e, iseg, iend, call.setup, EntryState(rows, {}, iseg, nump, again)};
+  const AxialPassResult r = axial_passes(view, call, rule);
   const float axial = section_axial(r, target, p_.ielas, iend);
   const OriginMoments m = origin_moments(r.ax, nump, [this, &e, iseg](int i) {
     return FibreForce{a_.u(i), a_.v(i), e.sig(iseg, i) * a_.area(i)};

@@ -68,7 +68,6 @@ class NodalEndSection final : public SegmentSection {
 
  private:
   struct Passes;
-  void run_law(const NodalEndArrays::End& e, int iseg, bool setup) const;
   void trace_law(const NodalEndArrays::End& e, int iseg, int iend) const;
 
   NodalEndArrays a_;

@@ -12,6 +12,7 @@
 #include "materials/model_protocol.h"
 #include "members/member_notices.h"
 #include "members/steel/steel_member_rule.h"
+#include "members/steel/nodal_end_record.h"
 #include "members/steel/nodal_end_rule.h"
 #include "members/section_member_call.h"
 #include "members/steel/steel_member_record.h"
@@ -393,17 +394,57 @@ constexpr materials::MaterialModel kSteelModel = kSectionModel<steel_member<Form
 
 }  // namespace
 
-void stability1_loose_words(const float* prop, LooseWords& loose) {
+namespace {
+
+// The loose words of a steel set's record (see stability1_loose_words); the
+// nodal-end record adds end B's fibre strain increments. Under any law but
+// law 2 the tables only law 2 changes are loose too: the states FLW1-FLW5
+// of the segment-average section, and the whole law-2 history (the tables
+// from IYLD on) of the nodal-end sections.
+void steel_loose_words(const float* prop, LooseWords& loose, bool nodal_ends) {
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
   if (nseg < 1 || nseg > kMaxSegments || nump <= 0) return;
-  if (own_record_words(prop) != stb_nprop(nseg, nump)) return;
-  // In record order.
-  for (StbArray a : {StbArray::DFINC, StbArray::W, StbArray::XV, StbArray::RV, StbArray::ASAT, StbArray::DE}) {
-    const std::int64_t first = kStbFirstProp + stb_start(a, nseg, nump);
-    loose.add(first, first + stb_size(a, nseg, nump));
+  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
+  // The element asks at every determination and commit: the spans of the
+  // last layout asked for are kept.
+  struct Last {
+    int nseg = 0, nump = 0;
+    bool nodal_ends = false, history = false;
+    std::int64_t nprop = 0;
+    LooseWords loose;
+  };
+  thread_local Last last;
+  if (last.nseg != nseg || last.nump != nump || last.nodal_ends != nodal_ends || last.history != history) {
+    last = {nseg, nump, nodal_ends, history, nodal_ends ? stb_end_nprop(nseg, nump) : stb_nprop(nseg, nump), {}};
+    const std::int64_t base = nodal_ends ? kStbEndFirstProp : kStbFirstProp;
+    auto add = [&](StbArray first, StbArray last_array) {
+      const std::int64_t from = base + stb_start(first, nseg, nump);
+      last.loose.add(from, base + stb_start(last_array, nseg, nump) + stb_size(last_array, nseg, nump));
+    };
+    // In record order.
+    add(StbArray::RESERVED, StbArray::RESERVED);
+    for (StbArray a : {StbArray::DFINC, StbArray::W, StbArray::XV, StbArray::RV, StbArray::ASAT, StbArray::DE}) {
+      add(a, a);
+    }
+    if (!history) add(nodal_ends ? StbArray::IYLD : StbArray::FLW1, StbArray::FLW5);
+    if (nodal_ends) {
+      const std::int64_t first = base + stb_end_start(StbEndArray::DEB, nseg, nump);
+      last.loose.add(first, first + static_cast<std::int64_t>(nseg) * nump);
+    }
+  }
+  if (own_record_words(prop) != last.nprop) return;
+  for (int k = 0; k < last.loose.count; ++k) {
+    const LooseWords::Span& sp = last.loose.span[static_cast<std::size_t>(k)];
+    loose.add(sp.first, sp.end);
   }
 }
+
+}  // namespace
+
+void stability1_loose_words(const float* prop, LooseWords& loose) { steel_loose_words(prop, loose, false); }
+
+void stability2_loose_words(const float* prop, LooseWords& loose) { steel_loose_words(prop, loose, true); }
 
 void mat12(MatCall& c) { materials::run_model(c, kSteelModel<kStability1Form>); }
 void mat120(MatCall& c) { materials::run_model(c, kSteelModel<kStability2Form>); }

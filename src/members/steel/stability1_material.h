@@ -87,10 +87,14 @@ unsigned stability1_faults(const float* prop, const SteelSetForm& form = kStabil
 
 // The words of a "STABILITY1" set that carry no state from one determination
 // to the next (see LooseWords): the work matrices and vectors every pass
-// writes before it reads them, the unused work matrix, and the fibre strain
-// increments every section pass writes for its row. None when the set's
+// writes before it reads them, the unused work matrix and table, the fibre
+// strain increments every section pass writes for its row, and, under any
+// law but law 2, the fibre states only law 2 changes. None when the set's
 // record is not the one its header lays out.
 void stability1_loose_words(const float* prop, LooseWords& loose);
+// The same of a "STABILITY2" set, with end B's fibre strain increments and,
+// under any law but law 2, the law-2 history.
+void stability2_loose_words(const float* prop, LooseWords& loose);
 
 // MAT12 and MAT120: the material protocol for a set of each form; the
 // 12-vectors come through c.ends.

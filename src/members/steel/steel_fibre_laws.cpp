@@ -24,64 +24,6 @@ float ramberg_osgood_tangent(const SteelLaw& law, float x) {
   return std::isfinite(et) ? et : 0.0f;
 }
 
-FibreStep tangs0(const SteelLaw& law, SteelFibre s, float de, float eps, float et_held) {
-  if (law.elastic) return elastic_step(law, s, de);
-  const float ep = law.ratio3 * law.em;
-  if (s.iyld == 0.0f) {
-    if (s.e2 < eps && eps < s.e1) return elastic_step(law, s, de);
-    if (de >= 0.0f && eps > s.e1) {
-      const float x = eps - s.e1;  // the part beyond the bound
-      s.sig += law.em * (de - x) + ep * x;
-      s.e1 = eps;
-      s.e2 = eps - 2.0f * law.ey;
-      s.iyld = 1.0f;
-      return {s, ep};
-    }
-    if (de <= 0.0f && eps < s.e2) {
-      const float x = eps - s.e2;
-      s.sig += law.em * (de - x) + ep * x;
-      s.e2 = eps;
-      s.e1 = eps + 2.0f * law.ey;
-      s.iyld = 2.0f;
-      return {s, ep};
-    }
-    // On a bound, or beyond it while moving back into the band: the strain
-    // still changes, so the stress must follow it elastically.
-    return elastic_step(law, s, de);
-  }
-  if (s.iyld == 1.0f) {
-    // Unloading is elastic across the band, which runs 2 EY below the strain
-    // where it turned; a step past its lower bound yields there.
-    if (de < 0.0f && eps < s.e2) {
-      s.iyld = 0.0f;
-      return tangs0(law, s, de, eps, et_held);
-    }
-    if (de < 0.0f) {
-      s.iyld = 0.0f;
-      return elastic_step(law, s, de);
-    }
-    s.e1 = eps;
-    s.e2 = eps - 2.0f * law.ey;
-    s.sig += ep * de;
-    return {s, ep};
-  }
-  if (s.iyld == 2.0f) {
-    if (de > 0.0f && eps > s.e1) {
-      s.iyld = 0.0f;
-      return tangs0(law, s, de, eps, et_held);
-    }
-    if (de > 0.0f) {
-      s.iyld = 0.0f;
-      return elastic_step(law, s, de);
-    }
-    s.e2 = eps;
-    s.e1 = eps + 2.0f * law.ey;
-    s.sig += ep * de;
-    return {s, ep};
-  }
-  return {s, et_held};
-}
-
 FibreStep tangs1(const SteelLaw& law, SteelFibre s, float de, float eps) {
   if (law.elastic) return elastic_step(law, s, de);
   const float ep = law.ratio3 * law.em;
@@ -258,17 +200,6 @@ FibreStep tangs2(const SteelLaw& law, SteelFibre s, float de, float eps, bool se
 
 FibreStep tangs3(const SteelLaw& law, SteelFibre s, float de, float /*eps*/) {
   return elastic_step(law, s, de);
-}
-
-FibreStep steel_fibre_law(const SteelLaw& law, const SteelFibre& s, float de, float eps,
-                          float et_held, bool setup) {
-  switch (law.imater) {
-    case kLawBilinear: return tangs0(law, s, de, eps, et_held);
-    case kLawTwoSlopes: return tangs1(law, s, de, eps);
-    case kLawRambergOsgood: return tangs2(law, s, de, eps, setup, et_held);
-    case kLawElastic: return tangs3(law, s, de, eps);
-    default: return {s, et_held};
-  }
 }
 
 }  // namespace members

@@ -57,7 +57,11 @@ MeshConstants mesh_constants(int nump, const Col& u, const Col& v, const Col& ar
 }
 
 SteelSection::SteelSection(const SteelFibreArrays& a, const SteelSectionParams& p, float* state)
-    : a_(a), p_(p), state_(state), mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)) {}
+    : a_(a),
+      p_(p),
+      state_(state),
+      mesh_(mesh_constants(a_.nump, a_.u, a_.v, a_.area, a_.flen, p_)),
+      law_states_(p_.law.imater == kLawRambergOsgood) {}
 
 // The fibre's word in every per-segment table of the record (all of one
 // segment count).
@@ -68,7 +72,9 @@ SteelFibre SteelSection::fibre(int iseg, int i) const {
   f.e2 = a_.e2.p[w];
   f.sig = a_.sig.p[w];
   f.iyld = a_.iyld.p[w];
-  for (int k = 0; k < 5; ++k) f.flw[k] = a_.flw[k].p[w];
+  if (law_states_) {
+    for (int k = 0; k < 5; ++k) f.flw[k] = a_.flw[k].p[w];
+  }
   return f;
 }
 
@@ -78,7 +84,9 @@ void SteelSection::store(int iseg, int i, const SteelFibre& f) const {
   a_.e2.p[w] = f.e2;
   a_.sig.p[w] = f.sig;
   a_.iyld.p[w] = f.iyld;
-  for (int k = 0; k < 5; ++k) a_.flw[k].p[w] = f.flw[k];
+  if (law_states_) {
+    for (int k = 0; k < 5; ++k) a_.flw[k].p[w] = f.flw[k];
+  }
 }
 
 // The fibre law's table of one pass (its states recomputed: the laws are pure).

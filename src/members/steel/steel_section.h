@@ -79,6 +79,7 @@ class SteelSection final : public SegmentSection {
   SteelSectionParams p_;
   float* state_;
   MeshConstants mesh_;  // torsion is elastic: one J*G per member
+  bool law_states_;     // FLW1-FLW5 are read and kept: only law 2 changes them
 };
 
 }  // namespace members
