@@ -31,7 +31,7 @@ inline constexpr std::array<LimitEvent, 5> kStability2Events{kBuckled, kBoxFirst
 inline constexpr elements::stability::EnergySplit kSteelEnergy{.elastic_until_limit = true};
 inline constexpr MemberType kStability1Member{kStability1Type, kStability1Events, kSteelEnergy,
                                               stability1_loose_words};
-inline constexpr MemberType kStability2Member{kStability2Type, kStability2Events, kSteelEnergy, false,
+inline constexpr MemberType kStability2Member{kStability2Type, kStability2Events, kSteelEnergy,
                                               stability2_loose_words};
 
 }  // namespace members::steel
