@@ -82,7 +82,9 @@ class RcEndFamily final : public MemberFamily {
   // cracked segment's ends carry very different forces as their centroids
   // move apart, and their mean makes the member one of segment averages).
   // A time history's ends find the strain of the segment's axial force as
-  // its stiffness steps it, as they always did.
+  // its stiffness steps it, as they always did: its steps are small, and the
+  // split there costs several times as much for peaks of the shaken columns
+  // within 2 % of theirs.
   bool ends_take_segment_strain() const override { return kv::ctl(kv::kNSOL) != kTimeHistory; }
   bool ends_split_segment_strain() const override { return true; }
 
