@@ -1057,11 +1057,13 @@ inline constexpr float kInternalToleranceNodalEnds = 1.0e-5f;
 // the member's moments it is what it is for sections at the segment's middle.
 inline constexpr float kInternalToleranceNodalEndRotations = kInternalToleranceStrained;
 // End sections that find the strain of the segment's predicted axial force
-// (they do not take the segment's strain): while the solution carries its
-// unbalance (UNBAL T) the next step takes up what is left, so a looser
-// balance costs nothing measurable; a solution that drops it would lose it.
-inline constexpr float kInternalTolerance = 5.0e-2f;
-inline constexpr float kInternalToleranceDropped = 1.0e-3f;
+// (they do not take the segment's strain): what the internal joints are left
+// with is condensed onto the end forces, which the step loop brings into
+// equilibrium; a looser balance (5 %, once taken where the unbalance is
+// carried) left those forces depending on where the passes stopped, and the
+// step loop's corrections circling them (a shaken 32-segment column, a step
+// out of equilibrium by 1,166 lb; its peaks 2 to 3 % off the converged ones).
+inline constexpr float kInternalToleranceForceTargeted = 1.0e-3f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -1539,8 +1541,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         m, ndof, close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
         split ? pass_splits : nullptr);
     const float tolerance = strained ? (close ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
-                            : carried ? kInternalTolerance
-                                      : kInternalToleranceDropped;
+                                      : kInternalToleranceForceTargeted;
     nearest = std::min(nearest, unbalance);
     bool balanced = unbalance <= tolerance;
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
@@ -1555,12 +1556,9 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
       }
       if (!ended) {
-        // Sections at the segment ends: the exact derivative's correction where
-        // the balance is close (sections at the segment's strain, or the
-        // unbalance dropped). Where a looser balance is carried, one tangent
-        // correction mostly lands within it, and the exact one would only add
-        // overshoots across a corner of a section's rule.
-        exact = nint > 0 && (strained || !carried) && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
+        // Sections at the segment ends: the exact derivative's correction (the
+        // symmetric tapered tangent only averages the two ends' rigidities).
+        exact = nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
         if (exact) std::swap_ranges(increments, increments + nint, tangent);
         for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
         if (split) {
