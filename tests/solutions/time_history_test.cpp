@@ -582,22 +582,27 @@ TEST(TimeHistory, SupportReactionsAreTheMemberForcesThere) {
 }
 
 // The same cantilever with its tip's vertical and rotation condensed, run
-// alone, at three step sizes by average and linear acceleration (UNBAL T). No
-// load acts along the member, so by statics its axial force at the tip and
-// the base's vertical reaction stay near zero: the uncondensed model keeps
-// them within 11 lb (about 3E-4 of the peak base shear of 35,600 lb). The
-// unbalance a step carries onto the condensed rows is their own load: the
-// condensation passes it on to the free rows, and the condensed displacements
-// take it too. Recovered as if those rows had no load, the member was
-// stretched step by step: 503 / 84 / 23 lb at DT 0.005 / 0.01 / 0.02 by
-// average acceleration, 1,126 / 120 lb at DT 0.005 / 0.01 by linear.
+// alone at several step sizes by each method (UNBAL T). No load acts along
+// the member, so by statics its axial force at the tip and the base's
+// vertical reaction stay near zero: the uncondensed model keeps them within
+// 11 lb (about 3E-4 of the peak base shear of 35,600 lb). The unbalance a
+// step carries onto the condensed rows is their own load: the condensation
+// passes it on to the free rows, and the condensed displacements take it
+// too. Recovered as if those rows had no load, the member was stretched step
+// by step: 503 / 84 / 23 lb at DT 0.005 / 0.01 / 0.02 by average
+// acceleration, 1,126 / 120 lb at DT 0.005 / 0.01 by linear, 1,972 / 2,260 lb
+// at DT 0.0025 / 0.005 by Wilson theta, whose runs at DT 0.01 and 0.02 ended
+// when the member's strains ran away: the end of its step, whose condensed
+// rows are corrected with the extended step's tangent, overshot pass after
+// pass where the member had turned onto a stiffer branch.
 TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
   struct Case {
     const char* method;
     double dt;
   };
   const Case cases[] = {{"AVERAGE 0.0 F T", 0.005}, {"AVERAGE 0.0 F T", 0.01}, {"AVERAGE 0.0 F T", 0.02},
-                        {"LINEAR 0.0 F T", 0.005},  {"LINEAR 0.0 F T", 0.01}};
+                        {"LINEAR 0.0 F T", 0.005},  {"LINEAR 0.0 F T", 0.01},  {"WILSON 1.4 F T", 0.0025},
+                        {"WILSON 1.4 F T", 0.005},  {"WILSON 1.4 F T", 0.01},  {"WILSON 1.4 F T", 0.02}};
   const std::string whole = kvtest::read_file(kvtest::case_path("rc_member_sol2_cantilever_reactions.dat"));
   const std::string condensed = whole.substr(whole.find("STR\n'THE SAME CANTILEVER"));
   for (const Case& c : cases) {

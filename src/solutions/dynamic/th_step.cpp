@@ -190,6 +190,15 @@ class StepLoop {
   bool reduce_condensed_load(double factor);
   void add_condensed_load(double factor, double* lin) const;
   bool balance_condensed_end(double scale);
+  // The work of a residual of the condensed rows, estimated on their pivots,
+  // added to work.
+  double condensed_estimate(const double* r, double work = 0.0) const {
+    for (int i = 0; i < ncond_; ++i) {
+      const double d = k_.a[k_.mdiag[i] - 1];
+      if (d > 0.0) work += r[i] * r[i] / d;
+    }
+    return work;
+  }
   void reactions();
   // The restrained rows of K*DU with the stiffness in place into r (its
   // other rows untouched).
@@ -467,12 +476,27 @@ bool StepLoop::balance_condensed_end(double scale) {
     double work = 0.0;
     for (int i = 0; i < ncond_; ++i) work += rcond_[static_cast<std::size_t>(i)] * w[i];
     if (EquilibriumStage::estimate_within(std::fabs(work), scale)) break;
-    for (int i = 0; i < ncond_; ++i) {
-      du[i] += w[i];
-      lin_[static_cast<std::size_t>(i)] += rcond_[static_cast<std::size_t>(i)];
+    // The correction taken, cut in half while it leaves more residual than
+    // it found: K is the tangent of the extended step, and the end may have
+    // turned onto a stiffer branch than it, which a full correction
+    // overshoots step after step.
+    const double before = condensed_estimate(rcond_.data());
+    double taken = 0.0;
+    double share = 1.0;
+    for (int cut = 0;; ++cut) {
+      for (int i = 0; i < ncond_; ++i) du[i] += static_cast<float>((share - taken) * w[i]);
+      taken = share;
+      std::fill(funbal, funbal + neq_, 0.0f);
+      element_state();
+      if (cut == kMaxCuts) break;
+      for (int i = 0; i < ncond_; ++i) {
+        const std::size_t c = static_cast<std::size_t>(i);
+        dc_[c] = -(lin_[c] + share * rcond_[c]) - static_cast<double>(funbal[i]);
+      }
+      if (condensed_estimate(dc_.data()) < before) break;
+      share *= 0.5;
     }
-    std::fill(funbal, funbal + neq_, 0.0f);
-    element_state();
+    for (int i = 0; i < ncond_; ++i) lin_[static_cast<std::size_t>(i)] += share * rcond_[static_cast<std::size_t>(i)];
   }
   if (!h_.unbal || std::all_of(lin_.begin(), lin_.begin() + ncond_, [](double x) { return x == 0.0; })) return true;
   // The next step carries what is left unbalanced: on the condensed rows
@@ -934,13 +958,8 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   double estimate(const double* resid) override {
     double work = residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid, dropped_);
-    if (condensed_) {
-      // The condensed rows on the pivots of their condensation.
-      for (int i = 0; i < l_.ncond_; ++i) {
-        const double d = l_.k_.a[l_.k_.mdiag[i] - 1];
-        if (d > 0.0) work += resid[i] * resid[i] / d;
-      }
-    }
+    // The condensed rows on the pivots of their condensation.
+    if (condensed_) work = l_.condensed_estimate(resid, work);
     return work;
   }
 
