@@ -581,6 +581,53 @@ TEST(TimeHistory, SupportReactionsAreTheMemberForcesThere) {
   }
 }
 
+// The same cantilever with its tip's vertical and rotation condensed, run
+// alone at several step sizes by each method (UNBAL T). No load acts along
+// the member, so by statics its axial force at the tip and the base's
+// vertical reaction stay near zero: the uncondensed model keeps them within
+// 11 lb (about 3E-4 of the peak base shear of 35,600 lb). The unbalance a
+// step carries onto the condensed rows is their own load: the condensation
+// passes it on to the free rows, and the condensed displacements take it
+// too. Recovered as if those rows had no load, the member was stretched step
+// by step: 503 / 84 / 23 lb at DT 0.005 / 0.01 / 0.02 by average
+// acceleration, 1,126 / 120 lb at DT 0.005 / 0.01 by linear, 1,972 / 2,260 lb
+// at DT 0.0025 / 0.005 by Wilson theta, whose runs at DT 0.01 and 0.02 ended
+// when the member's strains ran away: the end of its step, whose condensed
+// rows are corrected with the extended step's tangent, overshot pass after
+// pass where the member had turned onto a stiffer branch.
+TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
+  struct Case {
+    const char* method;
+    double dt;
+  };
+  const Case cases[] = {{"AVERAGE 0.0 F T", 0.005}, {"AVERAGE 0.0 F T", 0.01}, {"AVERAGE 0.0 F T", 0.02},
+                        {"LINEAR 0.0 F T", 0.005},  {"LINEAR 0.0 F T", 0.01},  {"WILSON 1.4 F T", 0.0025},
+                        {"WILSON 1.4 F T", 0.005},  {"WILSON 1.4 F T", 0.01},  {"WILSON 1.4 F T", 0.02}};
+  const std::string whole = kvtest::read_file(kvtest::case_path("rc_member_sol2_cantilever_reactions.dat"));
+  const std::string condensed = whole.substr(whole.find("STR\n'THE SAME CANTILEVER"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + ", DT " + std::to_string(c.dt));
+    std::ostringstream time, intervals;
+    time << "0.0 " << c.dt << " 2.00 386.4";
+    intervals << static_cast<int>(std::lround(0.1 / c.dt)) << " 0 201 F";
+    std::string deck = replace_line(condensed, "AVERAGE 0.0 F T", c.method);
+    deck = replace_line(deck, "0.0 0.01 2.00 386.4", time.str());
+    deck = replace_line(deck, "10 0 201 F", intervals.str());
+    const kvtest::RunResult r = kvtest::run_deck(deck, "rc_condensed_tip");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto steps = base_forces(r.output);
+    ASSERT_EQ(steps.size(), 20u);
+    double peak = 0.0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      EXPECT_LT(std::fabs(steps[k].second.fz), 5.0e-4 * 35600.0) << "print " << k;
+      EXPECT_LT(std::fabs(steps[k].first.fz), 5.0e-4 * 35600.0) << "print " << k;
+      peak = std::max(peak, std::fabs(steps[k].first.fx));
+    }
+    // Past yield: near the member's capacity of about 35,000 lb.
+    EXPECT_GT(peak, 34000.0);
+  }
+}
+
 // ---------------------------------------------------------------- reports
 
 TEST(TimeHistory, ElasticRunReportsMaximaAndPeakEnergiesWithoutDamage) {

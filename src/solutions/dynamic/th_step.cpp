@@ -154,6 +154,11 @@ class StepLoop {
       extended_.assign(2 * static_cast<std::size_t>(h.neq), 0.0);
       resid_before_.assign(static_cast<std::size_t>(h.neq), 0.0f);
     }
+    if (h.ncond > 0 && h.unbal) {
+      unbal_c_.assign(static_cast<std::size_t>(h.ncond), 0.0f);
+      passed_.assign(static_cast<std::size_t>(h.neq), 0.0);
+      load_work_.assign(static_cast<std::size_t>(h.neq), 0.0f);
+    }
   }
 
   void run();
@@ -181,8 +186,19 @@ class StepLoop {
   void condense();
   bool recover();
   bool condensed_start();
-  bool recover_condensed();
+  bool recover_condensed(double load_factor);
+  bool reduce_condensed_load(double factor);
+  void add_condensed_load(double factor, double* lin) const;
   bool balance_condensed_end(double scale);
+  // The work of a residual of the condensed rows, estimated on their pivots,
+  // added to work.
+  double condensed_estimate(const double* r, double work = 0.0) const {
+    for (int i = 0; i < ncond_; ++i) {
+      const double d = k_.a[k_.mdiag[i] - 1];
+      if (d > 0.0) work += r[i] * r[i] / d;
+    }
+    return work;
+  }
   void reactions();
   // The restrained rows of K*DU with the stiffness in place into r (its
   // other rows untouched).
@@ -255,6 +271,15 @@ class StepLoop {
   // the step residual RESID held before the step.
   std::vector<double> extended_;
   std::vector<float> resid_before_;
+  // With UNBAL, the unbalance the step carries onto the condensed rows (its
+  // load there), whether there is any, the share of it the condensation
+  // passed on to the free rows (K_fc K_cc^-1 p_c, with the stiffness the
+  // step started with), and the load reduced against K as it stands: its
+  // condensed rows start the recovery of the displacements.
+  std::vector<float> unbal_c_;
+  bool carries_c_ = false;
+  std::vector<double> passed_;
+  std::vector<float> load_work_;
 };
 
 IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
@@ -451,27 +476,96 @@ bool StepLoop::balance_condensed_end(double scale) {
     double work = 0.0;
     for (int i = 0; i < ncond_; ++i) work += rcond_[static_cast<std::size_t>(i)] * w[i];
     if (EquilibriumStage::estimate_within(std::fabs(work), scale)) break;
-    for (int i = 0; i < ncond_; ++i) {
-      du[i] += w[i];
-      lin_[static_cast<std::size_t>(i)] += rcond_[static_cast<std::size_t>(i)];
+    // The correction taken, cut in half while it leaves more residual than
+    // it found: K is the tangent of the extended step, and the end may have
+    // turned onto a stiffer branch than it, which a full correction
+    // overshoots step after step.
+    const double before = condensed_estimate(rcond_.data());
+    double taken = 0.0;
+    double share = 1.0;
+    for (int cut = 0;; ++cut) {
+      for (int i = 0; i < ncond_; ++i) du[i] += static_cast<float>((share - taken) * w[i]);
+      taken = share;
+      std::fill(funbal, funbal + neq_, 0.0f);
+      element_state();
+      if (cut == kMaxCuts) break;
+      for (int i = 0; i < ncond_; ++i) {
+        const std::size_t c = static_cast<std::size_t>(i);
+        dc_[c] = -(lin_[c] + share * rcond_[c]) - static_cast<double>(funbal[i]);
+      }
+      if (condensed_estimate(dc_.data()) < before) break;
+      share *= 0.5;
     }
-    std::fill(funbal, funbal + neq_, 0.0f);
-    element_state();
+    for (int i = 0; i < ncond_; ++i) lin_[static_cast<std::size_t>(i)] += share * rcond_[static_cast<std::size_t>(i)];
   }
+  if (!h_.unbal || std::all_of(lin_.begin(), lin_.begin() + ncond_, [](double x) { return x == 0.0; })) return true;
+  // The next step carries what is left unbalanced: on the condensed rows
+  // their linear force beyond the recovered increments with the elements'
+  // unbalance, on the free rows what the corrections of the condensed ones
+  // moved them by (K_fc K_cc^-1 of that linear force), which the
+  // interpolated end's linear residual does not see.
+  std::fill(w, w + ncf_, 0.0f);
+  for (int i = 0; i < ncond_; ++i) {
+    const double l = lin_[static_cast<std::size_t>(i)];
+    w[i] = static_cast<float>(l);
+    funbal[i] = static_cast<float>(l + static_cast<double>(funbal[i]));
+  }
+  int l1 = 1;
+  int l2 = ncond_;
+  if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+      solvers::SolveStatus::ok) {
+    ctl(kv::kISTOP) = -1;
+    return false;
+  }
+  for (int i = ncond_; i < ncf_; ++i) funbal[i] -= w[i];
   return true;
 }
 
 // The condensed equations of the three increments again from the free ones
-// as they stand (Wilson theta's extended step and its end).
-bool StepLoop::recover_condensed() {
+// as they stand (Wilson theta's extended step and its end), the condensed
+// rows' own load taken with load_factor (theta for the extended step).
+bool StepLoop::recover_condensed(double load_factor) {
   for (const int word : {int{kv::kDUDISP}, int{kv::kDVELOC}, int{kv::kDACCEL}}) {
     float* x = vec(word);
     std::fill(x, x + ncond_, 0.0f);
   }
+  if (carries_c_ && !reduce_condensed_load(load_factor)) return false;
   return recover();
 }
 
-// The condensed equations of the three increments from the free ones.
+// The unbalance carried onto the condensed rows, times factor, reduced
+// against K as it stands into load_work_: its condensed rows are what their
+// back substitution takes, its free rows minus the share passed on to them.
+// False after a zero pivot (the loop ends).
+bool StepLoop::reduce_condensed_load(double factor) {
+  float* w = load_work_.data();
+  std::fill(w, w + ncf_, 0.0f);
+  for (int i = 0; i < ncond_; ++i) w[i] = static_cast<float>(factor * unbal_c_[static_cast<std::size_t>(i)]);
+  int l1 = 1;
+  int l2 = ncond_;
+  const solvers::SkylineMatrix k{kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk};
+  if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
+      solvers::SolveStatus::ok) {
+    ctl(kv::kISTOP) = -1;
+    return false;
+  }
+  return true;
+}
+
+// The load of the step that the condensation moved off the linear residual
+// of the whole stiffness, times factor (the method's share of the step's
+// load): the carried unbalance on the condensed rows, and on the free rows
+// the share of it they were given in its place.
+void StepLoop::add_condensed_load(double factor, double* lin) const {
+  if (!carries_c_) return;
+  for (int i = 0; i < ncond_; ++i) lin[i] += factor * static_cast<double>(unbal_c_[static_cast<std::size_t>(i)]);
+  for (int i = ncond_; i < ncf_; ++i) lin[i] += factor * passed_[static_cast<std::size_t>(i)];
+}
+
+// The condensed equations of the three increments from the free ones; the
+// displacements' start from the load the condensed rows carry (see
+// reduce_condensed_load), the velocities and accelerations follow the free
+// ones alone.
 bool StepLoop::recover() {
   static constexpr const char* kTraces[3] = {"*---- CALC DISPL", "*---- CALC VELOC", "*---- CALC ACCEL"};
   static constexpr int kWords[3] = {kv::kDUDISP, kv::kDVELOC, kv::kDACCEL};
@@ -480,6 +574,7 @@ bool StepLoop::recover() {
   for (int n = 0; n < 3; ++n) {
     if (trace_f_) fio::write_list(kOut, kTraces[n]);
     float* x = vec(kWords[n]);
+    if (n == 0 && carries_c_) std::copy(load_work_.begin(), load_work_.begin() + ncond_, x);
     rea_ctn(kSupportDisplacementLoads, trace_f_, eq, x, x, neq_, 1, k_, 1.0f, rm_, kv::titles().ldlabl, false,
             scratch6_);
     int l1 = 1;
@@ -755,6 +850,14 @@ void StepLoop::step_load(int istep, float t, float tl) {
     // forces; the load that restores equilibrium is its negative.
     for (int i = 0; i < ncf_; ++i) pstep[i] = dpload[i] - funbal[i];
     for (int i = ncf_; i < neq_; ++i) pstep[i] = -funbal[i];
+    // On the condensed rows it is a static load of their own: the
+    // condensation passes it on to the free rows, and the recovery of their
+    // displacements takes it too.
+    carries_c_ = false;
+    for (int i = 0; i < ncond_; ++i) {
+      unbal_c_[static_cast<std::size_t>(i)] = -funbal[i];
+      carries_c_ = carries_c_ || funbal[i] != 0.0f;
+    }
   }
   // The elements fill it again with this step's unbalanced forces.
   std::fill(funbal, funbal + neq_, 0.0f);
@@ -791,6 +894,11 @@ bool StepLoop::increments() {
   if (ncond_ > 0) {
     condense();
     if (stopped()) return false;
+    if (carries_c_) {
+      if (!reduce_condensed_load(1.0)) return false;
+      for (int i = ncond_; i < ncf_; ++i)
+        passed_[static_cast<std::size_t>(i)] = -static_cast<double>(load_work_[static_cast<std::size_t>(i)]);
+    }
   }
 
   const bool newkef = kv::ctl_true(kv::kNEWK) || kv::ctl_true(kv::kNEWKG) || h_.kgdata[1] == 1;
@@ -850,13 +958,8 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   double estimate(const double* resid) override {
     double work = residual_work_estimate(method_, l_.integrator_call(kIntegratorStep, false), resid, dropped_);
-    if (condensed_) {
-      // The condensed rows on the pivots of their condensation.
-      for (int i = 0; i < l_.ncond_; ++i) {
-        const double d = l_.k_.a[l_.k_.mdiag[i] - 1];
-        if (d > 0.0) work += resid[i] * resid[i] / d;
-      }
-    }
+    // The condensed rows on the pivots of their condensation.
+    if (condensed_) work = l_.condensed_estimate(resid, work);
     return work;
   }
 
@@ -896,6 +999,7 @@ class StepLoop::Correction final : public EquilibriumStep {
     if (condensed_) {
       // The residual's linear part with K whole, then K condensed again.
       condensed_linear_residual(method_, l_.integrator_call(kIntegratorStep, false), l_.yc_.data(), l_.lin_.data());
+      l_.add_condensed_load(method_ == kWilsonTheta ? l_.h_.theta : 1.0, l_.lin_.data());
       int l1 = 1;
       int l2 = l_.ncond_;
       float* w = l_.cwork_.data();
@@ -1116,11 +1220,14 @@ bool StepLoop::equilibrium() {
     // step's increments, the step's residual goes back to what it was.
     if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
     take_extended_step(integrator_call(kIntegratorStep, false));
-    if (ncond_ > 0 && !recover_condensed()) return false;
+    if (ncond_ > 0 && !recover_condensed(h_.theta)) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     step_residual(method, integrator_call(kIntegratorStep, false),
                   StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
+    // The condensed rows too: recovered with their load, they have no linear
+    // residual of their own.
+    for (std::size_t i = 0; i < lo; ++i) resid[i] = -static_cast<double>(funbal[i]);
   }
 
   Correction corr(*this);
@@ -1139,7 +1246,7 @@ bool StepLoop::equilibrium() {
     // elements' state there: what that interpolated end leaves unbalanced
     // goes on as before (RESID, and with UNBAL the next step's load).
     finish_extended_step(integrator_call(kIntegratorStep, false));
-    if (ncond_ > 0 && !recover_condensed()) return false;
+    if (ncond_ > 0 && !recover_condensed(1.0)) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
