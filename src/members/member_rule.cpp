@@ -1262,40 +1262,55 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
   for (int c = 1; c <= cols; ++c) widen(&m.asato(1, c), nint, j + static_cast<std::ptrdiff_t>(c - 1) * nint);
-  auto block = [](int i) { return (i - 1) / 3 * 3 + 1; };
   for (int i = 1; i <= m.nseg; ++i) {
     // Most segments' ends match and couple nothing: no terms to add.
     if (!unequal_ends(m, coupling, i)) continue;
     const Mat12d k = nodal_end_difference(i, m.slen(i), m.sks, u_only, coupling != nullptr ? coupling[i - 1] : EndCoupling{});
-    // The rows and columns holding terms (a few), found without a branch.
-    bool row_held[12] = {}, column_held[12] = {};
-    for (int q = 0; q < 12; ++q) {
-      for (int r = 0; r < 12; ++r) {
-        const bool held = k[q * 12 + r] != 0.0;
-        row_held[r] |= held;
-        column_held[q] |= held;
-      }
+    // T's four diagonal blocks are the segment's frame.
+    const Frame frame = frame_of(m.dcos, i);
+    double t[3][3];
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) t[a][b] = static_cast<double>(frame[static_cast<std::size_t>(a * 3 + b)]);
     }
-    int rows_held[12], nrows = 0;
-    for (int r = 1; r <= 12; ++r) {
-      if (row_held[r - 1]) rows_held[nrows++] = r;
-    }
-    if (nrows == 0) continue;
-    const Mat12 t = segment_rotation(frame_of(m.dcos, i));
-    for (int q = 1; q <= 12; ++q) {
-      if (!column_held[q - 1]) continue;
-      for (int h = 0; h < nrows; ++h) {
-        const int r = rows_held[h];
-        const double d = k[(q - 1) * 12 + r - 1];
-        if (d == 0.0) continue;
-        for (int c = block(q); c < block(q) + 3; ++c) {
-          const int gc = dof(i, c);
-          if (gc > cols) continue;
-          const double dt = d * static_cast<double>(at(t, q, c));
-          for (int rr = block(r); rr < block(r) + 3; ++rr) {
-            const int gr = dof(i, rr);
-            if (gr <= nint) j[(gc - 1) * nint + gr - 1] += static_cast<double>(at(t, r, rr)) * dt;
+    // A block's three DOFs are one joint's translations or rotations: three
+    // member DOFs in a row, all internal or all at the member's ends.
+    int first[4];
+    for (int b = 0; b < 4; ++b) first[b] = dof(i, 3 * b + 1) - 1;
+    for (int bq = 0; bq < 4; ++bq) {
+      if (first[bq] + 3 > cols) continue;
+      for (int br = 0; br < 4; ++br) {
+        if (first[br] + 3 > nint) continue;
+        // The block's terms (a few), column by column.
+        int qs[9], rs[9], nz = 0;
+        double ds[9];
+        for (int a = 0; a < 3; ++a) {
+          for (int b = 0; b < 3; ++b) {
+            const double d = k[static_cast<std::size_t>((3 * bq + a) * 12 + 3 * br + b)];
+            if (d == 0.0) continue;
+            qs[nz] = a;
+            rs[nz] = b;
+            ds[nz++] = d;
           }
+        }
+        if (nz == 0) continue;
+        // Each term of the member's block takes the segment's terms in
+        // column order, then row order.
+        double* to[3];
+        double acc[3][3];
+        for (int c = 0; c < 3; ++c) {
+          to[c] = j + static_cast<std::ptrdiff_t>(first[bq] + c) * nint + first[br];
+          for (int r = 0; r < 3; ++r) acc[c][r] = to[c][r];
+        }
+        for (int h = 0; h < nz; ++h) {
+          const double* tq = t[qs[h]];
+          const double* tr = t[rs[h]];
+          for (int c = 0; c < 3; ++c) {
+            const double dt = ds[h] * tq[c];
+            for (int r = 0; r < 3; ++r) acc[c][r] += tr[r] * dt;
+          }
+        }
+        for (int c = 0; c < 3; ++c) {
+          for (int r = 0; r < 3; ++r) to[c][r] = acc[c][r];
         }
       }
     }
