@@ -1418,7 +1418,9 @@ bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const Memb
   // resists into one that gives way (one end of a segment far softer than
   // the other), the step loop would take it for a limit point: the tapered
   // stiffness stays. (Inertia does not change with the eccentric ends' TE.)
-  if (negative_pivots(sym) > negative_pivots(m.eeasat.p)) return false;
+  // (A symmetric part with none gives way nowhere: the tapered one is not asked.)
+  const int negative = negative_pivots(sym);
+  if (negative > 0 && negative > negative_pivots(m.eeasat.p)) return false;
   std::copy(sym, sym + 144, m.eeasat.p);
   if (w.iecop == 1) trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
   return true;
