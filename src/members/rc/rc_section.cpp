@@ -339,13 +339,16 @@ struct RcSection::Passes {
     const float* area = a.area;
     const float* u = a.u;
     const float* v = a.v;
-    for (int k = 0; k < nump; ++k) add_fibre(sums, et[k] * area[k], u[k], v[k]);
+    // The rigidities' sums and the force's in one sweep of the fibres.
+    float sum = axial;
+    const float* stress = a.stress + first;
+    for (int k = 0; k < nump; ++k) {
+      add_fibre(sums, et[k] * area[k], u[k], v[k]);
+      sum += stress[static_cast<std::size_t>(k) * nseg] * area[k];
+    }
     s = sums;
     ea = s.ea0;
     last_ea = ea;
-    float sum = axial;
-    const float* stress = a.stress + first;
-    for (int k = 0; k < nump; ++k) sum += stress[static_cast<std::size_t>(k) * nseg] * area[k];
     axial = sum;
   }
 
