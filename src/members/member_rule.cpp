@@ -900,10 +900,12 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
 }
 
 // Segment i of a state determination: its deformation, its sections, the
-// family's checks, its frame, forces and stiffness into the member.
-void segment_state(const MemberArrays& m, const MemberWords& w, const MemberFamily& family,
-                   const MemberCall& c, const DofTable& dof, int i, const SegTable& floca, double* ad,
-                   int ndof, bool on_axis, bool strain_driven) {
+// family's checks, its frame, forces and stiffness into the member (inlined
+// into the pass, which calls it for every segment).
+[[gnu::always_inline]] inline void segment_state(const MemberArrays& m, const MemberWords& w,
+                                                 const MemberFamily& family, const MemberCall& c,
+                                                 const DofTable& dof, int i, const SegTable& floca, double* ad,
+                                                 int ndof, bool on_axis, bool strain_driven) {
   const int n = m.nseg;
   // The stiffness the segment's forces are stepped with.
   Mat12 kused{};
