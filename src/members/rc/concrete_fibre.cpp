@@ -100,7 +100,30 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
   ConcreteEvents ev;
   const float state = f.fstate;
 
-  if (state == cs::kEnvelope) {
+  // The states exclude one another: an open crack, where most fibres of a
+  // cracked section rest, is tested first.
+  if (state == cs::kCrackedAfter || state == cs::kCracked) {
+    // A crack that closes past E2 within the step is back at the envelope,
+    // as it would be in two steps: the stress follows the strain without a
+    // jump, and no fibre rests below E2 with the stress of an open crack.
+    if (eps >= f.e1) {
+      f.stress = 0.0f;
+      et = kNoStiffness;
+    } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
+      load_envelope(f, eps, law, et, ev);
+    } else if (de <= 0.0f && state == cs::kCrackedAfter) {
+      f.fstate = cs::kClosingAfter;
+      et = closing_slope(f);
+      f.stress = (eps - f.e1) * et;
+      if (et == 0.0f) et = kNoStiffness;
+    } else if (de <= 0.0f) {
+      f.fstate = cs::kClosing;
+      et = kNoStiffness;
+      f.stress = 0.0f;
+    } else {
+      et = kNoStiffness;
+    }
+  } else if (state == cs::kEnvelope) {
     if (de <= 0.0f && eps < 0.0f) {
       load_envelope(f, eps, law, et, ev);
     } else if (de > 0.0f && (eps <= 0.0f || eps - de < 0.0f)) {
@@ -152,27 +175,6 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
     } else if (de > 0.0f) {
       reload(f, de, law, et);
       if (f.stress > 0.0f && f.stress >= f.c51) crack(f, law.ec, after ? cs::kCrackedAfter : cs::kCracked, et);
-    }
-  } else if (state == cs::kCrackedAfter || state == cs::kCracked) {
-    // A crack that closes past E2 within the step is back at the envelope,
-    // as it would be in two steps: the stress follows the strain without a
-    // jump, and no fibre rests below E2 with the stress of an open crack.
-    if (eps >= f.e1) {
-      f.stress = 0.0f;
-      et = kNoStiffness;
-    } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
-      load_envelope(f, eps, law, et, ev);
-    } else if (de <= 0.0f && state == cs::kCrackedAfter) {
-      f.fstate = cs::kClosingAfter;
-      et = closing_slope(f);
-      f.stress = (eps - f.e1) * et;
-      if (et == 0.0f) et = kNoStiffness;
-    } else if (de <= 0.0f) {
-      f.fstate = cs::kClosing;
-      et = kNoStiffness;
-      f.stress = 0.0f;
-    } else {
-      et = kNoStiffness;
     }
   } else if (state == cs::kClosingAfter) {
     const float s = closing_slope(f);
