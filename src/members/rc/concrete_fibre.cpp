@@ -283,6 +283,8 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
     c52[a] = f.c52;
     c53[a] = f.c53;
 
+    // Most steps signal nothing: one test passes them.
+    if (!(ev.spalled | ev.beyond_ecu | ev.splice_strain)) continue;
     if (ev.spalled) m.raise(kFlagCoverSpalling, 3.0f);
     if (ev.beyond_ecu && m.raise(kFlagCoreCrushing, 5.0f) && !s.trial) crushing_message(s, fb, k, law.ecu, law);
     if (ev.splice_strain && s.splice > 0.0f && s.ys <= s.fslap && m.lsonce[kFlagLapSplice] == 0.0f) {
