@@ -270,7 +270,9 @@ TEST(MemberGuidedSine, RcColumnsOfBothSectionLayoutsCloseOnOneAnotherAsTheSegmen
     // Stiffer with the mean moment, more flexible with the end moments.
     EXPECT_LT(std::fabs(average[0]), std::fabs(ends[0]) * 1.01);
     const double gap = std::fabs(ends[0] - average[0]) / std::fabs(ends[0]);
-    if (segments <= 24) EXPECT_LT(gap, gap_before / 2.0);
+    if (segments <= 24) {
+      EXPECT_LT(gap, gap_before / 2.0);
+    }
     EXPECT_LT(gap, gap_before);
     gap_before = gap;
     if (segments == 32) {
