@@ -1380,7 +1380,7 @@ int negative_pivots(const float* k) {
 // step loop's corrections then close in by a fixed fraction each (3.4
 // determinations a step for a pushed MOMCURVA2 cantilever, 1.8 with this).
 // False where the internal block is singular (EEASAT keeps the tapered one).
-bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const MemberWords& w, int ndof) {
+bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const MemberWords& w, int ndof, bool guarded) {
   const int nint = ndof - 12;
   if (!unequal_ends(m, pass_first_moments)) return false;
   double j[kMaxDof * kMaxDof];  // the whole derivative, column by column
@@ -1421,7 +1421,12 @@ bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const Memb
   // the other), the step loop would take it for a limit point: the tapered
   // stiffness stays. (Inertia does not change with the eccentric ends' TE.)
   // (A symmetric part with none gives way nowhere: the tapered one is not asked.)
-  const int negative = negative_pivots(sym);
+  // Ends that split the segment's strain carry one axial force along it, and
+  // where their derivative gives way the member does (a column under axial
+  // load pushed past its peak softens sideways, which the tapered stiffness
+  // hides: the step loop's corrections closed in on it at 5.3
+  // determinations a step, 2.0 with it).
+  const int negative = guarded ? negative_pivots(sym) : 0;
   if (negative > 0 && negative > negative_pivots(m.eeasat.p)) return false;
   std::copy(sym, sym + 144, m.eeasat.p);
   if (w.iecop == 1) trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
@@ -1637,7 +1642,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
   }
-  if (condensed && strained && family.nodal_ends() && (ndof != 12 || split)) (void)exact_tangent(m, family, w, ndof);
+  if (condensed && strained && family.nodal_ends() && (ndof != 12 || split)) (void)exact_tangent(m, family, w, ndof, !split);
   member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 

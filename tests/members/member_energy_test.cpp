@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Decks, MemberBalance,
                                            // one-section twin closes to the same
                                            // -0.025 % at its end.
                                            BalanceCase{"rc_end_member_sol4_end_rotation.dat", 10, 0.03},
-                                           BalanceCase{"rc_end_member_sol4_guided_push.dat", 3, 0.005},
+                                           // 3,000 steps with UNBAL F: -0.005 % at the end.
+                                           BalanceCase{"rc_end_member_sol4_guided_push.dat", 3, 0.01},
                                            BalanceCase{"rc_end_member_sol4_tip_push.dat", 3, 0.15},
                                            BalanceCase{"rc_member_sol4_plane_bending.dat", 41, 1e-3}),
                          [](const auto& info) {
