@@ -158,60 +158,96 @@ void for_coupled(const Coupling& cp, int r, F f) {
 // ASAT(IDOF(i, r), IDOF(i, c)) += (T' K T)(r, c), in the record's single
 // precision and, from the double stiffness kd, in the condensation's double
 // copy ad (order ndof, column by column; its upper triangle, all the
-// condensation reads).
-Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t, const Mat12& k,
-               const Mat12d& kd, double* ad, int ndof) {
-  Mat12 rtskr{};
-  Mat12 kt{};
-  Mat12d ktd{};
+// condensation reads). The product itself, when asked for, into rtskr.
+KV_WIDE_VECTORS void assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t, const Mat12& k,
+              const Mat12d& kd, double* ad, int ndof, Mat12* rtskr = nullptr) {
+  // K T and T' (K T) are formed row by row (term (r, c) at r * 12 + c), so
+  // that each row's twelve terms are taken together.
+  float kt[144];
+  double ktd[144];
   // T turns each end's translations and rotations by the segment frame: its
   // only terms are the four 3 x 3 blocks on its diagonal, so a product term
   // takes the three q of its column's (row's) block; the others add zeros.
   // Each sum runs over q in ascending order from 0.
-  for (int c = 0; c < 12; ++c) {
-    const int b = c / 3 * 3;
-    const float t0 = t[c * 12 + b], t1 = t[c * 12 + b + 1], t2 = t[c * 12 + b + 2];
-    const double d0 = t0, d1 = t1, d2 = t2;
+  for (int b = 0; b < 12; b += 3) {
+    float t0[3], t1[3], t2[3];
+    double d0[3], d1[3], d2[3];
+    for (int j = 0; j < 3; ++j) {
+      const int c = b + j;
+      t0[j] = t[c * 12 + b], t1[j] = t[c * 12 + b + 1], t2[j] = t[c * 12 + b + 2];
+      d0[j] = t0[j], d1[j] = t1[j], d2[j] = t2[j];
+    }
     const float* k0 = &k[b * 12];
     const double* kd0 = &kd[b * 12];
     for (int r = 0; r < 12; ++r) {
-      float s = 0.0f;
-      s += k0[r] * t0;
-      s += k0[12 + r] * t1;
-      s += k0[24 + r] * t2;
-      kt[c * 12 + r] = s;
-      double sd = 0.0;
-      sd += kd0[r] * d0;
-      sd += kd0[12 + r] * d1;
-      sd += kd0[24 + r] * d2;
-      ktd[c * 12 + r] = sd;
+      for (int j = 0; j < 3; ++j) {
+        float s = 0.0f;
+        s += k0[r] * t0[j];
+        s += k0[12 + r] * t1[j];
+        s += k0[24 + r] * t2[j];
+        kt[r * 12 + b + j] = s;
+        double sd = 0.0;
+        sd += kd0[r] * d0[j];
+        sd += kd0[12 + r] * d1[j];
+        sd += kd0[24 + r] * d2[j];
+        ktd[r * 12 + b + j] = sd;
+      }
+    }
+  }
+  float rt[144];
+  double rtd[144];
+  for (int b = 0; b < 12; b += 3) {
+    for (int r = b; r < b + 3; ++r) {
+      const float* tr = &t[r * 12 + b];
+      const float a0 = tr[0], a1 = tr[1], a2 = tr[2];
+      const double e0 = a0, e1 = a1, e2 = a2;
+      const float* k0 = &kt[b * 12];
+      const double* kd0 = &ktd[b * 12];
+      for (int c = 0; c < 12; ++c) {
+        float s = 0.0f;
+        s += a0 * k0[c];
+        s += a1 * k0[12 + c];
+        s += a2 * k0[24 + c];
+        rt[r * 12 + c] = s;
+        double sd = 0.0;
+        sd += e0 * kd0[c];
+        sd += e1 * kd0[12 + c];
+        sd += e2 * kd0[24 + c];
+        rtd[r * 12 + c] = sd;
+      }
     }
   }
   int g[12];
   for (int r = 0; r < 12; ++r) g[r] = dof(i, r + 1) - 1;
+  // Each end's six DOFs are numbered in a run: a column's terms go to two
+  // runs of its column in ASAT, and the upper triangle of ad takes each
+  // run's rows up to the diagonal.
+  const bool runs = g[1] == g[0] + 1 && g[2] == g[0] + 2 && g[3] == g[0] + 3 && g[4] == g[0] + 4 &&
+                    g[5] == g[0] + 5 && g[7] == g[6] + 1 && g[8] == g[6] + 2 && g[9] == g[6] + 3 &&
+                    g[10] == g[6] + 4 && g[11] == g[6] + 5;
   for (int c = 0; c < 12; ++c) {
     float* asat_col = &m.asat.p[static_cast<std::int64_t>(g[c]) * m.asat.n];
     double* ad_col = &ad[static_cast<std::int64_t>(g[c]) * ndof];
-    for (int b = 0; b < 12; b += 3) {
-      const float k0 = kt[c * 12 + b], k1 = kt[c * 12 + b + 1], k2 = kt[c * 12 + b + 2];
-      const double kd0 = ktd[c * 12 + b], kd1 = ktd[c * 12 + b + 1], kd2 = ktd[c * 12 + b + 2];
-      for (int r = b; r < b + 3; ++r) {
-        const float* tr = &t[r * 12 + b];
-        float s = 0.0f;
-        s += tr[0] * k0;
-        s += tr[1] * k1;
-        s += tr[2] * k2;
-        double sd = 0.0;
-        sd += static_cast<double>(tr[0]) * kd0;
-        sd += static_cast<double>(tr[1]) * kd1;
-        sd += static_cast<double>(tr[2]) * kd2;
-        rtskr[c * 12 + r] = s;
-        asat_col[g[r]] += s;
-        if (g[r] <= g[c]) ad_col[g[r]] += sd;
+    if (runs) {
+      for (int h = 0; h < 12; h += 6) {
+        float* to = asat_col + g[h];
+        double* tod = ad_col + g[h];
+        for (int j = 0; j < 6; ++j) to[j] += rt[(h + j) * 12 + c];
+        const int upto = std::clamp(g[c] - g[h] + 1, 0, 6);
+        for (int j = 0; j < upto; ++j) tod[j] += rtd[(h + j) * 12 + c];
+      }
+    } else {
+      for (int r = 0; r < 12; ++r) {
+        asat_col[g[r]] += rt[r * 12 + c];
+        if (g[r] <= g[c]) ad_col[g[r]] += rtd[r * 12 + c];
       }
     }
   }
-  return rtskr;
+  if (rtskr != nullptr) {
+    for (int c = 0; c < 12; ++c) {
+      for (int r = 0; r < 12; ++r) (*rtskr)[c * 12 + r] = rt[r * 12 + c];
+    }
+  }
 }
 
 void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t* md, int ndof) {
@@ -946,7 +982,8 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
     take_gradient_from(k, kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
     if (!u_only) take_gradient_from(k, kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
   }
-  const Mat12 rtskr = assemble(m, dof, i, t, k, kd, ad, ndof);
+  Mat12 rtskr{};
+  assemble(m, dof, i, t, k, kd, ad, ndof, c.trace ? &rtskr : nullptr);
   if (c.trace) {
     fio::write_list(6, "1", " THE SEGMENT RTSKR MATRIX:");
     matprt(rtskr.data(), 12, 12, 12);
