@@ -104,6 +104,10 @@ struct Coupling {
   // The last internal column whose top is at or above row r (0: none): the
   // internal columns beyond it hold nothing in row r nor below it.
   int reach[kMaxDof + 1]{};
+  // The rows rlo[q] .. rhi[q] that couple with internal column q (all rows
+  // couple with the end columns), where each column's rows are such a run.
+  bool column_runs = false;
+  int rlo[kMaxDof + 1]{}, rhi[kMaxDof + 1]{};
 };
 
 Coupling coupling_of(const DofTable& dof, int ndof) {
@@ -136,6 +140,20 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
   for (int r = 1, far = 0; r <= ndof; ++r) {
     far = std::max(far, last_at[r]);
     cp.reach[r] = far;
+  }
+  cp.column_runs = true;
+  for (int q = 1; q <= ndof - 12; ++q) {
+    cp.rlo[q] = ndof + 1;
+    cp.rhi[q] = 0;
+    int count = 0;
+    for (int r = 1; r <= ndof; ++r) {
+      if (cp.lo[r] <= q && q <= cp.hi[r]) {
+        cp.rlo[q] = std::min(cp.rlo[q], r);
+        cp.rhi[q] = r;
+        ++count;
+      }
+    }
+    if (count != cp.rhi[q] - cp.rlo[q] + 1) cp.column_runs = false;
   }
   return cp;
 }
@@ -1203,15 +1221,34 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   // matrix straight into ASATO's words, where the condensation and the next
   // pass's corrections read it. Only the coupled terms are ever non-zero (the
   // set-up cleared the rest).
-  for (int r = 1; r <= ndof; ++r) {
-    float sum = 0.0f;
-    for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
-    m.dfinc(r) = sum;
+  if (cp.column_runs) {
+    // Column by column: each row's sum still takes its q in ascending order.
+    float sum[kMaxDof];
+    std::fill(sum, sum + ndof, 0.0f);
+    for (int q = 1; q <= ndof; ++q) {
+      const bool end = q > ndof - 12;
+      const int r0 = end ? 1 : cp.rlo[q], r1 = end ? ndof : cp.rhi[q];
+      const float dq = m.dinc(q);
+      const float* col = &m.asato(1, q);
+      for (int r = r0; r <= r1; ++r) sum[r - 1] += col[r - 1] * dq;
+    }
+    for (int r = 1; r <= ndof; ++r) m.dfinc(r) = sum[r - 1];
+  } else {
+    for (int r = 1; r <= ndof; ++r) {
+      float sum = 0.0f;
+      for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
+      m.dfinc(r) = sum;
+    }
   }
   const float work = w.iauto == 1 ? increment_work(m, cp, ndof) : 0.0f;
   MemberArrays own = m;
   own.asat = m.asato;
-  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { own.asat(r, col) = 0.0f; });
+  for (int col = 1; col <= ndof; ++col) {
+    float* to = &own.asat(1, col) - 1;
+    const int from = std::max(cp.hi[col] + 1, ndof - 11);
+    if (cp.lo[col] <= cp.hi[col]) std::fill(to + cp.lo[col], to + cp.hi[col] + 1, 0.0f);
+    if (from <= ndof) std::fill(to + from, to + ndof + 1, 0.0f);
+  }
 
   DoubleStiffness ad(ndof, cp);
   SegTable floca{nullptr, n};
