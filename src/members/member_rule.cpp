@@ -104,8 +104,9 @@ struct Coupling {
   // The last internal column whose top is at or above row r (0: none): the
   // internal columns beyond it hold nothing in row r nor below it.
   int reach[kMaxDof + 1]{};
-  // The rows rlo[q] .. rhi[q] that couple with internal column q (all rows
-  // couple with the end columns), where each column's rows are such a run.
+  // The internal rows rlo[q] .. rhi[q] that couple with internal column q
+  // (all rows couple with the end columns), where each column's internal
+  // rows are such a run.
   bool column_runs = false;
   int rlo[kMaxDof + 1]{}, rhi[kMaxDof + 1]{};
 };
@@ -146,7 +147,7 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
     cp.rlo[q] = ndof + 1;
     cp.rhi[q] = 0;
     int count = 0;
-    for (int r = 1; r <= ndof; ++r) {
+    for (int r = 1; r <= ndof - 12; ++r) {
       if (cp.lo[r] <= q && q <= cp.hi[r]) {
         cp.rlo[q] = std::min(cp.rlo[q], r);
         cp.rhi[q] = r;
@@ -1231,6 +1232,10 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
       const float dq = m.dinc(q);
       const float* col = &m.asato(1, q);
       for (int r = r0; r <= r1; ++r) sum[r - 1] += col[r - 1] * dq;
+      if (end) continue;
+      for (int r = ndof - 11; r <= ndof; ++r) {
+        if (cp.lo[r] <= q && q <= cp.hi[r]) sum[r - 1] += col[r - 1] * dq;
+      }
     }
     for (int r = 1; r <= ndof; ++r) m.dfinc(r) = sum[r - 1];
   } else {
