@@ -277,6 +277,11 @@ void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t*
   for (int k = 1; k <= ndof + 1; ++k) m.mdr(k) = static_cast<float>(md[k - 1]);
 }
 
+// to[j] = from[-j] rounded, j = 0 .. height - 1: a column from its diagonal up.
+KV_WIDE_VECTORS void round_upward(const double* from, int height, float* to) {
+  for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
+}
+
 // ZDIAG of ASAT into ASATH, elimination of the internal equations and the
 // condensed end block into EEASAT. The elimination runs on the double copy ad
 // of ASAT: near a buckling load, and with many short segments, single
@@ -326,10 +331,7 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   // The reduced rows and the condensed block back into the profile.
   // Each column from its diagonal up.
   for (int col = 1; col <= ndof; ++col) {
-    const int height = md[col] - md[col - 1];
-    const double* from = &d(col, col);
-    float* to = &m.asath[md[col - 1] - 1];
-    for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
+    round_upward(&d(col, col), md[col] - md[col - 1], &m.asath[md[col - 1] - 1]);
   }
   // A one-segment member copies the whole matrix; terms above a column's top
   // must read as zero, not as what an earlier call left.
