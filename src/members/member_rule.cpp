@@ -1003,7 +1003,7 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
     take_gradient_from(k, kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
     if (!u_only) take_gradient_from(k, kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
   }
-  Mat12 rtskr{};
+  Mat12 rtskr;  // written by assemble wherever it is read
   assemble(m, dof, i, t, k, kd, ad, ndof, c.trace ? &rtskr : nullptr);
   if (c.trace) {
     fio::write_list(6, "1", " THE SEGMENT RTSKR MATRIX:");
