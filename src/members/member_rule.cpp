@@ -104,6 +104,11 @@ struct Coupling {
   // The last internal column whose top is at or above row r (0: none): the
   // internal columns beyond it hold nothing in row r nor below it.
   int reach[kMaxDof + 1]{};
+  // The internal rows rlo[q] .. rhi[q] that couple with internal column q
+  // (all rows couple with the end columns), where each column's internal
+  // rows are such a run.
+  bool column_runs = false;
+  int rlo[kMaxDof + 1]{}, rhi[kMaxDof + 1]{};
 };
 
 Coupling coupling_of(const DofTable& dof, int ndof) {
@@ -137,6 +142,20 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
     far = std::max(far, last_at[r]);
     cp.reach[r] = far;
   }
+  cp.column_runs = true;
+  for (int q = 1; q <= ndof - 12; ++q) {
+    cp.rlo[q] = ndof + 1;
+    cp.rhi[q] = 0;
+    int count = 0;
+    for (int r = 1; r <= ndof - 12; ++r) {
+      if (cp.lo[r] <= q && q <= cp.hi[r]) {
+        cp.rlo[q] = std::min(cp.rlo[q], r);
+        cp.rhi[q] = r;
+        ++count;
+      }
+    }
+    if (count != cp.rhi[q] - cp.rlo[q] + 1) cp.column_runs = false;
+  }
   return cp;
 }
 
@@ -158,60 +177,96 @@ void for_coupled(const Coupling& cp, int r, F f) {
 // ASAT(IDOF(i, r), IDOF(i, c)) += (T' K T)(r, c), in the record's single
 // precision and, from the double stiffness kd, in the condensation's double
 // copy ad (order ndof, column by column; its upper triangle, all the
-// condensation reads).
-Mat12 assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t, const Mat12& k,
-               const Mat12d& kd, double* ad, int ndof) {
-  Mat12 rtskr{};
-  Mat12 kt{};
-  Mat12d ktd{};
+// condensation reads). The product itself, when asked for, into rtskr.
+KV_WIDE_VECTORS void assemble(const MemberArrays& m, const DofTable& dof, int i, const Mat12& t, const Mat12& k,
+              const Mat12d& kd, double* ad, int ndof, Mat12* rtskr = nullptr) {
+  // K T and T' (K T) are formed row by row (term (r, c) at r * 12 + c), so
+  // that each row's twelve terms are taken together.
+  float kt[144];
+  double ktd[144];
   // T turns each end's translations and rotations by the segment frame: its
   // only terms are the four 3 x 3 blocks on its diagonal, so a product term
   // takes the three q of its column's (row's) block; the others add zeros.
   // Each sum runs over q in ascending order from 0.
-  for (int c = 0; c < 12; ++c) {
-    const int b = c / 3 * 3;
-    const float t0 = t[c * 12 + b], t1 = t[c * 12 + b + 1], t2 = t[c * 12 + b + 2];
-    const double d0 = t0, d1 = t1, d2 = t2;
+  for (int b = 0; b < 12; b += 3) {
+    float t0[3], t1[3], t2[3];
+    double d0[3], d1[3], d2[3];
+    for (int j = 0; j < 3; ++j) {
+      const int c = b + j;
+      t0[j] = t[c * 12 + b], t1[j] = t[c * 12 + b + 1], t2[j] = t[c * 12 + b + 2];
+      d0[j] = t0[j], d1[j] = t1[j], d2[j] = t2[j];
+    }
     const float* k0 = &k[b * 12];
     const double* kd0 = &kd[b * 12];
     for (int r = 0; r < 12; ++r) {
-      float s = 0.0f;
-      s += k0[r] * t0;
-      s += k0[12 + r] * t1;
-      s += k0[24 + r] * t2;
-      kt[c * 12 + r] = s;
-      double sd = 0.0;
-      sd += kd0[r] * d0;
-      sd += kd0[12 + r] * d1;
-      sd += kd0[24 + r] * d2;
-      ktd[c * 12 + r] = sd;
+      for (int j = 0; j < 3; ++j) {
+        float s = 0.0f;
+        s += k0[r] * t0[j];
+        s += k0[12 + r] * t1[j];
+        s += k0[24 + r] * t2[j];
+        kt[r * 12 + b + j] = s;
+        double sd = 0.0;
+        sd += kd0[r] * d0[j];
+        sd += kd0[12 + r] * d1[j];
+        sd += kd0[24 + r] * d2[j];
+        ktd[r * 12 + b + j] = sd;
+      }
+    }
+  }
+  float rt[144];
+  double rtd[144];
+  for (int b = 0; b < 12; b += 3) {
+    for (int r = b; r < b + 3; ++r) {
+      const float* tr = &t[r * 12 + b];
+      const float a0 = tr[0], a1 = tr[1], a2 = tr[2];
+      const double e0 = a0, e1 = a1, e2 = a2;
+      const float* k0 = &kt[b * 12];
+      const double* kd0 = &ktd[b * 12];
+      for (int c = 0; c < 12; ++c) {
+        float s = 0.0f;
+        s += a0 * k0[c];
+        s += a1 * k0[12 + c];
+        s += a2 * k0[24 + c];
+        rt[r * 12 + c] = s;
+        double sd = 0.0;
+        sd += e0 * kd0[c];
+        sd += e1 * kd0[12 + c];
+        sd += e2 * kd0[24 + c];
+        rtd[r * 12 + c] = sd;
+      }
     }
   }
   int g[12];
   for (int r = 0; r < 12; ++r) g[r] = dof(i, r + 1) - 1;
+  // Each end's six DOFs are numbered in a run: a column's terms go to two
+  // runs of its column in ASAT, and the upper triangle of ad takes each
+  // run's rows up to the diagonal.
+  const bool runs = g[1] == g[0] + 1 && g[2] == g[0] + 2 && g[3] == g[0] + 3 && g[4] == g[0] + 4 &&
+                    g[5] == g[0] + 5 && g[7] == g[6] + 1 && g[8] == g[6] + 2 && g[9] == g[6] + 3 &&
+                    g[10] == g[6] + 4 && g[11] == g[6] + 5;
   for (int c = 0; c < 12; ++c) {
     float* asat_col = &m.asat.p[static_cast<std::int64_t>(g[c]) * m.asat.n];
     double* ad_col = &ad[static_cast<std::int64_t>(g[c]) * ndof];
-    for (int b = 0; b < 12; b += 3) {
-      const float k0 = kt[c * 12 + b], k1 = kt[c * 12 + b + 1], k2 = kt[c * 12 + b + 2];
-      const double kd0 = ktd[c * 12 + b], kd1 = ktd[c * 12 + b + 1], kd2 = ktd[c * 12 + b + 2];
-      for (int r = b; r < b + 3; ++r) {
-        const float* tr = &t[r * 12 + b];
-        float s = 0.0f;
-        s += tr[0] * k0;
-        s += tr[1] * k1;
-        s += tr[2] * k2;
-        double sd = 0.0;
-        sd += static_cast<double>(tr[0]) * kd0;
-        sd += static_cast<double>(tr[1]) * kd1;
-        sd += static_cast<double>(tr[2]) * kd2;
-        rtskr[c * 12 + r] = s;
-        asat_col[g[r]] += s;
-        if (g[r] <= g[c]) ad_col[g[r]] += sd;
+    if (runs) {
+      for (int h = 0; h < 12; h += 6) {
+        float* to = asat_col + g[h];
+        double* tod = ad_col + g[h];
+        for (int j = 0; j < 6; ++j) to[j] += rt[(h + j) * 12 + c];
+        const int upto = std::clamp(g[c] - g[h] + 1, 0, 6);
+        for (int j = 0; j < upto; ++j) tod[j] += rtd[(h + j) * 12 + c];
+      }
+    } else {
+      for (int r = 0; r < 12; ++r) {
+        asat_col[g[r]] += rt[r * 12 + c];
+        if (g[r] <= g[c]) ad_col[g[r]] += rtd[r * 12 + c];
       }
     }
   }
-  return rtskr;
+  if (rtskr != nullptr) {
+    for (int c = 0; c < 12; ++c) {
+      for (int r = 0; r < 12; ++r) (*rtskr)[c * 12 + r] = rt[r * 12 + c];
+    }
+  }
 }
 
 void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t* md, int ndof) {
@@ -220,6 +275,11 @@ void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t*
   }
   for (int k = 1; k <= ndof; ++k) m.irotr(k) = (k - 1) % 6 >= 3 ? 1.0f : 0.0f;
   for (int k = 1; k <= ndof + 1; ++k) m.mdr(k) = static_cast<float>(md[k - 1]);
+}
+
+// to[j] = from[-j] rounded, j = 0 .. height - 1: a column from its diagonal up.
+KV_WIDE_VECTORS void round_upward(const double* from, int height, float* to) {
+  for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
 }
 
 // ZDIAG of ASAT into ASATH, elimination of the internal equations and the
@@ -271,10 +331,7 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   // The reduced rows and the condensed block back into the profile.
   // Each column from its diagonal up.
   for (int col = 1; col <= ndof; ++col) {
-    const int height = md[col] - md[col - 1];
-    const double* from = &d(col, col);
-    float* to = &m.asath[md[col - 1] - 1];
-    for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
+    round_upward(&d(col, col), md[col] - md[col - 1], &m.asath[md[col - 1] - 1]);
   }
   // A one-segment member copies the whole matrix; terms above a column's top
   // must read as zero, not as what an earlier call left.
@@ -946,7 +1003,8 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
     take_gradient_from(k, kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
     if (!u_only) take_gradient_from(k, kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
   }
-  const Mat12 rtskr = assemble(m, dof, i, t, k, kd, ad, ndof);
+  Mat12 rtskr;  // written by assemble wherever it is read
+  assemble(m, dof, i, t, k, kd, ad, ndof, c.trace ? &rtskr : nullptr);
   if (c.trace) {
     fio::write_list(6, "1", " THE SEGMENT RTSKR MATRIX:");
     matprt(rtskr.data(), 12, 12, 12);
@@ -1166,15 +1224,38 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   // matrix straight into ASATO's words, where the condensation and the next
   // pass's corrections read it. Only the coupled terms are ever non-zero (the
   // set-up cleared the rest).
-  for (int r = 1; r <= ndof; ++r) {
-    float sum = 0.0f;
-    for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
-    m.dfinc(r) = sum;
+  if (cp.column_runs) {
+    // Column by column: each row's sum still takes its q in ascending order.
+    float sum[kMaxDof];
+    std::fill(sum, sum + ndof, 0.0f);
+    for (int q = 1; q <= ndof; ++q) {
+      const bool end = q > ndof - 12;
+      const int r0 = end ? 1 : cp.rlo[q], r1 = end ? ndof : cp.rhi[q];
+      const float dq = m.dinc(q);
+      const float* col = &m.asato(1, q);
+      for (int r = r0; r <= r1; ++r) sum[r - 1] += col[r - 1] * dq;
+      if (end) continue;
+      for (int r = ndof - 11; r <= ndof; ++r) {
+        if (cp.lo[r] <= q && q <= cp.hi[r]) sum[r - 1] += col[r - 1] * dq;
+      }
+    }
+    for (int r = 1; r <= ndof; ++r) m.dfinc(r) = sum[r - 1];
+  } else {
+    for (int r = 1; r <= ndof; ++r) {
+      float sum = 0.0f;
+      for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
+      m.dfinc(r) = sum;
+    }
   }
   const float work = w.iauto == 1 ? increment_work(m, cp, ndof) : 0.0f;
   MemberArrays own = m;
   own.asat = m.asato;
-  for (int col = 1; col <= ndof; ++col) for_coupled(cp, col, [&](int r) { own.asat(r, col) = 0.0f; });
+  for (int col = 1; col <= ndof; ++col) {
+    float* to = &own.asat(1, col) - 1;
+    const int from = std::max(cp.hi[col] + 1, ndof - 11);
+    if (cp.lo[col] <= cp.hi[col]) std::fill(to + cp.lo[col], to + cp.hi[col] + 1, 0.0f);
+    if (from <= ndof) std::fill(to + from, to + ndof + 1, 0.0f);
+  }
 
   DoubleStiffness ad(ndof, cp);
   SegTable floca{nullptr, n};
