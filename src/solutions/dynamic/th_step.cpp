@@ -188,6 +188,9 @@ class StepLoop {
   bool condensed_start();
   bool recover_condensed(double load_factor);
   bool reduce_condensed_load(double factor);
+  // MSOLL option iopt on w over the condensed equations with k; false after
+  // a zero pivot (ISTOP raised: the loop ends).
+  bool condensed_solve(int iopt, const solvers::SkylineMatrix& k, float* w);
   void add_condensed_load(double factor, double* lin) const;
   bool balance_condensed_end(double scale);
   // The work of a residual of the condensed rows, estimated on their pivots,
@@ -458,21 +461,9 @@ bool StepLoop::balance_condensed_end(double scale) {
       rcond_[c] = -lin_[c] - static_cast<double>(funbal[i]);
       w[i] = static_cast<float>(rcond_[c]);
     }
-    int l1 = 1;
-    int l2 = ncond_;
-    if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
-        solvers::SolveStatus::ok) {
-      ctl(kv::kISTOP) = -1;
-      return false;
-    }
+    if (!condensed_solve(solvers::kReduceLoads, k, w)) return false;
     std::fill(w + ncond_, w + ncf_, 0.0f);
-    l1 = 1;
-    l2 = ncond_;
-    if (solvers::msoll(solvers::kBackSubstitute, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
-        solvers::SolveStatus::ok) {
-      ctl(kv::kISTOP) = -1;
-      return false;
-    }
+    if (!condensed_solve(solvers::kBackSubstitute, k, w)) return false;
     double work = 0.0;
     for (int i = 0; i < ncond_; ++i) work += rcond_[static_cast<std::size_t>(i)] * w[i];
     if (EquilibriumStage::estimate_within(std::fabs(work), scale)) break;
@@ -510,15 +501,19 @@ bool StepLoop::balance_condensed_end(double scale) {
     w[i] = static_cast<float>(l);
     funbal[i] = static_cast<float>(l + static_cast<double>(funbal[i]));
   }
-  int l1 = 1;
-  int l2 = ncond_;
-  if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
-      solvers::SolveStatus::ok) {
-    ctl(kv::kISTOP) = -1;
-    return false;
-  }
+  if (!condensed_solve(solvers::kReduceLoads, k, w)) return false;
   for (int i = ncond_; i < ncf_; ++i) funbal[i] -= w[i];
   return true;
+}
+
+bool StepLoop::condensed_solve(int iopt, const solvers::SkylineMatrix& k, float* w) {
+  int l1 = 1;
+  int l2 = ncond_;
+  if (solvers::msoll(iopt, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) == solvers::SolveStatus::ok) {
+    return true;
+  }
+  ctl(kv::kISTOP) = -1;
+  return false;
 }
 
 // The condensed equations of the three increments again from the free ones
@@ -541,15 +536,8 @@ bool StepLoop::reduce_condensed_load(double factor) {
   float* w = load_work_.data();
   std::fill(w, w + ncf_, 0.0f);
   for (int i = 0; i < ncond_; ++i) w[i] = static_cast<float>(factor * unbal_c_[static_cast<std::size_t>(i)]);
-  int l1 = 1;
-  int l2 = ncond_;
   const solvers::SkylineMatrix k{kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk};
-  if (solvers::msoll(solvers::kReduceLoads, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
-      solvers::SolveStatus::ok) {
-    ctl(kv::kISTOP) = -1;
-    return false;
-  }
-  return true;
+  return condensed_solve(solvers::kReduceLoads, k, w);
 }
 
 // The load of the step that the condensation moved off the linear residual
@@ -1071,26 +1059,14 @@ class StepLoop::Correction final : public EquilibriumStep {
     const int ncond = l_.ncond_;
     float* w = l_.cwork_.data();
     for (int i = 0; i < l_.ncf_; ++i) w[i] = static_cast<float>(resid[i]);
-    int l1 = 1;
-    int l2 = ncond;
     const solvers::SkylineMatrix k = kmatrix();
-    if (solvers::msoll(solvers::kReduceLoads, false, l_.ncf_, l_.neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
-        solvers::SolveStatus::ok) {
-      ctl(kv::kISTOP) = -1;
-      return false;
-    }
+    if (!l_.condensed_solve(solvers::kReduceLoads, k, w)) return false;
     for (int i = ncond; i < l_.ncf_; ++i) l_.rcond_[static_cast<std::size_t>(i)] = w[i];
     if (!solve_correction(method_, call, sc(l_.rcond_.data()), ctl(kv::kISTOP))) return false;
     // The condensed rows: K_cc dc = r_c - K_cf d_f, from their reduced residual.
     for (int i = ncond; i < l_.ncf_; ++i) w[i] = static_cast<float>(l_.delta_[static_cast<std::size_t>(i)]);
     l_.rea_ctn_coupling(w);
-    l1 = 1;
-    l2 = ncond;
-    if (solvers::msoll(solvers::kBackSubstitute, false, l_.ncf_, l_.neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) !=
-        solvers::SolveStatus::ok) {
-      ctl(kv::kISTOP) = -1;
-      return false;
-    }
+    if (!l_.condensed_solve(solvers::kBackSubstitute, k, w)) return false;
     work = 0.0;
     for (int i = 0; i < ncond; ++i) {
       l_.dc_[static_cast<std::size_t>(i)] = w[i];
@@ -1113,13 +1089,7 @@ class StepLoop::Correction final : public EquilibriumStep {
       float* x = vec(word);
       std::fill(x, x + l_.ncond_, 0.0f);
       l_.rea_ctn_coupling(x);
-      int l1 = 1;
-      int l2 = l_.ncond_;
-      if (solvers::msoll(solvers::kBackSubstitute, false, l_.ncf_, l_.neq_, 1, l1, l2, kmatrix(), x, vec(kv::kIZ),
-                         {}, {}) != solvers::SolveStatus::ok) {
-        ctl(kv::kISTOP) = -1;
-        return false;
-      }
+      if (!l_.condensed_solve(solvers::kBackSubstitute, kmatrix(), x)) return false;
     }
     return true;
   }
