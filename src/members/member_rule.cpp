@@ -1538,34 +1538,15 @@ bool internal_correction(const MemberArrays& m, MemberState& s, const std::int32
 // internal increments (the member's end increments held), the split held:
 // each end's force follows its own strain and curvature (dN = EA de + es dk).
 float miss_change(const MemberArrays& m, const DofTable& dof, int i, const float* du, int nint) {
-  const Mat12 t = segment_rotation(frame_of(m.dcos, i));
-  float l[13] = {};
-  for (int q = 1; q <= 12; ++q) {
-    const int b = (q - 1) / 3 * 3 + 1;
-    float sum = 0.0f;
-    for (int c = b; c < b + 3; ++c) {
-      const int g = dof(i, c);
-      if (g <= nint) sum += at(t, q, c) * du[g - 1];
-    }
-    l[q] = sum;
+  std::array<float, 6> da{}, db{};
+  for (int k = 1; k <= 6; ++k) {
+    const int a = dof(i, k), b = dof(i, k + 6);
+    da[static_cast<std::size_t>(k - 1)] = a <= nint ? du[a - 1] : 0.0f;
+    db[static_cast<std::size_t>(k - 1)] = b <= nint ? du[b - 1] : 0.0f;
   }
+  const EndDeformation d = segdefb(local_ends(frame_of(m.dcos, i), da, db), m.slen(i));
   const EndSplit& e = pass_splits[i - 1];
-  const float len = m.slen(i);
-  const float de = (l[9] - l[3]) / len;
-  float change = (e.ea1 - e.ea2) * de;
-  // Per bending direction: shear and rotation DOFs at end A, the sign of
-  // the translations' share, the ends' first moments.
-  const struct {
-    int shear, rotation;
-    float s, es1, es2;
-  } dirs[2] = {{2, 4, 1.0f, e.es[0], e.es[1]}, {1, 5, -1.0f, e.es[2], e.es[3]}};
-  for (const auto& d : dirs) {
-    const float x = d.s * 6.0f * (l[d.shear] - l[d.shear + 6]) / (len * len);
-    const float k1 = x - (4.0f * l[d.rotation] + 2.0f * l[d.rotation + 6]) / len;
-    const float k2 = -x + (2.0f * l[d.rotation] + 4.0f * l[d.rotation + 6]) / len;
-    change += d.es1 * k1 - d.es2 * k2;
-  }
-  return change;
+  return e.ea1 * d.dec1 - e.ea2 * d.dec2 + e.es[0] * d.dcu1 - e.es[1] * d.dcu2 + e.es[2] * d.dcv1 - e.es[3] * d.dcv2;
 }
 
 }  // namespace
