@@ -424,14 +424,13 @@ void shared_axial_force(const SegTable& floca, int i) {
 
 // How each segment's strain increment splits between its nodal ends (end
 // 1's increment less end 2's) in the pass being run, and what the pass
-// leaves of the ends' axial forces: end 1's less end 2's, and the rate at
-// which it follows the split (the ends' mean axial rigidity). The split is
-// an unknown of the member's passes, as the internal joints' increments are.
+// leaves of the ends' axial forces: end 1's less end 2's (it follows the
+// split at the ends' mean axial rigidity). The split is an unknown of the
+// member's passes, as the internal joints' increments are.
 struct EndSplit {
   bool predicted = false;  // the pass takes its split from the held rigidities
   float split = 0.0f;
   float miss = 0.0f;
-  float slope = 0.0f;
   // Each end's axial rigidity and first moments about the axis (u1, u2, v1,
   // v2, as EndCoupling): how the miss follows the segment's deformation.
   float ea1 = 0.0f, ea2 = 0.0f;
@@ -471,7 +470,8 @@ void split_end_strain(SegmentSection& section, int i, const EndDeformation& d, S
   r2 = at(2);
   sp.miss = r1.axial - r2.axial;
   const float sum = r1.ea + r2.ea;
-  sp.slope = sum / 2.0f;
+  sp.ea1 = r1.ea;
+  sp.ea2 = r2.ea;
   const float axial =
       sum > 0.0f ? (r2.ea * r1.axial + r1.ea * r2.axial) / sum : (r1.axial + r2.axial) / 2.0f;
   // Each end's moments about the axis follow its force there through its
@@ -568,8 +568,6 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
                                  f.ends_split_segment_strain() ? r1.ea : 0.0f};
     if (f.ends_split_segment_strain()) {
       EndSplit& e = pass_splits[i - 1];
-      e.ea1 = r.r1.ea;
-      e.ea2 = r.r2.ea;
       e.es[0] = r.r1.ea * t1.v;
       e.es[1] = r.r2.ea * t2.v;
       e.es[2] = -r.r1.ea * t1.u;
@@ -1657,7 +1655,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
             base[nint + i] = pass_splits[i].split;
             const EndSplit& e = pass_splits[i];
             const float miss = e.miss + (nint > 0 ? miss_change(m, dof, i + 1, du, nint) : 0.0f);
-            increments[nint + i] = e.slope > 0.0f ? e.split - miss / e.slope : e.split;
+            const float slope = (e.ea1 + e.ea2) / 2.0f;
+            increments[nint + i] = slope > 0.0f ? e.split - miss / slope : e.split;
           }
         }
         for (int k = 0; k < nunk; ++k) correction[k] = increments[k] - base[k];
