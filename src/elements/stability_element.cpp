@@ -96,6 +96,38 @@ void force_entry(const Record& r, int ielno, int lc, const float* f, float sp) {
              std::span<const float>(f + 6, 6), sp);
 }
 
+// ---------------------------------------------------------------- tangent remainders
+
+struct Remainders {
+  std::vector<int> slot_of;                  // per element number: its slot + 1, 0 for none
+  std::vector<std::array<float, 144>> skew;  // per slot: element axes, row by row
+  std::vector<unsigned char> held;           // per slot: the last determination left one
+  std::vector<TangentRemainder> gathered;    // of the last formation, joint axes
+  bool collecting = false;
+};
+
+Remainders& remainders() {
+  static Remainders r;
+  return r;
+}
+
+int remainder_slot(int ielno) {
+  const Remainders& r = remainders();
+  if (ielno < 1 || static_cast<std::size_t>(ielno) >= r.slot_of.size()) return -1;
+  return r.slot_of[static_cast<std::size_t>(ielno)] - 1;
+}
+
+// The element's remainder, added to the gathered ones.
+void gather_remainder(int ielno, const float* t, const std::array<std::int32_t, 13>& lmt) {
+  Remainders& rs = remainders();
+  const int slot = remainder_slot(ielno);
+  if (slot < 0 || rs.held[static_cast<std::size_t>(slot)] == 0) return;
+  TangentRemainder& g = rs.gathered.emplace_back();
+  g.a = rs.skew[static_cast<std::size_t>(slot)].data();
+  g.t = t;
+  std::copy(lmt.begin() + 1, lmt.end(), g.eq.begin());
+}
+
 // ---------------------------------------------------------------- stiffness
 
 // LMT: the equation of each element direction, 0 where both joints share it.
@@ -117,8 +149,9 @@ void tmat(const Record& r, Mat12& t) { std::copy(r.real(kTmat), r.real(kTmat) + 
 // The element stiffness from the committed state words (within a step, when
 // the loop asks for it, from the trial words the last option 4 left): SLOC,
 // the packed joint-axes matrix, LM and NLM. Returns the packed words stored.
-int form_stiffness(const Record& r, bool check) {
-  float* s = !check && kv::solsta().trial_tangent ? r.trial() : r.committed();
+int form_stiffness(const Record& r, bool check, int ielno) {
+  const bool trial = !check && kv::solsta().trial_tangent;
+  float* s = trial ? r.trial() : r.committed();
   Mat12 sloc{};
   int w = 1;
   for (int i = 1; i <= 12; ++i) {
@@ -134,6 +167,7 @@ int form_stiffness(const Record& r, bool check) {
   frame::congruence(t, sloc, asat);
   if (kv::trace('I')) base::prtmat(asat.data(), 12, 12, " ASAT ");
   const std::array<std::int32_t, 13> lmt = joint_equations(r);
+  if (trial && remainders().collecting) gather_remainder(ielno, r.real(kTmat), lmt);
   int n = 0;
   const int nlm = frame::pack(asat, lmt, r.packed(), n, r.ints(kLm), false);
   r.iw(kNlm) = nlm;
@@ -459,7 +493,8 @@ void check(EleCall& c, const Record& r) {
   } else {
     c.r1 = 0.0f;
     c.r2 = 0.0f;
-    const int stored = form_stiffness(r, true);
+    reserve_tangent_remainder(c.ielno);
+    const int stored = form_stiffness(r, true, c.ielno);
     c.nback = kPackedWords - stored;
   }
   if (kv::trace('I') || kv::trace('H') || c.typchg) echo_heading();
@@ -528,6 +563,7 @@ void state(EleCall& c, const Record& r) {
   // The member starts from its committed state at every call of the step.
   const MemberKeeping* k = keeping(r);
   if (k != nullptr) k->begin_state(c.ielno, set_words(r));
+  set_tangent_remainder(c.ielno, nullptr);
   run_member(c.ielno, r, materials::kOptState, r.trial_index(), e);
   kv::set_ctl_logical(kv::kStateChanged, true);
 
@@ -736,6 +772,42 @@ void register_section_family(const SectionFamily& family) {
 
 const SectionFamily* section_family(int type) { return families().find(type); }
 
+void reserve_tangent_remainder(int ielno) {
+  if (ielno < 1) return;
+  Remainders& r = remainders();
+  const auto e = static_cast<std::size_t>(ielno);
+  if (e >= r.slot_of.size()) r.slot_of.resize(e + 1, 0);
+  if (r.slot_of[e] == 0) {
+    r.skew.emplace_back();
+    r.held.push_back(0);
+    r.slot_of[e] = static_cast<int>(r.skew.size());
+  }
+  r.held[static_cast<std::size_t>(r.slot_of[e] - 1)] = 0;
+}
+
+void set_tangent_remainder(int ielno, const float* skew) {
+  const int slot = remainder_slot(ielno);
+  if (slot < 0) return;
+  Remainders& r = remainders();
+  const auto k = static_cast<std::size_t>(slot);
+  r.held[k] = skew != nullptr ? 1 : 0;
+  if (skew != nullptr) std::copy(skew, skew + 144, r.skew[k].begin());
+}
+
+const float* tangent_remainder(int ielno) {
+  const int slot = remainder_slot(ielno);
+  if (slot < 0 || remainders().held[static_cast<std::size_t>(slot)] == 0) return nullptr;
+  return remainders().skew[static_cast<std::size_t>(slot)].data();
+}
+
+void collect_tangent_remainders(bool on) {
+  Remainders& r = remainders();
+  r.collecting = on;
+  if (on) r.gathered.clear();
+}
+
+const std::vector<TangentRemainder>& tangent_remainders() { return remainders().gathered; }
+
 }  // namespace stability
 
 bool ele12_repeatable(std::int64_t p) {
@@ -753,7 +825,7 @@ void ele12(EleCall& c) {
     case kEleCheck: check(c, r); return;
     case kEleGeom: return;
     case kEleStiff:
-      if (!r.rejected()) form_stiffness(r, false);
+      if (!r.rejected()) form_stiffness(r, false, c.ielno);
       return;
     case kEleState: state(c, r); return;
     case kEleCommit: commit(c, r); return;

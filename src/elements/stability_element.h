@@ -28,9 +28,11 @@
 // them (register_section_family) from the member library's registration.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "elements/eledsp.h"
 #include "elements/element_type.h"
@@ -163,6 +165,29 @@ void register_section_family(const SectionFamily& family);
 // The family of a set type; nullptr for a type that carries no member.
 const SectionFamily* section_family(int type);
 
+// The unsymmetric part of a member's trial tangent. The state words hold the
+// tangent's symmetric part, which the global stiffness takes; a member whose
+// tangent is unsymmetric (sections at its segment ends) hands over the rest,
+// which the static solution's corrections take too (a Newton step's).
+// A member's state determination sets it (element axes and order, row by
+// row, 144 terms) or clears it (nullptr); the set-up gives each element its
+// slot, so a determination never allocates.
+void reserve_tangent_remainder(int ielno);
+void set_tangent_remainder(int ielno, const float* skew);
+// The element's remainder as its last determination left it; nullptr for none.
+const float* tangent_remainder(int ielno);
+// The remainders of a formation of the trial tangent: in joint axes T A T'
+// (T takes element end actions to joint actions, column by column).
+struct TangentRemainder {
+  std::array<std::int32_t, 12> eq{};  // equation of each end freedom, 0 for none
+  const float* a = nullptr;           // A, element axes, row by row
+  const float* t = nullptr;           // T
+};
+// While on, the formation of a trial tangent gathers every member's
+// remainder; turning it on clears what the last formation gathered.
+void collect_tangent_remainders(bool on);
+const std::vector<TangentRemainder>& tangent_remainders();
+
 inline constexpr int kRecordWords = 618;  // before the material state words
 inline constexpr int kInputValues = 8;
 inline constexpr int kPackedWords = 78;
@@ -175,11 +200,7 @@ bool ele12_repeatable(std::int64_t p);
 
 // Type 12 in the element registry. A member determines its state from its
 // committed state and the step's end increments, its internal joints in
-// equilibrium, so a step loop may take it again within a step. The time
-// history does; the static nonlinear solution still takes a model with a
-// member one pass a step: its loop would count a second time, in the
-// reactions of a step that it corrects, what a member left at a support in
-// an earlier step that needed no correction.
+// equilibrium, so both step loops take it again within a step.
 inline constexpr ElementType kStabilityType{
     .code = 12, .keyword = "STABILITY", .nrinp = stability::kInputValues, .nwords = stability::kRecordWords,
     .driver = ele12, .lm = stability::kLm, .nhyst = stability::kNh, .base = stability::kBase,

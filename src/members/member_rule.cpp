@@ -11,6 +11,7 @@
 #include "members/fibre_section.h"
 #include "members/member_matrices.h"
 #include "members/member_notices.h"
+#include "members/section_member_call.h"
 #include "members/segment_kinematics.h"
 #include "members/segment_routines.h"
 #include "solvers/dense_unsymmetric.h"
@@ -1459,7 +1460,12 @@ int negative_pivots(const float* k) {
 // step loop's corrections then close in by a fixed fraction each (3.4
 // determinations a step for a pushed MOMCURVA2 cantilever, 1.8 with this).
 // False where the internal block is singular (EEASAT keeps the tapered one).
-bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const MemberWords& w, int ndof, bool guarded) {
+// skew, where given, gets the rest of the derivative, (K - K')/2, in the
+// element's axes and order, row by row: the static loop's corrections take
+// it too (a pushed R/C cantilever with end sections then needs 1.1
+// corrections a step where the symmetric part alone needed 1.7).
+bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const MemberWords& w, int ndof, bool guarded,
+                   std::array<float, 144>* skew = nullptr) {
   const int nint = ndof - 12;
   if (!unequal_ends(m, pass_first_moments)) return false;
   double j[kMaxDof * kMaxDof];  // the whole derivative, column by column
@@ -1509,6 +1515,14 @@ bool exact_tangent(const MemberArrays& m, const MemberFamily& family, const Memb
   if (negative > 0 && negative > negative_pivots(m.eeasat.p)) return false;
   std::copy(sym, sym + 144, m.eeasat.p);
   if (w.iecop == 1) trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
+  if (skew != nullptr) {
+    float rest[144];
+    for (int c = 0; c < 12; ++c) {
+      for (int r = 0; r < 12; ++r) rest[c * 12 + r] = static_cast<float>(0.5 * (kc[c * 12 + r] - kc[r * 12 + c]));
+    }
+    if (w.iecop == 1) trank(rest, m.eccx, m.eccy, m.te.p);
+    *skew = element_stiffness(rest);
+  }
   return true;
 }
 
@@ -1703,7 +1717,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
   }
-  if (condensed && strained && family.nodal_ends() && (ndof != 12 || split)) (void)exact_tangent(m, family, w, ndof, !split);
+  // The tangent's unsymmetric rest goes to the static loop's corrections.
+  std::array<float, 144> skew;
+  const bool skewed = condensed && strained && family.nodal_ends() && (ndof != 12 || split) &&
+                      exact_tangent(m, family, w, ndof, !split, &skew);
+  elements::stability::set_tangent_remainder(c.ielno, skewed ? skew.data() : nullptr);
   member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
 }
 

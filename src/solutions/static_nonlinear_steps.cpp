@@ -18,6 +18,7 @@
 #include "elements/eledsp.h"
 #include "elements/element_loads.h"
 #include "elements/form.h"
+#include "elements/stability_element.h"
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
@@ -260,6 +261,10 @@ class StepLoop {
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
+  // The correction's product with the symmetric stiffness (the residual it
+  // was solved for, or less the unsymmetric rest's share), and scratch.
+  std::vector<double> sdelta_, rest_;
+  std::vector<float> refined_, symmetric_;
   // The restrained rows' increments through the stiffness the elements took
   // their last state with (the stage may form the tangent again after it).
   std::vector<float> taken_reactions_;
@@ -687,6 +692,13 @@ void StepLoop::keep_diagonal() {
 // equations, and taken as a displacement increment; the residual's linear
 // part is the stiffness times the increment, formed once a correction.
 class StepLoop::Correction final : public EquilibriumStep {
+  // The unsymmetric rest of the tangent: at most this many substitutions a
+  // correction, ending where they move it by less than this share.
+  static constexpr int kMaxRefinements = 12;
+  static constexpr double kRefinedShare = 1.0e-3;
+  // A refined correction is to leave at most this share of the work.
+  static constexpr double kRefinedGain = 0.1;
+
  public:
   explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
@@ -733,6 +745,11 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   bool take(double scale) override {
     const StepVectors& v = l_.v_;
+    // A correction cut short met a turn of some element's rule (a crack
+    // that closes, a fibre that unloads), about which the unsymmetric rest
+    // of the tangents on either side can swing the corrections: the step's
+    // further ones are solved with the symmetric part alone.
+    if (scale < 1.0) symmetric_only_ = true;
     for (std::size_t i = 0; i < l2_; ++i)
       v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
     std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
@@ -747,11 +764,12 @@ class StepLoop::Correction final : public EquilibriumStep {
   bool taken() const { return taken_; }
 
   // K*DU of the corrected increment: the product before the correction plus
-  // the share of the residual the correction was solved for.
-  void residual(double scale, const double* resid, double* out) override {
+  // the share of the symmetric stiffness times the correction (the residual
+  // it was solved for, less the unsymmetric rest's share where it took one).
+  void residual(double scale, const double* /*resid*/, double* out) override {
     const StepVectors& v = l_.v_;
     for (std::size_t i = 0; i < l2_; ++i)
-      out[i] = l_.load_[i] - (l_.prod_[i] + scale * resid[i]) - static_cast<double>(v.funbal[static_cast<int>(i)]);
+      out[i] = l_.load_[i] - (l_.prod_[i] + scale * l_.sdelta_[i]) - static_cast<double>(v.funbal[static_cast<int>(i)]);
   }
 
  private:
@@ -762,7 +780,9 @@ class StepLoop::Correction final : public EquilibriumStep {
     const int neq = l_.s_.neq;
     const StepVectors& v = l_.v_;
     kv::solsta().trial_tangent = trial;
+    elements::stability::collect_tangent_remainders(trial);
     elements::form(1);
+    elements::stability::collect_tangent_remainders(false);
     kv::solsta().trial_tangent = false;
     l_.keep_diagonal();
     for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
@@ -788,14 +808,84 @@ class StepLoop::Correction final : public EquilibriumStep {
       }
     }
     if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
+    std::copy(resid, resid + l2_, l_.sdelta_.begin());
+    if (trial && !symmetric_only_) {
+      // A refined correction that did not take the residual down by far
+      // (the elements' rules turned on the way, or their tangent is not
+      // their forces' derivative there): the step's further corrections are
+      // solved with the symmetric part alone.
+      const double now = estimate(resid);
+      if (refined_estimate_ > 0.0 && now > kRefinedGain * refined_estimate_) {
+        symmetric_only_ = true;
+      } else {
+        refined_estimate_ = now;
+        if (!refine(resid)) return CorrectionSolve::failed;
+      }
+    }
     work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
     return CorrectionSolve::ok;
   }
 
+  // Members whose tangent is unsymmetric (sections at their segment ends)
+  // hand the global stiffness its symmetric part only, and corrections
+  // solved with it close in by a fixed share each. The unsymmetric rest A
+  // is taken by delta = S^-1 (r - A delta), a substitution each, while that
+  // contracts; where it does not, the symmetric correction stands. False
+  // after a solver failure.
+  bool refine(const double* resid) {
+    const std::vector<elements::stability::TangentRemainder>& rest = elements::stability::tangent_remainders();
+    if (rest.empty()) return true;
+    std::copy(l_.delta_.begin(), l_.delta_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.symmetric_.begin());
+    const auto solved = [this](std::int32_t eq) { return eq >= 1 && static_cast<std::size_t>(eq) <= l2_; };
+    double last = INFINITY;
+    for (int k = 0; k < kMaxRefinements; ++k) {
+      std::copy(resid, resid + l2_, l_.rest_.begin());
+      for (const elements::stability::TangentRemainder& g : rest) {
+        // T A T' delta: the element's end increments, A's end actions, joint actions.
+        double u[12] = {}, f[12] = {};
+        for (std::size_t j = 0; j < 12; ++j) {
+          if (!solved(g.eq[j])) continue;
+          const double dj = l_.delta_[static_cast<std::size_t>(g.eq[j] - 1)];
+          for (std::size_t i = 0; i < 12; ++i) u[i] += g.t[i * 12 + j] * dj;
+        }
+        for (std::size_t i = 0; i < 12; ++i) {
+          for (std::size_t j = 0; j < 12; ++j) f[i] += g.a[i * 12 + j] * u[j];
+        }
+        for (std::size_t i = 0; i < 12; ++i) {
+          if (!solved(g.eq[i])) continue;
+          double sum = 0.0;
+          for (std::size_t j = 0; j < 12; ++j) sum += g.t[j * 12 + i] * f[j];
+          l_.rest_[static_cast<std::size_t>(g.eq[i] - 1)] -= sum;
+        }
+      }
+      for (std::size_t i = 0; i < l2_; ++i) l_.refined_[i] = static_cast<float>(l_.rest_[i]);
+      if (!l_.solve(solvers::kReduceLoads, l_.refined_.data()) || !l_.solve(solvers::kBackSubstitute, l_.refined_.data()))
+        return false;
+      double change = 0.0, size = 0.0;
+      for (std::size_t i = 0; i < l2_; ++i) {
+        change = std::max(change, static_cast<double>(std::fabs(l_.refined_[i] - l_.delta_[i])));
+        size = std::max(size, static_cast<double>(std::fabs(l_.refined_[i])));
+      }
+      if (!(change < last)) {
+        // No contraction: the symmetric correction.
+        std::copy(l_.symmetric_.begin(), l_.symmetric_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.delta_.begin());
+        std::copy(resid, resid + l2_, l_.sdelta_.begin());
+        return true;
+      }
+      last = change;
+      std::copy(l_.refined_.begin(), l_.refined_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.delta_.begin());
+      std::copy(l_.rest_.begin(), l_.rest_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.sdelta_.begin());
+      if (change <= kRefinedShare * size) break;
+    }
+    return true;
+  }
+
   StepLoop& l_;
   const std::size_t l2_;
   bool taken_ = false;
+  bool symmetric_only_ = false;    // the step's corrections leave the unsymmetric rest
+  double refined_estimate_ = 0.0;  // the residual's estimate at the last refined correction
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond
@@ -852,6 +942,10 @@ bool StepLoop::equilibrium() {
   dux_.resize(n);
   prod_.resize(n);
   delta_.resize(n);
+  sdelta_.resize(n);
+  rest_.resize(n);
+  refined_.resize(n);
+  symmetric_.resize(n);
   taken_reactions_.resize(n);
 
   // The first pass solved K*DU = P exactly: its residual is -FUNBAL.

@@ -514,3 +514,58 @@ TEST(MemberRepeatRows, LooseWordsOfTheSteelFamiliesCarryNoState) {
 }
 
 }  // namespace
+
+namespace {
+
+// R/C sections at the segment ends split each segment's strain between them:
+// a cracked member lengthens as it sways, and its axial force follows the
+// sway where the sway's shear does not follow the axial increment. The state
+// words hold the tangent's symmetric part; the rest handed to the static
+// loop must make up the forces' derivative. The end forces of a guided sway
+// u -+ h, differenced, against the column of end B's sway: pushed past yield,
+// and on the way back.
+TEST(MemberTangentRest, MakesUpTheDerivativeOfTheEndForces) {
+  struct Row {
+    const char* name;
+    std::vector<float> committed;
+    float u;
+  };
+  const Row rows[] = {{"Pushed", {0.05f, 0.6f}, 0.62f}, {"OnTheWayBack", {0.05f, 0.6f, 0.2f}, 0.18f}};
+  constexpr float kH = 2.0e-3f;
+  constexpr int kElementNo = 7;
+  constexpr int kSway = 8;  // end B across the member, element direction 8
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Member m;
+    m.SetUp();
+    kv::solsta().iterating = true;
+    kv::solsta().unbal = true;
+    m.read_and_set_up({r.name, 170, kConcrete2, r.committed, 0.0f, 0.0f});
+    st::reserve_tangent_remainder(kElementNo);
+    for (float u : r.committed) {
+      m.state(u);
+      m.commit();
+    }
+    m.state(r.u - kH);
+    const std::array<float, 12> below = m.ends().p;
+    m.state(r.u + kH);
+    const std::array<float, 12> above = m.ends().p;
+    m.state(r.u);
+    const float* rest = st::tangent_remainder(kElementNo);
+    ASSERT_NE(rest, nullptr);
+    for (int i : {1, 6, 7, 12}) {  // axial forces, moments about z
+      SCOPED_TRACE(i);
+      const double fd = (above[static_cast<std::size_t>(i - 1)] - below[static_cast<std::size_t>(i - 1)]) / (2.0 * kH);
+      const double s = m.trial()[i <= kSway ? st::tangent_word(i, kSway) : st::tangent_word(kSway, i)];
+      const double whole = s + rest[(i - 1) * 12 + kSway - 1];
+      EXPECT_NEAR(whole, fd, (i == 1 || i == 7 ? 0.03 : 0.015) * std::fabs(fd));
+      // The symmetric part alone misses the axial force's by far.
+      if (i == 1 || i == 7) EXPECT_GT(std::fabs(s - fd), 0.1 * std::fabs(fd));
+    }
+    kv::solsta().iterating = false;
+    kv::solsta().unbal = false;
+    m.TearDown();
+  }
+}
+
+}  // namespace
