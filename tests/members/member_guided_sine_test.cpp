@@ -128,6 +128,35 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
   }
 }
 
+TEST(MemberGuidedSine, BoxColumnWithEndSectionsUnderRambergOsgoodSettles) {
+  // The same box column with Ramberg-Osgood fibres (IMATER 2, exponent 10).
+  // Each end of a segment follows its own history: when both ends kept one
+  // (end B starting from what end A had just written), the column ran away
+  // to 29-31 in after its first half cycle at every step size, a step out of
+  // equilibrium at DT 0.01. Now the peaks agree within 0.2 % from DT 0.01 to
+  // 0.0025 (-7.41 / +9.61 / -6.28 / +6.14 in).
+  std::vector<std::vector<double>> runs;
+  for (double dt : {0.01, 0.005, 0.0025}) {
+    SCOPED_TRACE(dt);
+    std::string deck = deck_at("stability2_sol2_guided_sine.dat", dt);
+    const std::string bilinear = " 90.25 0 0 0.02 0 11.2E6", ramberg_osgood = " 90.25 0 2 0.02 10 11.2E6";
+    ASSERT_NE(deck.find(bilinear), std::string::npos);
+    deck.replace(deck.find(bilinear), bilinear.size(), ramberg_osgood);
+    const auto r = kvtest::run_deck(deck, "box_ro_sine", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    runs.push_back(half_cycle_peaks(r.output));
+    ASSERT_GE(runs.back().size(), 4u);
+    for (double p : runs.back()) EXPECT_LT(std::fabs(p), 10.5);
+  }
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    for (std::size_t run = 1; run < runs.size(); ++run) {
+      EXPECT_NEAR(runs[run][k], runs[0][k], 0.01 * std::fabs(runs[0][k]));
+    }
+  }
+}
+
 TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
   // Before, one pass a step: 2.86 in at DT 0.01 and 3.10 in at 0.005.
   const double converged = 3.367;

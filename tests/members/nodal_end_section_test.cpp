@@ -165,9 +165,10 @@ struct EndBox : memtest::MemberOutputTest {
     p.ielno = 4;
     state = 0.0f;
     nump = members::steel_fibre_count(w);
-    words.assign(static_cast<std::size_t>(members::stb_end_words(1, nump)), 0.0f);
+    const bool history = imater == members::kLawRambergOsgood;
+    words.assign(static_cast<std::size_t>(members::stb_end_words(1, nump, history)), 0.0f);
     rec = std::make_unique<members::StbEndMem>(words.data(), 1, nump);
-    a = members::nodal_end_arrays(*rec);
+    a = members::nodal_end_arrays(*rec, history);
     const auto n = static_cast<std::size_t>(nump);
     members::ecclib(w, {{a.u.p, n}, {a.v.p, n}, {a.area.p, n}, {a.flen.p, n}});
     for (auto& e : a.end) {
@@ -344,20 +345,28 @@ TEST_F(EndBox, PassLimitWarningNamesTheEnd) {
   EXPECT_EQ(kv::fault_count().errors, 0);
 }
 
-// Law 2 keeps one history for both ends of a segment: end 2 starts from what
-// end 1 has just written. End 1 stretches by 1e-4, end 2 shortens by 1e-4:
-// end 2 sees a reversal, takes EM, and records end 1's strain and stress
-// (1e-4, EM x 1e-4 = 2900 psi) as the reversal point.
-TEST_F(EndBox, BothEndsShareTheRambergOsgoodHistory) {
+// Under law 2 each end of a segment keeps its own history (the record
+// holds one for end B behind its other arrays). End 1 stretches by 1e-4 and
+// end 2 shortens by 1e-4 from the same start: neither has reversed, and
+// each carries EM x 1e-4 = 2900 psi of its own sign. Then end 1 comes back
+// by 2e-4: it reverses at its own strain and stress, and end 2's history
+// is left as it was.
+TEST_F(EndBox, EachEndKeepsItsOwnRambergOsgoodHistory) {
   make(2, 0.02f, 0, members::kLawRambergOsgood);
   run(1, 0.0f, 0.0f, 0.0f, true);
   run(2, 0.0f, 0.0f, 0.0f, true);
   run(1, 1.0e-4f, 0.0f, 0.0f);
-  EXPECT_EQ(a.ro[4](1, 1), 0.0f);  // no reversal yet
   run(2, -1.0e-4f, 0.0f, 0.0f);
-  EXPECT_NEAR(a.ro[4](1, 1), 1.0e-4f, 1e-10f);   // EPREV: end 1's strain
-  EXPECT_NEAR(a.ro[5](1, 1), 2900.0f, 1e-2f);    // SGREV: end 1's stress
-  EXPECT_EQ(a.et(1), kEm);
+  for (int end : {0, 1}) {
+    SCOPED_TRACE(end);
+    EXPECT_EQ(a.end[end].ro[4](1, 1), 0.0f);  // EPREV: no reversal
+    EXPECT_NEAR(a.end[end].sig(1, 1), end == 0 ? 2900.0f : -2900.0f, 1e-2f);
+  }
+  run(1, -2.0e-4f, 0.0f, 0.0f);
+  EXPECT_NEAR(a.end[0].ro[4](1, 1), 1.0e-4f, 1e-10f);  // EPREV: end 1's own strain
+  EXPECT_NEAR(a.end[0].ro[5](1, 1), 2900.0f, 1e-2f);   // SGREV: and stress
+  EXPECT_NEAR(a.end[0].sig(1, 1), -2900.0f, 1e-2f);
+  EXPECT_EQ(a.end[1].ro[4](1, 1), 0.0f);
   EXPECT_NEAR(a.end[1].sig(1, 1), -2900.0f, 1e-2f);
 }
 

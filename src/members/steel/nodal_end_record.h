@@ -1,7 +1,9 @@
 // The member record of "STABILITY2": the steel record's first 51 arrays at
 // the same starts (the per-segment section arrays hold nodal end A, and the
-// law-state arrays the law-2 history of the nodal-end laws), then nine arrays
-// for nodal end B and the mean principal angle. It begins at PROP(31).
+// law-state arrays the law-2 history of its sections), then nine arrays for
+// nodal end B and the mean principal angle, and under law 2 the law-2
+// history of the end-B sections (each end's fibres follow their own strain
+// history). It begins at PROP(31).
 #pragma once
 
 #include <cstdint>
@@ -21,19 +23,21 @@ enum class StbEndArray : int {
   DEB,         // N*M   fibre strain increments
   SIGB,        // N*M   fibre stresses
   BETAM,       // N     mean of the two end angles
+  ROB,         // 6N*M  law 2 only: the end-B sections' law-2 history, as end A's
 };
-inline constexpr int kStbEndArrays = 60;
+inline constexpr int kStbEndArrays = 61;
 // First word of the record in the property set of "STABILITY2".
 inline constexpr int kStbEndFirstProp = 31;
 
-// Start of array a (52..60), in words after the record's first word.
+// Start of array a (52..61), in words after the record's first word.
 std::int64_t stb_end_start(StbEndArray a, int nseg, int nump);
 // The same in words after the end of array 51 (BKFLAG).
 std::int64_t stb_end_offset(StbEndArray a, int nseg, int nump);
-// Words of the record: 126N^2 + 20N*NUMP + 542N + 7NUMP + 480.
-std::int64_t stb_end_words(int nseg, int nump);
+// Words of the record: 126N^2 + 20N*NUMP + 542N + 7NUMP + 480, and under law
+// 2 (history) the end-B history's 6N*NUMP.
+std::int64_t stb_end_words(int nseg, int nump, bool history = false);
 // NPROP of a "STABILITY2" set: the header's 30 words and the record.
-std::int64_t stb_end_nprop(int nseg, int nump);
+std::int64_t stb_end_nprop(int nseg, int nump, bool history = false);
 
 class StbEndMem {
  public:
@@ -49,7 +53,8 @@ class StbEndMem {
   StbMem rec_;
 };
 
-// The nodal-end section columns of a record.
-NodalEndArrays nodal_end_arrays(const StbEndMem& rec);
+// The nodal-end section columns of a record (history: it holds the end-B
+// law-2 history; else both ends name end A's, which no other law uses).
+NodalEndArrays nodal_end_arrays(const StbEndMem& rec, bool history);
 
 }  // namespace members

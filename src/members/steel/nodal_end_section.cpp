@@ -208,7 +208,7 @@ struct EndRow {
     e1 = e.e1.p + first;
     e2 = e.e2.p + first;
     sig = e.sig.p + first;
-    for (std::size_t k = 0; k < ro.size(); ++k) ro[k] = a.ro[k].p + first;
+    for (std::size_t k = 0; k < ro.size(); ++k) ro[k] = e.ro[k].p + first;
     eps = a.eps.p;
     et = a.et.p;
     area = a.area.p;

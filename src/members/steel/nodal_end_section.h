@@ -20,7 +20,7 @@ namespace members {
 // e2, sig of the fibre; et_held comes back for a strain that meets no test.
 FibreStep tangb0(const SteelLaw& law, SteelFibre s, float de, float eps, float et_held);
 
-// The law-2 history of one fibre (one set serves both ends of a segment).
+// The law-2 history of one fibre at one end of a segment.
 struct RoHistory {
   float deold = 0.0f;  // increment of the last step
   float epold = 0.0f;  // strain after it
@@ -46,10 +46,10 @@ struct NodalEndArrays {
   int nump = 0;
   Col u, v, area, flen;        // the mesh
   Col bkflag, et, eps;         // shared by both ends
-  std::array<SegTable, 6> ro;  // law-2 history DEOLD, EPOLD, SGOLD, ETOLD, EPREV, SGREV
   struct End {
     Col beta;
     SegTable useg, vseg, e0, e1, e2, de, sig;
+    std::array<SegTable, 6> ro;  // law-2 history DEOLD, EPOLD, SGOLD, ETOLD, EPREV, SGREV
   };
   std::array<End, 2> end;      // nodal end 1 (A), nodal end 2 (B)
 };

@@ -246,9 +246,10 @@ void read_set(MatCall& c, const SteelSetForm& form) {
   const int nseg = whole(prop[kS1Nseg]);
   const int fibres = whole(prop[kS1Nump]);
   // The member's committed words follow its own (see member_notices.h).
+  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
   const std::int64_t nprop = nseg < 1 || nseg > kMaxSegments ? std::int64_t{header}
-                             : form.nodal_ends             ? with_committed_copy(stb_end_nprop(nseg, fibres))
-                                                           : with_committed_copy(stb_nprop(nseg, fibres));
+                             : form.nodal_ends ? with_committed_copy(stb_end_nprop(nseg, fibres, history))
+                                               : with_committed_copy(stb_nprop(nseg, fibres));
   c.nprop = static_cast<int>(nprop);
   prop[kS1Nprop] = static_cast<float>(nprop);
 }
@@ -287,7 +288,8 @@ void member_call(MatCall& c, const SteelSetForm& form) {
   const bool setup = c.iopt == materials::kOptInit;
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
-  const std::int64_t nprop = form.nodal_ends ? stb_end_nprop(nseg, nump) : stb_nprop(nseg, nump);
+  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
+  const std::int64_t nprop = form.nodal_ends ? stb_end_nprop(nseg, nump, history) : stb_nprop(nseg, nump);
   float* const base = prop + (form.nodal_ends ? kStbEndFirstProp : kStbFirstProp);
   const StbMem rec(base, nseg, nump);
 
@@ -416,7 +418,8 @@ void steel_loose_words(const float* prop, LooseWords& loose, bool nodal_ends) {
   };
   thread_local Last last;
   if (last.nseg != nseg || last.nump != nump || last.nodal_ends != nodal_ends || last.history != history) {
-    last = {nseg, nump, nodal_ends, history, nodal_ends ? stb_end_nprop(nseg, nump) : stb_nprop(nseg, nump), {}};
+    last = {nseg, nump, nodal_ends, history, nodal_ends ? stb_end_nprop(nseg, nump, history) : stb_nprop(nseg, nump),
+            {}};
     const std::int64_t base = nodal_ends ? kStbEndFirstProp : kStbFirstProp;
     auto add = [&](StbArray first, StbArray last_array) {
       const std::int64_t from = base + stb_start(first, nseg, nump);
