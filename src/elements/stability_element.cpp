@@ -167,7 +167,7 @@ int form_stiffness(const Record& r, bool check, int ielno) {
   frame::congruence(t, sloc, asat);
   if (kv::trace('I')) base::prtmat(asat.data(), 12, 12, " ASAT ");
   const std::array<std::int32_t, 13> lmt = joint_equations(r);
-  if (trial && remainders().collecting) gather_remainder(ielno, r.real(kTmat), lmt);
+  if (!check && remainders().collecting) gather_remainder(ielno, r.real(kTmat), lmt);
   int n = 0;
   const int nlm = frame::pack(asat, lmt, r.packed(), n, r.ints(kLm), false);
   r.iw(kNlm) = nlm;

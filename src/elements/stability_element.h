@@ -176,15 +176,16 @@ void reserve_tangent_remainder(int ielno);
 void set_tangent_remainder(int ielno, const float* skew);
 // The element's remainder as its last determination left it; nullptr for none.
 const float* tangent_remainder(int ielno);
-// The remainders of a formation of the trial tangent: in joint axes T A T'
+// The remainders of a formation of the tangent: in joint axes T A T'
 // (T takes element end actions to joint actions, column by column).
 struct TangentRemainder {
   std::array<std::int32_t, 12> eq{};  // equation of each end freedom, 0 for none
   const float* a = nullptr;           // A, element axes, row by row
   const float* t = nullptr;           // T
 };
-// While on, the formation of a trial tangent gathers every member's
-// remainder; turning it on clears what the last formation gathered.
+// While on, the formation of the tangent gathers every member's remainder
+// as its last determination left it; turning it on clears what the last
+// formation gathered.
 void collect_tangent_remainders(bool on);
 const std::vector<TangentRemainder>& tangent_remainders();
 

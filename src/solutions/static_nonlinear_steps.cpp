@@ -265,6 +265,12 @@ class StepLoop {
   // was solved for, or less the unsymmetric rest's share), and scratch.
   std::vector<double> sdelta_, rest_;
   std::vector<float> refined_, symmetric_;
+  // The step's own increment took the unsymmetric rest of members' tangents
+  // (see refine): its share of the load, which the symmetric stiffness
+  // times the increment leaves out, starts the step's residual.
+  bool predictor_refined_ = false;
+  std::vector<double> predicted_rest_, rhs_;
+  bool refine(const double* rhs, float* x, double* sx, std::size_t columns);
   // The restrained rows' increments through the stiffness the elements took
   // their last state with (the stage may form the tangent again after it).
   std::vector<float> taken_reactions_;
@@ -516,7 +522,9 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // 5. Tangent stiffness.
   bool formed = false;
   if (kv::ctl_true(kv::kNEWK) || newkg_) {
+    elements::stability::collect_tangent_remainders(iterates_);
     elements::form(1);
+    elements::stability::collect_tangent_remainders(false);
     formed = true;
     if (s_.kgdata[1] == 1) {
       newkg_ = false;  // the geometric stiffness of input loads does not change
@@ -560,6 +568,25 @@ bool StepLoop::solve_increment(const std::string& cap) {
   quiet.reset();
   if (!reduced) return false;
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return false;
+  // The increment takes the unsymmetric rest of members' tangents as the
+  // corrections do (a cracked R/C member lengthens as it sways, which the
+  // symmetric part halves): the step starts nearer its equilibrium, often
+  // within the tolerance. Only where the unbalance is carried (UNBAL T):
+  // where it is dropped, what such a step leaves on a stiff direction (a
+  // member's axis) would add up over the steps, where a correction leaves
+  // far less.
+  predictor_refined_ = false;
+  if (formed && iterates_ && unbal_ && !elements::stability::tangent_remainders().empty()) {
+    const std::size_t n = static_cast<std::size_t>(neq);
+    for (std::vector<double>* w : {&rest_, &sdelta_, &predicted_rest_, &rhs_}) w->resize(n);
+    for (std::vector<float>* w : {&refined_, &symmetric_}) w->resize(n);
+    for (int i = 0; i < l2; ++i) rhs_[static_cast<std::size_t>(i)] = v.dpload[i];
+    if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), n)) return false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(l2); ++i) {
+      predicted_rest_[i] = rhs_[i] - sdelta_[i];
+      predictor_refined_ = predictor_refined_ || predicted_rest_[i] != 0.0;
+    }
+  }
   if (tr_f_) base::prtmat(v.dudisp.v, neq, 1, "DISPLACEMENT  DUMP=7");
   return true;
 }
@@ -588,6 +615,8 @@ std::optional<StepLoop::Outcome> StepLoop::control_step(const LoadStep& work, in
       v.dpload[i] /= size.ratio;
       v.dudisp[i] /= size.ratio;
     }
+    if (predictor_refined_)
+      for (int i = 0; i < l2; ++i) predicted_rest_[static_cast<std::size_t>(i)] /= size.ratio;
   }
   last = size.last;
   nsub = size.nsub;
@@ -687,15 +716,73 @@ void StepLoop::keep_diagonal() {
   for (std::size_t j = 0; j < n; ++j) kdiag_[j] = k.a[k.mdiag[j] - 1];
 }
 
+// Members whose tangent is unsymmetric (sections at their segment ends)
+// hand the global stiffness its symmetric part S only, and increments solved
+// with it close in by a fixed share each. x, solved with the factors as they
+// stand for rhs on the solved rows, takes the unsymmetric rest A too:
+// x = S^-1 (rhs - A x), a substitution each, while that contracts (at most
+// kMaxRefinements, until they move it by less than kRefinedShare); where it
+// does not, x stays as solved. A acts on x's first `columns` rows (the
+// restrained ones beyond the solved rows hold the supports' given
+// increments). sx gets S x on the solved rows. False after a solver failure.
+bool StepLoop::refine(const double* rhs, float* x, double* sx, std::size_t columns) {
+  constexpr int kMaxRefinements = 12;
+  constexpr double kRefinedShare = 1.0e-3;
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  std::copy(rhs, rhs + l2, sx);
+  const std::vector<elements::stability::TangentRemainder>& rest = elements::stability::tangent_remainders();
+  if (rest.empty()) return true;
+  std::copy(x, x + l2, symmetric_.begin());
+  const auto row = [l2](std::int32_t eq) { return eq >= 1 && static_cast<std::size_t>(eq) <= l2; };
+  const auto column = [columns](std::int32_t eq) { return eq >= 1 && static_cast<std::size_t>(eq) <= columns; };
+  double last = INFINITY;
+  for (int k = 0; k < kMaxRefinements; ++k) {
+    std::copy(rhs, rhs + l2, rest_.begin());
+    for (const elements::stability::TangentRemainder& g : rest) {
+      // T A T' x: the element's end increments, A's end actions, joint actions.
+      double u[12] = {}, f[12] = {};
+      for (std::size_t j = 0; j < 12; ++j) {
+        if (!column(g.eq[j])) continue;
+        const double xj = x[static_cast<std::size_t>(g.eq[j] - 1)];
+        for (std::size_t i = 0; i < 12; ++i) u[i] += g.t[i * 12 + j] * xj;
+      }
+      for (std::size_t i = 0; i < 12; ++i) {
+        for (std::size_t j = 0; j < 12; ++j) f[i] += g.a[i * 12 + j] * u[j];
+      }
+      for (std::size_t i = 0; i < 12; ++i) {
+        if (!row(g.eq[i])) continue;
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 12; ++j) sum += g.t[j * 12 + i] * f[j];
+        rest_[static_cast<std::size_t>(g.eq[i] - 1)] -= sum;
+      }
+    }
+    for (std::size_t i = 0; i < l2; ++i) refined_[i] = static_cast<float>(rest_[i]);
+    if (!solve(solvers::kReduceLoads, refined_.data()) || !solve(solvers::kBackSubstitute, refined_.data()))
+      return false;
+    double change = 0.0, size = 0.0;
+    for (std::size_t i = 0; i < l2; ++i) {
+      change = std::max(change, static_cast<double>(std::fabs(refined_[i] - x[i])));
+      size = std::max(size, static_cast<double>(std::fabs(refined_[i])));
+    }
+    if (!(change < last)) {
+      // No contraction: x as solved.
+      std::copy(symmetric_.begin(), symmetric_.begin() + static_cast<std::ptrdiff_t>(l2), x);
+      std::copy(rhs, rhs + l2, sx);
+      return true;
+    }
+    last = change;
+    std::copy(refined_.begin(), refined_.begin() + static_cast<std::ptrdiff_t>(l2), x);
+    std::copy(rest_.begin(), rest_.begin() + static_cast<std::ptrdiff_t>(l2), sx);
+    if (change <= kRefinedShare * size) break;
+  }
+  return true;
+}
+
 // The static solution's side of the equilibrium stage: the correction is
 // solved with the tangent stiffness of the trial state on the solved
 // equations, and taken as a displacement increment; the residual's linear
 // part is the stiffness times the increment, formed once a correction.
 class StepLoop::Correction final : public EquilibriumStep {
-  // The unsymmetric rest of the tangent: at most this many substitutions a
-  // correction, ending where they move it by less than this share.
-  static constexpr int kMaxRefinements = 12;
-  static constexpr double kRefinedShare = 1.0e-3;
   // A refined correction is to leave at most this share of the work.
   static constexpr double kRefinedGain = 0.1;
 
@@ -819,66 +906,12 @@ class StepLoop::Correction final : public EquilibriumStep {
         symmetric_only_ = true;
       } else {
         refined_estimate_ = now;
-        if (!refine(resid)) return CorrectionSolve::failed;
+        if (!l_.refine(resid, l_.delta_.data(), l_.sdelta_.data(), l2_)) return CorrectionSolve::failed;
       }
     }
     work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
     return CorrectionSolve::ok;
-  }
-
-  // Members whose tangent is unsymmetric (sections at their segment ends)
-  // hand the global stiffness its symmetric part only, and corrections
-  // solved with it close in by a fixed share each. The unsymmetric rest A
-  // is taken by delta = S^-1 (r - A delta), a substitution each, while that
-  // contracts; where it does not, the symmetric correction stands. False
-  // after a solver failure.
-  bool refine(const double* resid) {
-    const std::vector<elements::stability::TangentRemainder>& rest = elements::stability::tangent_remainders();
-    if (rest.empty()) return true;
-    std::copy(l_.delta_.begin(), l_.delta_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.symmetric_.begin());
-    const auto solved = [this](std::int32_t eq) { return eq >= 1 && static_cast<std::size_t>(eq) <= l2_; };
-    double last = INFINITY;
-    for (int k = 0; k < kMaxRefinements; ++k) {
-      std::copy(resid, resid + l2_, l_.rest_.begin());
-      for (const elements::stability::TangentRemainder& g : rest) {
-        // T A T' delta: the element's end increments, A's end actions, joint actions.
-        double u[12] = {}, f[12] = {};
-        for (std::size_t j = 0; j < 12; ++j) {
-          if (!solved(g.eq[j])) continue;
-          const double dj = l_.delta_[static_cast<std::size_t>(g.eq[j] - 1)];
-          for (std::size_t i = 0; i < 12; ++i) u[i] += g.t[i * 12 + j] * dj;
-        }
-        for (std::size_t i = 0; i < 12; ++i) {
-          for (std::size_t j = 0; j < 12; ++j) f[i] += g.a[i * 12 + j] * u[j];
-        }
-        for (std::size_t i = 0; i < 12; ++i) {
-          if (!solved(g.eq[i])) continue;
-          double sum = 0.0;
-          for (std::size_t j = 0; j < 12; ++j) sum += g.t[j * 12 + i] * f[j];
-          l_.rest_[static_cast<std::size_t>(g.eq[i] - 1)] -= sum;
-        }
-      }
-      for (std::size_t i = 0; i < l2_; ++i) l_.refined_[i] = static_cast<float>(l_.rest_[i]);
-      if (!l_.solve(solvers::kReduceLoads, l_.refined_.data()) || !l_.solve(solvers::kBackSubstitute, l_.refined_.data()))
-        return false;
-      double change = 0.0, size = 0.0;
-      for (std::size_t i = 0; i < l2_; ++i) {
-        change = std::max(change, static_cast<double>(std::fabs(l_.refined_[i] - l_.delta_[i])));
-        size = std::max(size, static_cast<double>(std::fabs(l_.refined_[i])));
-      }
-      if (!(change < last)) {
-        // No contraction: the symmetric correction.
-        std::copy(l_.symmetric_.begin(), l_.symmetric_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.delta_.begin());
-        std::copy(resid, resid + l2_, l_.sdelta_.begin());
-        return true;
-      }
-      last = change;
-      std::copy(l_.refined_.begin(), l_.refined_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.delta_.begin());
-      std::copy(l_.rest_.begin(), l_.rest_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.sdelta_.begin());
-      if (change <= kRefinedShare * size) break;
-    }
-    return true;
   }
 
   StepLoop& l_;
@@ -948,10 +981,11 @@ bool StepLoop::equilibrium() {
   symmetric_.resize(n);
   taken_reactions_.resize(n);
 
-  // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
+  // The first pass solved K*DU = P exactly: its residual is -FUNBAL (and
+  // the load's share the unsymmetric rest took, where the increment took it).
   double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
-    resid[i] = -static_cast<double>(v.funbal[i]);
+    resid[i] = -static_cast<double>(v.funbal[i]) + (predictor_refined_ ? predicted_rest_[i] : 0.0);
     // The applied increment (the support displacements' share was taken
     // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
@@ -1078,6 +1112,10 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
   const bool asked = kv::ctl_true(kv::kNEWK);
+  // A step taken in one pass carries on what its increment's unsymmetric
+  // rest took of the load as unbalance.
+  if (!(iterates_ && !splimit_zone()) && predictor_refined_)
+    for (int i = 0; i < l2; ++i) v.funbal[i] -= static_cast<float>(predicted_rest_[static_cast<std::size_t>(i)]);
   const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
   if (!(iterates_ && !splimit_zone()) && (asked || left_tangent()))
     one_pass_.note(kv::solsta().istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")

@@ -560,7 +560,9 @@ TEST(MemberTangentRest, MakesUpTheDerivativeOfTheEndForces) {
       const double whole = s + rest[(i - 1) * 12 + kSway - 1];
       EXPECT_NEAR(whole, fd, (i == 1 || i == 7 ? 0.03 : 0.015) * std::fabs(fd));
       // The symmetric part alone misses the axial force's by far.
-      if (i == 1 || i == 7) EXPECT_GT(std::fabs(s - fd), 0.1 * std::fabs(fd));
+      if (i == 1 || i == 7) {
+        EXPECT_GT(std::fabs(s - fd), 0.1 * std::fabs(fd));
+      }
     }
     kv::solsta().iterating = false;
     kv::solsta().unbal = false;
