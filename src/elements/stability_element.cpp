@@ -781,6 +781,7 @@ void reserve_tangent_remainder(int ielno) {
     r.skew.emplace_back();
     r.held.push_back(0);
     r.slot_of[e] = static_cast<int>(r.skew.size());
+    r.gathered.reserve(r.skew.size());  // a formation gathers without allocating
   }
   r.held[static_cast<std::size_t>(r.slot_of[e] - 1)] = 0;
 }
