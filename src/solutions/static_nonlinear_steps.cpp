@@ -15,6 +15,7 @@
 #include "base/matrix_print.h"
 #include "base/node_tables.h"
 #include "base/work_array.h"
+#include "elements/beam_frame.h"
 #include "elements/eledsp.h"
 #include "elements/element_loads.h"
 #include "elements/form.h"
@@ -740,20 +741,19 @@ bool StepLoop::refine(const double* rhs, float* x, double* sx, std::size_t colum
     std::copy(rhs, rhs + l2, rest_.begin());
     for (const elements::stability::TangentRemainder& g : rest) {
       // T A T' x: the element's end increments, A's end actions, joint actions.
-      double u[12] = {}, f[12] = {};
+      float xg[12] = {}, u[12], f[12], y[12];
       for (std::size_t j = 0; j < 12; ++j) {
-        if (!column(g.eq[j])) continue;
-        const double xj = x[static_cast<std::size_t>(g.eq[j] - 1)];
-        for (std::size_t i = 0; i < 12; ++i) u[i] += g.t[i * 12 + j] * xj;
+        if (column(g.eq[j])) xg[j] = x[static_cast<std::size_t>(g.eq[j] - 1)];
       }
+      elements::frame::to_local(g.t, xg, u);
       for (std::size_t i = 0; i < 12; ++i) {
-        for (std::size_t j = 0; j < 12; ++j) f[i] += g.a[i * 12 + j] * u[j];
-      }
-      for (std::size_t i = 0; i < 12; ++i) {
-        if (!row(g.eq[i])) continue;
         double sum = 0.0;
-        for (std::size_t j = 0; j < 12; ++j) sum += g.t[j * 12 + i] * f[j];
-        rest_[static_cast<std::size_t>(g.eq[i] - 1)] -= sum;
+        for (std::size_t j = 0; j < 12; ++j) sum += static_cast<double>(g.a[i * 12 + j]) * u[j];
+        f[i] = static_cast<float>(sum);
+      }
+      elements::frame::to_joints(g.t, f, y);
+      for (std::size_t i = 0; i < 12; ++i) {
+        if (row(g.eq[i])) rest_[static_cast<std::size_t>(g.eq[i] - 1)] -= y[i];
       }
     }
     for (std::size_t i = 0; i < l2; ++i) refined_[i] = static_cast<float>(rest_[i]);
