@@ -172,6 +172,19 @@ class Member : public memtest::MemberOutputTest {
     TearDown();
   }
 
+  // An iterating step loop's member (its unbalance carried or dropped),
+  // read, set up and taken through the committed sways of rc.
+  void start_iterating(const RepeatCase& rc, bool carried) {
+    SetUp();
+    kv::solsta().iterating = true;
+    kv::solsta().unbal = carried;
+    read_and_set_up(rc);
+    for (float u : rc.committed) {
+      state(u);
+      commit();
+    }
+  }
+
   // The element's trace (letter K) in its state determinations.
   bool trace = false;
   // The words a family calls loose, filled with NaN in the working words
@@ -368,14 +381,7 @@ TEST(MemberRepeatRows, NodalEndSteelMemberBalancesItsJointsInFewPasses) {
   for (const RepeatCase& rc : rows) {
     SCOPED_TRACE(rc.name);
     Member m;
-    m.SetUp();
-    kv::solsta().iterating = true;
-    kv::solsta().unbal = false;
-    m.read_and_set_up(rc);
-    for (float u : rc.committed) {
-      m.state(u);
-      m.commit();
-    }
+    m.start_iterating(rc, false);
     m.trace = true;
     const std::size_t before = m.output().size();
     m.state(rc.b);
@@ -537,15 +543,8 @@ TEST(MemberTangentRest, MakesUpTheDerivativeOfTheEndForces) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Member m;
-    m.SetUp();
-    kv::solsta().iterating = true;
-    kv::solsta().unbal = true;
-    m.read_and_set_up({r.name, 170, kConcrete2, r.committed, 0.0f, 0.0f});
     st::reserve_tangent_remainder(kElementNo);
-    for (float u : r.committed) {
-      m.state(u);
-      m.commit();
-    }
+    m.start_iterating({r.name, 170, kConcrete2, r.committed, 0.0f, 0.0f}, true);
     m.state(r.u - kH);
     const std::array<float, 12> below = m.ends().p;
     m.state(r.u + kH);
