@@ -188,9 +188,11 @@ class StepLoop {
   bool condensed_start();
   bool recover_condensed(double load_factor);
   bool reduce_condensed_load(double factor);
-  // MSOLL option iopt on w over the condensed equations with k; false after
-  // a zero pivot (ISTOP raised: the loop ends).
-  bool condensed_solve(int iopt, const solvers::SkylineMatrix& k, float* w);
+  // The stiffness (effective matrix) as the step formed and reduced it.
+  solvers::SkylineMatrix kmatrix() const { return {kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk}; }
+  // MSOLL option iopt on w over the condensed equations of kmatrix(); false
+  // after a zero pivot (ISTOP raised: the loop ends).
+  bool condensed_solve(int iopt, float* w);
   void add_condensed_load(double factor, double* lin) const;
   bool balance_condensed_end(double scale);
   // The work of a residual of the condensed rows, estimated on their pivots,
@@ -451,7 +453,6 @@ bool StepLoop::balance_condensed_end(double scale) {
   float* funbal = vec(kFUnbal);
   float* du = vec(kv::kDUDISP);
   float* w = cwork_.data();
-  const solvers::SkylineMatrix k{kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk};
   // The condensed rows' linear force beyond the recovered increments.
   std::fill(lin_.begin(), lin_.begin() + ncond_, 0.0);
   for (int pass = 0; pass < kMaxCorrections; ++pass) {
@@ -461,9 +462,9 @@ bool StepLoop::balance_condensed_end(double scale) {
       rcond_[c] = -lin_[c] - static_cast<double>(funbal[i]);
       w[i] = static_cast<float>(rcond_[c]);
     }
-    if (!condensed_solve(solvers::kReduceLoads, k, w)) return false;
+    if (!condensed_solve(solvers::kReduceLoads, w)) return false;
     std::fill(w + ncond_, w + ncf_, 0.0f);
-    if (!condensed_solve(solvers::kBackSubstitute, k, w)) return false;
+    if (!condensed_solve(solvers::kBackSubstitute, w)) return false;
     double work = 0.0;
     for (int i = 0; i < ncond_; ++i) work += rcond_[static_cast<std::size_t>(i)] * w[i];
     if (EquilibriumStage::estimate_within(std::fabs(work), scale)) break;
@@ -501,12 +502,13 @@ bool StepLoop::balance_condensed_end(double scale) {
     w[i] = static_cast<float>(l);
     funbal[i] = static_cast<float>(l + static_cast<double>(funbal[i]));
   }
-  if (!condensed_solve(solvers::kReduceLoads, k, w)) return false;
+  if (!condensed_solve(solvers::kReduceLoads, w)) return false;
   for (int i = ncond_; i < ncf_; ++i) funbal[i] -= w[i];
   return true;
 }
 
-bool StepLoop::condensed_solve(int iopt, const solvers::SkylineMatrix& k, float* w) {
+bool StepLoop::condensed_solve(int iopt, float* w) {
+  const solvers::SkylineMatrix k = kmatrix();
   int l1 = 1;
   int l2 = ncond_;
   if (solvers::msoll(iopt, false, ncf_, neq_, 1, l1, l2, k, w, vec(kv::kIZ), {}, {}) == solvers::SolveStatus::ok) {
@@ -536,8 +538,7 @@ bool StepLoop::reduce_condensed_load(double factor) {
   float* w = load_work_.data();
   std::fill(w, w + ncf_, 0.0f);
   for (int i = 0; i < ncond_; ++i) w[i] = static_cast<float>(factor * unbal_c_[static_cast<std::size_t>(i)]);
-  const solvers::SkylineMatrix k{kv::skyptr(h_.k), kv::iptr(h_.kmdiag), h_.nstk};
-  return condensed_solve(solvers::kReduceLoads, k, w);
+  return condensed_solve(solvers::kReduceLoads, w);
 }
 
 // The load of the step that the condensation moved off the linear residual
@@ -988,15 +989,9 @@ class StepLoop::Correction final : public EquilibriumStep {
       // The residual's linear part with K whole, then K condensed again.
       condensed_linear_residual(method_, l_.integrator_call(kIntegratorStep, false), l_.yc_.data(), l_.lin_.data());
       l_.add_condensed_load(method_ == kWilsonTheta ? l_.h_.theta : 1.0, l_.lin_.data());
-      int l1 = 1;
-      int l2 = l_.ncond_;
       float* w = l_.cwork_.data();
       std::fill(w, w + l_.neq_, 0.0f);
-      if (solvers::msoll(solvers::kReduce, false, l_.ncf_, l_.neq_, 1, l1, l2, kmatrix(), w, vec(kv::kIZ), {}, {}) !=
-          solvers::SolveStatus::ok) {
-        ctl(kv::kISTOP) = -1;
-        return CorrectionSolve::failed;
-      }
+      if (!l_.condensed_solve(solvers::kReduce, w)) return CorrectionSolve::failed;
     }
     if (!solve(resid, true, work)) return CorrectionSolve::failed;
     weigh(resid, work);
@@ -1038,9 +1033,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   StepCorrection sc(double* resid) const {
     return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
   }
-  solvers::SkylineMatrix kmatrix() const {
-    return {kv::skyptr(l_.h_.k), kv::iptr(l_.h_.kmdiag), l_.h_.nstk};
-  }
+  solvers::SkylineMatrix kmatrix() const { return l_.kmatrix(); }
   // The correction of the residual as it stands (the effective matrix formed
   // again first when asked) and the work it would do: false after a zero
   // pivot. With condensed equations the residual of their rows is condensed
@@ -1059,14 +1052,13 @@ class StepLoop::Correction final : public EquilibriumStep {
     const int ncond = l_.ncond_;
     float* w = l_.cwork_.data();
     for (int i = 0; i < l_.ncf_; ++i) w[i] = static_cast<float>(resid[i]);
-    const solvers::SkylineMatrix k = kmatrix();
-    if (!l_.condensed_solve(solvers::kReduceLoads, k, w)) return false;
+    if (!l_.condensed_solve(solvers::kReduceLoads, w)) return false;
     for (int i = ncond; i < l_.ncf_; ++i) l_.rcond_[static_cast<std::size_t>(i)] = w[i];
     if (!solve_correction(method_, call, sc(l_.rcond_.data()), ctl(kv::kISTOP))) return false;
     // The condensed rows: K_cc dc = r_c - K_cf d_f, from their reduced residual.
     for (int i = ncond; i < l_.ncf_; ++i) w[i] = static_cast<float>(l_.delta_[static_cast<std::size_t>(i)]);
     l_.rea_ctn_coupling(w);
-    if (!l_.condensed_solve(solvers::kBackSubstitute, k, w)) return false;
+    if (!l_.condensed_solve(solvers::kBackSubstitute, w)) return false;
     work = 0.0;
     for (int i = 0; i < ncond; ++i) {
       l_.dc_[static_cast<std::size_t>(i)] = w[i];
@@ -1089,7 +1081,7 @@ class StepLoop::Correction final : public EquilibriumStep {
       float* x = vec(word);
       std::fill(x, x + l_.ncond_, 0.0f);
       l_.rea_ctn_coupling(x);
-      if (!l_.condensed_solve(solvers::kBackSubstitute, kmatrix(), x)) return false;
+      if (!l_.condensed_solve(solvers::kBackSubstitute, x)) return false;
     }
     return true;
   }
