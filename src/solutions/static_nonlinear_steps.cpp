@@ -268,10 +268,12 @@ class StepLoop {
   std::vector<float> refined_, symmetric_;
   // The step's own increment took the unsymmetric rest of members' tangents
   // (see refine): its share of the load, which the symmetric stiffness
-  // times the increment leaves out, starts the step's residual.
+  // times the increment leaves out, joins the step's unbalance.
   bool predictor_refined_ = false;
   std::vector<double> predicted_rest_, rhs_;
   bool refine(const double* rhs, float* x, double* sx, std::size_t columns);
+  // The vectors above, and the equilibrium stage's, NEQ each.
+  void size_equilibrium_vectors();
   // The restrained rows' increments through the stiffness the elements took
   // their last state with (the stage may form the tangent again after it).
   std::vector<float> taken_reactions_;
@@ -578,11 +580,9 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // far less.
   predictor_refined_ = false;
   if (formed && iterates_ && unbal_ && !elements::stability::tangent_remainders().empty()) {
-    const std::size_t n = static_cast<std::size_t>(neq);
-    for (std::vector<double>* w : {&rest_, &sdelta_, &predicted_rest_, &rhs_}) w->resize(n);
-    for (std::vector<float>* w : {&refined_, &symmetric_}) w->resize(n);
+    size_equilibrium_vectors();
     for (int i = 0; i < l2; ++i) rhs_[static_cast<std::size_t>(i)] = v.dpload[i];
-    if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), n)) return false;
+    if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), static_cast<std::size_t>(neq))) return false;
     for (std::size_t i = 0; i < static_cast<std::size_t>(l2); ++i) {
       predicted_rest_[i] = rhs_[i] - sdelta_[i];
       predictor_refined_ = predictor_refined_ || predicted_rest_[i] != 0.0;
@@ -715,6 +715,12 @@ void StepLoop::keep_diagonal() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
   kdiag_.resize(n);
   for (std::size_t j = 0; j < n; ++j) kdiag_[j] = k.a[k.mdiag[j] - 1];
+}
+
+void StepLoop::size_equilibrium_vectors() {
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_}) w->resize(n);
+  for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_}) w->resize(n);
 }
 
 // Members whose tangent is unsymmetric (sections at their segment ends)
@@ -971,21 +977,12 @@ bool StepLoop::equilibrium() {
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
   const std::size_t n = static_cast<std::size_t>(neq);
   std::vector<double>& resid = stage_.resid(n);
-  load_.resize(n);
-  dux_.resize(n);
-  prod_.resize(n);
-  delta_.resize(n);
-  sdelta_.resize(n);
-  rest_.resize(n);
-  refined_.resize(n);
-  symmetric_.resize(n);
-  taken_reactions_.resize(n);
+  size_equilibrium_vectors();
 
-  // The first pass solved K*DU = P exactly: its residual is -FUNBAL (and
-  // the load's share the unsymmetric rest took, where the increment took it).
+  // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
   double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
-    resid[i] = -static_cast<double>(v.funbal[i]) + (predictor_refined_ ? predicted_rest_[i] : 0.0);
+    resid[i] = -static_cast<double>(v.funbal[i]);
     // The applied increment (the support displacements' share was taken
     // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
@@ -1112,12 +1109,13 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   kv::set_ctl_logical(kv::kNEWK, false);
   element_pass(elements::kEleState, false, v);
   const bool asked = kv::ctl_true(kv::kNEWK);
-  // A step taken in one pass carries on what its increment's unsymmetric
-  // rest took of the load as unbalance.
-  if (!(iterates_ && !splimit_zone()) && predictor_refined_)
+  // What the increment's unsymmetric rest took of the load (the symmetric
+  // stiffness times the increment leaves it out) is unbalance too.
+  if (predictor_refined_)
     for (int i = 0; i < l2; ++i) v.funbal[i] -= static_cast<float>(predicted_rest_[static_cast<std::size_t>(i)]);
-  const bool balanced = !(iterates_ && !splimit_zone()) || equilibrium();
-  if (!(iterates_ && !splimit_zone()) && (asked || left_tangent()))
+  const bool one_pass = !(iterates_ && !splimit_zone());
+  const bool balanced = one_pass || equilibrium();
+  if (one_pass && (asked || left_tangent()))
     one_pass_.note(kv::solsta().istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
                                                  : unrepeatable_element_reason());
   // A refused step keeps nothing of its passes.
