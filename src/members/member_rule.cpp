@@ -106,9 +106,8 @@ struct Coupling {
   // internal columns beyond it hold nothing in row r nor below it.
   int reach[kMaxDof + 1]{};
   // The internal rows rlo[q] .. rhi[q] that couple with internal column q
-  // (all rows couple with the end columns), where each column's internal
-  // rows are such a run.
-  bool column_runs = false;
+  // (all rows couple with the end columns): a run, as the segments' joints
+  // are numbered in order.
   int rlo[kMaxDof + 1]{}, rhi[kMaxDof + 1]{};
 };
 
@@ -143,19 +142,15 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
     far = std::max(far, last_at[r]);
     cp.reach[r] = far;
   }
-  cp.column_runs = true;
   for (int q = 1; q <= ndof - 12; ++q) {
     cp.rlo[q] = ndof + 1;
     cp.rhi[q] = 0;
-    int count = 0;
     for (int r = 1; r <= ndof - 12; ++r) {
       if (cp.lo[r] <= q && q <= cp.hi[r]) {
         cp.rlo[q] = std::min(cp.rlo[q], r);
         cp.rhi[q] = r;
-        ++count;
       }
     }
-    if (count != cp.rhi[q] - cp.rlo[q] + 1) cp.column_runs = false;
   }
   return cp;
 }
@@ -239,28 +234,18 @@ KV_WIDE_VECTORS void assemble(const MemberArrays& m, const DofTable& dof, int i,
   }
   int g[12];
   for (int r = 0; r < 12; ++r) g[r] = dof(i, r + 1) - 1;
-  // Each end's six DOFs are numbered in a run: a column's terms go to two
-  // runs of its column in ASAT, and the upper triangle of ad takes each
-  // run's rows up to the diagonal.
-  const bool runs = g[1] == g[0] + 1 && g[2] == g[0] + 2 && g[3] == g[0] + 3 && g[4] == g[0] + 4 &&
-                    g[5] == g[0] + 5 && g[7] == g[6] + 1 && g[8] == g[6] + 2 && g[9] == g[6] + 3 &&
-                    g[10] == g[6] + 4 && g[11] == g[6] + 5;
+  // Each end's six DOFs are numbered in a run (member_dof_table): a
+  // column's terms go to two runs of its column in ASAT, and the upper
+  // triangle of ad takes each run's rows up to the diagonal.
   for (int c = 0; c < 12; ++c) {
     float* asat_col = &m.asat.p[static_cast<std::int64_t>(g[c]) * m.asat.n];
     double* ad_col = &ad[static_cast<std::int64_t>(g[c]) * ndof];
-    if (runs) {
-      for (int h = 0; h < 12; h += 6) {
-        float* to = asat_col + g[h];
-        double* tod = ad_col + g[h];
-        for (int j = 0; j < 6; ++j) to[j] += rt[(h + j) * 12 + c];
-        const int upto = std::clamp(g[c] - g[h] + 1, 0, 6);
-        for (int j = 0; j < upto; ++j) tod[j] += rtd[(h + j) * 12 + c];
-      }
-    } else {
-      for (int r = 0; r < 12; ++r) {
-        asat_col[g[r]] += rt[r * 12 + c];
-        if (g[r] <= g[c]) ad_col[g[r]] += rtd[r * 12 + c];
-      }
+    for (int h = 0; h < 12; h += 6) {
+      float* to = asat_col + g[h];
+      double* tod = ad_col + g[h];
+      for (int j = 0; j < 6; ++j) to[j] += rt[(h + j) * 12 + c];
+      const int upto = std::clamp(g[c] - g[h] + 1, 0, 6);
+      for (int j = 0; j < upto; ++j) tod[j] += rtd[(h + j) * 12 + c];
     }
   }
   if (rtskr != nullptr) {
@@ -1223,7 +1208,7 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   // matrix straight into ASATO's words, where the condensation and the next
   // pass's corrections read it. Only the coupled terms are ever non-zero (the
   // set-up cleared the rest).
-  if (cp.column_runs) {
+  {
     // Column by column: each row's sum still takes its q in ascending order.
     float sum[kMaxDof];
     std::fill(sum, sum + ndof, 0.0f);
@@ -1239,12 +1224,6 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
       }
     }
     for (int r = 1; r <= ndof; ++r) m.dfinc(r) = sum[r - 1];
-  } else {
-    for (int r = 1; r <= ndof; ++r) {
-      float sum = 0.0f;
-      for_coupled(cp, r, [&](int q) { sum += m.asato(r, q) * m.dinc(q); });
-      m.dfinc(r) = sum;
-    }
   }
   const float work = w.iauto == 1 ? increment_work(m, cp, ndof) : 0.0f;
   MemberArrays own = m;

@@ -28,7 +28,7 @@ struct MemberArrays {
   EndCoords zseg;
   Col slen, dtot, dinc, dimp, chord;
   SegTable reserved, floc, fglo, dglo, dcos, dcos0;
-  Square asato, eeasat, te, w, asat;
+  Square asato, eeasat, te, asat;
   float* asath = nullptr;  // skyline terms, position 1 first
   Col mdr;
   Col dfinc, fint, xv, rv;

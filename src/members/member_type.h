@@ -23,9 +23,6 @@ struct MemberType {
   LooseWordsOf loose_words = nullptr;
 };
 
-// Enters the material type and the element's section family of t.
-void register_member_type(const MemberType& t);
-
 // Texts more than one family's events print.
 inline constexpr std::string_view kFirstYieldText = "REACHES FIRST YIELD, WHICH OCCURRED AT THE FOLLOWING STAGE:";
 inline constexpr std::string_view kMnDefinedText = "NOMINAL MOMENT, MN, IS DEFINED AT THE FOLLOWING STAGE:";

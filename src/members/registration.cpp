@@ -91,8 +91,6 @@ void enter_listed(std::index_sequence<I...>) {
 
 }  // namespace
 
-void register_member_type(const MemberType& t) { enter(t, &kKeeping<nullptr>); }
-
 void register_member_types() { enter_listed(std::make_index_sequence<std::size(kMemberTypes)>{}); }
 
 }  // namespace members

@@ -106,7 +106,6 @@ struct Record {
     m.asato = Square{take(nd * nd), nd};
     m.eeasat = Square{take(144), 12};
     m.te = Square{take(144), 12};
-    m.w = Square{take(nd * nd), nd};
     m.asat = Square{take(nd * nd), nd};
     m.asath = take(nd * (nd + 1) / 2);
     m.mdr = col(nd + 1);

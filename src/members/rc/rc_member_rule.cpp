@@ -150,7 +150,6 @@ MemberArrays record_member_arrays(float* prop, const std::int64_t* start, int n)
   m.asato = sq(kASAT, ndof);
   m.eeasat = sq(kEEASAT, 12);
   m.te = sq(kTECC, 12);
-  m.w = sq(kASAT0, ndof);
   m.asat = sq(kASTF, ndof);
   m.asath = at(kAHALF);
   m.mdr = col(kMDIAG);

@@ -78,7 +78,6 @@ MemberArrays steel_member_arrays(const StbMem& rec) {
   m.asato = rec.square(StbArray::ASATO);
   m.eeasat = rec.square(StbArray::EEASAT);
   m.te = rec.square(StbArray::TE);
-  m.w = rec.square(StbArray::W);
   m.asat = rec.square(StbArray::ASAT);
   m.asath = rec.data(StbArray::ASATH);
   m.mdr = rec.col(StbArray::MDR);
