@@ -492,7 +492,9 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
   } else {
     // End 1 is to carry FLOC(i, 3) (compression positive at end A), end 2
     // FLOC(i, 9); the sections answer in the sense of end B.
-    if (strain_driven && !setup && f.ends_split_segment_strain()) {
+    // Split ends carry one axial force already.
+    const bool split = strain_driven && !setup && f.ends_split_segment_strain();
+    if (split) {
       split_end_strain(section, i, d, s.r1, s.r2);
     } else {
       float dec1 = d.dec1, dec2 = d.dec2;
@@ -506,7 +508,7 @@ SegmentSections evaluate_segment(const MemberArrays& m, const MemberFamily& f, i
       f(i, 4) = -s.r1.mu;
       f(i, 5) = -s.r1.mv;
       f(i, 9) = s.r2.axial;
-      if (strain_driven) shared_axial_force(f, i);
+      if (strain_driven && !split) shared_axial_force(f, i);
       f(i, 10) = s.r2.mu;
       f(i, 11) = s.r2.mv;
     }
@@ -1016,10 +1018,9 @@ float increment_work(const MemberArrays& m, const Coupling& cp, int ndof) {
 // q: the pass's increment_work.
 void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberState& s,
                          const MemberFamily& family, const MemberCall& c, int ndof, float q) {
-  for (int k = 1; k <= ndof; ++k) m.rv(k) = m.dtot(k);
+  if (s.ncall < 2) return;
   std::int32_t kind[kMaxDof];
   for (int k = 1; k <= ndof; ++k) kind[k - 1] = (k - 1) % 6 >= 3 ? 1 : 0;
-  if (s.ncall < 2) return;
   // The norms as CNORM forms them.
   const float f = solvers::correction_norm(m.fint.p, m.dfinc.p, ndof, kind);
   // The references are taken at the second call, or at the first call
@@ -1028,7 +1029,7 @@ void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberStat
     s.fnorm0 = f;
     s.work0 = q;
   }
-  const float dn = solvers::correction_norm(m.rv.p, m.dinc.p, ndof, kind);
+  const float dn = solvers::correction_norm(m.dtot.p, m.dinc.p, ndof, kind);
   const bool formed = q != 0.0f && s.fnorm0 != 0.0f;
   if (formed) {
     const float ratio = f / s.fnorm0;
