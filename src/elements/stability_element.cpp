@@ -503,7 +503,6 @@ void check(EleCall& c, const Record& r) {
 
 // ---------------------------------------------------------------- option 4
 
-constexpr int kTimeHistory = 2;  // the solution number of the time history
 
 void state(EleCall& c, const Record& r) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
@@ -550,7 +549,7 @@ void state(EleCall& c, const Record& r) {
   // nor carries unbalanced forces: the member is not driven there and keeps
   // the forces of its committed stiffness, as the springs of every other
   // element do. (The static elastic solution drives it, for its statics.)
-  if (kv::ctl_true(kv::kELASTC) && kv::ctl(kv::kNSOL) == kTimeHistory) return;
+  if (kv::ctl_true(kv::kELASTC) && kv::ctl(kv::kNSOL) == kv::kTimeHistorySolution) return;
 
   materials::EndVectors e;
   for (int i = 0; i < 12; ++i) {
@@ -812,7 +811,7 @@ const std::vector<TangentRemainder>& tangent_remainders() { return remainders().
 }  // namespace stability
 
 bool ele12_repeatable(std::int64_t p) {
-  if (kv::ctl(kv::kNSOL) == kTimeHistory) return true;
+  if (kv::ctl(kv::kNSOL) == kv::kTimeHistorySolution) return true;
   // Every section family determines its member's state from the committed
   // state and the step's increments; the static loop takes a set that
   // carries none in one pass.

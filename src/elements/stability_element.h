@@ -165,10 +165,11 @@ void register_section_family(const SectionFamily& family);
 // The family of a set type; nullptr for a type that carries no member.
 const SectionFamily* section_family(int type);
 
-// The unsymmetric part of a member's trial tangent. The state words hold the
+// The unsymmetric part of a member's tangent. The state words hold the
 // tangent's symmetric part, which the global stiffness takes; a member whose
 // tangent is unsymmetric (sections at its segment ends) hands over the rest,
-// which the static solution's corrections take too (a Newton step's).
+// which the static solution's corrections (and, with UNBAL T, its steps'
+// increments) take too, as a Newton step would.
 // A member's state determination sets it (element axes and order, row by
 // row, 144 terms) or clears it (nullptr); the set-up gives each element its
 // slot, so a determination never allocates.

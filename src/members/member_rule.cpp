@@ -268,8 +268,8 @@ KV_WIDE_VECTORS void round_upward(const double* from, int height, float* to) {
   for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
 }
 
-// ZDIAG of ASAT into ASATH, elimination of the internal equations and the
-// condensed end block into EEASAT. The elimination runs on the double copy ad
+// ASAT's skyline profile (ZDIAG), elimination of the internal equations
+// into ASATH and the condensed end block into EEASAT. The elimination runs on the double copy ad
 // of ASAT: near a buckling load, and with many short segments, single
 // precision loses the condensed terms. The reduced values are rounded into
 // the record's skyline storage. A zero diagonal or pivot leaves no usable
@@ -1143,8 +1143,9 @@ inline constexpr float kSmallestPart = 1.0f / 256.0f;
 class StepParts {
  public:
   float scale() const { return scale_; }
-  // After the passes at scale() ended, balanced or not, with the internal
-  // increments inc (nint of them): whether passes at another scale follow,
+  // After the passes at scale() ended, balanced or not, with the unknowns
+  // inc (nint of them: the internal increments, and the splits of ends that
+  // split the segment's strain): whether passes at another scale follow,
   // and the internal increments they start from (guess, or none where the
   // member's own first pass is to find them).
   bool next(bool balanced, const float* inc, int nint, float* guess, const float*& start) {
@@ -1274,8 +1275,9 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
 // What the internal joints are left with, as a fraction of what the segments
 // carry: translations against the largest segment end force or end moment
 // over the segment's length (the shears that moments make carry the rounding
-// of those moments), rotations against the largest end moment, weighed by
-// `rotations` (the share of the translations' tolerance they are held to).
+// of those moments), rotations against the largest end moment over
+// `rotations` (the translations' tolerance over the rotations': a rotation
+// left counts that share of a translation left).
 float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f, const EndSplit* splits = nullptr) {
   float force = 0.0f, moment = 0.0f, shear = 0.0f;
   for (int i = 1; i <= m.nseg; ++i) {

@@ -61,7 +61,7 @@ Mat12 tapstf(int iseg, int ielno, bool trace, int istif, const Rigidities& r1,
 // and (u2, v2) in the segment's frame: each end bends about the axis, with
 // EIU + EA v^2 and EIV + EA u^2, once yielding moves its centroid off it.
 // The coupling of the axial strain with the end moments (EA v at each end)
-// is left to the exact derivative (nodal_end_derivative): the two ends'
+// is left to the exact derivative (nodal_end_difference): the two ends'
 // differ, and a symmetric share of it corrected worse than none.
 Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigidities& r1, float u1, float v1,
                      const Rigidities& r2, float u2, float v2, float len, const SegTable& floc,

@@ -101,6 +101,7 @@ KV_WIDE_VECTORS bool factor(int n, int band, double* a, int lda, int* swapped, i
 bool solve_unsymmetric(int n, double* a, int lda, double* b, int ldb, int nrhs, int band) {
   if (n > kMaxUnsymmetricOrder) return false;
   if (n <= 0) return true;  // nothing to solve
+  if (ldb <= 0) ldb = n;
   band = std::clamp(band, 0, n - 1);
   int row_end[kMaxUnsymmetricOrder];
   int swapped[kMaxUnsymmetricOrder];

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -268,6 +269,15 @@ const std::vector<RepeatCase>& repeat_cases() {
   return cases;
 }
 
+// The row of the table of that name.
+const RepeatCase& repeat_case(std::string_view name) {
+  for (const RepeatCase& rc : repeat_cases()) {
+    if (name == rc.name) return rc;
+  }
+  ADD_FAILURE() << "no repeat case " << name;
+  return repeat_cases().front();
+}
+
 class MemberRepeat : public testing::TestWithParam<RepeatCase> {};
 
 // The member determined twice from one committed state (a first increment
@@ -299,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Families, MemberRepeat, testing::ValuesIn(repeat_cases(
 // loop asks for the trial one), and the first-yield report of a steel member
 // is held until the commit, then printed once.
 TEST(MemberRepeatRows, YieldLeavesTheTrialTangentAndTheReportToTheCommit) {
-  const RepeatCase& rc = repeat_cases()[2];  // Stability1YieldThrownAway
+  const RepeatCase& rc = repeat_case("Stability1YieldThrownAway");
   Member m;
   m.SetUp();
   m.read_and_set_up(rc);
@@ -472,11 +482,11 @@ TEST(MemberRepeatRows, LooseWordsOfTheSteelFamiliesCarryNoState) {
   const std::string ro1 = under_law_2(kStability1), ro2 = under_law_2(kStability2);
   const RepeatCase ramberg_osgood1{"Stability1RambergOsgood", 12, ro1.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
   const RepeatCase ramberg_osgood2{"Stability2RambergOsgood", 120, ro2.c_str(), {0.3f, 0.9f}, -1.0f, 1.3f};
-  const Row rows[] = {{repeat_cases()[0], members::stability1_loose_words},
-                      {repeat_cases()[1], members::stability1_loose_words},
+  const Row rows[] = {{repeat_case("Stability1ReversalThrownAway"), members::stability1_loose_words},
+                      {repeat_case("Stability1ReversesLast"), members::stability1_loose_words},
                       {ramberg_osgood1, members::stability1_loose_words},
-                      {repeat_cases()[3], members::stability2_loose_words},
-                      {repeat_cases()[4], members::stability2_loose_words},
+                      {repeat_case("Stability2ReversalThrownAway"), members::stability2_loose_words},
+                      {repeat_case("Stability2ReversesLast"), members::stability2_loose_words},
                       {ramberg_osgood2, members::stability2_loose_words}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.rc.name);

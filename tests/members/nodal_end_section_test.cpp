@@ -165,7 +165,7 @@ struct EndBox : memtest::MemberOutputTest {
     p.ielno = 4;
     state = 0.0f;
     nump = members::steel_fibre_count(w);
-    const bool history = imater == members::kLawRambergOsgood;
+    const bool history = members::end_b_history(imater);
     words.assign(static_cast<std::size_t>(members::stb_end_words(1, nump, history)), 0.0f);
     rec = std::make_unique<members::StbEndMem>(words.data(), 1, nump);
     a = members::nodal_end_arrays(*rec, history);

@@ -71,9 +71,10 @@ const BalanceRow kRows[] = {
     // within a step, and every section's axial passes converge.
     {"energy_rc_member.dat", kClose, 0},
     // A moment-curvature member with sections at its segment ends, shaken
-    // past the last curvature point of its backbone: its end sections take
-    // the segment's strain and the steps end in equilibrium (before, three
-    // steps did not, and the balance was off by up to 240 %).
+    // past yield: its end sections take the segment's strain and the steps
+    // end in equilibrium (taken in one pass, steps ended out of it, a
+    // curvature ran past the backbone's last input point, and the balance
+    // came apart).
     {"energy_momcurv.dat", kClose, 0},
     {"energy_open_wall.dat", kClose},
     {"energy_plate.dat", kClose},

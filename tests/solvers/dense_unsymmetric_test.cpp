@@ -88,6 +88,32 @@ TEST(SolveUnsymmetric, SolvesSeveralRightHandSidesWithinABand) {
   EXPECT_TRUE(solvers::solve_unsymmetric(0, a, 1, b, 1, 1, 1));
 }
 
+TEST(SolveUnsymmetric, ExchangesRowsForEveryRightHandSide) {
+  // [[0, 2, 0], [1, 1, 0], [0, 1, 3]] (band 1): the first pivot is zero, so
+  // rows 1 and 2 change places for all 14 right-hand sides (more than are
+  // taken at once), each checked by multiplying back. With ldb 0 the
+  // columns lie n apart.
+  const double rows[9] = {0, 2, 0, 1, 1, 0, 0, 1, 3};
+  constexpr int kRhs = 14;
+  double b[3 * kRhs];
+  for (int q = 0; q < kRhs; ++q) {
+    for (int r = 0; r < 3; ++r) b[q * 3 + r] = 1.0 + q + 10.0 * r;
+  }
+  const std::vector<double> given(b, b + 3 * kRhs);
+  double a[9];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) a[c * 3 + r] = rows[r * 3 + c];
+  }
+  ASSERT_TRUE(solvers::solve_unsymmetric(3, a, 3, b, 0, kRhs, 1));
+  for (int q = 0; q < kRhs; ++q) {
+    for (int r = 0; r < 3; ++r) {
+      double back = 0.0;
+      for (int c = 0; c < 3; ++c) back += rows[r * 3 + c] * b[q * 3 + c];
+      EXPECT_NEAR(back, given[static_cast<std::size_t>(q * 3 + r)], 1e-12) << q << ' ' << r;
+    }
+  }
+}
+
 TEST(SolveUnsymmetric, ReadsTheMatrixThroughItsLeadingDimension) {
   // 2 x 2 in the top of a 3-row array, the third row holding rubbish.
   double a[6] = {3.0, 1.0, 99.0, 2.0, 4.0, -99.0};  // [[3, 2], [1, 4]]

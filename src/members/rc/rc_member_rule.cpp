@@ -66,9 +66,6 @@ class RcFamily final : public MemberFamily {
 // "R/CONCRETE2": sections at both segment ends; after them the segment's end
 // curvature totals advance by its end increments, then the limit states (lw
 // null at set-up, when no check runs).
-// The solution number of the time history.
-constexpr int kTimeHistory = 2;
-
 class RcEndFamily final : public MemberFamily {
  public:
   RcEndFamily(SegmentSection& section, const RcMemberRecord& rec, const RcLimitWords* lw)
@@ -85,7 +82,7 @@ class RcEndFamily final : public MemberFamily {
   // its stiffness steps it, as they always did: its steps are small, and the
   // split there costs several times as much for peaks of the shaken columns
   // within 2 % of theirs.
-  bool ends_take_segment_strain() const override { return kv::ctl(kv::kNSOL) != kTimeHistory; }
+  bool ends_take_segment_strain() const override { return kv::ctl(kv::kNSOL) != kv::kTimeHistorySolution; }
   bool ends_split_segment_strain() const override { return true; }
 
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation& d) const override {

@@ -29,6 +29,10 @@ inline constexpr int kStbEndArrays = 61;
 // First word of the record in the property set of "STABILITY2".
 inline constexpr int kStbEndFirstProp = 31;
 
+// Whether the record of a set under fibre law imater holds the end-B
+// sections' own law-2 history (ROB).
+constexpr bool end_b_history(int imater) { return imater == kLawRambergOsgood; }
+
 // Start of array a (52..61), in words after the record's first word.
 std::int64_t stb_end_start(StbEndArray a, int nseg, int nump);
 // The same in words after the end of array 51 (BKFLAG).

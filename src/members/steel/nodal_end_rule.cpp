@@ -14,7 +14,7 @@ void hyst12b(int iopt, const SteelMemberSet& set, MemberState& s, const StbEndMe
              const MemberCall& c, std::array<float, 12>& p) {
   *c.state = 0.0f;
   const MemberArrays m = nodal_end_member_arrays(rec);
-  const NodalEndArrays a = nodal_end_arrays(rec, set.section.law.imater == kLawRambergOsgood);
+  const NodalEndArrays a = nodal_end_arrays(rec, end_b_history(set.section.law.imater));
   if (iopt != 3) {
     const MemberWords w = steel_member_setup_words(set, rec.steel());
     const NodalEndArrays::End& b = a.end[1];

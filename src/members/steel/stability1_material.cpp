@@ -246,7 +246,7 @@ void read_set(MatCall& c, const SteelSetForm& form) {
   const int nseg = whole(prop[kS1Nseg]);
   const int fibres = whole(prop[kS1Nump]);
   // The member's committed words follow its own (see member_notices.h).
-  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
+  const bool history = end_b_history(whole(prop[kS1Imater]));
   const std::int64_t nprop = nseg < 1 || nseg > kMaxSegments ? std::int64_t{header}
                              : form.nodal_ends ? with_committed_copy(stb_end_nprop(nseg, fibres, history))
                                                : with_committed_copy(stb_nprop(nseg, fibres));
@@ -288,7 +288,7 @@ void member_call(MatCall& c, const SteelSetForm& form) {
   const bool setup = c.iopt == materials::kOptInit;
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
-  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
+  const bool history = end_b_history(whole(prop[kS1Imater]));
   const std::int64_t nprop = form.nodal_ends ? stb_end_nprop(nseg, nump, history) : stb_nprop(nseg, nump);
   float* const base = prop + (form.nodal_ends ? kStbEndFirstProp : kStbFirstProp);
   const StbMem rec(base, nseg, nump);
@@ -407,7 +407,7 @@ void steel_loose_words(const float* prop, LooseWords& loose, bool nodal_ends) {
   const int nseg = whole(prop[kS1Nseg]);
   const int nump = whole(prop[kS1Nump]);
   if (nseg < 1 || nseg > kMaxSegments || nump <= 0) return;
-  const bool history = whole(prop[kS1Imater]) == kLawRambergOsgood;
+  const bool history = end_b_history(whole(prop[kS1Imater]));
   // The element asks at every determination and commit: the spans of the
   // last layout asked for are kept.
   struct Last {
