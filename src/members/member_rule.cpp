@@ -398,6 +398,13 @@ float frame_angle(const MemberArrays& m, const MemberFamily& f, int i) {
   return f.nodal_ends() ? m.betam(i) : m.beta(i);
 }
 
+// The axial rigidity of a segment whose two end sections split its strain:
+// theirs in series, at either end.
+float series_axial_rigidity(float ea1, float ea2) {
+  const float sum = ea1 + ea2;
+  return sum > 0.0f ? 2.0f * ea1 * ea2 / sum : 0.0f;
+}
+
 // Both end sections at the segment's own axial strain (the chord's, the
 // same at either end): the segment carries the mean of what their fibres
 // carry, the axial force of its strain along the segment as its tangent
@@ -544,8 +551,7 @@ Mat12 segment_stiffness(const MemberArrays& m, const MemberWords& w, const Membe
   if (on_axis && f.ends_split_segment_strain()) {
     // The ends' strains split the segment's: its axial rigidity is theirs
     // in series, at either end.
-    const float sum = r.r1.ea + r.r2.ea;
-    r1.ea = r2.ea = sum > 0.0f ? 2.0f * r.r1.ea * r.r2.ea / sum : 0.0f;
+    r1.ea = r2.ea = series_axial_rigidity(r.r1.ea, r.r2.ea);
   }
   if (on_axis) {
     // The end sections take the segment's own strain at its axis.
@@ -746,8 +752,7 @@ bool held_coupling(const MemberArrays& m, const MemberFamily& family, EndCouplin
   for (int i = 1; i <= m.nseg; ++i) {
     float ea1, cu1, cv1, ea2, cu2, cv2;
     if (!section.held_axial(i, 1, ea1, cu1, cv1) || !section.held_axial(i, 2, ea2, cu2, cv2)) return false;
-    const float sum = ea1 + ea2;
-    const float ea = sum > 0.0f ? 2.0f * ea1 * ea2 / sum : 0.0f;
+    const float ea = series_axial_rigidity(ea1, ea2);
     out[i - 1] = {ea * cv1, ea * cv2, -ea * cu1, -ea * cu2, ea};
   }
   return true;
