@@ -1640,13 +1640,21 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       if (!ended) {
         last = unbalance;
         cuts = 0;
-        ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
-      }
-      if (!ended) {
         // Sections at the segment ends: the exact derivative's correction (the
         // symmetric tapered tangent only averages the two ends' rigidities).
-        exact = nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, tangent);
-        if (exact) std::swap_ranges(increments, increments + nint, tangent);
+        // The tangent's correction stands where there is none, and beside it
+        // where the exact one may overshoot; sections at the segment's strain
+        // halve an overshoot instead, so they need the tangent's only without
+        // the exact one.
+        exact = strained && nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, increments);
+        if (!exact) {
+          ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
+          exact = !ended && !strained && nint > 0 && family.nodal_ends() &&
+                  nodal_end_correction(m, family, ndof, tangent);
+          if (exact) std::swap_ranges(increments, increments + nint, tangent);
+        }
+      }
+      if (!ended) {
         for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
         if (split) {
           // Newton's step of each split on the ends' mean axial rigidity, for
