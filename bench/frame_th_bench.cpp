@@ -14,67 +14,23 @@
 // side, alternately, each timing the best of RUNS. OMP_NUM_THREADS is 1 unless
 // the environment sets it.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "process_run.h"
 #include "yielding_frame_deck.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double children_cpu() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
-std::string masked(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  static const std::regex clock("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
-  static const std::regex date("[0-9]{1,2}/[0-9]{1,2}/[0-9]{2,4}");
-  // The field's blanks too: a run of ten seconds or more takes one more digit.
-  static const std::regex cpu("(CPU TIME) *[0-9]+\\.[0-9]+");
-  std::string t = std::regex_replace(s.str(), clock, "HH:MM:SS");
-  t = std::regex_replace(t, date, "DD/MM/YY");
-  return std::regex_replace(t, cpu, "$1 T");
-}
-
-struct Timing {
-  double cpu = 1e300;
-  double wall = 1e300;
-};
-
-// One run of a deck; the CPU and wall-clock seconds of the process.
-Timing run(const std::string& exe, const fs::path& dir, const std::string& deck, const std::string& out) {
-  const char* threads = std::getenv("OMP_NUM_THREADS");
-  const std::string env = std::string("OMP_NUM_THREADS=") + (threads != nullptr ? threads : "1") + ' ';
-  const std::string cmd = "cd '" + dir.string() + "' && printf '%s\\n%s\\n%s\\n' '" + dir.string() + "' '" + deck +
-                          "' '" + out + "' | " + env + "'" + exe + "' > /dev/null 2>&1";
-  const double c0 = children_cpu();
-  const auto t0 = std::chrono::steady_clock::now();
-  const int rc = std::system(cmd.c_str());
-  Timing t;
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  t.cpu = children_cpu() - c0;
-  if (rc != 0) std::fprintf(stderr, "%s on %s: exit status %d\n", exe.c_str(), deck.c_str(), WEXITSTATUS(rc));
-  return t;
-}
+using kvbench::masked;
+using kvbench::Timing;
 
 }  // namespace
 
@@ -102,8 +58,8 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r)
     for (std::size_t e = 0; e < exes.size(); ++e) {
       const std::string tag = std::to_string(e);
-      const Timing a = run(exes[e], dir, "long.dat", "long" + tag + ".out");
-      const Timing b = run(exes[e], dir, "one.dat", "one" + tag + ".out");
+      const Timing a = kvbench::run_program(exes[e], dir, "long.dat", "long" + tag + ".out");
+      const Timing b = kvbench::run_program(exes[e], dir, "one.dat", "one" + tag + ".out");
       full[e].cpu = std::min(full[e].cpu, a.cpu);
       full[e].wall = std::min(full[e].wall, a.wall);
       start[e].cpu = std::min(start[e].cpu, b.cpu);

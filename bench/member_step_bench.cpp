@@ -1,0 +1,111 @@
+// The segmented members' and the brace's step loops, as a user runs them:
+// an R/C cantilever 24 x 16, L 100, 8 segments, its tip driven +2, -2, +2,
+// 0 in at several steps a leg (end sections, and one section a segment), and
+// the member decks of the suite. Prints per deck the CPU seconds of each
+// program (best of RUNS; the wall clock's too), the first program's time over
+// each other's, and whether their reports agree once the time stamps and CPU
+// seconds are masked. A member costs more a step where its step is larger
+// (more corrections, more passes of its own equilibrium): the cantilever runs
+// at 48 to 384 steps a leg to show how.
+//
+//   member_step_bench [RUNS] [OTHER_EXE ...]
+//
+// With OTHER_EXE (say the build before a change) the programs run side by
+// side, alternately.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "process_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The cantilever of the R/C members' cycled decks, `family` '1' or '2'.
+std::string cycled_cantilever(char family, int steps) {
+  const std::string n = std::to_string(steps);
+  std::string d;
+  d += "STR\n'R/C CANTILEVER 24 X 16, L 100, 8 SEGMENTS, BARS HARDENING 0.01'\n";
+  d += "2 1 2 0 0 1.0\n1 0.0 0.0 0.0 1 0\n2 0.0 0.0 100.0 1 0\n1.0 0.0 0.0 0.0 1.0 0.0\n";
+  d += "1 1 1 1 1 1 1 0 0\n2 1 0 0 0 0 0 0 0\n1\n";
+  d += std::string("'R/CONCRETE") + family +
+       "' 8 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.0 1.5\n";
+  d += " 0 0.0 0.0 0.0 384.0 0 3 0.01 0 1.5E6 1.0 1 3 1.0 3 1.0 0 0.0 60000.0 1.0 0.0 0.0 0.09\n";
+  d += " 0.5 4.0 0.0 0.0\n0 0 0 F\n1\nSTABILITY 'C1' 1 1 2 0.0 1.0 0.0 0.0 0.0 0\n0 0 F\n0.0 0.0\n";
+  d += "SOL4\n'TIP CYCLED'\n0 " + n + " 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n";
+  for (const char* leg : {"'UP' 2.0", "'DOWN' -2.0", "'UP2' 2.0", "'BACK' 0.0"}) d += std::string(leg) + " 0.0 0.0 " + n + "\n";
+  d += "'END' 0.0 0.0 0.0 0\nSTOP\n";
+  return d;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Deck {
+  std::string name;
+  std::string text;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+  std::vector<std::string> exes{KELVORAN_EXE};
+  for (int a = 2; a < argc; ++a) exes.emplace_back(argv[a]);
+
+  std::vector<Deck> decks;
+  for (int steps : {48, 96, 192, 384}) decks.push_back({"rc2_cycled_" + std::to_string(steps), cycled_cantilever('2', steps)});
+  decks.push_back({"rc1_cycled_96", cycled_cantilever('1', 96)});
+  for (const char* name : {"rc_end_member_sol4_tip_push", "rc_end_member_sol4_axial_push",
+                           "rc_end_member_sol4_guided_push", "rc_member_sol2_guided_sine",
+                           "stability2_sol4_pinned_column", "stability_sol4_pinned_column",
+                           "stability_sol4_buckling_column_16seg_unbal_t", "stability2_sol2_guided_sine",
+                           "mc_end_member_sol4_axial_push", "mc_end_member_sol2_guided_sine", "brace_shaken"}) {
+    decks.push_back({name, read(fs::path(KV_CASES_DIR) / (std::string(name) + ".dat"))});
+  }
+
+  const fs::path dir = fs::temp_directory_path() / ("kelvoran_member_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::printf("best of %d run(s); CPU seconds of the process (wall clock in brackets)\n", runs);
+  std::printf("%-46s", "deck");
+  for (std::size_t e = 0; e < exes.size(); ++e) std::printf(" %17s", ("program " + std::to_string(e)).c_str());
+  std::printf("\n");
+  for (const Deck& d : decks) {
+    std::ofstream(dir / (d.name + ".dat")) << d.text;
+    std::vector<kvbench::Timing> best(exes.size());
+    for (int r = 0; r < runs; ++r) {
+      for (std::size_t e = 0; e < exes.size(); ++e) {
+        const kvbench::Timing t =
+            kvbench::run_program(exes[e], dir, d.name + ".dat", d.name + "_" + std::to_string(e) + ".out");
+        best[e].cpu = std::min(best[e].cpu, t.cpu);
+        best[e].wall = std::min(best[e].wall, t.wall);
+        best[e].failed = best[e].failed || t.failed;
+      }
+    }
+    std::printf("%-46s", d.name.c_str());
+    for (const kvbench::Timing& t : best) std::printf(" %7.3f (%7.3f)", t.cpu, t.wall);
+    for (std::size_t e = 1; e < exes.size(); ++e) {
+      const bool same = kvbench::masked(dir / (d.name + "_0.out")) ==
+                        kvbench::masked(dir / (d.name + "_" + std::to_string(e) + ".out"));
+      std::printf("  0/%zu %.2f, reports %s", e, best[0].cpu / best[e].cpu, same ? "identical" : "differ");
+    }
+    for (std::size_t e = 0; e < exes.size(); ++e) {
+      if (best[e].failed) std::printf("  (program %zu failed)", e);
+    }
+    std::printf("\n");
+  }
+  std::printf("(decks and reports in %s)\n", dir.string().c_str());
+  return 0;
+}
