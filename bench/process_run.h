@@ -27,31 +27,24 @@ struct Timing {
 };
 
 // OMP_NUM_THREADS is 1 unless the environment sets it.
-inline Timing run_program(const std::string &exe,
-                          const std::filesystem::path &dir,
-                          const std::string &deck, const std::string &out) {
-  const char *threads = std::getenv("OMP_NUM_THREADS");
-  const std::string env = std::string("OMP_NUM_THREADS=") +
-                          (threads != nullptr ? threads : "1") + ' ';
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && printf '%s\\n%s\\n%s\\n' '" + dir.string() +
-                          "' '" + deck + "' '" + out + "' | " + env + "'" +
-                          exe + "' > /dev/null 2>&1";
+inline Timing run_program(const std::string& exe, const std::filesystem::path& dir, const std::string& deck,
+                          const std::string& out) {
+  const char* threads = std::getenv("OMP_NUM_THREADS");
+  const std::string env = std::string("OMP_NUM_THREADS=") + (threads != nullptr ? threads : "1") + ' ';
+  const std::string cmd = "cd '" + dir.string() + "' && printf '%s\\n%s\\n%s\\n' '" + dir.string() + "' '" + deck +
+                          "' '" + out + "' | " + env + "'" + exe + "' > /dev/null 2>&1";
   const double c0 = children_cpu();
   const auto t0 = std::chrono::steady_clock::now();
   const int rc = std::system(cmd.c_str());
   Timing t;
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-               .count();
+  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   t.cpu = children_cpu() - c0;
   t.failed = rc != 0;
-  if (t.failed)
-    std::fprintf(stderr, "%s on %s: exit status %d\n", exe.c_str(),
-                 deck.c_str(), WEXITSTATUS(rc));
+  if (t.failed) std::fprintf(stderr, "%s on %s: exit status %d\n", exe.c_str(), deck.c_str(), WEXITSTATUS(rc));
   return t;
 }
 
-inline std::string masked(const std::filesystem::path &p) {
+inline std::string masked(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::stringstream s;
   s << in.rdbuf();
@@ -64,4 +57,4 @@ inline std::string masked(const std::filesystem::path &p) {
   return std::regex_replace(t, cpu, "$1 T");
 }
 
-} // namespace kvbench
+}  // namespace kvbench
