@@ -764,7 +764,8 @@ bool held_coupling(const MemberArrays& m, const MemberFamily& family, EndCouplin
 // the bending through them):
 // the symmetric tapered tangent shares the two ends' rigidities, and where
 // one end has yielded its prediction leaves the internal joints well out of
-// balance. False where that matrix is singular (xv keeps the tangent's).
+// balance. False where that matrix is singular or the ends' rigidities are
+// equal (the reduced matrix's start is solved then).
 bool exact_start(const MemberArrays& m, const MemberFamily& family, int ndof, bool carried) {
   constexpr int kMaxInternal = 6 * kMaxSegments;
   const int nint = ndof - 12;
@@ -806,14 +807,16 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
     }
     return;
   }
-  // The one-pass rule leaves the internal joints out of balance by what the
-  // last call's segment forces did not carry (FINT there); that unbalance
-  // loads them now, so that it is corrected rather than piled up step after
-  // step. Reduced through the matrix of the last call, as the solve needs.
-  for (int k = 1; k <= ndof; ++k) m.rv(k) = carried ? -m.fint(k) : 0.0f;
-  if (carried && ndof != 12) (void)reduce_internal_loads(m, s, md, ndof);
   for (int k = ndof - 11; k <= ndof; ++k) m.xv(k) = m.dinc(k);
-  if (ndof != 12) {
+  // The exact derivative's start, where the sections give one; else the
+  // reduced matrix's.
+  if (ndof != 12 && (exact == nullptr || !exact_start(m, *exact, ndof, carried))) {
+    // The one-pass rule leaves the internal joints out of balance by what the
+    // last call's segment forces did not carry (FINT there); that unbalance
+    // loads them now, so that it is corrected rather than piled up step after
+    // step. Reduced through the matrix of the last call, as the solve needs.
+    for (int k = 1; k <= ndof; ++k) m.rv(k) = carried ? -m.fint(k) : 0.0f;
+    if (carried) (void)reduce_internal_loads(m, s, md, ndof);
     int l1 = 1, l2 = ndof - 12;
     if (solvers::gauss(solvers::kGaussSolveIntoW, false, ndof, s.nsky, ndof, 1, l1, l2, md, m.asath,
                        m.rv.p, m.xv.p) != solvers::SolveStatus::ok) {
@@ -822,8 +825,6 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
       // step, rather than moving them by what the matrix words happen to hold.
       for (int k = 1; k <= ndof - 12; ++k) m.xv(k) = 0.0f;
       end_without_stiffness(c.ielno);
-    } else if (exact != nullptr) {
-      (void)exact_start(m, *exact, ndof, carried);
     }
   }
   for (int k = 1; k <= ndof; ++k) {
