@@ -80,6 +80,12 @@ void load_envelope(ConcreteFibre& f, float eps, const ConcreteLaw& law, float& e
   if (-eps >= kSpliceStrain) ev.splice_strain = true;
 }
 
+// A fibre in an open crack whose strain stays at or beyond the crack strain:
+// it carries nothing and its history does not move.
+inline bool stays_open(float state, float eps, float e1) {
+  return (state == cs::kCrackedAfter || state == cs::kCracked) && eps >= e1;
+}
+
 // Slope of the crack-closing line from (E1, C52) to (E2, C53); a line of no
 // length carries no stiffness.
 float closing_slope(const ConcreteFibre& f) {
@@ -106,7 +112,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
     // A crack that closes past E2 within the step is back at the envelope,
     // as it would be in two steps: the stress follows the strain without a
     // jump, and no fibre rests below E2 with the stress of an open crack.
-    if (eps >= f.e1) {
+    if (stays_open(state, eps, f.e1)) {
       f.stress = 0.0f;
       et = kNoStiffness;
     } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
@@ -272,8 +278,15 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
   const std::size_t nseg = static_cast<std::size_t>(fb.nseg);
   std::size_t a = fb.at(r.first);
   for (int k = r.first; k <= r.last; ++k, a += nseg) {
-    ConcreteFibre f{stress[a], fstate[a], e1[a], e2[a], c51[a], c52[a], c53[a]};
     const float eps = strain[k - 1];
+    // Most fibres of a cracked section rest in an open crack: only their
+    // stress and tangent are written, the rest of their history stands.
+    if (stays_open(fstate[a], eps, e1[a])) {
+      stress[a] = 0.0f;
+      et[k - 1] = kNoStiffness;
+      continue;
+    }
+    ConcreteFibre f{stress[a], fstate[a], e1[a], e2[a], c51[a], c52[a], c53[a]};
     const ConcreteEvents ev = concrete_fibre(f, eps, de[a], law, et[k - 1]);
     stress[a] = f.stress;
     fstate[a] = f.fstate;
