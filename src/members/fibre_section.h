@@ -291,13 +291,17 @@ struct OriginMoments {
   // correction of the strain meets.
   float axial = 0.0f;
 };
-template <class Fibre>
-OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
+// each(i, cb, sb), where given, is called for every fibre with the cosine and
+// sine of the angle: a section that keeps its fibres' principal coordinates
+// turns them in the same sweep.
+template <class Fibre, class Each>
+OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre, Each each) {
   const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
   OriginMoments m;
   float mu_abs = 0.0f, mv_abs = 0.0f, n_abs = 0.0f;
   for (int i = 1; i <= nump; ++i) {
     const FibreForce f = fibre(i);
+    each(i, cb, sb);
     const TurnedPoint o = turned(cb, sb, f.u, f.v);
     m.mu += f.force * o.v;
     m.mv -= f.force * o.u;
@@ -310,6 +314,10 @@ OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
   m.mv = beyond_rounding(m.mv, mv_abs, nump);
   m.axial = beyond_rounding_continuous(m.axial, n_abs, nump);
   return m;
+}
+template <class Fibre>
+OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
+  return origin_moments(ax, nump, fibre, [](int, float, float) {});
 }
 
 // The entry state of one segment's section, copied once per evaluation and

@@ -1,5 +1,6 @@
 #include "members/rc/concrete_fibre.h"
 
+#include <bit>
 #include <cmath>
 #include <span>
 
@@ -355,11 +356,23 @@ void contan(const ConcreteSection& s, const SectionFibres& fb, float& ecu, const
     return;
   }
 
+  // The set-up finds the laws afresh, as it prints them.
+  ConcreteLaws* const kept = s.setup ? nullptr : s.kept;
+  const std::uint32_t ecu_in = std::bit_cast<std::uint32_t>(ecu);
+  if (kept != nullptr && kept->valid && kept->ecu_in == ecu_in) {
+    run_range(s, fb, cover, kept->cover, m);
+    ecu = kept->ecu_out;
+    run_range(s, fb, core, kept->core, m);
+    if (s.debug) trace(s, fb);
+    return;
+  }
+
   const float saved_ecu = ecu;
   if (s.debug && s.setup) properties_header(s, fb.iseg, " UNCONFINED CONCRETE PROTERTIES:");
   ConfinementInput unconfined = s.conf;
   unconfined.ke = 0.0f;
   ConcreteLaw law{confin(unconfined, ecu, s.setup, s.debug), s.conf.ec, ecu, true};
+  if (kept != nullptr) kept->cover = law;
   run_range(s, fb, cover, law, m);
   ecu = saved_ecu;
 
@@ -367,6 +380,12 @@ void contan(const ConcreteSection& s, const SectionFibres& fb, float& ecu, const
   law.env = confin(s.conf, ecu, s.setup, s.debug);
   law.ecu = ecu;
   law.cover = false;
+  if (kept != nullptr) {
+    kept->core = law;
+    kept->ecu_in = ecu_in;
+    kept->ecu_out = ecu;
+    kept->valid = true;
+  }
   run_range(s, fb, core, law, m);
 
   if (s.debug) trace(s, fb);

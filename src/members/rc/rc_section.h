@@ -9,7 +9,9 @@
 
 #include <span>
 
+#include "members/rc/concrete_fibre.h"
 #include "members/rc/rc_member_record.h"
+#include "members/rc/steel_fibre.h"
 #include "members/section_state.h"
 
 namespace members::rc {
@@ -88,6 +90,15 @@ class RcSection final : public SegmentSection {
   float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
   float gkt_ = 0.0f;                       // torsion is elastic: one value per member
   mutable bool trial_ = false;             // evaluating a trial of the axial search: no messages
+  // The set's words the laws read, taken once: nothing moves them while the
+  // section lives but the ECU word (kept_ follows it) and the ESU word, which
+  // only ever takes the value the laws read in its place.
+  int ielas_ = 1;
+  int imater_ = 0;
+  SteelSection steel_;
+  ConcreteSection concrete_;
+  FibreRange core_;                        // the confined core's fibres
+  mutable ConcreteLaws kept_;
 };
 
 }  // namespace members::rc
