@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "base/globals.h"
@@ -84,7 +85,11 @@ void load_envelope(ConcreteFibre& f, float eps, const ConcreteLaw& law, float& e
 // A fibre in an open crack whose strain stays at or beyond the crack strain:
 // it carries nothing and its history does not move.
 inline bool stays_open(float state, float eps, float e1) {
-  return (state == cs::kCrackedAfter || state == cs::kCracked) && eps >= e1;
+  // Both codes are whole numbers other than zero: their bits compare as the
+  // numbers do, and two integer tests are cheaper than two float ones.
+  const auto bits = std::bit_cast<std::uint32_t>(state);
+  return (bits == std::bit_cast<std::uint32_t>(cs::kCrackedAfter) || bits == std::bit_cast<std::uint32_t>(cs::kCracked)) &&
+         eps >= e1;
 }
 
 // Slope of the crack-closing line from (E1, C52) to (E2, C53); a line of no

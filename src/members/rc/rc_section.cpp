@@ -1,5 +1,6 @@
 #include "members/rc/rc_section.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -264,18 +265,7 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   contan(cs, fb, *p_.ecu, limits);
 }
 
-void RcSection::core_strain(int iseg) const {
-  const FibreRange core = core_;
-  int count = 0;
-  // In double: strains near the float range (a runaway step) would overflow a float sum.
-  double sum = 0.0;
-  for (int k = core.first; k <= core.last; ++k) {
-    const float e = a_.strain[k - 1];
-    if (e < 0.0f) {
-      ++count;
-      sum += e;
-    }
-  }
+void RcSection::core_strain(int iseg, int count, double sum) const {
   if (count == 0 || a_.lsonce[kFlagCoreStrain - 1] != 0.0f) return;
   const auto mean = static_cast<float>(sum / count);
   if (!(-mean > *p_.ecu)) return;
@@ -320,6 +310,11 @@ struct RcSection::Passes {
     // anything, so each store would reload them.
     const std::size_t nseg = static_cast<std::size_t>(a.nseg);
     const std::size_t first = at(1);
+    // The core's fibres in compression, counted and summed as the strains
+    // are found (the laws do not move the strains). In double: strains near
+    // the float range (a runaway step) would overflow a float sum.
+    int core_count = 0;
+    double core_sum = 0.0;
     {
       const float dec = call.dec, dcu = call.dcu, dcv = call.dcv;
       const float* vseg = a.vseg + first;
@@ -327,17 +322,29 @@ struct RcSection::Passes {
       float* de_row = a.de + first;
       float* e0 = a.e0 + first;
       float* strain = a.strain;
-      for (int k = 0; k < nump; ++k) {
-        const std::size_t w = static_cast<std::size_t>(k) * nseg;
-        const float de = dec + dcu * vseg[w] - dcv * useg[w];
-        de_row[w] = de;
-        const float eps = e0[w] + de;
-        strain[k] = eps;
-        e0[w] = eps;
-      }
+      auto sweep = [&]<bool kCore>(int from, int to) {
+        for (int k = from; k < to; ++k) {
+          const std::size_t w = static_cast<std::size_t>(k) * nseg;
+          const float de = dec + dcu * vseg[w] - dcv * useg[w];
+          de_row[w] = de;
+          const float eps = e0[w] + de;
+          strain[k] = eps;
+          e0[w] = eps;
+          if (kCore && eps < 0.0f) {
+            ++core_count;
+            core_sum += eps;
+          }
+        }
+      };
+      const int c0 = std::clamp(sec.core_.first - 1, 0, nump);
+      const int c1 = std::clamp(sec.core_.last, c0, nump);
+      sweep.template operator()<false>(0, c0);
+      sweep.template operator()<true>(c0, c1);
+      sweep.template operator()<false>(c1, nump);
     }
     sec.run_laws(iseg, end, setup);
-    if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular) sec.core_strain(iseg);
+    if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular)
+      sec.core_strain(iseg, core_count, core_sum);
     SectionSums sums = s;
     const float* et = a.et;
     const float* area = a.area;

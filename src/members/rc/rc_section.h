@@ -82,7 +82,9 @@ class RcSection final : public SegmentSection {
  private:
   struct Passes;
   void run_laws(int iseg, int end, bool setup) const;
-  void core_strain(int iseg) const;
+  // The check of the core's average compression strain from the count and
+  // sum of its fibres in compression.
+  void core_strain(int iseg, int count, double sum) const;
 
   RcSectionArrays a_;
   RcSectionParams p_;
