@@ -293,22 +293,36 @@ struct OriginMoments {
 };
 // each(i, cb, sb), where given, is called for every fibre with the cosine and
 // sine of the angle: a section that keeps its fibres' principal coordinates
-// turns them in the same sweep.
+// turns them in the same sweep. finite_mesh: every fibre's mesh point is
+// finite. Axes that do not turn (cosine 1, sine 0) then take each point as it
+// stands, since turning it could change only the sign of a zero coordinate,
+// which none of the sums sees: a float sum that starts at +0 never becomes
+// -0, and a zero of either sign added to any other value leaves it as it is.
 template <class Fibre, class Each>
-OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre, Each each) {
+OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre, Each each, bool finite_mesh = false) {
   const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
   OriginMoments m;
   float mu_abs = 0.0f, mv_abs = 0.0f, n_abs = 0.0f;
-  for (int i = 1; i <= nump; ++i) {
-    const FibreForce f = fibre(i);
-    each(i, cb, sb);
-    const TurnedPoint o = turned(cb, sb, f.u, f.v);
+  auto add = [&](const FibreForce& f, const TurnedPoint& o) {
     m.mu += f.force * o.v;
     m.mv -= f.force * o.u;
     m.axial += f.force;
     mu_abs += std::fabs(f.force * o.v);
     mv_abs += std::fabs(f.force * o.u);
     n_abs += std::fabs(f.force);
+  };
+  if (finite_mesh && cb == 1.0f && sb == 0.0f) {
+    for (int i = 1; i <= nump; ++i) {
+      const FibreForce f = fibre(i);
+      each(i, cb, sb);
+      add(f, {f.u, f.v});
+    }
+  } else {
+    for (int i = 1; i <= nump; ++i) {
+      const FibreForce f = fibre(i);
+      each(i, cb, sb);
+      add(f, turned(cb, sb, f.u, f.v));
+    }
   }
   m.mu = beyond_rounding(m.mu, mu_abs, nump);
   m.mv = beyond_rounding(m.mv, mv_abs, nump);

@@ -5,7 +5,10 @@
 // nothing: the principal angle stays 0 and the moment about V is 0. A real
 // asymmetry, however small beside the section, still turns the axes as the
 // closed form says.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -164,3 +167,38 @@ TEST(AxialPassWarning, CountedOncePerMember) {
 }
 
 }  // namespace
+
+// Axes that do not turn take the mesh points as they stand: the moments must
+// be those of the turned points bit for bit, signed zeros, cancelling forces
+// and a zero moment included; an angle whose cosine rounds to 1 still turns.
+TEST(FibreSectionRounding, UnturnedAxesGiveTheMomentsOfTheTurnedPoints) {
+  // Zero coordinates of both signs, forces that cancel about U and V.
+  constexpr members::FibreForce kFibres[] = {{-0.0f, 7.5f, 1250.0f},  {0.0f, -0.0f, -830.5f}, {4.5f, -0.0f, 0.0f},
+                                             {-4.5f, 2.5f, -1250.0f}, {-0.0f, -7.5f, -0.0f}, {4.5f, 2.5f, 1250.0f},
+                                             {0.0f, 7.5f, -1250.0f}};
+  const int n = static_cast<int>(std::size(kFibres));
+  auto fibre = [&](int i) { return kFibres[i - 1]; };
+  auto none = [](int, float, float) {};
+  for (float beta : {0.0f, -0.0f}) {
+    PrincipalAxes ax;
+    ax.beta = beta;
+    const members::OriginMoments turned = members::origin_moments(ax, n, fibre, none, false);
+    const members::OriginMoments plain = members::origin_moments(ax, n, fibre, none, true);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(plain.mu), std::bit_cast<std::uint32_t>(turned.mu)) << beta;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(plain.mv), std::bit_cast<std::uint32_t>(turned.mv)) << beta;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(plain.axial), std::bit_cast<std::uint32_t>(turned.axial)) << beta;
+  }
+  // By hand: MU = 1250 (7.5 - 2.5 + 2.5 - 7.5) = 0 and MV = -1250 (-0 + 4.5 +
+  // 4.5 - 0) = -11250.
+  PrincipalAxes ax;
+  const members::OriginMoments m = members::origin_moments(ax, n, fibre, none, true);
+  EXPECT_EQ(m.mu, 0.0f);
+  EXPECT_EQ(m.mv, -11250.0f);
+  // cos(1e-5) rounds to 1 in float, but the sine turns a point at U = 0 by
+  // 1e-5 V: a force of 1000 at V = 1000 has MV = -1000 (1e-5 1000) = -10.
+  ax.beta = 1e-5f;
+  ASSERT_EQ(std::cos(ax.beta), 1.0f);
+  const members::OriginMoments tiny = members::origin_moments(
+      ax, 1, [](int) { return members::FibreForce{0.0f, 1000.0f, 1000.0f}; }, none, true);
+  EXPECT_NEAR(tiny.mv, -10.0f, 1e-4f);
+}

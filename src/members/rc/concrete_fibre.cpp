@@ -269,8 +269,10 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
 // every section pass, and inlined here they keep the fibre's words in
 // registers instead of passing them through memory at each call.
 [[gnu::flatten]] void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r,
-                                const ConcreteLaw& law, const MemberLimits& m) {
-  // The rows in locals: the stores below may alias the view's words.
+                                const ConcreteLaw& law_in, const MemberLimits& m) {
+  // The law and the rows in locals: the stores below may alias the words of
+  // both, which would then be read again for every fibre.
+  const ConcreteLaw law = law_in;
   float* const stress = fb.stress;
   float* const fstate = fb.fstate;
   float* const e1 = fb.e1;

@@ -187,6 +187,7 @@ RcSection::RcSection(const RcSectionArrays& a, const RcSectionParams& p, float* 
     sa += a_.area[k];
     su += a_.area[k] * a_.u[k];
     sv += a_.area[k] * a_.v[k];
+    finite_mesh_ = finite_mesh_ && std::isfinite(a_.u[k]) && std::isfinite(a_.v[k]);
   }
   if (sa != 0.0f) {
     uc_mesh_ = su / sa;
@@ -510,7 +511,8 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
         const TurnedPoint t = turned(cb, sb, u[k - 1] - uc0, v[k - 1] - vc0);
         useg[static_cast<std::size_t>(k - 1) * nseg] = t.u;
         vseg[static_cast<std::size_t>(k - 1) * nseg] = t.v;
-      });
+      },
+      finite_mesh_);
 
   SectionResponse r = response_of(ax, gkt_);
   r.axial = pr.strain_driven ? m.axial : section_axial(pr, target, ielas, end);
