@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "members/member_views.h"
@@ -40,6 +41,92 @@ inline void add_fibre(SectionSums& s, float ea, float u, float v) {
   s.esu_abs += std::fabs(ea * u);
   s.eiuv_abs += std::fabs(ea * u * v);
   ++s.terms;
+}
+
+#if defined(__GNUC__)
+namespace detail {
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t Order4 __attribute__((vector_size(16)));
+// Four columns (one fibre a lane) turned into four rows (one fibre a vector).
+inline void transpose(Lanes4& a, Lanes4& b, Lanes4& c, Lanes4& d) {
+  const Lanes4 ab_lo = __builtin_shuffle(a, b, Order4{0, 4, 1, 5});
+  const Lanes4 cd_lo = __builtin_shuffle(c, d, Order4{0, 4, 1, 5});
+  const Lanes4 ab_hi = __builtin_shuffle(a, b, Order4{2, 6, 3, 7});
+  const Lanes4 cd_hi = __builtin_shuffle(c, d, Order4{2, 6, 3, 7});
+  a = __builtin_shuffle(ab_lo, cd_lo, Order4{0, 1, 4, 5});
+  b = __builtin_shuffle(ab_lo, cd_lo, Order4{2, 3, 6, 7});
+  c = __builtin_shuffle(ab_hi, cd_hi, Order4{0, 1, 4, 5});
+  d = __builtin_shuffle(ab_hi, cd_hi, Order4{2, 3, 6, 7});
+}
+inline Lanes4 magnitudes(Lanes4 x) { return reinterpret_cast<Lanes4>(reinterpret_cast<Order4>(x) & 0x7fffffff); }
+}  // namespace detail
+#endif
+
+// Fibres k = 0..n-1 of rigidity et[k] area[k] at (u[k], v[k]) added to s as
+// add_fibre adds them, and their forces force(k) added to axial, which is
+// returned: the same sums bit for bit. Four fibres at a time, each sum in
+// a lane of its own and every lane adding its terms in fibre order, so that
+// a fibre's nine terms take two vector additions and a part of a third.
+template <class Force>
+float add_fibres(SectionSums& s, int n, const float* et, const float* area, const float* u, const float* v,
+                 float axial, Force force) {
+  int k = 0;
+#if defined(__GNUC__)
+  using detail::Lanes4;
+  Lanes4 first{s.ea0, s.esv0, s.esu0, s.eiu0};
+  Lanes4 second{s.eiv0, s.eiuv0, s.esv_abs, s.esu_abs};
+  // Lanes 2 and 3 of the third gather what no sum reads.
+  Lanes4 third{s.eiuv_abs, axial, 0.0f, 0.0f};
+  for (; k + 4 <= n; k += 4) {
+    Lanes4 t, ar, uk, vk;
+    __builtin_memcpy(&t, et + k, sizeof t);
+    __builtin_memcpy(&ar, area + k, sizeof ar);
+    __builtin_memcpy(&uk, u + k, sizeof uk);
+    __builtin_memcpy(&vk, v + k, sizeof vk);
+    Lanes4 ea = t * ar;
+    Lanes4 ev = ea * vk;
+    Lanes4 eu = ea * uk;
+    Lanes4 evv = ev * vk;
+    Lanes4 euu = eu * uk;
+    Lanes4 euv = eu * vk;
+    Lanes4 aev = detail::magnitudes(ev);
+    Lanes4 aeu = detail::magnitudes(eu);
+    const Lanes4 aeuv = detail::magnitudes(euv);
+    const Lanes4 f{force(k), force(k + 1), force(k + 2), force(k + 3)};
+    detail::transpose(ea, ev, eu, evv);
+    first += ea;
+    first += ev;
+    first += eu;
+    first += evv;
+    detail::transpose(euu, euv, aev, aeu);
+    second += euu;
+    second += euv;
+    second += aev;
+    second += aeu;
+    const Lanes4 lo = __builtin_shuffle(aeuv, f, detail::Order4{0, 4, 1, 5});
+    const Lanes4 hi = __builtin_shuffle(aeuv, f, detail::Order4{2, 6, 3, 7});
+    third += lo;
+    third += __builtin_shuffle(lo, detail::Order4{2, 3, 2, 3});
+    third += hi;
+    third += __builtin_shuffle(hi, detail::Order4{2, 3, 2, 3});
+  }
+  s.ea0 = first[0];
+  s.esv0 = first[1];
+  s.esu0 = first[2];
+  s.eiu0 = first[3];
+  s.eiv0 = second[0];
+  s.eiuv0 = second[1];
+  s.esv_abs = second[2];
+  s.esu_abs = second[3];
+  s.eiuv_abs = third[0];
+  axial = third[1];
+  s.terms += k;
+#endif
+  for (; k < n; ++k) {
+    add_fibre(s, et[k] * area[k], u[k], v[k]);
+    axial += force(k);
+  }
+  return axial;
 }
 
 // A float sum of `terms` terms whose magnitudes add up to `magnitude`: the

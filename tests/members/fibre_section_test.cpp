@@ -202,3 +202,42 @@ TEST(FibreSectionRounding, UnturnedAxesGiveTheMomentsOfTheTurnedPoints) {
       ax, 1, [](int) { return members::FibreForce{0.0f, 1000.0f, 1000.0f}; }, none, true);
   EXPECT_NEAR(tiny.mv, -10.0f, 1e-4f);
 }
+
+// Fibres added four at a time give the sums of add_fibre one fibre at a time
+// bit for bit, whatever the count (a whole number of fours or not), with
+// rigidities of both signs and magnitudes far apart (so that every lane's
+// order of addition shows in its rounding) and a few zeros of both signs.
+TEST(FibreSectionSums, FibresAddedFourAtATimeAreTheSumsOfOneAtATime) {
+  constexpr int kMost = 23;
+  float et[kMost], area[kMost], u[kMost], v[kMost], force[kMost];
+  std::uint32_t x = 12345u;
+  auto next = [&x]() {  // a fixed sequence in (-1, 1)
+    x = x * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<std::int32_t>(x)) / 2147483648.0f;
+  };
+  for (int k = 0; k < kMost; ++k) {
+    et[k] = next() * (k % 3 == 0 ? 3.0e7f : k % 3 == 1 ? 1.7f : 1.0e-5f);
+    area[k] = 0.5f + next() * 0.25f;
+    u[k] = k % 5 == 0 ? -0.0f : next() * 12.0f;
+    v[k] = k % 7 == 0 ? 0.0f : next() * 8.0f;
+    force[k] = next() * (k % 2 == 0 ? 1.0e5f : 3.0f);
+  }
+  auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  for (int n : {0, 3, 4, 7, 8, 16, kMost}) {
+    SCOPED_TRACE(n);
+    SectionSums one;
+    float axial_one = 0.25f;
+    for (int k = 0; k < n; ++k) {
+      members::add_fibre(one, et[k] * area[k], u[k], v[k]);
+      axial_one += force[k];
+    }
+    SectionSums four;
+    const float axial_four = members::add_fibres(four, n, et, area, u, v, 0.25f, [&](int k) { return force[k]; });
+    EXPECT_EQ(bits(axial_four), bits(axial_one));
+    EXPECT_EQ(four.terms, one.terms);
+    const float SectionSums::*fields[] = {&SectionSums::ea0,  &SectionSums::esu0,    &SectionSums::esv0,
+                                          &SectionSums::eiu0, &SectionSums::eiv0,    &SectionSums::eiuv0,
+                                          &SectionSums::esu_abs, &SectionSums::esv_abs, &SectionSums::eiuv_abs};
+    for (const auto field : fields) EXPECT_EQ(bits(four.*field), bits(one.*field));
+  }
+}

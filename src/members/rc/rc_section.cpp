@@ -346,22 +346,13 @@ struct RcSection::Passes {
     sec.run_laws(iseg, end, setup);
     if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular)
       sec.core_strain(iseg, core_count, core_sum);
-    SectionSums sums = s;
-    const float* et = a.et;
-    const float* area = a.area;
-    const float* u = a.u;
-    const float* v = a.v;
     // The rigidities' sums and the force's in one sweep of the fibres.
-    float sum = axial;
+    const float* area = a.area;
     const float* stress = a.stress + first;
-    for (int k = 0; k < nump; ++k) {
-      add_fibre(sums, et[k] * area[k], u[k], v[k]);
-      sum += stress[static_cast<std::size_t>(k) * nseg] * area[k];
-    }
-    s = sums;
+    axial = add_fibres(s, nump, a.et, area, a.u, a.v, axial,
+                       [=](int k) { return stress[static_cast<std::size_t>(k) * nseg] * area[k]; });
     ea = s.ea0;
     last_ea = ea;
-    axial = sum;
   }
 
   // Bars without hardening and no fibre left with stiffness while the
