@@ -378,47 +378,87 @@ struct OriginMoments {
   // correction of the strain meets.
   float axial = 0.0f;
 };
-// each(i, cb, sb), where given, is called for every fibre with the cosine and
-// sine of the angle: a section that keeps its fibres' principal coordinates
-// turns them in the same sweep. finite_mesh: every fibre's mesh point is
-// finite. Axes that do not turn (cosine 1, sine 0) then take each point as it
-// stands, since turning it could change only the sign of a zero coordinate,
-// which none of the sums sees: a float sum that starts at +0 never becomes
-// -0, and a zero of either sign added to any other value leaves it as it is.
-template <class Fibre, class Each>
-OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre, Each each, bool finite_mesh = false) {
-  const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
-  OriginMoments m;
+// The sums of the moments, one fibre at a time: each force with its point in
+// the turned axes.
+struct MomentSums {
+  float mu = 0.0f, mv = 0.0f, axial = 0.0f;
   float mu_abs = 0.0f, mv_abs = 0.0f, n_abs = 0.0f;
-  auto add = [&](const FibreForce& f, const TurnedPoint& o) {
-    m.mu += f.force * o.v;
-    m.mv -= f.force * o.u;
-    m.axial += f.force;
-    mu_abs += std::fabs(f.force * o.v);
-    mv_abs += std::fabs(f.force * o.u);
-    n_abs += std::fabs(f.force);
-  };
-  if (finite_mesh && cb == 1.0f && sb == 0.0f) {
-    for (int i = 1; i <= nump; ++i) {
-      const FibreForce f = fibre(i);
-      each(i, cb, sb);
-      add(f, {f.u, f.v});
-    }
-  } else {
-    for (int i = 1; i <= nump; ++i) {
-      const FibreForce f = fibre(i);
-      each(i, cb, sb);
-      add(f, turned(cb, sb, f.u, f.v));
-    }
+  void add(float force, const TurnedPoint& o) {
+    mu += force * o.v;
+    mv -= force * o.u;
+    axial += force;
+    mu_abs += std::fabs(force * o.v);
+    mv_abs += std::fabs(force * o.u);
+    n_abs += std::fabs(force);
   }
-  m.mu = beyond_rounding(m.mu, mu_abs, nump);
-  m.mv = beyond_rounding(m.mv, mv_abs, nump);
-  m.axial = beyond_rounding_continuous(m.axial, n_abs, nump);
-  return m;
-}
+  OriginMoments moments(int nump) const {
+    return {beyond_rounding(mu, mu_abs, nump), beyond_rounding(mv, mv_abs, nump),
+            beyond_rounding_continuous(axial, n_abs, nump)};
+  }
+};
+
 template <class Fibre>
 OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
-  return origin_moments(ax, nump, fibre, [](int, float, float) {});
+  const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+  MomentSums m;
+  for (int i = 1; i <= nump; ++i) {
+    const FibreForce f = fibre(i);
+    m.add(f.force, turned(cb, sb, f.u, f.v));
+  }
+  return m.moments(nump);
+}
+
+// The same moments of fibres k = 0..n-1 at mesh points (u[k], v[k]) with
+// forces force(k), bit for bit, four fibres at a time: the sums that add
+// (MU, N and the magnitudes of MU and MV) each in a lane of its own, adding
+// in fibre order. finite_mesh: every mesh point is finite. Axes that do not
+// turn (cosine 1, sine 0) then take each point as it stands, since turning
+// it could change only the sign of a zero coordinate, which none of the sums
+// sees: a float sum that starts at +0 never becomes -0, and a zero of either
+// sign added to any other value leaves it as it is.
+template <class Force>
+OriginMoments origin_moments(const PrincipalAxes& ax, int n, const float* u, const float* v, Force force,
+                             bool finite_mesh) {
+  const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+  const bool plain = finite_mesh && cb == 1.0f && sb == 0.0f;
+  MomentSums m;
+  int k = 0;
+#if defined(__GNUC__)
+  using detail::Lanes4;
+  Lanes4 adding{m.mu, m.axial, m.mu_abs, m.mv_abs};
+  for (; k + 4 <= n; k += 4) {
+    Lanes4 ou, ov;
+    __builtin_memcpy(&ou, u + k, sizeof ou);
+    __builtin_memcpy(&ov, v + k, sizeof ov);
+    if (!plain) {
+      const Lanes4 mu_ = ou;
+      ou = cb * mu_ + sb * ov;
+      ov = -sb * mu_ + cb * ov;
+    }
+    const Lanes4 f{force(k), force(k + 1), force(k + 2), force(k + 3)};
+    Lanes4 fov = f * ov;
+    const Lanes4 fou = f * ou;
+    Lanes4 ff = f;
+    Lanes4 afov = detail::magnitudes(fov);
+    Lanes4 afou = detail::magnitudes(fou);
+    const Lanes4 af = detail::magnitudes(f);
+    detail::transpose(fov, ff, afov, afou);
+    adding += fov;
+    adding += ff;
+    adding += afov;
+    adding += afou;
+    for (int j = 0; j < 4; ++j) {
+      m.mv -= fou[j];
+      m.n_abs += af[j];
+    }
+  }
+  m.mu = adding[0];
+  m.axial = adding[1];
+  m.mu_abs = adding[2];
+  m.mv_abs = adding[3];
+#endif
+  for (; k < n; ++k) m.add(force(k), plain ? TurnedPoint{u[k], v[k]} : turned(cb, sb, u[k], v[k]));
+  return m.moments(n);
 }
 
 // The entry state of one segment's section, copied once per evaluation and

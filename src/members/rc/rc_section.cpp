@@ -485,25 +485,26 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
   }
 
-  // The moments' sweep also writes the principal coordinates the passes
-  // found. The words in locals: the record's floats may alias anything.
+  // The principal coordinates the passes found, and the moments. The words
+  // in locals: the record's floats may alias anything.
   const float* const u = a_.u;
   const float* const v = a_.v;
   const float* const area = a_.area;
   const std::size_t first = view.at(1), nseg = static_cast<std::size_t>(n);
+  {
+    const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+    const float uc0 = ax.uc0, vc0 = ax.vc0;
+    float* const useg = a_.useg + first;
+    float* const vseg = a_.vseg + first;
+    for (int k = 0; k < nump; ++k) {
+      const TurnedPoint t = turned(cb, sb, u[k] - uc0, v[k] - vc0);
+      useg[static_cast<std::size_t>(k) * nseg] = t.u;
+      vseg[static_cast<std::size_t>(k) * nseg] = t.v;
+    }
+  }
   const float* const stress = a_.stress + first;
-  float* const useg = a_.useg + first;
-  float* const vseg = a_.vseg + first;
-  const float uc0 = ax.uc0, vc0 = ax.vc0;
   const OriginMoments m = origin_moments(
-      ax, nump,
-      [=](int k) { return FibreForce{u[k - 1], v[k - 1], stress[static_cast<std::size_t>(k - 1) * nseg] * area[k - 1]}; },
-      [=](int k, float cb, float sb) {
-        const TurnedPoint t = turned(cb, sb, u[k - 1] - uc0, v[k - 1] - vc0);
-        useg[static_cast<std::size_t>(k - 1) * nseg] = t.u;
-        vseg[static_cast<std::size_t>(k - 1) * nseg] = t.v;
-      },
-      finite_mesh_);
+      ax, nump, u, v, [=](int k) { return stress[static_cast<std::size_t>(k) * nseg] * area[k]; }, finite_mesh_);
 
   SectionResponse r = response_of(ax, gkt_);
   r.axial = pr.strain_driven ? m.axial : section_axial(pr, target, ielas, end);
