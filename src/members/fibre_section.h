@@ -345,6 +345,16 @@ inline float section_axial(const AxialPassResult& r, float target, int ielas, in
   return r.converged && (ielas == 1 || (ielas == 0 && end == 1)) ? target : r.axial;
 }
 
+// The cosine and sine of an angle. Axes mostly do not turn, and an angle of
+// zero needs no call: cos(+-0) is 1 and sin(+-0) is +-0 exactly.
+struct CosSin {
+  float c = 1.0f, s = 0.0f;
+};
+inline CosSin cos_sin(float angle) {
+  if (angle == 0.0f) return {1.0f, angle};
+  return {std::cos(angle), std::sin(angle)};
+}
+
 // A point (du, dv) in axes turned by the angle whose cosine and sine are cb, sb.
 struct TurnedPoint {
   float u = 0.0f, v = 0.0f;
@@ -357,7 +367,8 @@ inline TurnedPoint turned(float cb, float sb, float du, float dv) { return {cb *
 // the same fibre's point about the centroid in the turned axes.
 inline float strain_at_centroid(float dec, float dcu, float dcv, float beta, float u, float v, float useg,
                                 float vseg) {
-  const TurnedPoint o = turned(std::cos(beta), std::sin(beta), u, v);
+  const CosSin t = cos_sin(beta);
+  const TurnedPoint o = turned(t.c, t.s, u, v);
   return dec + dcu * (o.v - vseg) - dcv * (o.u - useg);
 }
 
@@ -399,7 +410,7 @@ struct MomentSums {
 
 template <class Fibre>
 OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
-  const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+  const auto [cb, sb] = cos_sin(ax.beta);
   MomentSums m;
   for (int i = 1; i <= nump; ++i) {
     const FibreForce f = fibre(i);
@@ -419,7 +430,7 @@ OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
 template <class Force>
 OriginMoments origin_moments(const PrincipalAxes& ax, int n, const float* u, const float* v, Force force,
                              bool finite_mesh) {
-  const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+  const auto [cb, sb] = cos_sin(ax.beta);
   const bool plain = finite_mesh && cb == 1.0f && sb == 0.0f;
   MomentSums m;
   int k = 0;

@@ -401,7 +401,7 @@ struct RcSection::Passes {
     // The principal coordinates of this pass are written with the moments
     // once the passes end: every pass starts from the entry's.
     if (p.trace) {
-      const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+      const auto [cb, sb] = cos_sin(ax.beta);
       fio::write(6, "('THE U AND V IN PRINC1 SUBROUTINE')");
       for (int k = 0; k < a.nump; ++k) {
         const TurnedPoint t = turned(cb, sb, a.u[k] - ax.uc0, a.v[k] - ax.vc0);
@@ -436,7 +436,8 @@ bool RcSection::held_axial(int iseg, int end, float& ea, float& cu, float& cv) c
   ea = a_.rigid[f1];
   // The first fibre's mesh point less its coordinates about the centroid.
   const float beta = a_.beta[f1];
-  const TurnedPoint o = turned(std::cos(beta), std::sin(beta), a_.u[0], a_.v[0]);
+  const CosSin t = cos_sin(beta);
+  const TurnedPoint o = turned(t.c, t.s, a_.u[0], a_.v[0]);
   cu = o.u - a_.useg[f1];
   cv = o.v - a_.vseg[f1];
   return true;
@@ -492,7 +493,7 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   const float* const area = a_.area;
   const std::size_t first = view.at(1), nseg = static_cast<std::size_t>(n);
   {
-    const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
+    const auto [cb, sb] = cos_sin(ax.beta);
     const float uc0 = ax.uc0, vc0 = ax.vc0;
     float* const useg = a_.useg + first;
     float* const vseg = a_.vseg + first;
