@@ -88,8 +88,9 @@ inline bool stays_open(float state, float eps, float e1) {
   // Both codes are whole numbers other than zero: their bits compare as the
   // numbers do, and two integer tests are cheaper than two float ones.
   const auto bits = std::bit_cast<std::uint32_t>(state);
-  return (bits == std::bit_cast<std::uint32_t>(cs::kCrackedAfter) || bits == std::bit_cast<std::uint32_t>(cs::kCracked)) &&
-         eps >= e1;
+  constexpr auto kAfter = std::bit_cast<std::uint32_t>(cs::kCrackedAfter);
+  constexpr auto kOpen = std::bit_cast<std::uint32_t>(cs::kCracked);
+  return (bits == kAfter || bits == kOpen) && eps >= e1;
 }
 
 // Slope of the crack-closing line from (E1, C52) to (E2, C53); a line of no

@@ -225,7 +225,6 @@ RcSection::RcSection(const RcSectionArrays& a, const RcSectionParams& p, float* 
   cs.splice = ss.splice;
   cs.debug = p_.trace;
   cs.ielno = p_.ielno;
-  cs.kept = &kept_;
   FibreRange cover;
   concrete_ranges(cs, a_.nump, cover, core_);
 }
@@ -260,6 +259,7 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   stltan(ss, fb, limits);
 
   ConcreteSection cs = concrete_;
+  cs.kept = &kept_;
   cs.setup = setup;
   cs.trial = trial_;
   cs.nend = end;
