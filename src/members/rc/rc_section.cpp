@@ -187,8 +187,10 @@ RcSection::RcSection(const RcSectionArrays& a, const RcSectionParams& p, float* 
     sa += a_.area[k];
     su += a_.area[k] * a_.u[k];
     sv += a_.area[k] * a_.v[k];
-    finite_mesh_ = finite_mesh_ && std::isfinite(a_.u[k]) && std::isfinite(a_.v[k]);
   }
+  // A sum that met a coordinate that is no number stays none: finite first
+  // moments vouch for every coordinate (or for none, when they overflow).
+  finite_mesh_ = std::isfinite(su) && std::isfinite(sv);
   if (sa != 0.0f) {
     uc_mesh_ = su / sa;
     vc_mesh_ = sv / sa;

@@ -91,7 +91,7 @@ class RcSection final : public SegmentSection {
   float* flp_;
   float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
   float gkt_ = 0.0f;                       // torsion is elastic: one value per member
-  bool finite_mesh_ = true;                // every fibre's mesh point is finite
+  bool finite_mesh_ = false;               // every fibre's mesh point is finite
   mutable bool trial_ = false;             // evaluating a trial of the axial search: no messages
   // The set's words the laws read, taken once: nothing moves them while the
   // section lives but the ECU word (kept_ follows it) and the ESU word, which
