@@ -176,7 +176,7 @@ PrincipalAxes principal_axes(const SectionSums& s, float beta_prev, float uc_mes
   p.ea = s.ea0;
   const float m = (p.eiv1 + p.eiu1) / 2.0f;
   const float h = (p.eiu1 - p.eiv1) / 2.0f;
-  const float c2 = std::cos(2.0f * b), s2 = std::sin(2.0f * b);
+  const auto [c2, s2] = cos_sin(2.0f * b);
   if (b == 0.0f) {
     p.eiu = p.eiu1;
     p.eiv = p.eiv1;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "members/member_views.h"
@@ -40,6 +41,92 @@ inline void add_fibre(SectionSums& s, float ea, float u, float v) {
   s.esu_abs += std::fabs(ea * u);
   s.eiuv_abs += std::fabs(ea * u * v);
   ++s.terms;
+}
+
+#if defined(__GNUC__)
+namespace detail {
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t Order4 __attribute__((vector_size(16)));
+// Four columns (one fibre a lane) turned into four rows (one fibre a vector).
+inline void transpose(Lanes4& a, Lanes4& b, Lanes4& c, Lanes4& d) {
+  const Lanes4 ab_lo = __builtin_shuffle(a, b, Order4{0, 4, 1, 5});
+  const Lanes4 cd_lo = __builtin_shuffle(c, d, Order4{0, 4, 1, 5});
+  const Lanes4 ab_hi = __builtin_shuffle(a, b, Order4{2, 6, 3, 7});
+  const Lanes4 cd_hi = __builtin_shuffle(c, d, Order4{2, 6, 3, 7});
+  a = __builtin_shuffle(ab_lo, cd_lo, Order4{0, 1, 4, 5});
+  b = __builtin_shuffle(ab_lo, cd_lo, Order4{2, 3, 6, 7});
+  c = __builtin_shuffle(ab_hi, cd_hi, Order4{0, 1, 4, 5});
+  d = __builtin_shuffle(ab_hi, cd_hi, Order4{2, 3, 6, 7});
+}
+inline Lanes4 magnitudes(Lanes4 x) { return reinterpret_cast<Lanes4>(reinterpret_cast<Order4>(x) & 0x7fffffff); }
+}  // namespace detail
+#endif
+
+// Fibres k = 0..n-1 of rigidity et[k] area[k] at (u[k], v[k]) added to s as
+// add_fibre adds them, and their forces force(k) added to axial, which is
+// returned: the same sums bit for bit. Four fibres at a time, each sum in
+// a lane of its own and every lane adding its terms in fibre order, so that
+// a fibre's nine terms take two vector additions and a part of a third.
+template <class Force>
+float add_fibres(SectionSums& s, int n, const float* et, const float* area, const float* u, const float* v,
+                 float axial, Force force) {
+  int k = 0;
+#if defined(__GNUC__)
+  using detail::Lanes4;
+  Lanes4 first{s.ea0, s.esv0, s.esu0, s.eiu0};
+  Lanes4 second{s.eiv0, s.eiuv0, s.esv_abs, s.esu_abs};
+  // Lanes 2 and 3 of the third gather what no sum reads.
+  Lanes4 third{s.eiuv_abs, axial, 0.0f, 0.0f};
+  for (; k + 4 <= n; k += 4) {
+    Lanes4 t, ar, uk, vk;
+    __builtin_memcpy(&t, et + k, sizeof t);
+    __builtin_memcpy(&ar, area + k, sizeof ar);
+    __builtin_memcpy(&uk, u + k, sizeof uk);
+    __builtin_memcpy(&vk, v + k, sizeof vk);
+    Lanes4 ea = t * ar;
+    Lanes4 ev = ea * vk;
+    Lanes4 eu = ea * uk;
+    Lanes4 evv = ev * vk;
+    Lanes4 euu = eu * uk;
+    Lanes4 euv = eu * vk;
+    Lanes4 aev = detail::magnitudes(ev);
+    Lanes4 aeu = detail::magnitudes(eu);
+    const Lanes4 aeuv = detail::magnitudes(euv);
+    const Lanes4 f{force(k), force(k + 1), force(k + 2), force(k + 3)};
+    detail::transpose(ea, ev, eu, evv);
+    first += ea;
+    first += ev;
+    first += eu;
+    first += evv;
+    detail::transpose(euu, euv, aev, aeu);
+    second += euu;
+    second += euv;
+    second += aev;
+    second += aeu;
+    const Lanes4 lo = __builtin_shuffle(aeuv, f, detail::Order4{0, 4, 1, 5});
+    const Lanes4 hi = __builtin_shuffle(aeuv, f, detail::Order4{2, 6, 3, 7});
+    third += lo;
+    third += __builtin_shuffle(lo, detail::Order4{2, 3, 2, 3});
+    third += hi;
+    third += __builtin_shuffle(hi, detail::Order4{2, 3, 2, 3});
+  }
+  s.ea0 = first[0];
+  s.esv0 = first[1];
+  s.esu0 = first[2];
+  s.eiu0 = first[3];
+  s.eiv0 = second[0];
+  s.eiuv0 = second[1];
+  s.esv_abs = second[2];
+  s.esu_abs = second[3];
+  s.eiuv_abs = third[0];
+  axial = third[1];
+  s.terms += k;
+#endif
+  for (; k < n; ++k) {
+    add_fibre(s, et[k] * area[k], u[k], v[k]);
+    axial += force(k);
+  }
+  return axial;
 }
 
 // A float sum of `terms` terms whose magnitudes add up to `magnitude`: the
@@ -258,6 +345,16 @@ inline float section_axial(const AxialPassResult& r, float target, int ielas, in
   return r.converged && (ielas == 1 || (ielas == 0 && end == 1)) ? target : r.axial;
 }
 
+// The cosine and sine of an angle. Axes mostly do not turn, and an angle of
+// zero needs no call: cos(+-0) is 1 and sin(+-0) is +-0 exactly.
+struct CosSin {
+  float c = 1.0f, s = 0.0f;
+};
+inline CosSin cos_sin(float angle) {
+  if (angle == 0.0f) return {1.0f, angle};
+  return {std::cos(angle), std::sin(angle)};
+}
+
 // A point (du, dv) in axes turned by the angle whose cosine and sine are cb, sb.
 struct TurnedPoint {
   float u = 0.0f, v = 0.0f;
@@ -270,7 +367,8 @@ inline TurnedPoint turned(float cb, float sb, float du, float dv) { return {cb *
 // the same fibre's point about the centroid in the turned axes.
 inline float strain_at_centroid(float dec, float dcu, float dcv, float beta, float u, float v, float useg,
                                 float vseg) {
-  const TurnedPoint o = turned(std::cos(beta), std::sin(beta), u, v);
+  const CosSin t = cos_sin(beta);
+  const TurnedPoint o = turned(t.c, t.s, u, v);
   return dec + dcu * (o.v - vseg) - dcv * (o.u - useg);
 }
 
@@ -291,25 +389,87 @@ struct OriginMoments {
   // correction of the strain meets.
   float axial = 0.0f;
 };
+// The sums of the moments, one fibre at a time: each force with its point in
+// the turned axes.
+struct MomentSums {
+  float mu = 0.0f, mv = 0.0f, axial = 0.0f;
+  float mu_abs = 0.0f, mv_abs = 0.0f, n_abs = 0.0f;
+  void add(float force, const TurnedPoint& o) {
+    mu += force * o.v;
+    mv -= force * o.u;
+    axial += force;
+    mu_abs += std::fabs(force * o.v);
+    mv_abs += std::fabs(force * o.u);
+    n_abs += std::fabs(force);
+  }
+  OriginMoments moments(int nump) const {
+    return {beyond_rounding(mu, mu_abs, nump), beyond_rounding(mv, mv_abs, nump),
+            beyond_rounding_continuous(axial, n_abs, nump)};
+  }
+};
+
 template <class Fibre>
 OriginMoments origin_moments(const PrincipalAxes& ax, int nump, Fibre fibre) {
-  const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
-  OriginMoments m;
-  float mu_abs = 0.0f, mv_abs = 0.0f, n_abs = 0.0f;
+  const auto [cb, sb] = cos_sin(ax.beta);
+  MomentSums m;
   for (int i = 1; i <= nump; ++i) {
     const FibreForce f = fibre(i);
-    const TurnedPoint o = turned(cb, sb, f.u, f.v);
-    m.mu += f.force * o.v;
-    m.mv -= f.force * o.u;
-    m.axial += f.force;
-    mu_abs += std::fabs(f.force * o.v);
-    mv_abs += std::fabs(f.force * o.u);
-    n_abs += std::fabs(f.force);
+    m.add(f.force, turned(cb, sb, f.u, f.v));
   }
-  m.mu = beyond_rounding(m.mu, mu_abs, nump);
-  m.mv = beyond_rounding(m.mv, mv_abs, nump);
-  m.axial = beyond_rounding_continuous(m.axial, n_abs, nump);
-  return m;
+  return m.moments(nump);
+}
+
+// The same moments of fibres k = 0..n-1 at mesh points (u[k], v[k]) with
+// forces force(k), bit for bit, four fibres at a time: the sums that add
+// (MU, N and the magnitudes of MU and MV) each in a lane of its own, adding
+// in fibre order. finite_mesh: every mesh point is finite. Axes that do not
+// turn (cosine 1, sine 0) then take each point as it stands, since turning
+// it could change only the sign of a zero coordinate, which none of the sums
+// sees: a float sum that starts at +0 never becomes -0, and a zero of either
+// sign added to any other value leaves it as it is.
+template <class Force>
+OriginMoments origin_moments(const PrincipalAxes& ax, int n, const float* u, const float* v, Force force,
+                             bool finite_mesh) {
+  const auto [cb, sb] = cos_sin(ax.beta);
+  const bool plain = finite_mesh && cb == 1.0f && sb == 0.0f;
+  MomentSums m;
+  int k = 0;
+#if defined(__GNUC__)
+  using detail::Lanes4;
+  Lanes4 adding{m.mu, m.axial, m.mu_abs, m.mv_abs};
+  for (; k + 4 <= n; k += 4) {
+    Lanes4 ou, ov;
+    __builtin_memcpy(&ou, u + k, sizeof ou);
+    __builtin_memcpy(&ov, v + k, sizeof ov);
+    if (!plain) {
+      const Lanes4 mu_ = ou;
+      ou = cb * mu_ + sb * ov;
+      ov = -sb * mu_ + cb * ov;
+    }
+    const Lanes4 f{force(k), force(k + 1), force(k + 2), force(k + 3)};
+    Lanes4 fov = f * ov;
+    const Lanes4 fou = f * ou;
+    Lanes4 ff = f;
+    Lanes4 afov = detail::magnitudes(fov);
+    Lanes4 afou = detail::magnitudes(fou);
+    const Lanes4 af = detail::magnitudes(f);
+    detail::transpose(fov, ff, afov, afou);
+    adding += fov;
+    adding += ff;
+    adding += afov;
+    adding += afou;
+    for (int j = 0; j < 4; ++j) {
+      m.mv -= fou[j];
+      m.n_abs += af[j];
+    }
+  }
+  m.mu = adding[0];
+  m.axial = adding[1];
+  m.mu_abs = adding[2];
+  m.mv_abs = adding[3];
+#endif
+  for (; k < n; ++k) m.add(force(k), plain ? TurnedPoint{u[k], v[k]} : turned(cb, sb, u[k], v[k]));
+  return m.moments(n);
 }
 
 // The entry state of one segment's section, copied once per evaluation and

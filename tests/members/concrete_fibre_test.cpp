@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "members/rc/concrete_fibre.h"
@@ -288,6 +291,36 @@ TEST(ConcreteSection, LapSpliceByConcreteStrain) {
   ecu = 0.0f;
   none.step(-0.0021f, ecu);
   EXPECT_EQ(none.lsonce[11], 0.0f);
+}
+
+// A section that keeps its laws between calls leaves the ECU word and every
+// fibre as one that finds them at each call, bit for bit, while the word is
+// set between the calls: to 0 (found again from the confinement), to a value
+// of the user's, or to -0 (which KE < 0 leaves as it stands), once or twice
+// running.
+TEST(ConcreteSection, KeptLawsFollowTheEcuWord) {
+  constexpr float kKeep = 1.0f;  // the word as the last call left it
+  const float words[] = {0.0f, 0.0f, kKeep, 0.05f, kKeep, 0.0f, -0.0f, -0.0f, kKeep, 0.0f};
+  const float strains[] = {-0.001f, -0.0015f, -0.003f, -0.006f, -0.002f, 0.0005f, -0.004f, -0.005f, -0.035f, -0.01f};
+  for (float ke : {0.75f, 0.0f, -1.0f}) {
+    SCOPED_TRACE(ke);
+    Section fresh, kept;
+    ConcreteLaws laws;
+    kept.s.kept = &laws;
+    fresh.s.conf.ke = kept.s.conf.ke = ke;
+    float ecu_fresh = 0.0f, ecu_kept = 0.0f;
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+      if (words[i] != kKeep) ecu_fresh = ecu_kept = words[i];
+      fresh.step(strains[i], ecu_fresh);
+      kept.step(strains[i], ecu_kept);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(ecu_kept), std::bit_cast<std::uint32_t>(ecu_fresh)) << i;
+      for (std::size_t k = 0; k < Section::kFibres; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.stress[k]), std::bit_cast<std::uint32_t>(fresh.stress[k])) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.et[k]), std::bit_cast<std::uint32_t>(fresh.et[k])) << i;
+      }
+      EXPECT_EQ(kept.flp, fresh.flp) << i;
+    }
+  }
 }
 
 }  // namespace

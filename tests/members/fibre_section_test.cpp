@@ -5,7 +5,10 @@
 // nothing: the principal angle stays 0 and the moment about V is 0. A real
 // asymmetry, however small beside the section, still turns the axes as the
 // closed form says.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -164,3 +167,97 @@ TEST(AxialPassWarning, CountedOncePerMember) {
 }
 
 }  // namespace
+
+// The moments of mesh arrays, four fibres at a time, are those of one fibre
+// at a time bit for bit, at any angle and count. Axes that do not turn take
+// the mesh points as they stand: signed zeros, cancelling forces and a zero
+// moment included; an angle whose cosine rounds to 1 still turns.
+TEST(FibreSectionRounding, MomentsOfMeshArraysAreThoseOfOneFibreAtATime) {
+  // Seven fibres with zero coordinates of both signs and forces that cancel
+  // about U and V, then fibres of forces far apart in size, so that every
+  // lane's order of addition shows in its rounding.
+  constexpr int kMost = 61;
+  float mu[kMost] = {-0.0f, 0.0f, 4.5f, -4.5f, -0.0f, 4.5f, 0.0f};
+  float mv[kMost] = {7.5f, -0.0f, -0.0f, 2.5f, -7.5f, 2.5f, 7.5f};
+  float mf[kMost] = {1250.0f, -830.5f, 0.0f, -1250.0f, -0.0f, 1250.0f, -1250.0f};
+  std::uint32_t x = 987654u;
+  auto next = [&x]() {  // a fixed sequence in (-1, 1)
+    x = x * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<std::int32_t>(x)) / 2147483648.0f;
+  };
+  for (int k = 7; k < kMost; ++k) {
+    mu[k] = next() * 12.0f;
+    mv[k] = next() * 8.0f;
+    mf[k] = next() * (k % 3 == 0 ? 4.0e6f : k % 3 == 1 ? 1.3f : 2.0e-4f);
+  }
+  auto force = [&](int k) { return mf[k]; };
+  auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  for (float beta : {0.0f, -0.0f, 0.37f, -1.2f}) {
+    for (int n : {4, 7, 9, 16, 23, kMost}) {
+      PrincipalAxes ax;
+      ax.beta = beta;
+      const members::OriginMoments one =
+          members::origin_moments(ax, n, [&](int i) { return members::FibreForce{mu[i - 1], mv[i - 1], mf[i - 1]}; });
+      for (bool finite_mesh : {false, true}) {
+        const members::OriginMoments four = members::origin_moments(ax, n, mu, mv, force, finite_mesh);
+        EXPECT_EQ(bits(four.mu), bits(one.mu)) << beta << " " << n;
+        EXPECT_EQ(bits(four.mv), bits(one.mv)) << beta << " " << n;
+        EXPECT_EQ(bits(four.axial), bits(one.axial)) << beta << " " << n;
+      }
+    }
+  }
+  // By hand, the first seven: MU = 1250 (7.5 - 2.5 + 2.5 - 7.5) = 0 and
+  // MV = -1250 (4.5 + 4.5) = -11250.
+  PrincipalAxes ax;
+  const members::OriginMoments m = members::origin_moments(ax, 7, mu, mv, force, true);
+  EXPECT_EQ(m.mu, 0.0f);
+  EXPECT_EQ(m.mv, -11250.0f);
+  // cos(1e-5) rounds to 1 in float, but the sine turns a point at U = 0 by
+  // 1e-5 V: a force of 1000 at V = 1000 has MV = -1000 (1e-5 1000) = -10,
+  // whether the fibre is one of four or the one left over.
+  ax.beta = 1e-5f;
+  ASSERT_EQ(std::cos(ax.beta), 1.0f);
+  const float zeros[5] = {}, thousands[5] = {1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f};
+  auto thousand = [](int) { return 1000.0f; };
+  EXPECT_NEAR(members::origin_moments(ax, 1, zeros, thousands, thousand, true).mv, -10.0f, 1e-4f);
+  EXPECT_NEAR(members::origin_moments(ax, 5, zeros, thousands, thousand, true).mv, -50.0f, 5e-4f);
+}
+
+// Fibres added four at a time give the sums of add_fibre one fibre at a time
+// bit for bit, whatever the count (a whole number of fours or not), with
+// rigidities of both signs and magnitudes far apart (so that every lane's
+// order of addition shows in its rounding) and a few zeros of both signs.
+TEST(FibreSectionSums, FibresAddedFourAtATimeAreTheSumsOfOneAtATime) {
+  constexpr int kMost = 23;
+  float et[kMost], area[kMost], u[kMost], v[kMost], force[kMost];
+  std::uint32_t x = 12345u;
+  auto next = [&x]() {  // a fixed sequence in (-1, 1)
+    x = x * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<std::int32_t>(x)) / 2147483648.0f;
+  };
+  for (int k = 0; k < kMost; ++k) {
+    et[k] = next() * (k % 3 == 0 ? 3.0e7f : k % 3 == 1 ? 1.7f : 1.0e-5f);
+    area[k] = 0.5f + next() * 0.25f;
+    u[k] = k % 5 == 0 ? -0.0f : next() * 12.0f;
+    v[k] = k % 7 == 0 ? 0.0f : next() * 8.0f;
+    force[k] = next() * (k % 2 == 0 ? 1.0e5f : 3.0f);
+  }
+  auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  for (int n : {0, 3, 4, 7, 8, 16, kMost}) {
+    SCOPED_TRACE(n);
+    SectionSums one;
+    float axial_one = 0.25f;
+    for (int k = 0; k < n; ++k) {
+      members::add_fibre(one, et[k] * area[k], u[k], v[k]);
+      axial_one += force[k];
+    }
+    SectionSums four;
+    const float axial_four = members::add_fibres(four, n, et, area, u, v, 0.25f, [&](int k) { return force[k]; });
+    EXPECT_EQ(bits(axial_four), bits(axial_one));
+    EXPECT_EQ(four.terms, one.terms);
+    const float SectionSums::*fields[] = {&SectionSums::ea0,  &SectionSums::esu0,    &SectionSums::esv0,
+                                          &SectionSums::eiu0, &SectionSums::eiv0,    &SectionSums::eiuv0,
+                                          &SectionSums::esu_abs, &SectionSums::esv_abs, &SectionSums::eiuv_abs};
+    for (const auto field : fields) EXPECT_EQ(bits(four.*field), bits(one.*field));
+  }
+}

@@ -229,4 +229,46 @@ TEST(RcSectionAnalysis, NodalEndsAreSeparateSections) {
   EXPECT_NE(a2.e0[static_cast<std::size_t>(1 + (nump - 1) * 2)], 0.0f);
 }
 
+// The core's average strain counts only its fibres in compression: beyond
+// ECU (0.004 without confinement, KE 0) it raises code 8 once with its
+// message. The core of the rectangle (NU = NH = 2) is 4 x 4 cells of 21 / 4
+// along V, at V = +-2.625 and +-7.875: bent about U with the curvature phi,
+// its compressed half averages 5.25 phi whatever its other half does.
+TEST(RcSectionAnalysis, CoreAverageStrainOfItsCompressedFibres) {
+  struct Case {
+    const char* what;
+    float dec, dcu;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"uniform 0.0035", -0.0035f, 0.0f, false},
+      {"uniform 0.0045", -0.0045f, 0.0f, true},
+      // 5.25 x 0.0007 = 0.0036 on average, 0.0055 at the extreme cells
+      {"bent to 0.0036", 0.0f, 0.0007f, false},
+      // 5.25 x 0.001 = 0.00525 on average, 0 over the whole core
+      {"bent to 0.00525", 0.0f, 0.001f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Member m = rectangle_member(2, 2);
+    m.words[kIELAS] = 2;  // inelastic fibres, one pass: the imposed strain stands
+    rctest::Unit6 out;
+    RcSection s(rc_section_arrays(m.rec, 0), rc_section_params(m.prop(), 0.0f, 9, false), &m.flp);
+    step(s, 0.0f, 0.0f, true);
+    members::SectionCall call;
+    call.dec = c.dec;
+    call.dcu = c.dcu;
+    s.evaluate(call);
+    const float* lsonce = m.rec.array(k17LSONCE);
+    EXPECT_EQ(lsonce[7], c.beyond ? 1.0f : 0.0f);
+    if (c.beyond) {
+      EXPECT_EQ(m.flp, 8.0f);
+    }
+    const std::string text = out.text();
+    EXPECT_EQ(text.find("AVERAGE CONCRETE STRAIN IS GREATER THAN ECU OF    0.400000E-02") != std::string::npos,
+              c.beyond)
+        << text;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "members/rc/concrete_fibre.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "base/globals.h"
@@ -80,6 +82,17 @@ void load_envelope(ConcreteFibre& f, float eps, const ConcreteLaw& law, float& e
   if (-eps >= kSpliceStrain) ev.splice_strain = true;
 }
 
+// A fibre in an open crack whose strain stays at or beyond the crack strain:
+// it carries nothing and its history does not move.
+inline bool stays_open(float state, float eps, float e1) {
+  // Both codes are whole numbers other than zero: their bits compare as the
+  // numbers do, and two integer tests are cheaper than two float ones.
+  const auto bits = std::bit_cast<std::uint32_t>(state);
+  constexpr auto kAfter = std::bit_cast<std::uint32_t>(cs::kCrackedAfter);
+  constexpr auto kOpen = std::bit_cast<std::uint32_t>(cs::kCracked);
+  return (bits == kAfter || bits == kOpen) && eps >= e1;
+}
+
 // Slope of the crack-closing line from (E1, C52) to (E2, C53); a line of no
 // length carries no stiffness.
 float closing_slope(const ConcreteFibre& f) {
@@ -106,7 +119,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
     // A crack that closes past E2 within the step is back at the envelope,
     // as it would be in two steps: the stress follows the strain without a
     // jump, and no fibre rests below E2 with the stress of an open crack.
-    if (eps >= f.e1) {
+    if (stays_open(state, eps, f.e1)) {
       f.stress = 0.0f;
       et = kNoStiffness;
     } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
@@ -257,8 +270,10 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
 // every section pass, and inlined here they keep the fibre's words in
 // registers instead of passing them through memory at each call.
 [[gnu::flatten]] void run_range(const ConcreteSection& s, const SectionFibres& fb, FibreRange r,
-                                const ConcreteLaw& law, const MemberLimits& m) {
-  // The rows in locals: the stores below may alias the view's words.
+                                const ConcreteLaw& law_in, const MemberLimits& m) {
+  // The law and the rows in locals: the stores below may alias the words of
+  // both, which would then be read again for every fibre.
+  const ConcreteLaw law = law_in;
   float* const stress = fb.stress;
   float* const fstate = fb.fstate;
   float* const e1 = fb.e1;
@@ -272,8 +287,15 @@ void crushing_message(const ConcreteSection& s, const SectionFibres& fb, int k, 
   const std::size_t nseg = static_cast<std::size_t>(fb.nseg);
   std::size_t a = fb.at(r.first);
   for (int k = r.first; k <= r.last; ++k, a += nseg) {
-    ConcreteFibre f{stress[a], fstate[a], e1[a], e2[a], c51[a], c52[a], c53[a]};
     const float eps = strain[k - 1];
+    // Most fibres of a cracked section rest in an open crack: only their
+    // stress and tangent are written, the rest of their history stands.
+    if (stays_open(fstate[a], eps, e1[a])) {
+      stress[a] = 0.0f;
+      et[k - 1] = kNoStiffness;
+      continue;
+    }
+    ConcreteFibre f{stress[a], fstate[a], e1[a], e2[a], c51[a], c52[a], c53[a]};
     const ConcreteEvents ev = concrete_fibre(f, eps, de[a], law, et[k - 1]);
     stress[a] = f.stress;
     fstate[a] = f.fstate;
@@ -342,11 +364,23 @@ void contan(const ConcreteSection& s, const SectionFibres& fb, float& ecu, const
     return;
   }
 
+  // The set-up finds the laws afresh, as it prints them.
+  ConcreteLaws* const kept = s.setup ? nullptr : s.kept;
+  const std::uint32_t ecu_in = std::bit_cast<std::uint32_t>(ecu);
+  if (kept != nullptr && kept->valid && kept->ecu_in == ecu_in) {
+    run_range(s, fb, cover, kept->cover, m);
+    ecu = kept->ecu_out;
+    run_range(s, fb, core, kept->core, m);
+    if (s.debug) trace(s, fb);
+    return;
+  }
+
   const float saved_ecu = ecu;
   if (s.debug && s.setup) properties_header(s, fb.iseg, " UNCONFINED CONCRETE PROTERTIES:");
   ConfinementInput unconfined = s.conf;
   unconfined.ke = 0.0f;
   ConcreteLaw law{confin(unconfined, ecu, s.setup, s.debug), s.conf.ec, ecu, true};
+  if (kept != nullptr) kept->cover = law;
   run_range(s, fb, cover, law, m);
   ecu = saved_ecu;
 
@@ -354,6 +388,12 @@ void contan(const ConcreteSection& s, const SectionFibres& fb, float& ecu, const
   law.env = confin(s.conf, ecu, s.setup, s.debug);
   law.ecu = ecu;
   law.cover = false;
+  if (kept != nullptr) {
+    kept->core = law;
+    kept->ecu_in = ecu_in;
+    kept->ecu_out = ecu;
+    kept->valid = true;
+  }
   run_range(s, fb, core, law, m);
 
   if (s.debug) trace(s, fb);

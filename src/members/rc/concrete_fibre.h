@@ -6,6 +6,8 @@
 // Compression is negative.
 #pragma once
 
+#include <cstdint>
+
 #include "members/rc/confined_concrete.h"
 #include "members/rc/section_fibres.h"
 
@@ -62,6 +64,16 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
 // The envelope stress and slope at the strain eps (< 0).
 void concrete_envelope(const ConcreteEnvelope& env, float eps, float& stress, float& et);
 
+// The cover and core laws CONFIN gives for one value of the head's ECU word,
+// with the word it leaves: CONFIN is a function of the set's words and of
+// that word alone, so a section keeps them between its calls.
+struct ConcreteLaws {
+  bool valid = false;
+  std::uint32_t ecu_in = 0;  // the word's bits the laws were found for
+  float ecu_out = 0.0f;
+  ConcreteLaw cover, core;
+};
+
 // The section's words the concrete law of one segment section uses.
 struct ConcreteSection {
   int ielas = 1;
@@ -80,6 +92,7 @@ struct ConcreteSection {
   bool trial = false;  // a trial state of the section's axial search: no messages
   int ielno = 0;
   int nend = 0;        // 0: one section per segment; 1 or 2: the nodal end
+  ConcreteLaws* kept = nullptr;  // the laws kept between calls (none: found at every call)
 };
 
 // A run of fibres first..last of the mesh (empty when last < first).

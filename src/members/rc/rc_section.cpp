@@ -1,5 +1,6 @@
 #include "members/rc/rc_section.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -187,6 +188,9 @@ RcSection::RcSection(const RcSectionArrays& a, const RcSectionParams& p, float* 
     su += a_.area[k] * a_.u[k];
     sv += a_.area[k] * a_.v[k];
   }
+  // A sum that met a coordinate that is no number stays none: finite first
+  // moments vouch for every coordinate (or for none, when they overflow).
+  finite_mesh_ = std::isfinite(su) && std::isfinite(sv);
   if (sa != 0.0f) {
     uc_mesh_ = su / sa;
     vc_mesh_ = sv / sa;
@@ -195,11 +199,40 @@ RcSection::RcSection(const RcSectionArrays& a, const RcSectionParams& p, float* 
   gkt_ = torrc(head_int(prop, kLIBN), prop[kTOTA],
                std::span<const float>(a_.length, static_cast<std::size_t>(a_.nump))) *
          prop[kG];
+
+  ielas_ = head_int(prop, kIELAS);
+  imater_ = head_int(prop, kIMATER);
+  SteelSection& ss = steel_;
+  ss.ielas = ielas_;
+  ss.imater = imater_;
+  ss.n1 = head_int(prop, kN1);
+  ss.nbar1 = head_int(prop, kNBAR1);
+  ss.nbar2 = head_int(prop, kNBAR2);
+  ss.nbar3 = head_int(prop, kNBAR3);
+  ss.law.em = prop[kEM];
+  ss.law.ey = prop[kYS] / prop[kEM];
+  ss.law.esh = prop[kRATIO3] * prop[kEM];
+  ss.ys = prop[kYS];
+  ss.fslap = p_.fslap;
+  ss.splice = prop[kSPLICE];
+  ss.ke = prop[kKE];
+  ss.debug = p_.trace;
+  ss.ielno = p_.ielno;
+
+  ConcreteSection& cs = concrete_;
+  cs = concrete_counts(prop);
+  cs.conf = confinement_input(prop);
+  cs.ys = ss.ys;
+  cs.fslap = p_.fslap;
+  cs.splice = ss.splice;
+  cs.debug = p_.trace;
+  cs.ielno = p_.ielno;
+  FibreRange cover;
+  concrete_ranges(cs, a_.nump, cover, core_);
 }
 
 void RcSection::run_laws(int iseg, int end, bool setup) const {
-  const float* prop = p_.prop;
-  const int imater = head_int(prop, kIMATER);
+  const int imater = imater_;
   if (imater != kCircularShell && imater != kCircularBars && imater != kRectangular) return;
   if (!(*p_.esu > 0.0f)) *p_.esu = 0.09f;
 
@@ -220,57 +253,22 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   fb.et = a_.et;
   const MemberLimits limits{flp_, a_.lsonce - 1};
 
-  const int ielas = head_int(prop, kIELAS);
-  SteelSection ss;
-  ss.ielas = ielas;
-  ss.imater = imater;
-  ss.n1 = head_int(prop, kN1);
-  ss.nbar1 = head_int(prop, kNBAR1);
-  ss.nbar2 = head_int(prop, kNBAR2);
-  ss.nbar3 = head_int(prop, kNBAR3);
-  ss.law.em = prop[kEM];
-  ss.law.ey = prop[kYS] / prop[kEM];
-  ss.law.esh = prop[kRATIO3] * prop[kEM];
-  ss.ys = prop[kYS];
+  SteelSection ss = steel_;
   ss.esu = *p_.esu;
   ss.ecr = *p_.ecr;
-  ss.fslap = p_.fslap;
-  ss.splice = prop[kSPLICE];
-  ss.ke = prop[kKE];
-  ss.debug = p_.trace;
   ss.trial = trial_;
-  ss.ielno = p_.ielno;
   ss.nend = end;
   stltan(ss, fb, limits);
 
-  ConcreteSection cs = concrete_counts(prop);
-  cs.conf = confinement_input(prop);
-  cs.ys = ss.ys;
-  cs.fslap = p_.fslap;
-  cs.splice = ss.splice;
+  ConcreteSection cs = concrete_;
+  cs.kept = &kept_;
   cs.setup = setup;
-  cs.debug = p_.trace;
   cs.trial = trial_;
-  cs.ielno = p_.ielno;
   cs.nend = end;
   contan(cs, fb, *p_.ecu, limits);
 }
 
-void RcSection::core_strain(int iseg) const {
-  const float* prop = p_.prop;
-  const ConcreteSection cs = concrete_counts(prop);
-  FibreRange cover, core;
-  concrete_ranges(cs, a_.nump, cover, core);
-  int count = 0;
-  // In double: strains near the float range (a runaway step) would overflow a float sum.
-  double sum = 0.0;
-  for (int k = core.first; k <= core.last; ++k) {
-    const float e = a_.strain[k - 1];
-    if (e < 0.0f) {
-      ++count;
-      sum += e;
-    }
-  }
+void RcSection::core_strain(int iseg, int count, double sum) const {
   if (count == 0 || a_.lsonce[kFlagCoreStrain - 1] != 0.0f) return;
   const auto mean = static_cast<float>(sum / count);
   if (!(-mean > *p_.ecu)) return;
@@ -308,14 +306,18 @@ struct RcSection::Passes {
   void pass(const SectionCall& call, SectionSums& s, float& ea, float& axial) const {
     const RcSectionArrays& a = sec.a_;
     const int nump = a.nump;
-    const float* prop = sec.p_.prop;
-    const int ielas = head_int(prop, kIELAS);
-    const int imater = head_int(prop, kIMATER);
+    const int ielas = sec.ielas_;
+    const int imater = sec.imater_;
     entry.restore();
     // The loops keep their words in locals: the record's floats may alias
     // anything, so each store would reload them.
     const std::size_t nseg = static_cast<std::size_t>(a.nseg);
     const std::size_t first = at(1);
+    // The core's fibres in compression, counted and summed as the strains
+    // are found (the laws do not move the strains). In double: strains near
+    // the float range (a runaway step) would overflow a float sum.
+    int core_count = 0;
+    double core_sum = 0.0;
     {
       const float dec = call.dec, dcu = call.dcu, dcv = call.dcv;
       const float* vseg = a.vseg + first;
@@ -323,33 +325,36 @@ struct RcSection::Passes {
       float* de_row = a.de + first;
       float* e0 = a.e0 + first;
       float* strain = a.strain;
-      for (int k = 0; k < nump; ++k) {
-        const std::size_t w = static_cast<std::size_t>(k) * nseg;
-        const float de = dec + dcu * vseg[w] - dcv * useg[w];
-        de_row[w] = de;
-        const float eps = e0[w] + de;
-        strain[k] = eps;
-        e0[w] = eps;
-      }
+      auto sweep = [&]<bool kCore>(int from, int to) {
+        for (int k = from; k < to; ++k) {
+          const std::size_t w = static_cast<std::size_t>(k) * nseg;
+          const float de = dec + dcu * vseg[w] - dcv * useg[w];
+          de_row[w] = de;
+          const float eps = e0[w] + de;
+          strain[k] = eps;
+          e0[w] = eps;
+          if (kCore && eps < 0.0f) {
+            ++core_count;
+            core_sum += eps;
+          }
+        }
+      };
+      const int c0 = std::clamp(sec.core_.first - 1, 0, nump);
+      const int c1 = std::clamp(sec.core_.last, c0, nump);
+      sweep.template operator()<false>(0, c0);
+      sweep.template operator()<true>(c0, c1);
+      sweep.template operator()<false>(c1, nump);
     }
     sec.run_laws(iseg, end, setup);
-    if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular) sec.core_strain(iseg);
-    SectionSums sums = s;
-    const float* et = a.et;
-    const float* area = a.area;
-    const float* u = a.u;
-    const float* v = a.v;
+    if ((ielas != 0 || end != 0) && imater >= kCircularShell && imater <= kRectangular)
+      sec.core_strain(iseg, core_count, core_sum);
     // The rigidities' sums and the force's in one sweep of the fibres.
-    float sum = axial;
+    const float* area = a.area;
     const float* stress = a.stress + first;
-    for (int k = 0; k < nump; ++k) {
-      add_fibre(sums, et[k] * area[k], u[k], v[k]);
-      sum += stress[static_cast<std::size_t>(k) * nseg] * area[k];
-    }
-    s = sums;
+    axial = add_fibres(s, nump, a.et, area, a.u, a.v, axial,
+                       [=](int k) { return stress[static_cast<std::size_t>(k) * nseg] * area[k]; });
     ea = s.ea0;
     last_ea = ea;
-    axial = sum;
   }
 
   // Bars without hardening and no fibre left with stiffness while the
@@ -395,21 +400,15 @@ struct RcSection::Passes {
             {p.ielno, iseg, istep},
             {change, beta_entry, ax.beta, ax.ea, ax.eiu, ax.eiv, ax.eiuv}});
     }
-    const float cb = std::cos(ax.beta), sb = std::sin(ax.beta);
-    const float uc0 = ax.uc0, vc0 = ax.vc0;
-    const std::size_t nseg = static_cast<std::size_t>(a.nseg);
-    const float* u = a.u;
-    const float* v = a.v;
-    float* useg = a.useg + at(1);
-    float* vseg = a.vseg + at(1);
-    for (int k = 0; k < a.nump; ++k) {
-      const TurnedPoint t = turned(cb, sb, u[k] - uc0, v[k] - vc0);
-      useg[static_cast<std::size_t>(k) * nseg] = t.u;
-      vseg[static_cast<std::size_t>(k) * nseg] = t.v;
-    }
+    // The principal coordinates of this pass are written with the moments
+    // once the passes end: every pass starts from the entry's.
     if (p.trace) {
+      const auto [cb, sb] = cos_sin(ax.beta);
       fio::write(6, "('THE U AND V IN PRINC1 SUBROUTINE')");
-      for (int k = 1; k <= a.nump; ++k) fio::write(6, "(1P,2E15.6)", a.useg[at(k)], a.vseg[at(k)]);
+      for (int k = 0; k < a.nump; ++k) {
+        const TurnedPoint t = turned(cb, sb, a.u[k] - ax.uc0, a.v[k] - ax.vc0);
+        fio::write(6, "(1P,2E15.6)", t.u, t.v);
+      }
     }
   }
 
@@ -439,7 +438,8 @@ bool RcSection::held_axial(int iseg, int end, float& ea, float& cu, float& cv) c
   ea = a_.rigid[f1];
   // The first fibre's mesh point less its coordinates about the centroid.
   const float beta = a_.beta[f1];
-  const TurnedPoint o = turned(std::cos(beta), std::sin(beta), a_.u[0], a_.v[0]);
+  const CosSin t = cos_sin(beta);
+  const TurnedPoint o = turned(t.c, t.s, a_.u[0], a_.v[0]);
   cu = o.u - a_.useg[f1];
   cv = o.v - a_.vseg[f1];
   return true;
@@ -450,25 +450,30 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   const int end = call.end;
   const int n = a_.nseg, nump = a_.nump;
   const float* prop = p_.prop;
-  const int ielas = head_int(prop, kIELAS);
+  const int ielas = ielas_;
   const float target = call.target_axial;
   const float base = 0.005f * prop[kFPC] * prop[kTOTA];
   const int istep = kv::solsta().istep;
 
-  const SegTable rows[] = {{a_.e0, n},  {a_.e1, n},  {a_.e2, n},  {a_.stress, n}, {a_.fstate, n},
-                           {a_.c51, n}, {a_.c52, n}, {a_.c53, n}, {a_.useg, n},   {a_.vseg, n}};
+  // The passes move the fibre rows, the once-flags, the angle and the limit
+  // word; the principal coordinates stand until the passes end. A section
+  // at its segment's own strain takes one pass and keeps no copy.
+  const bool keep = !call.strain_driven;
+  const SegTable rows[] = {{a_.e0, n},     {a_.e1, n},  {a_.e2, n},  {a_.stress, n},
+                           {a_.fstate, n}, {a_.c51, n}, {a_.c52, n}, {a_.c53, n}};
   float* words[kFlags + 2];
-  for (int f = 0; f < kFlags; ++f) words[f] = &a_.lsonce[f];
-  words[kFlags] = &a_.beta[iseg - 1];
-  words[kFlags + 1] = flp_;
+  if (keep) {
+    for (int f = 0; f < kFlags; ++f) words[f] = &a_.lsonce[f];
+    words[kFlags] = &a_.beta[iseg - 1];
+    words[kFlags + 1] = flp_;
+  }
   const float flp_entry = *flp_;
   if (call.strain_driven && nump > 0) {
     const std::size_t f1 = static_cast<std::size_t>(iseg - 1);
     call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
                                   a_.vseg[f1]);
   }
-  Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump, !call.strain_driven),
-              a_.beta[iseg - 1]};
+  Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump, keep), a_.beta[iseg - 1]};
   // Softening concrete can lead the passes astray: the search then takes
   // steps of a quarter of the bars' yield strain, as far as their ultimate
   // strain (a strain step beyond it is no state of the member).
@@ -483,9 +488,26 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
   }
 
-  const OriginMoments m = origin_moments(ax, nump, [this, &view](int k) {
-    return FibreForce{a_.u[k - 1], a_.v[k - 1], a_.stress[view.at(k)] * a_.area[k - 1]};
-  });
+  // The principal coordinates the passes found, and the moments. The words
+  // in locals: the record's floats may alias anything.
+  const float* const u = a_.u;
+  const float* const v = a_.v;
+  const float* const area = a_.area;
+  const std::size_t first = view.at(1), nseg = static_cast<std::size_t>(n);
+  {
+    const auto [cb, sb] = cos_sin(ax.beta);
+    const float uc0 = ax.uc0, vc0 = ax.vc0;
+    float* const useg = a_.useg + first;
+    float* const vseg = a_.vseg + first;
+    for (int k = 0; k < nump; ++k) {
+      const TurnedPoint t = turned(cb, sb, u[k] - uc0, v[k] - vc0);
+      useg[static_cast<std::size_t>(k) * nseg] = t.u;
+      vseg[static_cast<std::size_t>(k) * nseg] = t.v;
+    }
+  }
+  const float* const stress = a_.stress + first;
+  const OriginMoments m = origin_moments(
+      ax, nump, u, v, [=](int k) { return stress[static_cast<std::size_t>(k) * nseg] * area[k]; }, finite_mesh_);
 
   SectionResponse r = response_of(ax, gkt_);
   r.axial = pr.strain_driven ? m.axial : section_axial(pr, target, ielas, end);

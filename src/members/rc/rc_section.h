@@ -9,7 +9,9 @@
 
 #include <span>
 
+#include "members/rc/concrete_fibre.h"
 #include "members/rc/rc_member_record.h"
+#include "members/rc/steel_fibre.h"
 #include "members/section_state.h"
 
 namespace members::rc {
@@ -80,14 +82,26 @@ class RcSection final : public SegmentSection {
  private:
   struct Passes;
   void run_laws(int iseg, int end, bool setup) const;
-  void core_strain(int iseg) const;
+  // The check of the core's average compression strain from the count and
+  // sum of its fibres in compression.
+  void core_strain(int iseg, int count, double sum) const;
 
   RcSectionArrays a_;
   RcSectionParams p_;
   float* flp_;
   float uc_mesh_ = 0.0f, vc_mesh_ = 0.0f;  // area centroid of the mesh
   float gkt_ = 0.0f;                       // torsion is elastic: one value per member
+  bool finite_mesh_ = false;               // every fibre's mesh point is finite
   mutable bool trial_ = false;             // evaluating a trial of the axial search: no messages
+  // The set's words the laws read, taken once: nothing moves them while the
+  // section lives but the ECU word (kept_ follows it) and the ESU word, which
+  // only ever takes the value the laws read in its place.
+  int ielas_ = 1;
+  int imater_ = 0;
+  SteelSection steel_;
+  ConcreteSection concrete_;
+  FibreRange core_;                        // the confined core's fibres
+  mutable ConcreteLaws kept_;
 };
 
 }  // namespace members::rc

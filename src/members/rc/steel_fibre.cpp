@@ -166,14 +166,19 @@ void stltan(const SteelSection& s, const SectionFibres& fb, const MemberLimits& 
   }
 
   const bool nodal_end = s.nend != 0;
-  for (int k = r.first; k <= r.last; ++k) {
-    const std::size_t a = fb.at(k);
-    SteelFibre f{fb.stress[a], fb.e1[a], fb.e2[a], fb.fstate[a]};
-    const SteelStep step = steel_fibre(f, fb.strain[fb.col(k)], fb.de[a], s.law, fb.et[fb.col(k)]);
-    fb.stress[a] = f.stress;
-    fb.e1[a] = f.e1;
-    fb.e2[a] = f.e2;
-    fb.fstate[a] = f.fstate;
+  // Copies of the law and of the view: the fibres' stores may alias the
+  // words of the originals, which would be read again for every fibre.
+  const SteelLaw law = s.law;
+  const SectionFibres rows = fb;
+  const std::size_t nseg = static_cast<std::size_t>(rows.nseg);
+  std::size_t a = rows.at(r.first);
+  for (int k = r.first; k <= r.last; ++k, a += nseg) {
+    SteelFibre f{rows.stress[a], rows.e1[a], rows.e2[a], rows.fstate[a]};
+    const SteelStep step = steel_fibre(f, rows.strain[k - 1], rows.de[a], law, rows.et[k - 1]);
+    rows.stress[a] = f.stress;
+    rows.e1[a] = f.e1;
+    rows.e2[a] = f.e2;
+    rows.fstate[a] = f.fstate;
 
     switch (step) {
       case SteelStep::kElastic:
