@@ -462,11 +462,9 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   const SegTable rows[] = {{a_.e0, n},     {a_.e1, n},  {a_.e2, n},  {a_.stress, n},
                            {a_.fstate, n}, {a_.c51, n}, {a_.c52, n}, {a_.c53, n}};
   float* words[kFlags + 2];
-  if (keep) {
-    for (int f = 0; f < kFlags; ++f) words[f] = &a_.lsonce[f];
-    words[kFlags] = &a_.beta[iseg - 1];
-    words[kFlags + 1] = flp_;
-  }
+  for (int f = 0; f < kFlags; ++f) words[f] = &a_.lsonce[f];
+  words[kFlags] = &a_.beta[iseg - 1];
+  words[kFlags + 1] = flp_;
   const float flp_entry = *flp_;
   if (call.strain_driven && nump > 0) {
     const std::size_t f1 = static_cast<std::size_t>(iseg - 1);
