@@ -324,8 +324,8 @@ namespace {
 // The derivative of a segment's local forces with respect to its local
 // displacements that the first moments of its end sections about the axis
 // bring (see EndCoupling), unsymmetric where the two ends' differ.
-Mat12d end_coupling(const EndCoupling& coupling, double l, bool u_only) {
-  Mat12d k{};
+// Added into k, which comes in cleared.
+void end_coupling(const EndCoupling& coupling, double l, bool u_only, Mat12d& k) {
   // The first moments: per bending direction the two ends' (es1, es2), its
   // shear and rotation DOFs at end A and the sign that takes the end
   // curvatures (k1 = s 6 (x_a - x_b)/L^2 - (4 t_a + 2 t_b)/L, k2 its mirror).
@@ -389,7 +389,6 @@ Mat12d end_coupling(const EndCoupling& coupling, double l, bool u_only) {
       }
     }
   }
-  return k;
 }
 
 }  // namespace
@@ -405,6 +404,13 @@ Mat12 tapstf_on_axis(int iseg, int ielno, bool trace, int istif, const Rigiditie
 Mat12d nodal_end_difference(int iseg, float len, const SegMatrices& sks, bool u_only,
                             const EndCoupling& coupling) {
   Mat12d k{};
+  const double l = static_cast<double>(len);
+  // The coupling of the first moments, which the symmetric stiffness leaves
+  // out, goes in first: the few terms below are then added to it, each the
+  // same sum as it would be the other way round (the coupling's sums start
+  // from zero, so none is -0).
+  const bool coupled = coupling.u1 != 0.0f || coupling.u2 != 0.0f || coupling.v1 != 0.0f || coupling.v2 != 0.0f;
+  if (coupled) end_coupling(coupling, l, u_only, k);
   // Per bending direction: the shear DOF at end A, the rotation at A, the
   // sign of the shear's turn of the chord. Both end moments move by
   // (EI1 - EI2) / len times the sum of the end rotations against the chord,
@@ -414,7 +420,6 @@ Mat12d nodal_end_difference(int iseg, float len, const SegMatrices& sks, bool u_
     double sign;
   };
   const Direction directions[2] = {{2, 4, -1.0}, {1, 5, 1.0}};
-  const double l = static_cast<double>(len);
   for (const Direction& d : directions) {
     if (u_only && d.rotation == 5) continue;
     const int ra = d.rotation, rb = d.rotation + 6;
@@ -425,14 +430,13 @@ Mat12d nodal_end_difference(int iseg, float len, const SegMatrices& sks, bool u_
     const std::pair<int, double> terms[4] = {
         {d.shear, 2.0 * d.sign / l}, {d.shear + 6, -2.0 * d.sign / l}, {ra, 1.0}, {rb, 1.0}};
     for (const auto& [c, a] : terms) {
-      k[(c - 1) * 12 + ra - 1] += delta * a;
-      k[(c - 1) * 12 + rb - 1] -= delta * a;
+      double& at_a = k[(c - 1) * 12 + ra - 1];
+      double& at_b = k[(c - 1) * 12 + rb - 1];
+      const double up = 0.0 + delta * a, down = 0.0 - delta * a;
+      at_a = coupled ? up + at_a : up;
+      at_b = coupled ? down + at_b : down;
     }
   }
-  // The coupling of the first moments, which the symmetric stiffness leaves out.
-  if (coupling.u1 == 0.0f && coupling.u2 == 0.0f && coupling.v1 == 0.0f && coupling.v2 == 0.0f) return k;
-  const Mat12d c = end_coupling(coupling, l, u_only);
-  for (std::size_t q = 0; q < 144; ++q) k[q] += c[q];
   return k;
 }
 
