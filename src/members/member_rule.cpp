@@ -1,6 +1,7 @@
 #include "members/member_rule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -109,6 +110,8 @@ struct Coupling {
   // (all rows couple with the end columns): a run, as the segments' joints
   // are numbered in order.
   int rlo[kMaxDof + 1]{}, rhi[kMaxDof + 1]{};
+  // The end rows that couple with internal column q: bit e for row ndof - 11 + e.
+  std::uint16_t end_rows[kMaxDof + 1]{};
 };
 
 Coupling coupling_of(const DofTable& dof, int ndof) {
@@ -150,6 +153,10 @@ Coupling coupling_of(const DofTable& dof, int ndof) {
         cp.rlo[q] = std::min(cp.rlo[q], r);
         cp.rhi[q] = r;
       }
+    }
+    for (int e = 0; e < 12; ++e) {
+      const int r = ndof - 11 + e;
+      if (cp.lo[r] <= q && q <= cp.hi[r]) cp.end_rows[q] = static_cast<std::uint16_t>(cp.end_rows[q] | 1u << e);
     }
   }
   return cp;
@@ -956,8 +963,8 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
                                                  const DofTable& dof, int i, const SegTable& floca, double* ad,
                                                  int ndof, bool on_axis, bool strain_driven) {
   const int n = m.nseg;
-  // The stiffness the segment's forces are stepped with.
-  Mat12 kused{};
+  // The stiffness the segment's forces are stepped with (read only with a gradient).
+  Mat12 kused;
   const bool gradient = strain_driven && !family.nodal_ends();
   if (gradient) {
     for (int r = 1; r <= 12; ++r) {
@@ -988,7 +995,7 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   } else {
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
   }
-  Mat12d kd{};
+  Mat12d kd;  // segment_stiffness writes every term
   Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
   if (gradient) {
     const Mat12 kt = k;
@@ -1229,8 +1236,9 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
       const float* col = &m.asato(1, q);
       for (int r = r0; r <= r1; ++r) sum[r - 1] += col[r - 1] * dq;
       if (end) continue;
-      for (int r = ndof - 11; r <= ndof; ++r) {
-        if (cp.lo[r] <= q && q <= cp.hi[r]) sum[r - 1] += col[r - 1] * dq;
+      for (unsigned left = cp.end_rows[q]; left != 0; left &= left - 1) {
+        const int r = ndof - 11 + std::countr_zero(left);
+        sum[r - 1] += col[r - 1] * dq;
       }
     }
     for (int r = 1; r <= ndof; ++r) m.dfinc(r) = sum[r - 1];
