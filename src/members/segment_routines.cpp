@@ -29,15 +29,22 @@ std::array<float, 12> row_of(const SegTable& t, int i) {
 // segment frame: its only terms are the four 3 x 3 blocks on its diagonal, so
 // a product term takes the three k of its block (the others add zeros to a
 // sum that starts at 0 and so leave it as it is).
+// The twelve terms are formed in locals and stored at the end: a store into
+// FGLO between them would make the compiler read T and FLOC again.
 void to_member_axes(const Mat12& t, int iseg, const SegTable& floc, const SegTable& fglo) {
-  float f[12];
+  float f[12], g[12];
   for (int k = 1; k <= 12; ++k) f[k - 1] = floc(iseg, k);
-  for (int j = 1; j <= 12; ++j) {
-    const int b = (j - 1) / 3 * 3 + 1;
-    float s = 0.0f;
-    for (int k = b; k < b + 3; ++k) s += at(t, k, j) * f[k - 1];
-    fglo(iseg, j) = s;
+  for (int b = 0; b < 12; b += 3) {
+    for (int j = b; j < b + 3; ++j) {
+      const float* tj = &t[static_cast<std::size_t>(j * 12 + b)];  // at(t, b + 1 .. b + 3, j + 1)
+      float s = 0.0f;
+      s += tj[0] * f[b];
+      s += tj[1] * f[b + 1];
+      s += tj[2] * f[b + 2];
+      g[j] = s;
+    }
   }
+  for (int j = 1; j <= 12; ++j) fglo(iseg, j) = g[j - 1];
 }
 
 // Entry (r, c) of a 12 x 12 matrix of either precision.
@@ -455,11 +462,14 @@ Mat12 cldaf3(const Frame& previous, int iseg, const SegTable& dglo, const SegMat
   const std::array<float, 12> g = row_of(dglo, iseg);
   std::array<float, 12> d{}, f{};
   // T's blocks alone, as to_member_axes takes them.
-  for (int r = 1; r <= 12; ++r) {
-    const int b = (r - 1) / 3 * 3 + 1;
-    float s = 0.0f;
-    for (int c = b; c < b + 3; ++c) s += at(t, r, c) * g[c - 1];
-    d[r - 1] = s;
+  for (int b = 0; b < 12; b += 3) {
+    for (int r = b; r < b + 3; ++r) {
+      float s = 0.0f;  // at(t, r + 1, c + 1) g[c], c = b .. b + 2
+      s += t[static_cast<std::size_t>(b * 12 + r)] * g[static_cast<std::size_t>(b)];
+      s += t[static_cast<std::size_t>((b + 1) * 12 + r)] * g[static_cast<std::size_t>(b + 1)];
+      s += t[static_cast<std::size_t>((b + 2) * 12 + r)] * g[static_cast<std::size_t>(b + 2)];
+      d[static_cast<std::size_t>(r)] = s;
+    }
   }
   for (int r = 1; r <= 12; ++r) {
     float s = 0.0f;
