@@ -75,8 +75,12 @@ void complete(M& k, bool tapered) {
     el(k, 4, 8) = -el(k, 2, 4);
     el(k, 8, 10) = -el(k, 2, 4);
   }
-  for (int i = 1; i <= 12; ++i) {
-    for (int j = i + 1; j <= 12; ++j) el(k, j, i) = el(k, i, j);
+  // Fixed bounds, so that the copies unroll: term (r, c) below the diagonal
+  // takes (c, r), which this loop never writes.
+  for (int c = 0; c < 12; ++c) {
+    for (int r = 0; r < 12; ++r) {
+      if (r > c) k[static_cast<std::size_t>(c * 12 + r)] = k[static_cast<std::size_t>(r * 12 + c)];
+    }
   }
 }
 
