@@ -270,9 +270,16 @@ void save_tables(const MemberArrays& m, const DofTable& dof, const std::int32_t*
   for (int k = 1; k <= ndof + 1; ++k) m.mdr(k) = static_cast<float>(md[k - 1]);
 }
 
-// to[j] = from[-j] rounded, j = 0 .. height - 1: a column from its diagonal up.
-KV_WIDE_VECTORS void round_upward(const double* from, int height, float* to) {
-  for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
+// Each column of the double copy ad (order ndof) from its diagonal up,
+// rounded into the skyline storage (md its diagonal addresses); one call
+// for all columns.
+KV_WIDE_VECTORS void round_upward(const double* ad, int ndof, const std::int32_t* md, float* asath) {
+  for (int col = 1; col <= ndof; ++col) {
+    const double* from = ad + static_cast<std::ptrdiff_t>(col - 1) * ndof + (col - 1);
+    float* to = asath + md[col - 1] - 1;
+    const int height = md[col] - md[col - 1];
+    for (int j = 0; j < height; ++j) to[j] = static_cast<float>(from[-j]);
+  }
 }
 
 // ASAT's skyline profile (ZDIAG), elimination of the internal equations
@@ -323,9 +330,7 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   }
   // The reduced rows and the condensed block back into the profile.
   // Each column from its diagonal up.
-  for (int col = 1; col <= ndof; ++col) {
-    round_upward(&d(col, col), md[col] - md[col - 1], &m.asath[md[col - 1] - 1]);
-  }
+  round_upward(ad, ndof, md, m.asath);
   // A one-segment member copies the whole matrix; terms above a column's top
   // must read as zero, not as what an earlier call left.
   for (int k = 0; k < 144; ++k) m.eeasat.p[k] = 0.0f;
@@ -1325,9 +1330,14 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
   return worst;
 }
 
-// n floats into doubles.
-KV_WIDE_VECTORS void widen(const float* from, int n, double* to) {
-  for (int r = 0; r < n; ++r) to[r] = static_cast<double>(from[r]);
+// The first rows of cols columns of a float matrix (leading dimension
+// from_ld) into doubles (leading dimension rows); one call for all columns.
+KV_WIDE_VECTORS void widen(const float* from, std::ptrdiff_t from_ld, int rows, int cols, double* to) {
+  for (int c = 0; c < cols; ++c) {
+    const float* f = from + c * from_ld;
+    double* t = to + static_cast<std::ptrdiff_t>(c) * rows;
+    for (int r = 0; r < rows; ++r) t[r] = static_cast<double>(f[r]);
+  }
 }
 
 // The exact derivative of the segments' forces in the member's first `rows`
@@ -1341,7 +1351,7 @@ void exact_rows(const MemberArrays& m, const MemberFamily& family, int rows, int
   const int nint = rows;
   const DofTable dof = member_dof_table(m.nseg);
   const bool u_only = family.section().u_bending_only();
-  for (int c = 1; c <= cols; ++c) widen(&m.asato(1, c), nint, j + static_cast<std::ptrdiff_t>(c - 1) * nint);
+  widen(m.asato.p, m.asato.n, nint, cols, j);
   for (int i = 1; i <= m.nseg; ++i) {
     // Most segments' ends match and couple nothing: no terms to add.
     if (!unequal_ends(m, coupling, i)) continue;
