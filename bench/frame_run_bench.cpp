@@ -16,7 +16,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "children_cpu.h"
+#include "process_run.h"
 #include "support/frame_deck.h"
 
 namespace {
@@ -24,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using kvbench::children_cpu;
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void BM_FrameStaticRun(benchmark::State& state) {
   kvtest::FrameSpec spec;
@@ -54,7 +47,7 @@ void BM_FrameStaticRun(benchmark::State& state) {
   }
   state.counters["cpu_s"] = (children_cpu() - cpu0) / static_cast<double>(state.iterations());
   // The summation line of the reactions: FX FY FZ MX MY MZ.
-  const std::string out = read(dir / "frame.out");
+  const std::string out = kvbench::read_text(dir / "frame.out");
   const std::size_t at = out.rfind(" SUMMATION");
   if (at != std::string::npos) {
     std::istringstream line(out.substr(at + 10, out.find('\n', at) - at - 10));

@@ -87,13 +87,6 @@ std::string cycled_frame(const char* unbal, int steps) {
   return d + "SOL4\n'ROOF CYCLED'\n" + legs("7", unbal, steps, "3.0", false);
 }
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct Deck {
   std::string name;
   std::string text;
@@ -116,7 +109,7 @@ int main(int argc, char** argv) {
         "rc_member_sol2_guided_sine", "stability2_sol4_pinned_column", "stability_sol4_pinned_column",
         "stability_sol4_buckling_column_16seg_unbal_t", "stability2_sol2_guided_sine", "mc_end_member_sol4_axial_push",
         "mc_end_member_sol2_guided_sine", "brace_shaken"}) {
-    decks.push_back({name, read(fs::path(KV_CASES_DIR) / (std::string(name) + ".dat"))});
+    decks.push_back({name, kvbench::read_text(fs::path(KV_CASES_DIR) / (std::string(name) + ".dat"))});
   }
 
   const fs::path dir = fs::temp_directory_path() / ("kelvoran_member_bench_" + std::to_string(::getpid()));

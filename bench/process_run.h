@@ -44,15 +44,20 @@ inline Timing run_program(const std::string& exe, const std::filesystem::path& d
   return t;
 }
 
-inline std::string masked(const std::filesystem::path& p) {
+// A file's whole text.
+inline std::string read_text(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::stringstream s;
   s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string masked(const std::filesystem::path& p) {
   static const std::regex clock("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
   static const std::regex date("[0-9]{1,2}/[0-9]{1,2}/[0-9]{2,4}");
   // The field's blanks too: a run of ten seconds or more takes one more digit.
   static const std::regex cpu("(CPU TIME) *[0-9]+\\.[0-9]+");
-  std::string t = std::regex_replace(s.str(), clock, "HH:MM:SS");
+  std::string t = std::regex_replace(read_text(p), clock, "HH:MM:SS");
   t = std::regex_replace(t, date, "DD/MM/YY");
   return std::regex_replace(t, cpu, "$1 T");
 }

@@ -1140,7 +1140,7 @@ inline constexpr float kStallBand = 1.0e-2f;
 // a stall is only taken near the balance: within this many times the
 // tolerance the ends are balanced to (R/C ends that split the segment's
 // strain stalled just above theirs and ran every pass the member has).
-inline constexpr float kStallBandNodalEnds = 10.0f;
+inline constexpr float kStallBandNodalEndTolerances = 10.0f;
 // Passes that end without the balance and never came within this of it
 // have gone astray (a large increment that closes the cracks of a soft
 // section): the step is taken in parts (below). Nearer, what is left is a
@@ -1653,7 +1653,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
     if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
-      const float band = family.nodal_ends() ? kStallBandNodalEnds * tolerance : kStallBand;
+      const float band = family.nodal_ends() ? kStallBandNodalEndTolerances * tolerance : kStallBand;
       stalled = unbalance < 0.5f * last || (strained && unbalance > band) ? 0 : stalled + 1;
       balanced = ended = stalled == kStalledPasses;
       if (!ended) {

@@ -119,7 +119,7 @@ ConcreteEvents concrete_fibre(ConcreteFibre& f, float eps, float de, const Concr
     // A crack that closes past E2 within the step is back at the envelope,
     // as it would be in two steps: the stress follows the strain without a
     // jump, and no fibre rests below E2 with the stress of an open crack.
-    if (stays_open(state, eps, f.e1)) {
+    if (eps >= f.e1) {
       f.stress = 0.0f;
       et = kNoStiffness;
     } else if (de <= 0.0f && eps <= f.e2 && eps < 0.0f) {
