@@ -80,6 +80,11 @@ void end_pass() { notes().current = 0; }
 
 bool pass_notes_pending() { return !notes().kept.empty(); }
 
+bool pass_stop_pending() {
+  const std::vector<Note>& kept = notes().kept;
+  return std::any_of(kept.begin(), kept.end(), [](const Note& n) { return n.kind == Note::Kind::stop; });
+}
+
 void print_pass_notes() {
   std::vector<Note> kept = std::exchange(notes().kept, {});
   for (const Note& note : kept) take_effect(note);

@@ -32,6 +32,9 @@ void print_pass_notes();
 void drop_pass_notes();
 // Whether the kept passes noted anything (an event of the step's trial state).
 bool pass_notes_pending();
+// Whether a kept pass noted a stop of the solution: a state the solution
+// cannot go on from (no correction is solved from it).
+bool pass_stop_pending();
 
 // A message of records for unit 6, the fault it counts, a stop of the solution.
 void pass_records(std::string joined);  // records joined by '\n'

@@ -165,9 +165,14 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadStopsWhereTheSectionLosesItsAxialStiff
     ASSERT_NE(step_at, std::string::npos);
     const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / steps;
     EXPECT_NEAR(turn, 0.0379, 0.0005);
-    for (const char* failure : {"REACHES ULTIMATE", "CANNOT CARRY", "NO STIFFNESS LEFT", "EXCEEDS ECU", "NO. OF ITER"}) {
+    // Nor what a correction solved from that state would report (a zero
+    // diagonal of the member's stiffness, a displacement that is not finite):
+    // the stop is the one error told.
+    for (const char* failure : {"REACHES ULTIMATE", "CANNOT CARRY", "NO STIFFNESS LEFT", "EXCEEDS ECU", "NO. OF ITER",
+                                "ZERO DIAGONAL", "NOT FINITE"}) {
       EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
     }
+    EXPECT_NE(r.console.find("***     1 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
     const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
     ASSERT_GE(printed.size(), 2u);
     for (const Step& s : printed) {

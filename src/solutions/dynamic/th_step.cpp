@@ -1011,7 +1011,9 @@ class StepLoop::Correction final : public EquilibriumStep {
     float* funbal = vec(kFUnbal);
     std::fill(funbal, funbal + l_.neq_, 0.0f);
     l_.element_state();
-    return true;
+    // A state that ends the solution (a section whose axial strain is
+    // undetermined) has no tangent to correct it by.
+    return !materials::pass_stop_pending();
   }
 
   void residual(double scale, const double* resid, double* out) override {
@@ -1138,6 +1140,10 @@ bool StepLoop::equilibrium() {
     if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
     return true;
   }
+  // A pass that ended the solution (a section whose axial strain is
+  // undetermined): its state has no tangent to correct it by, and is no
+  // state to report; the solution ends with what the pass noted.
+  if (materials::pass_stop_pending()) return false;
   const std::size_t n = static_cast<std::size_t>(neq_);
   std::vector<double>& resid = stage_.resid(n);
   if (delta_.size() != n) {
@@ -1185,6 +1191,7 @@ bool StepLoop::equilibrium() {
     if (ncond_ > 0 && !recover_condensed(h_.theta)) return false;
     std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
+    if (materials::pass_stop_pending()) return false;
     step_residual(method, integrator_call(kIntegratorStep, false),
                   StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
     // The condensed rows too: recovered with their load, they have no linear
