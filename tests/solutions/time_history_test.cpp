@@ -628,6 +628,36 @@ TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
   }
 }
 
+// The same cantilever uncondensed: its tip's vertical and rotation carry no
+// mass. Linear acceleration grows such a direction without bound, and
+// Wilson theta's step ends leave it out of equilibrium (the Wilson run went
+// 2 steps out of equilibrium by 145,000 lb, reported crushing, then ended on
+// "AN ELEMENT FORCE IS NOT FINITE"): both refuse it, naming the first
+// such direction, and the run goes on with its next solution (the condensed
+// tip, by average acceleration).
+TEST(TimeHistory, LinearAndWilsonRefuseAFreeDirectionWithoutMass) {
+  for (const char* method : {"LINEAR 0.0 F T", "WILSON 1.4 F T"}) {
+    SCOPED_TRACE(method);
+    const kvtest::RunResult r = run_case("rc_member_sol2_cantilever_reactions.dat", "AVERAGE 0.0 F T", method);
+    EXPECT_EQ(r.status, 3) << r.console;  // the run reached its end, one solution short
+    const std::string name = std::string(method).starts_with("WILSON") ? "WILSON THETA" : "LINEAR ACCELERATION";
+    EXPECT_NE(r.output.find("     *** " + name + " NEEDS MASS AT EVERY FREE DEGREE OF FREEDOM: JOINT 2 FZ HAS NONE\n"
+                            "     *** CONDENSE IT (CONDENSATION RECORDS), GIVE IT MASS, OR USE AVERAGE\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.console.find("TIME HISTORY ABORTED: " + name + " NEEDS MASS AT EVERY FREE DEGREE OF FREEDOM"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("***     1 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
+    for (const char* fault : {"NOT FINITE", "ULTIMATE", "OUT OF EQUILIBRIUM"})
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+    const std::size_t second = r.output.find("STRUCTURE....: THE SAME CANTILEVER");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(base_forces(r.output.substr(0, second)).size(), 0u);
+    EXPECT_EQ(base_forces(r.output.substr(second)).size(), 20u);
+  }
+}
+
 // ---------------------------------------------------------------- reports
 
 TEST(TimeHistory, ElasticRunReportsMaximaAndPeakEnergiesWithoutDamage) {

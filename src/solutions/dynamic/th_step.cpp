@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/globals.h"
@@ -165,6 +166,7 @@ class StepLoop {
 
  private:
   bool set_up();
+  int massless_free_direction() const;
   bool step(int istep, float t, float tl);
   void step_load(int istep, float t, float tl);
   void form_matrices();
@@ -341,6 +343,25 @@ IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
 }
 
 // Set-up up to the integrator's constants. False when the solution ends here.
+// Linear acceleration and Wilson theta carry every free direction by its own
+// acceleration. A direction without mass has none: linear acceleration grows
+// it step by step without bound, and Wilson theta's step ends, taken from its
+// extended step, leave it out of equilibrium with nothing to take that up.
+// Average acceleration takes such a direction with the others. The first
+// free equation without mass under the first two (0: none, or no mass at all,
+// which is told apart; or one that the condensation may give mass, which
+// only the reduction knows).
+int StepLoop::massless_free_direction() const {
+  if (h_.method != kLinearAcceleration && h_.method != kWilsonTheta) return 0;
+  if (h_.m <= 0 || h_.mmdiag <= 0 || (ncond_ > 0 && kv::ctl_true(kv::kMCOND))) return 0;
+  const std::int32_t* md = kv::iptr(h_.mmdiag);
+  const kv::SkyReal* m = kv::skyptr(h_.m);
+  if (std::all_of(m, m + md[neq_], [](kv::SkyReal v) { return v == kv::SkyReal{0}; })) return 0;
+  for (int j = ncond_ + 1; j <= ncf_; ++j)
+    if (m[md[j - 1] - 1] == kv::SkyReal{0}) return j;
+  return 0;
+}
+
 bool StepLoop::set_up() {
   kv::solsta().istep = 0;
   if (trace_f_ && h_.m > 0) base::skyprt(kv::skyptr(h_.m), kv::iptr(h_.mmdiag), neq_, h_.nstm, "MASS MATRIX DUMP=7");
@@ -410,6 +431,19 @@ bool StepLoop::set_up() {
   if (h_.method == kWilsonTheta && !(h_.theta > 0.0f)) {
     fio::write(kOut, "(/,5X,'*** WILSON THETA',1P,E13.5,' IS NOT ABOVE 0.0',/,5X,'SOLN IS ABORTED')", h_.theta);
     kv::note_fault(kv::Fault::solution_error, "TIME HISTORY ABORTED: WILSON THETA IS NOT ABOVE 0.0");
+    return false;
+  }
+  if (const int eq = massless_free_direction(); eq > 0) {
+    const char* method = h_.method == kWilsonTheta ? "WILSON THETA" : "LINEAR ACCELERATION";
+    const std::string where = base::equation_joints(eq);
+    const std::string named = where.empty() ? "EQUATION " + std::to_string(eq) : where;
+    fio::write(kOut,
+               "(/,5X,'*** ',A,' NEEDS MASS AT EVERY FREE DEGREE OF FREEDOM: ',A,' HAS NONE',/,"
+               "5X,'*** CONDENSE IT (CONDENSATION RECORDS), GIVE IT MASS, OR USE AVERAGE',/,5X,'SOLN IS ABORTED')",
+               method, named);
+    kv::note_fault(kv::Fault::solution_error, std::string("TIME HISTORY ABORTED: ") + method +
+                                                  " NEEDS MASS AT EVERY FREE DEGREE OF FREEDOM (" + named +
+                                                  " HAS NONE)");
     return false;
   }
 
