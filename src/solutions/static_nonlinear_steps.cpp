@@ -850,8 +850,8 @@ class StepLoop::Correction final : public EquilibriumStep {
     element_pass(elements::kEleState, false, v);
     l_.restrained_increments(l_.taken_reactions_.data());
     taken_ = true;
-    // A state that ends the solution (a section whose axial strain is
-    // undetermined) has no tangent to correct it by.
+    // A state that ends the solution (a section with no axial stiffness, a
+    // member with no usable stiffness) has no tangent to correct it by.
     return !materials::pass_stop_pending();
   }
 
@@ -977,9 +977,9 @@ bool StepLoop::equilibrium() {
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   const StepVectors& v = v_;
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
-  // A pass that ended the solution (a section whose axial strain is
-  // undetermined): its state has no tangent to correct it by, and is no
-  // state to report; the solution ends with what the pass noted.
+  // A pass that ended the solution (a section with no axial stiffness, a
+  // member with no usable stiffness): its state has no tangent to correct it
+  // by, and is no state to report; the solution ends with what it noted.
   if (materials::pass_stop_pending()) return false;
   const std::size_t n = static_cast<std::size_t>(neq);
   std::vector<double>& resid = stage_.resid(n);

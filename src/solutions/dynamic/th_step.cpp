@@ -342,15 +342,14 @@ IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
   return ic;
 }
 
-// Set-up up to the integrator's constants. False when the solution ends here.
 // Linear acceleration and Wilson theta carry every free direction by its own
 // acceleration. A direction without mass has none: linear acceleration grows
 // it step by step without bound, and Wilson theta's step ends, taken from its
 // extended step, leave it out of equilibrium with nothing to take that up.
-// Average acceleration takes such a direction with the others. The first
-// free equation without mass under the first two (0: none, or no mass at all,
-// which is told apart; or one that the condensation may give mass, which
-// only the reduction knows).
+// Average acceleration takes such a direction with the others. Under the
+// first two: the first free equation without mass; 0 where there is none,
+// where the structure has no mass at all (told apart), or where condensed
+// rows hand their mass on (only the reduction knows a free row's mass then).
 int StepLoop::massless_free_direction() const {
   if (h_.method != kLinearAcceleration && h_.method != kWilsonTheta) return 0;
   if (h_.m <= 0 || h_.mmdiag <= 0 || (ncond_ > 0 && kv::ctl_true(kv::kMCOND))) return 0;
@@ -362,6 +361,7 @@ int StepLoop::massless_free_direction() const {
   return 0;
 }
 
+// Set-up up to the integrator's constants. False when the solution ends here.
 bool StepLoop::set_up() {
   kv::solsta().istep = 0;
   if (trace_f_ && h_.m > 0) base::skyprt(kv::skyptr(h_.m), kv::iptr(h_.mmdiag), neq_, h_.nstm, "MASS MATRIX DUMP=7");
@@ -1045,8 +1045,8 @@ class StepLoop::Correction final : public EquilibriumStep {
     float* funbal = vec(kFUnbal);
     std::fill(funbal, funbal + l_.neq_, 0.0f);
     l_.element_state();
-    // A state that ends the solution (a section whose axial strain is
-    // undetermined) has no tangent to correct it by.
+    // A state that ends the solution (a section with no axial stiffness, a
+    // member with no usable stiffness) has no tangent to correct it by.
     return !materials::pass_stop_pending();
   }
 
@@ -1174,9 +1174,9 @@ bool StepLoop::equilibrium() {
     if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
     return true;
   }
-  // A pass that ended the solution (a section whose axial strain is
-  // undetermined): its state has no tangent to correct it by, and is no
-  // state to report; the solution ends with what the pass noted.
+  // A pass that ended the solution (a section with no axial stiffness, a
+  // member with no usable stiffness): its state has no tangent to correct it
+  // by, and is no state to report; the solution ends with what it noted.
   if (materials::pass_stop_pending()) return false;
   const std::size_t n = static_cast<std::size_t>(neq_);
   std::vector<double>& resid = stage_.resid(n);
