@@ -1069,7 +1069,6 @@ class StepLoop::Correction final : public EquilibriumStep {
   StepCorrection sc(double* resid) const {
     return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
   }
-  solvers::SkylineMatrix kmatrix() const { return l_.kmatrix(); }
   // The correction of the residual as it stands (the effective matrix formed
   // again first when asked) and the work it would do: false after a zero
   // pivot. With condensed equations the residual of their rows is condensed
