@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/globals.h"
 
@@ -12,6 +13,11 @@ namespace {
 constexpr double kWorkTolerance = 1.0e-10;
 // An estimate this far within the tolerance needs no solve to confirm it.
 constexpr double kSureShare = 1.0e-4;
+// A step whose corrections ran into a state that would end the solution ends
+// out of equilibrium at the best state it met where that is within this many
+// tolerances (a section softening under its load, which a correction
+// overshoots); farther, the state that ends the solution stands.
+constexpr double kNearShare = 100.0;
 // The search along a correction of the committed tangent: it ends where the
 // residual's work along the correction is within this share of its start,
 // and grows the correction at most kMaxGrowths times by kGrowth.
@@ -30,6 +36,7 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
   if (resid_.size() != n) {
     resid_.assign(n, 0.0);
     next_.assign(n, 0.0);
+    best_.assign(n, 0.0);
   }
   return resid_;
 }
@@ -45,6 +52,20 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     return res;
   };
   bool singular = false;  // a trial tangent was singular
+  double best = std::numeric_limits<double>::infinity();
+  // The step's end where no equilibrium was found: the state with the least
+  // residual met, where the last one has more (a divergence) or would end
+  // the solution (a trial past the section's axial capacity).
+  const auto out_of_equilibrium = [&](double last) {
+    // A correction that ran into a state that ends the solution from a step
+    // far from equilibrium all along: that state is the step's answer.
+    if (std::isinf(last) && !(best <= kNearShare * allowed)) return finish(End::failed);
+    if (best < last) {
+      if (!step.take_best()) return finish(End::failed);
+      std::copy(best_.begin(), best_.end(), resid_.begin());
+    }
+    return finish(singular ? End::singular : End::unconverged);
+  };
   for (int pass = 0;; ++pass) {
     const double est = step.estimate(resid_.data());
     if (est <= allowed) {
@@ -56,7 +77,12 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       if (!step.work_through_factors(resid_.data(), work)) return finish(End::failed);
       if (std::fabs(work) <= allowed) return finish(End::converged);
     }
-    if (pass == kMaxCorrections) return finish(singular ? End::singular : End::unconverged);
+    if (pass == kMaxCorrections) return out_of_equilibrium(est);
+    if (step.keeps_best() && est < best) {
+      best = est;
+      step.keep_best();
+      std::copy(resid_.begin(), resid_.end(), best_.begin());
+    }
     double work = 0.0;
     CorrectionSolve solved = step.correct(resid_.data(), work);
     const bool committed = solved == CorrectionSolve::singular;
@@ -71,7 +97,10 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     res.formed = true;
     if (std::fabs(work) <= allowed) return finish(End::converged);
     ++res.corrections;
-    if (!(committed ? search(step, work) : halve(step))) return finish(End::failed);
+    if (!(committed ? search(step, work) : halve(step))) {
+      if (step.trial_ends() && step.keeps_best()) return out_of_equilibrium(std::numeric_limits<double>::infinity());
+      return finish(End::failed);
+    }
     std::swap(resid_, next_);
   }
 }
@@ -83,6 +112,11 @@ bool EquilibriumStage::halve(EquilibriumStep& step) {
   double scale = 1.0;
   for (int cut = 0;; ++cut) {
     if (!step.take(scale)) return false;
+    if (step.trial_ends()) {
+      if (cut == kMaxCuts) return false;
+      scale *= 0.5;
+      continue;
+    }
     step.residual(scale, resid_.data(), next_.data());
     if (cut == kMaxCuts || step.estimate(next_.data()) < before) return true;
     scale *= 0.5;
@@ -102,6 +136,13 @@ bool EquilibriumStage::search(EquilibriumStep& step, double work) {
   int growths = 0;
   for (int k = 0;; ++k) {
     if (!step.take(scale)) return false;
+    if (step.trial_ends()) {
+      // Past the section's axial capacity: the bracket closes below it.
+      if (k == kMaxSearch) return halve(step);
+      hi = scale;
+      scale = 0.5 * (lo + hi);
+      continue;
+    }
     step.residual(scale, resid_.data(), next_.data());
     const double g = step.along(next_.data());
     if (std::fabs(g) <= kSearchShare * std::fabs(work) || k == kMaxSearch) break;

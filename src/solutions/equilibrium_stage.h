@@ -45,6 +45,16 @@ class EquilibriumStep {
   // determines every element's state again from its committed state; false
   // when the increments leave the range (the loop ends).
   virtual bool take(double scale) = 0;
+  // Whether the state take() just determined ends the solution (a section
+  // with no axial stiffness). A correction that diverges can reach such a
+  // state on the way: it is a trial, not the step's answer.
+  virtual bool trial_ends() const { return false; }
+  // The state with the least residual so far: kept (the state just
+  // determined), and determined again from the committed state; a step that
+  // keeps none answers false.
+  virtual bool keeps_best() const { return false; }
+  virtual void keep_best() {}
+  virtual bool take_best() { return false; }
   // The residual after take(scale) into out; resid is the one the last
   // correction was solved for.
   virtual void residual(double scale, const double* resid, double* out) = 0;
@@ -96,14 +106,17 @@ class EquilibriumStage {
   // committed tangent and searched along, far beyond its length where need
   // be, for the point where the residual no longer works along it; the
   // corrections after it try the trial tangent again. Only a residual that
-  // comes within the tolerance is accepted.
+  // comes within the tolerance is accepted. Where the corrections find no
+  // equilibrium (they diverge at a softening section, or run into a state
+  // that would end the solution), the step ends out of equilibrium at the
+  // state with the least residual it met, not at the last one.
   Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale);
 
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
 
-  std::vector<double> resid_, next_;
+  std::vector<double> resid_, next_, best_;
 };
 
 }  // namespace solutions

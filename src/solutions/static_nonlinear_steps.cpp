@@ -212,6 +212,7 @@ class StepLoop {
   // step takes one pass.
   bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
   void end_reports();
+  void step_warnings();
   solvers::SkylineMatrix stiffness() const;
   SkylineView stiffness_view() const;
 
@@ -277,6 +278,8 @@ class StepLoop {
   // The restrained rows' increments through the stiffness the elements took
   // their last state with (the stage may form the tangent again after it).
   std::vector<float> taken_reactions_;
+  // The step's increments at the state with the least residual it met.
+  std::vector<float> best_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
   int unconverged_ = 0;
   float worst_unbalance_ = 0.0f;
@@ -400,7 +403,12 @@ void StepLoop::run() {
     int nsub = work.nsub;
     Outcome o = Outcome::next;
     while (o == Outcome::next) o = step(work, next, nsub);
-    if (o == Outcome::abandon) return;
+    if (o == Outcome::abandon) {
+      // A solution cut short (a stop, a solver failure) still tells which of
+      // its steps it left out of equilibrium or took in one pass.
+      step_warnings();
+      return;
+    }
     if (o == Outcome::end_solution) {
       skip_to_closing_record(next, read);
       break;
@@ -720,7 +728,7 @@ void StepLoop::keep_diagonal() {
 void StepLoop::size_equilibrium_vectors() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
   for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_}) w->resize(n);
-  for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_}) w->resize(n);
+  for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_, &best_dudisp_}) w->resize(n);
 }
 
 // Members whose tangent is unsymmetric (sections at their segment ends)
@@ -845,14 +853,22 @@ class StepLoop::Correction final : public EquilibriumStep {
     if (scale < 1.0) symmetric_only_ = true;
     for (std::size_t i = 0; i < l2_; ++i)
       v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
-    std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
-    kv::set_ctl_logical(kv::kNEWK, false);
-    element_pass(elements::kEleState, false, v);
-    l_.restrained_increments(l_.taken_reactions_.data());
-    taken_ = true;
-    // A state that ends the solution (a section with no axial stiffness, a
-    // member with no usable stiffness) has no tangent to correct it by.
-    return !materials::pass_stop_pending();
+    determine();
+    return true;
+  }
+
+  // A state that ends the solution (a section with no axial stiffness, a
+  // member with no usable stiffness) has no tangent to correct it by.
+  bool trial_ends() const override { return materials::pass_stop_pending(); }
+
+  bool keeps_best() const override { return true; }
+  void keep_best() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
+  }
+  bool take_best() override {
+    std::copy(l_.best_dudisp_.begin(), l_.best_dudisp_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.v_.dudisp.v);
+    determine();
+    return !trial_ends();
   }
 
   // Whether the elements took a corrected increment.
@@ -920,6 +936,16 @@ class StepLoop::Correction final : public EquilibriumStep {
     work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
     return CorrectionSolve::ok;
+  }
+
+  // Every element's state from its committed one and the step's increments.
+  void determine() {
+    const StepVectors& v = l_.v_;
+    std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
+    kv::set_ctl_logical(kv::kNEWK, false);
+    element_pass(elements::kEleState, false, v);
+    l_.restrained_increments(l_.taken_reactions_.data());
+    taken_ = true;
   }
 
   StepLoop& l_;
@@ -1308,10 +1334,14 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
   factor_ += dfact_;
 }
 
-void StepLoop::end_reports() {
-  const int neq = s_.neq;
+void StepLoop::step_warnings() {
   report_unconverged(unconverged_, worst_unbalance_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
   report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
+}
+
+void StepLoop::end_reports() {
+  const int neq = s_.neq;
+  step_warnings();
   if (s_.rec.nwrite > 0) {
     int n = s_.rec.nwrite;
     float t0 = 0.0f, dt = 0.0f;

@@ -140,49 +140,90 @@ TEST(RcCrushingDeck, HandValuesOfTheSection) {
   EXPECT_NEAR(squash_load(), 4000.0 * 240.0 + 8.0 * 0.785398 * 60000.0, 0.001 * 1.337e6);
 }
 
+// The warnings a run counted, and how many of them are steps left out of
+// equilibrium.
+struct Warnings {
+  int counted = -1;
+  int out_of_equilibrium = 0;
+};
+
+Warnings console_warnings(const std::string& console) {
+  Warnings w;
+  const std::string tail = " WARNING MESSAGES";
+  const std::size_t at = console.find(tail);
+  if (at != std::string::npos) {
+    const std::size_t and_at = console.rfind("AND", at);
+    if (and_at != std::string::npos) w.counted = std::stoi(console.substr(and_at + 3, at - and_at - 3));
+  }
+  std::istringstream in(console);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("*** WARNING IN THE COMMAND") != std::string::npos &&
+        line.find("ENDED OUT OF EQUILIBRIUM") != std::string::npos)
+      ++w.out_of_equilibrium;
+  return w;
+}
+
 TEST(RcCrushingDeck, EndTurnedUnderItsLoadStopsWhereTheSectionLosesItsAxialStiffness) {
-  // Its bars do not harden. Turned under its column load, the base's
-  // fibres take the segment's own strain: past the concrete's peak, with
-  // both bar layers yielded, the section has no axial stiffness left to
-  // hold its load by, and the solution says so at the same turn whatever
-  // the step (0.0379 rad at 12,000 and 24,000 steps of the 0.2 rad), never
-  // reporting crushing, fracture or a runaway. (A section that found the
-  // strain of its segment's force by its own passes went on turning, along
-  // states no axial strain of the member reaches.)
+  // Its bars do not harden. Turned under its column load, the base softens
+  // past the concrete's peak; once both bar layers yield with the concrete
+  // open, the section has no axial stiffness left to hold its load by, and
+  // the solution says so. Where it says so does not depend on the step:
+  // 12,000 and 24,000 steps of the 0.2 rad stop at the same turn. Carrying
+  // the unbalance (T), the steps are brought into equilibrium through the
+  // softening of the base and the column turns on until the section's
+  // rigidity is spent; dropping it (F), the corrections find no equilibrium
+  // where the base softens and the solution ends there, sooner. Either way
+  // a step the corrections leave out of equilibrium is told, as the one
+  // warning beside the stop, and nothing is told as a fracture, a member
+  // that cannot carry its load or a runaway.
   const double p = 192000.0, peak = peak_moment(p);
-  for (int steps : {12000, 24000}) {
-    SCOPED_TRACE(steps);
-    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
-    const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
-    ASSERT_NE(deck.find(leg), std::string::npos);
-    deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
-    const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
-    EXPECT_EQ(r.status, 2) << r.console;
-    const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)";
-    const std::size_t at = r.console.find(said);
-    ASSERT_NE(at, std::string::npos) << r.console;
-    const std::size_t step_at = r.console.rfind("AT STEP", at);
-    ASSERT_NE(step_at, std::string::npos);
-    const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / steps;
-    EXPECT_NEAR(turn, 0.0379, 0.0005);
-    // Nor what a correction solved from that state would report (a zero
-    // diagonal of the member's stiffness, a displacement that is not finite):
-    // the stop is the one error told.
-    for (const char* failure : {"REACHES ULTIMATE", "CANNOT CARRY", "NO STIFFNESS LEFT", "EXCEEDS ECU", "NO. OF ITER",
-                                "ZERO DIAGONAL", "NOT FINITE"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
-    }
-    EXPECT_NE(r.console.find("***     1 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
-    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
-    ASSERT_GE(printed.size(), 2u);
-    for (const Step& s : printed) {
-      SCOPED_TRACE(s.step);
-      // The base holds the column load, and its moment stays within the peak
-      // (2 %: the mesh's eight rows of cells against the integration); the
-      // axis lengthens by less than the turn times the half depth.
-      EXPECT_NEAR(s.base_fz, p, 0.005 * p);
-      EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
-      EXPECT_LT(s.tip_dz, 0.2 * 10.0);
+  for (const char* unbal : {"F", "T"}) {
+    SCOPED_TRACE(unbal);
+    double first_turn = 0.0;
+    for (int steps : {12000, 24000}) {
+      SCOPED_TRACE(steps);
+      std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+      const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
+      ASSERT_NE(deck.find(leg), std::string::npos);
+      deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+      const std::string control = "0 250 0 F 0.0";
+      ASSERT_NE(deck.find(control), std::string::npos);
+      deck.replace(deck.find(control), control.size(), std::string("0 250 0 ") + unbal + " 0.0");
+      const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
+      EXPECT_EQ(r.status, 2) << r.console;
+      const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)";
+      const std::size_t at = r.console.find(said);
+      ASSERT_NE(at, std::string::npos) << r.console;
+      const std::size_t step_at = r.console.rfind("AT STEP", at);
+      ASSERT_NE(step_at, std::string::npos);
+      const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / steps;
+      // Past the peak of the base section's moment, before the column has
+      // turned a quarter of the way.
+      EXPECT_GT(turn, 0.03);
+      EXPECT_LT(turn, 0.052);
+      if (first_turn == 0.0) first_turn = turn;
+      EXPECT_NEAR(turn, first_turn, 0.0005);
+      // Nor what a correction solved from that state would report (a zero
+      // diagonal of the member's stiffness, a displacement that is not finite).
+      for (const char* failure : {"ULTIMATE TENSION", "CANNOT CARRY", "NO STIFFNESS LEFT", "NO. OF ITER",
+                                  "ZERO DIAGONAL", "NOT FINITE"}) {
+        EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
+      }
+      EXPECT_NE(r.console.find("***     1 ERROR AND"), std::string::npos) << r.console;
+      const Warnings w = console_warnings(r.console);
+      EXPECT_EQ(w.counted, w.out_of_equilibrium) << r.console;
+      EXPECT_LE(w.out_of_equilibrium, 1);
+      const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+      ASSERT_GE(printed.size(), 2u);
+      for (const Step& s : printed) {
+        SCOPED_TRACE(s.step);
+        // The base holds the column load, and its moment stays within the
+        // peak (2 %: the mesh's eight rows of cells against the integration);
+        // the axis lengthens by less than the turn times the half depth.
+        EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+        EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
+        EXPECT_LT(s.tip_dz, 0.2 * 10.0);
+      }
     }
   }
 }

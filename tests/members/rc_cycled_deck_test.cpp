@@ -8,6 +8,7 @@
 // the depth has no axial stiffness, and the solution ends saying so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -185,21 +186,49 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
     const char* deck;
     int step;  // the step at which the base section yields open through the depth
   };
-  // Both members take each step in equilibrium with their sections at the
-  // segment's own strain. The one-section member's base loses its axial
-  // stiffness at the top of the first push (step 48 of 48 a leg); the
-  // base-end section of the member with sections at the segment ends, 11
-  // steps into the first reversal.
+  // Both members take each step with their sections at the segment's own
+  // strain. The one-section member's base loses its axial stiffness at the
+  // top of the first push (step 48 of 48 a leg); the base-end section of the
+  // member with sections at the segment ends, 11 steps into the first
+  // reversal. As a base nears that state its axial stiffness vanishes, and a
+  // step the corrections cannot bring into equilibrium there is told (a
+  // warning), though the solution ends soon after.
   const Row rows[] = {{"rc_end_member_sol4_cycled_no_hardening.dat", 59},
                       {"rc_member_sol4_cycled_no_hardening.dat", 48}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.deck);
-    const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path(row.deck)), "rc_no_hardening", 60);
+    // Every step printed: without an axial load, a base that carries an
+    // axial force marks a step the tip's axis is out of equilibrium at.
+    std::string deck = kvtest::read_file(kvtest::case_path(row.deck));
+    const std::string control = "0 48 0 T 0.0";
+    ASSERT_NE(deck.find(control), std::string::npos);
+    deck.replace(deck.find(control), control.size(), "0 1 0 T 0.0");
+    const auto r = kvtest::run_deck(deck, "rc_no_hardening", 60);
     EXPECT_EQ(r.status, 2) << r.console;
     const std::string said = "SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT STEP      " +
                              std::to_string(row.step) + ": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)";
     EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
-    EXPECT_NE(r.console.find("1 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("***     1 ERROR AND"), std::string::npos) << r.console;
+    const std::size_t warnings = r.console.find(" WARNING MESSAGES");
+    ASSERT_NE(warnings, std::string::npos);
+    const int counted = std::stoi(r.console.substr(r.console.rfind("AND", warnings) + 3));
+    EXPECT_LE(counted, 1) << r.console;
+    if (counted == 1) EXPECT_NE(r.console.find("STEP(S) ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    // A step the base shows out of equilibrium is told, though the solution
+    // ended (the stop) before its closing reports.
+    double largest_fz = 0.0;
+    std::istringstream in(r.output);
+    bool reactions = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("GCS RESTRAINT REACTIONS,") != std::string::npos) reactions = true;
+      if (!reactions) continue;
+      const std::vector<double> v = kvtest::row_numbers(line);
+      if (v.size() == 7 && v[0] == 1.0) {
+        largest_fz = std::max(largest_fz, std::fabs(v[3]));
+        reactions = false;
+      }
+    }
+    if (largest_fz > 1.0) EXPECT_EQ(counted, 1) << "base axial force " << largest_fz;
     EXPECT_NE(r.output.find("ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0"), std::string::npos);
     // Not told as a failure of the member: no crushing, fracture, failed
     // passes or runaway before it.

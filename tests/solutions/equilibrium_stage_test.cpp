@@ -49,8 +49,19 @@ class Spring final : public solutions::EquilibriumStep {
     return true;
   }
   void residual(double, const double*, double* out) override { out[0] = p_ - f_(u_); }
+  bool trial_ends() const override { return ends_ && ends_(u_); }
+  bool keeps_best() const override { return keeps_best_; }
+  void keep_best() override { best_ = u_; }
+  bool take_best() override {
+    u_ = best_;
+    return !trial_ends();
+  }
 
   double u() const { return u_; }
+  // States for which ends is true end the solution (a section with no
+  // axial stiffness); the spring keeps its best state.
+  void ends_where(std::function<bool(double)> ends) { ends_ = std::move(ends); }
+  void keep_best_state() { keeps_best_ = true; }
   // A tangent that is not positive definite is no limit point (the step
   // applies no load past an accepted one).
   void no_limit() { limit_ = false; }
@@ -65,6 +76,9 @@ class Spring final : public solutions::EquilibriumStep {
     return CorrectionSolve::ok;
   }
   bool limit_ = true;
+  bool keeps_best_ = false;
+  double best_ = 0.0;
+  std::function<bool(double)> ends_;
   std::function<double(double)> f_, k_;
   double p_, u_, base_, delta_ = 0.0, kf_;
 };
@@ -124,6 +138,55 @@ TEST_F(EquilibriumStageTest, NoEquilibriumEndsUnconverged) {
   EXPECT_EQ(res.end, EquilibriumStage::End::unconverged);
   EXPECT_EQ(res.corrections, solutions::kMaxCorrections);
   EXPECT_GT(res.largest, 0.1);
+}
+
+// The same jump, the step keeping its best state: no state is nearer
+// equilibrium than u = 0.5 (|r| = 0.5 there, more on either side), which the
+// first correction, halved, reaches; the step ends there, not where its last
+// correction left it.
+TEST_F(EquilibriumStageTest, NoEquilibriumEndsAtTheLeastResidualMet) {
+  const auto f = [](double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; };
+  const auto k = [](double) { return 10.0; };
+  Spring s(f, k, 5.5, 0.55);
+  s.keep_best_state();
+  const EquilibriumStage::Result res = run(s, 5.5, 0.55, f(0.55));
+  EXPECT_EQ(res.end, EquilibriumStage::End::unconverged);
+  EXPECT_DOUBLE_EQ(res.largest, 0.5);
+  EXPECT_DOUBLE_EQ(s.u(), 0.5);
+}
+
+// The same jump, where states below u = 0.499 would end the solution (a
+// section with no axial stiffness): from u = 0.5 every cut of the correction
+// (-0.05) lands there. The step then ends at its best state when that lies
+// within 100 tolerances of equilibrium (a section softening under its load,
+// which the corrections overshoot); farther, the state that ends the
+// solution stands (the stage fails).
+TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
+  const auto f = [](double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; };
+  const auto k = [](double) { return 10.0; };
+  struct Row {
+    double scale;  // the tolerance's work scale: 1E-10 of it
+    EquilibriumStage::End end;
+  };
+  // |r| = 0.5 at the best state: its work 0.025 is 10 tolerances of 2.5E7,
+  // 1E5 tolerances of 2.5E3.
+  for (const Row row : {Row{2.5e7, EquilibriumStage::End::unconverged}, Row{2.5e3, EquilibriumStage::End::failed}}) {
+    SCOPED_TRACE(row.scale);
+    Spring s(f, k, 5.5, 0.55);
+    s.keep_best_state();
+    s.ends_where([](double u) { return u < 0.499; });
+    std::vector<double>& r = stage_.resid(1);
+    r[0] = 5.5 - f(0.55);
+    kv::set_ctl_logical(kv::kNEWK, true);
+    const EquilibriumStage::Result res = stage_.run(s, 0, 1, row.scale);
+    EXPECT_EQ(res.end, row.end);
+    if (row.end == EquilibriumStage::End::unconverged) {
+      EXPECT_DOUBLE_EQ(s.u(), 0.5);
+      EXPECT_DOUBLE_EQ(res.largest, 0.5);
+    } else {
+      EXPECT_TRUE(s.trial_ends());
+    }
+  }
 }
 
 // A trial tangent that is not positive definite is handed back as a limit
