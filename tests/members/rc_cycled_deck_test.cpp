@@ -213,7 +213,9 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
     ASSERT_NE(warnings, std::string::npos);
     const int counted = std::stoi(r.console.substr(r.console.rfind("AND", warnings) + 3));
     EXPECT_LE(counted, 1) << r.console;
-    if (counted == 1) EXPECT_NE(r.console.find("STEP(S) ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    if (counted == 1) {
+      EXPECT_NE(r.console.find("STEP(S) ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    }
     // A step the base shows out of equilibrium is told, though the solution
     // ended (the stop) before its closing reports.
     double largest_fz = 0.0;
@@ -228,7 +230,9 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
         reactions = false;
       }
     }
-    if (largest_fz > 1.0) EXPECT_EQ(counted, 1) << "base axial force " << largest_fz;
+    if (largest_fz > 1.0) {
+      EXPECT_EQ(counted, 1) << "base axial force " << largest_fz;
+    }
     EXPECT_NE(r.output.find("ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0"), std::string::npos);
     // Not told as a failure of the member: no crushing, fracture, failed
     // passes or runaway before it.
