@@ -66,16 +66,22 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     return finish(singular ? End::singular : End::unconverged);
   };
+  // A first correction the step must take (its leftover would be dropped).
+  bool owed = step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
+              std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo),
+                          resid_.begin() + static_cast<std::ptrdiff_t>(hi), [](double r) { return r != 0.0; });
   for (int pass = 0;; ++pass) {
     const double est = step.estimate(resid_.data());
+    bool within = false;
     if (est <= allowed) {
       // The diagonal underestimates the work where the structure is soft (a
       // hinge that yields): once an element left its tangent the work is
       // taken through the factors as they stand.
-      if (!kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed) return finish(End::converged);
+      within = !kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed;
       double work = 0.0;
-      if (!step.work_through_factors(resid_.data(), work)) return finish(End::failed);
-      if (std::fabs(work) <= allowed) return finish(End::converged);
+      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(End::failed);
+      within = within || std::fabs(work) <= allowed;
+      if (within && !owed) return finish(End::converged);
     }
     if (pass == kMaxCorrections) return out_of_equilibrium(est);
     if (step.keeps_best() && est < best) {
@@ -85,6 +91,11 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     double work = 0.0;
     CorrectionSolve solved = step.correct(resid_.data(), work);
+    if (owed && within && solved == CorrectionSolve::not_positive) {
+      step.keep_uncorrected();
+      res.formed = true;  // the stiffness no longer holds the factors the step was taken with
+      return finish(End::converged);
+    }
     const bool committed = solved == CorrectionSolve::singular;
     if (committed) {
       singular = true;
@@ -95,12 +106,25 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     if (solved == CorrectionSolve::failed) return finish(End::failed);
     if (solved == CorrectionSolve::not_positive) return finish(End::limit_point);
     res.formed = true;
-    if (std::fabs(work) <= allowed) return finish(End::converged);
+    if (std::fabs(work) <= allowed && !owed) return finish(End::converged);
     ++res.corrections;
-    if (!(committed ? search(step, work) : halve(step))) {
+    bool taken = true;
+    if (owed && est <= allowed && !committed) {
+      // Already within the tolerance: halving the correction would only
+      // chase the rounding of the element forces.
+      if (!step.take(1.0)) return finish(End::failed);
+      if (step.trial_ends())
+        taken = halve(step);
+      else
+        step.residual(1.0, resid_.data(), next_.data());
+    } else {
+      taken = committed ? search(step, work) : halve(step);
+    }
+    if (!taken) {
       if (step.trial_ends() && step.keeps_best()) return out_of_equilibrium(std::numeric_limits<double>::infinity());
       return finish(End::failed);
     }
+    owed = false;
     std::swap(resid_, next_);
   }
 }

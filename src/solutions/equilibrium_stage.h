@@ -58,6 +58,13 @@ class EquilibriumStep {
   // The residual after take(scale) into out; resid is the one the last
   // correction was solved for.
   virtual void residual(double scale, const double* resid, double* out) = 0;
+  // Whether what the step leaves is dropped, not carried into the next step
+  // (UNBAL F).
+  virtual bool drops_leftover() const { return false; }
+  // The step stands as it was: a correction it owed only for that (its
+  // residual was within the tolerance) met a tangent that is not positive
+  // definite, where the step is at its limit, not past it.
+  virtual void keep_uncorrected() {}
 };
 
 // At most this many corrections a step; the line search halves a correction
@@ -96,7 +103,14 @@ class EquilibriumStage {
   // so an element that kept its tangent never makes a step iterate). The
   // diagonal estimate decides at once where it is far within that, or where
   // no element left its tangent; otherwise the factors as they stand confirm
-  // it. While it is not, a correction is solved with the tangent of the
+  // it. Where what the step leaves is dropped and an element left its
+  // tangent, the step takes at least one correction, whole, however small
+  // its residual: a predictor's leftover is of the step's second order and
+  // of one sign step after step (a cracked member lengthens as it sways, a
+  // fibre softens as it yields), so that dropped it adds up over the steps
+  // on a stiff direction (a member's axis) where the work measure barely
+  // sees it; a correction's leftover is of a higher order and of no steady
+  // sign. While it is not, a correction is solved with the tangent of the
   // trial state and taken, cut in half while it leaves more residual than it
   // found (a branch that a full correction overshoots, such as a spring that
   // reverses from one yield line onto the other and back, is then met).

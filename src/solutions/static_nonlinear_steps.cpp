@@ -582,12 +582,10 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // The increment takes the unsymmetric rest of members' tangents as the
   // corrections do (a cracked R/C member lengthens as it sways, which the
   // symmetric part halves): the step starts nearer its equilibrium, often
-  // within the tolerance. Only where the unbalance is carried (UNBAL T):
-  // where it is dropped, what such a step leaves on a stiff direction (a
-  // member's axis) would add up over the steps, where a correction leaves
-  // far less.
+  // within the tolerance (where the unbalance is dropped, the stage still
+  // takes one correction: see EquilibriumStage::run).
   predictor_refined_ = false;
-  if (formed && iterates_ && unbal_ && !elements::stability::tangent_remainders().empty()) {
+  if (formed && iterates_ && !elements::stability::tangent_remainders().empty()) {
     size_equilibrium_vectors();
     for (int i = 0; i < l2; ++i) rhs_[static_cast<std::size_t>(i)] = v.dpload[i];
     if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), static_cast<std::size_t>(neq))) return false;
@@ -870,6 +868,9 @@ class StepLoop::Correction final : public EquilibriumStep {
     determine();
     return !trial_ends();
   }
+
+  bool drops_leftover() const override { return !l_.unbal_; }
+  void keep_uncorrected() override { l_.limit_met_ = false; }
 
   // Whether the elements took a corrected increment.
   bool taken() const { return taken_; }

@@ -177,6 +177,40 @@ TEST(RcEndMemberDeck, UniformBendingYieldsBothEndsAtTheSingleSectionMoment) {
   EXPECT_NEAR(std::stod(out.substr(at + curnm.size(), 16)), 7.74e-4, 0.01 * 7.74e-4);
 }
 
+// Neither cantilever carries an axial load: by statics its base carries no
+// axial force, at every step, whether the solution carries what a step
+// leaves (UNBAL T) or drops it (F). A cracked member lengthens as it bends;
+// what a step dropped of that on the member's axis once added up over the
+// steps (157 lb at the base after the 10,000 steps of the end rotation).
+TEST(RcEndMemberDeck, BaseCarriesNoAxialForceWithoutAnAxialLoad) {
+  for (const char* name : {"rc_end_member_sol4_end_rotation.dat", "rc_end_member_sol4_tip_push.dat"}) {
+    for (const char* unbal : {"F", "T"}) {
+      SCOPED_TRACE(name);
+      SCOPED_TRACE(unbal);
+      std::string deck = kvtest::read_file(kvtest::case_path(name));
+      const std::size_t control = deck.find(" 0 F 0.0\n");
+      ASSERT_NE(control, std::string::npos);
+      deck.replace(control, 8, std::string(" 0 ") + unbal + " 0.0\n");
+      const auto r = kvtest::run_deck(deck, "rc_end_axial", 120);
+      ASSERT_EQ(r.status, 0) << r.console;
+      std::istringstream in(r.output);
+      bool reactions = false;
+      int printed = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("GCS RESTRAINT REACTIONS,") != std::string::npos) reactions = true;
+        const std::vector<double> v = kvtest::row_numbers(line);
+        if (!reactions || v.size() != 7 || v[0] != 1.0) continue;
+        reactions = false;
+        ++printed;
+        // 2 lb: the tolerance of a step's equilibrium, about 1E-5 of the
+        // bars' and concrete's resultants (some 180,000 lb at yield).
+        EXPECT_LE(std::fabs(v[3]), 2.0) << "printed step " << printed;
+      }
+      EXPECT_GE(printed, 3);
+    }
+  }
+}
+
 TEST(RcEndMemberDeck, TipPushedCantileverYieldsAtItsBase) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_end_member_sol4_tip_push.dat")),
                                   "rc_end_tip_push", 120);
