@@ -58,7 +58,8 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
   // the solution (a trial past the section's axial capacity).
   const auto out_of_equilibrium = [&](double last) {
     // A correction that ran into a state that ends the solution from a step
-    // far from equilibrium all along: that state is the step's answer.
+    // far from equilibrium all along (or one that kept no best state): that
+    // state is the step's answer.
     if (std::isinf(last) && !(best <= kNearShare * allowed)) return finish(End::failed);
     if (best < last) {
       if (!step.take_best()) return finish(End::failed);
@@ -84,9 +85,8 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       if (within && !owed) return finish(End::converged);
     }
     if (pass == kMaxCorrections) return out_of_equilibrium(est);
-    if (step.keeps_best() && est < best) {
+    if (est < best && step.keep_best()) {
       best = est;
-      step.keep_best();
       std::copy(resid_.begin(), resid_.end(), best_.begin());
     }
     double work = 0.0;
@@ -121,7 +121,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       taken = committed ? search(step, work) : halve(step);
     }
     if (!taken) {
-      if (step.trial_ends() && step.keeps_best()) return out_of_equilibrium(std::numeric_limits<double>::infinity());
+      if (step.trial_ends()) return out_of_equilibrium(std::numeric_limits<double>::infinity());
       return finish(End::failed);
     }
     owed = false;

@@ -50,10 +50,9 @@ class EquilibriumStep {
   // state on the way: it is a trial, not the step's answer.
   virtual bool trial_ends() const { return false; }
   // The state with the least residual so far: kept (the state just
-  // determined), and determined again from the committed state; a step that
-  // keeps none answers false.
-  virtual bool keeps_best() const { return false; }
-  virtual void keep_best() {}
+  // determined; false for a step that keeps none), and determined again
+  // from the committed state (false where that state ends the solution).
+  virtual bool keep_best() { return false; }
   virtual bool take_best() { return false; }
   // The residual after take(scale) into out; resid is the one the last
   // correction was solved for.

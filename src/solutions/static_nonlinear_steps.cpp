@@ -859,9 +859,9 @@ class StepLoop::Correction final : public EquilibriumStep {
   // member with no usable stiffness) has no tangent to correct it by.
   bool trial_ends() const override { return materials::pass_stop_pending(); }
 
-  bool keeps_best() const override { return true; }
-  void keep_best() override {
+  bool keep_best() override {
     std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
+    return true;
   }
   bool take_best() override {
     std::copy(l_.best_dudisp_.begin(), l_.best_dudisp_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.v_.dudisp.v);

@@ -149,12 +149,7 @@ struct Warnings {
 
 Warnings console_warnings(const std::string& console) {
   Warnings w;
-  const std::string tail = " WARNING MESSAGES";
-  const std::size_t at = console.find(tail);
-  if (at != std::string::npos) {
-    const std::size_t and_at = console.rfind("AND", at);
-    if (and_at != std::string::npos) w.counted = std::stoi(console.substr(and_at + 3, at - and_at - 3));
-  }
+  w.counted = kvtest::counted_warnings(console);
   std::istringstream in(console);
   for (std::string line; std::getline(in, line);)
     if (line.find("*** WARNING IN THE COMMAND") != std::string::npos &&

@@ -209,9 +209,8 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
                              std::to_string(row.step) + ": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)";
     EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
     EXPECT_NE(r.console.find("***     1 ERROR AND"), std::string::npos) << r.console;
-    const std::size_t warnings = r.console.find(" WARNING MESSAGES");
-    ASSERT_NE(warnings, std::string::npos);
-    const int counted = std::stoi(r.console.substr(r.console.rfind("AND", warnings) + 3));
+    const int counted = kvtest::counted_warnings(r.console);
+    ASSERT_GE(counted, 0) << r.console;
     EXPECT_LE(counted, 1) << r.console;
     if (counted == 1) {
       EXPECT_NE(r.console.find("STEP(S) ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;

@@ -50,8 +50,10 @@ class Spring final : public solutions::EquilibriumStep {
   }
   void residual(double, const double*, double* out) override { out[0] = p_ - f_(u_); }
   bool trial_ends() const override { return ends_ && ends_(u_); }
-  bool keeps_best() const override { return keeps_best_; }
-  void keep_best() override { best_ = u_; }
+  bool keep_best() override {
+    best_ = u_;
+    return keeps_best_;
+  }
   bool take_best() override {
     u_ = best_;
     return !trial_ends();

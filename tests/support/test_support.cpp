@@ -88,6 +88,13 @@ std::vector<double> row_numbers(const std::string& line) {
   return v;
 }
 
+int counted_warnings(const std::string& console) {
+  const std::size_t at = console.find(" WARNING MESSAGES");
+  const std::size_t and_at = at == std::string::npos ? at : console.rfind("AND", at);
+  if (and_at == std::string::npos) return -1;
+  return std::stoi(console.substr(and_at + 3, at - and_at - 3));
+}
+
 void write_file(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;

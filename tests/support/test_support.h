@@ -40,6 +40,10 @@ std::string rstrip_lines(const std::string& text);
 // reading stops at the first item that is no number.
 std::vector<double> row_numbers(const std::string& line);
 
+// The warnings the console's closing count gives ("n ERROR AND m WARNING
+// MESSAGES"), -1 where it has none.
+int counted_warnings(const std::string& console);
+
 // The path of a deck in tests/cases.
 std::filesystem::path case_path(const std::string& name);
 
