@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <utility>
 
 #include "base/globals.h"
 #include "fio/fio.h"
@@ -1147,6 +1148,9 @@ inline constexpr float kStallBandNodalEndTolerances = 10.0f;
 // corner of a fibre's rule (a crack that opens with its tensile stress),
 // which no part mends.
 inline constexpr float kAstray = 0.1f;
+// A rise of a segment's gradient stiffness within a step that is taken as
+// none (rounding and the small moves of a monotone step).
+inline constexpr float kGradientStiffnessSettled = 1.0e-3f;
 // Halvings of a correction that leaves more unbalance than it found.
 inline constexpr int kMaxCuts = 4;
 // The smallest part of a step's end increments that the passes take (below).
@@ -1208,6 +1212,22 @@ class StepParts {
   bool last_ = false;
   float kept_[kMaxUnknowns];
 };
+
+// Whether a one-segment member's pass ended with a stiffer moment gradient
+// (the double-curvature stiffness d'Kd of either plane, d the two end turns)
+// than the one it was stepped with (used, the words of SKS): its section
+// turned back from a peak. (A section that softens within the step keeps the
+// stiffness it started with: taking the softer one only from where it yields
+// would make the forces jump with the increment.)
+bool gradient_stiffness_rose(const MemberArrays& m, const float* used) {
+  auto at_used = [used](int r, int q) { return used[(q - 1) * 12 + r - 1]; };
+  for (const auto& [ra, rb] : {std::pair{4, 10}, std::pair{5, 11}}) {
+    const float before = at_used(ra, ra) + at_used(ra, rb) + at_used(rb, ra) + at_used(rb, rb);
+    const float after = m.sks(1, ra, ra) + m.sks(1, ra, rb) + m.sks(1, rb, ra) + m.sks(1, rb, rb);
+    if (after - before > kGradientStiffnessSettled * std::fabs(before)) return true;
+  }
+  return false;
+}
 
 // One pass of the state determination from the record as it stands: the
 // internal increments solved through the last call's reduced matrix (or
@@ -1610,9 +1630,12 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // after the first takes the internal increments that the tangent of the
   // pass before corrects, and its segments take the forces they do not get
   // from their sections by that pass's segment stiffness, not the committed
-  // one (sections at the segment ends), or by the committed one, which the
-  // tangent then takes for that share (segment-average sections); the
-  // sections take the segment's own strain and leave the internal joints an
+  // one (sections at the segment ends, and segment-average steel and
+  // moment-curvature sections: a step back from a peak then unloads the
+  // moment gradient as stiffly as its sections), or by the committed one
+  // (segment-average R/C sections); the tangent takes that share as the
+  // forces were stepped. Segment-average sections take the segment's own
+  // strain and leave the internal joints an
   // axial unbalance, balanced closely. Either way the forces are those of
   // the tangent handed back, and the corrections converge. A correction that
   // leaves more unbalance than it found is cut in half (a section that turns
@@ -1621,6 +1644,22 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // cannot find it for the whole increment at once, the step is taken in
   // parts (StepParts), each again from the committed state.
   const bool strained = balanced_steps && (!family.nodal_ends() || family.ends_take_segment_strain());
+  const bool by_committed = !family.nodal_ends() && family.gradient_by_committed_stiffness();
+  // Segment-average sections that step their moment gradient by the pass's
+  // stiffness: the committed one their first pass starts from.
+  const bool by_pass = strained && !family.nodal_ends() && !by_committed;
+  if (by_pass && nint == 0) std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+  // The next pass again from the committed state, for the end increments
+  // at scale, its segments stepped by the stiffness kept where restep.
+  auto restart = [&](float scale, bool restep) {
+    if (!restart_member()) return false;
+    for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1] * scale;
+    if (restep) std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    s = entry;
+    if (c.state != nullptr) *c.state = flp;
+    if (c.state2 != nullptr) *c.state2 = flp2;
+    return true;
+  };
   StepParts parts;
   float guess[kMaxUnknowns];
   // Sections at the segment ends that split the segment's strain: the
@@ -1635,7 +1674,16 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       }
     }
     condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
-    if (!condensed || nunk == 0 || !balanced_steps) break;
+    if (!condensed || !balanced_steps) break;
+    if (nunk == 0) {
+      // A segment without internal joints settles in one pass, but for the
+      // stiffness that steps its moment gradient: once more by the stiffness
+      // its section ended with where that rose (a step back from a peak).
+      if (!by_pass || pass > 1 || !gradient_stiffness_rose(m, stiffness)) break;
+      std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+      if (!restart(1.0f, true)) break;
+      continue;
+    }
     const bool ending = solution_ends();
     // Steel and moment-curvature ends near their buckling load amplify what
     // the internal joints are left with: they are balanced more closely. R/C
@@ -1726,12 +1774,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       cuts = stalled = 0;
       exact = false;
     }
-    if (!restart_member()) break;
-    for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1] * parts.scale();
-    if (family.nodal_ends() && !ended) std::copy(stiffness, stiffness + sks_words, m.sks.p);
-    s = entry;
-    if (c.state != nullptr) *c.state = flp;
-    if (c.state2 != nullptr) *c.state2 = flp2;
+    if (!restart(parts.scale(), !ended && !by_committed)) break;
   }
   // The tangent's unsymmetric rest goes to the static loop's corrections.
   std::array<float, 144> skew;

@@ -106,6 +106,12 @@ class MemberFamily {
   // so that both carry one axial force (else each takes the chord's strain
   // and the segment carries the mean of theirs).
   virtual bool ends_split_segment_strain() const { return false; }
+  // Where the step is brought into equilibrium: whether segment-average
+  // sections step the moment gradient along their segments by the committed
+  // segment stiffness in every pass (else by the stiffness of the pass
+  // before, so that a step that turns back from a peak takes the stiffness
+  // its sections unload with).
+  virtual bool gradient_by_committed_stiffness() const { return false; }
   // State determination: the stiffness parameter sp just formed.
   virtual void stiffness_parameter(const MemberCall& c, float sp) const {
     (void)c;

@@ -666,6 +666,42 @@ TEST(StabilityDeck, PushedCantileversKeepTheirStatics) {
   }
 }
 
+// The box cantilever's tip cycled to +-6 in, with one and with four sections
+// a member (one a segment), each at 48 and at 768 steps a leg. A step back
+// from a peak unloads every fibre elastically: it takes 3 EI / L^3 of its
+// tip increment off the tip force, as the elastic member does (the chord
+// turned by the 6-in sway adds about 0.25 %), whatever the stiffness the
+// segment had at the peak. The 48-step runs then follow the 768-step ones
+// within 0.5 % of their peak at every step.
+TEST(StabilityDeck, CycledBoxCantileverUnloadsElasticallyAtEveryReversal) {
+  const auto r = run_case("stability_sol4_cycled_box.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
+  // Node 1's reactions, 4 x 48 steps and the closing print a run.
+  const std::vector<std::vector<double>> base = node_lines(r.output, "GCS RESTRAINT REACTIONS", 1);
+  constexpr std::size_t kPrints = 4 * 48 + 1;
+  ASSERT_EQ(base.size(), 4 * kPrints);
+  auto tip_force = [&](std::size_t run, int step) { return -base[run * kPrints + static_cast<std::size_t>(step) - 1][0]; };
+  const double elastic = 3.0 * box_rigidities(29.0e6).eiu / (120.0 * 120.0 * 120.0);
+  struct Reversal {
+    int step;     // the first step of a leg back from a peak
+    double tip;   // its tip increment
+  };
+  for (const std::size_t segments : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(segments) + " segment(s)");
+    const std::size_t coarse = segments == 1 ? 0 : 2, fine = coarse + 1;
+    for (const Reversal& v : {Reversal{49, -0.25}, Reversal{97, 0.25}, Reversal{145, -0.125}}) {
+      EXPECT_NEAR(tip_force(coarse, v.step) - tip_force(coarse, v.step - 1), elastic * v.tip,
+                  0.005 * elastic * std::fabs(v.tip))
+          << "step " << v.step;
+    }
+    double peak = 0.0, worst = 0.0;
+    for (int k = 1; k <= 4 * 48; ++k) peak = std::max(peak, std::fabs(tip_force(fine, k)));
+    for (int k = 1; k <= 4 * 48; ++k) worst = std::max(worst, std::fabs(tip_force(coarse, k) - tip_force(fine, k)));
+    EXPECT_LT(worst, 0.005 * peak);
+  }
+}
+
 // Beside the unloaded column's drop, the loaded tip drops by P L / EA =
 // 0.0248 in and by the plastic shortening of its yielded base: at 0.1 PY the
 // plastic neutral axis of the web lies P / (2 tw YS) = 3.0 in off the

@@ -35,6 +35,10 @@ class RcFamily final : public MemberFamily {
 
   void trace_setup(const MemberCall& c) const override { trace_section_mesh(record_mesh(rec_), c.ielno); }
   void clear_segment(int iseg) const override { totals_.clear(iseg); }
+  // A crack that closes or opens makes the segment stiffness jump from one
+  // pass to the next: the committed one keeps the forces a smooth function
+  // of the increments, so that the passes converge.
+  bool gradient_by_committed_stiffness() const override { return true; }
   void segment_deformed(int iseg, const EndDeformation& d) const override { totals_.add(iseg, d.dcu1, d.dcv1); }
 
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation&) const override {
