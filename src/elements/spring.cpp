@@ -14,6 +14,7 @@
 #include "elements/spring_family.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
+#include "materials/ia_biln.h"
 
 namespace elements::spring_family {
 
@@ -79,6 +80,17 @@ void invalid_ktype(const EleCall& c, const Family& f, int node_i, int node_j, in
                 "'JOINTJ=',A,5X,'KTYPE=',A,/,5X,A,/)",
              fio::int_field(c.ielno, 5), fio::int_field(node_i, 5), fio::int_field(node_j, 5), fio::int_field(ktype, 5),
              f.ktype_revise);
+}
+
+// IA_BILN corrects a trial that its member formed with the stiffness of its
+// yield flag, and its first state word is the member's E·TI, never its
+// tangent: a one-DOF element, whose stiffness is that word, would carry it
+// elastic past its capacity. It is refused here (the rejection is counted
+// as an input error).
+void not_a_spring_rule(const EleCall& c, int set) {
+  fio::write(6, "(1X,20('*'),'ER','ROR - IA_BILN IS THE END SPRING OF THE BEAM-COLUMNS',/,5X,'IELNO=',A,5X,"
+                "'MATL=',A,/,5X,'REVISE INPUT  FOR A SPRING RULE (BILINEAR, TAKEDA, ...)',/)",
+             fio::int_field(c.ielno, 5), fio::int_field(set, 5));
 }
 
 void echo_header(const Family& f) {
@@ -311,6 +323,11 @@ void check(EleCall& c, const Family& f) {
   // A material set that gave no state words has no tangent to form a stiffness
   // from (the dispatcher has reported the set).
   if (r.nhyst() <= 0) {
+    reject();
+    return;
+  }
+  if (material_type(set) == materials::kIaBilnType.code) {
+    not_a_spring_rule(c, set);
     reject();
     return;
   }

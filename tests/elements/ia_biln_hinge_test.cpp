@@ -138,6 +138,28 @@ TEST(IaBilnHinge, AFarEndReachingItsLimitTurnsTheNearEndBack) {
   EXPECT_EQ(f.dir_b, 0);
 }
 
+// A cantilever base (A, limit 1.05E6) under a span load of 100 lb/in per
+// factor (fixed-end moments +-wL²/12 = +-83,333.3), taken from factor 2.0
+// (A at 1.0E6) to 2.25 along its path: elastic to 2.1, where A yields, with
+// the end rotations from the chord 4.16667E-3 and -1.38889E-3 per factor,
+// then 0.0701389 and -1.38889E-3 per factor (the yielded pair row A
+// 0.05 x (4, 2) EI/L with the whole fixed-end moment, row B (0.1, 3.05) EI/L,
+// carrying 5.0E5 and 0 per factor). The plane ends at the path's moments,
+// A 1.125E6 (handed 1.05E6 + 7.5E4 / 0.05) and B 0, which the straight
+// line of the step's rotations and loads alone would miss.
+TEST(IaBilnHinge, AnEndYieldingUnderASpanLoadDoesSoAtItsShareOfTheLoads) {
+  const State a = law_b_end(0.0f, 1.05e6f, -1.05e6f);
+  const State b = law_b_end(0.0f, 1.05e6f, -1.05e6f);
+  const float da = 0.1f * 4.166667e-3f + 0.15f * 0.07013889f;
+  const float db = 0.25f * -1.388889e-3f;
+  const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = 0.0f, .dla = 0.0f,
+                       .dlb = 0.0f, .da = da, .db = db, .fa = 20833.33f, .fb = -20833.33f};
+  PlaneForces f;
+  ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+  EXPECT_NEAR(f.qa, 1.05e6 + 7.5e4 / 0.05, 40.0);
+  EXPECT_NEAR(f.qb, 0.0, 2.0);
+}
+
 // Law B without a post-yield ratio (SP 0): a yielded end holds its limit,
 // and the far end of a yielded one sees 3EI/L. Its rule takes the moment of
 // an end that turns back from the end rotation's step (4EI/L times it), so

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elements/inelastic/beam_column.h"
@@ -311,6 +312,61 @@ TEST(Ie3dbeamDeck, IaBilnCantileverYieldsAtItsBaseAndFollowsThePostYieldTangent)
   // My L/3EI = 1.0E8/9.0E9 = 0.011111; no NaN among the ductilities.
   EXPECT_NE(r.output.find(" YIELD DISP:    1     0.01111    0.00000"), std::string::npos);
   EXPECT_EQ(r.output.find("NaN"), std::string::npos);
+}
+
+// The deck's text with one piece replaced (it must be there).
+std::string case_with(std::string deck, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = deck.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) deck.replace(at, from.size(), to);
+  }
+  return deck;
+}
+
+TEST(Ie3dbeamDeck, ALawBBaseYieldingInsideAStepUnderASpanLoadTakesThePathOfSmallSteps) {
+  // The deck's cantilever (its comment block has the hand values) cut into
+  // 12, 120 and 1,200 steps, with every force and the modulus x 1000, and
+  // with MP 1.0E6 (x 1000), whose yield falls on the end of step 8 (factor
+  // 2.0): tip 0.833333 + 0.25 x 7.01389 = 2.58681 at 2.25, 7.84722 at 3.0;
+  // then off again in as many steps.
+  struct Row {
+    const char* what;
+    int steps;
+    const char* e;
+    const char* mp;
+    const char* w;
+    double at_225, at_300;  // tip DZ by hand
+  };
+  const std::array<Row, 6> rows{{
+      {"12 steps", 12, "3.0E7", "1.05E6", "-100.0", -1.927083, -7.1875},
+      {"120 steps", 120, "3.0E7", "1.05E6", "-100.0", -1.927083, -7.1875},
+      {"1,200 steps", 1200, "3.0E7", "1.05E6", "-100.0", -1.927083, -7.1875},
+      {"forces x 1000", 12, "3.0E10", "1.05E9", "-1.0E5", -1.927083, -7.1875},
+      {"yield at a step's end", 12, "3.0E7", "1.0E6", "-100.0", -2.586806, -7.847222},
+      {"yield at a step's end, forces x 1000", 12, "3.0E10", "1.0E9", "-1.0E5", -2.586806, -7.847222},
+  }};
+  const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_yield.dat"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string deck =
+        case_with(base, {{"IA_BILN 1.0 0.05 3.0E7 100.0 1.05E6", std::string("IA_BILN 1.0 0.05 ") + row.e +
+                                                                   " 100.0 " + row.mp},
+                         {"UNIF FZ -100.0", std::string("UNIF FZ ") + row.w},
+                         {"'ON' 3.0 0.0 0.0 12", "'ON' 3.0 0.0 0.0 " + std::to_string(row.steps)},
+                         {"'OFF' 0.0 0.0 0.0 12", "'OFF' 0.0 0.0 0.0 " + std::to_string(row.steps)}});
+    const auto r = kvtest::run_deck(deck, "span_yield");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto n = static_cast<std::size_t>(row.steps);
+    ASSERT_EQ(tip.size(), 2 * n) << r.output.substr(0, 4000);
+    EXPECT_NEAR(tip[n * 3 / 4 - 1][2], row.at_225, 1e-3 * std::fabs(row.at_225));
+    EXPECT_NEAR(tip[n - 1][2], row.at_300, 1e-3 * std::fabs(row.at_300));
+    // Off again: elastic from the first step back, 0.416667 in per factor.
+    const double back = 0.416667 * 3.0 / static_cast<double>(row.steps);
+    EXPECT_NEAR(tip[n][2] - tip[n - 1][2], back, 1e-3 * back);
+    EXPECT_NEAR(tip.back()[2], row.at_300 + 1.25, 1e-3 * std::fabs(row.at_300 + 1.25));
+  }
 }
 
 TEST(Ie3dbeamDeck, ABaseThatReachesMaxducFailsWithItsMessageAndTheStepIsReported) {

@@ -278,6 +278,8 @@ void interaction(Interaction& in) {
 // ---------------------------------------------------------------- a plane's step
 
 constexpr float kSmallRatio = 1.0e-5f;  // SP at or below it: the rule holds on its limit
+constexpr int kLoadShareWalks = 12;             // walks that settle where an end yields under span loads
+constexpr float kLoadShareTolerance = 1.0e-6f;  // ... to this share of the step
 
 // Law B (codes 1, 3-6): yields along SP times the elastic stiffness, or
 // holds on its limit without a post-yield ratio.
@@ -406,9 +408,10 @@ bool one_member(const float* a, const float* b) {
 }
 
 // The plane's step from event to event along the step's increment: the
-// pair of the ends' current flags carries the end moments until an elastic
-// end reaches a limit of its range, which yields it for the rest of the
-// step. A yielded end turns back when its hinge does: the member is the
+// pair of the ends' current flags carries the end moments, with the span
+// loads' fixed-end moments taken in proportion to the step, until an
+// elastic end reaches a limit of its range, which yields it for the rest of
+// the step. A yielded end turns back when its hinge does: the member is the
 // pair's elastic share (SP) beside a rigid-plastic one (1 - SP), whose
 // hinge turns by its end's rotation where the far end is hinged too and by
 // that plus half the far end's where the far end holds. Read so, the end
@@ -431,54 +434,106 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const bool fixed_limits = law_a(sa);
   if (!fixed_limits && !elastic_b && !one_member(sa, sb)) return false;
   const float sp = fixed_limits ? 0.0f : sa[kRatio];
-  std::array<EndStart, 2> e{end_start(sa, p.ma), end_start(sb, p.mb)};
   const std::array<const float*, 2> s{sa, sb};
   const std::array<float, 2> pl{p.ma, p.mb};
-  std::array<float, 2> m{p.ma, p.mb};
-  std::array<float, 2> du{p.da, p.db};
-  turn_backs(e, s, pl, du);
   // A law A pair with a yielded end is always handed the plane's forces: the
   // split by its committed terms would carry that end's ratio into the far end.
   const bool held = fixed_limits && (sa[kYield] == 1.0f || sb[kYield] == 1.0f);
+  std::array<EndStart, 2> e{};
+  std::array<float, 2> m{};
+  std::array<float, 2> du{};
   bool event = held;
-  float done = 0.0f;  // the share of the step behind the events so far
-  for (int pass = 0; pass < 3; ++pass) {
-    PairTerms k;
-    ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
-    const std::array<float, 2> r{k.aa * du[0] + k.ab * du[1], k.ab * du[0] + k.bb * du[1]};
-    float first = 1.0f;
-    int which = -1;
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (e[i].yielded) continue;
-      const float t = m[i] + r[i];
-      if (e[i].lo < t && t < e[i].hi) continue;
-      const float y = t >= e[i].hi ? e[i].hi : e[i].lo;
-      const float a = r[i] != 0.0f ? std::clamp((y - m[i]) / r[i], 0.0f, 1.0f) : 0.0f;
-      if (which < 0 || a < first) {
-        first = a;
-        which = static_cast<int>(i);
-        e[i].y = y;
+  // The walk along the step. An end that reaches its limit does so at the
+  // share mu of the step's loads (negative: where the straight line of the
+  // step's rotations and loads reaches it); the span loads' fixed-end
+  // moments up to there are that share of the step's, the rotations' share
+  // is then the one that brings the end to its limit.
+  const auto walk = [&](const std::array<float, 2>& mu) {
+    e = {end_start(sa, p.ma), end_start(sb, p.mb)};
+    m = pl;
+    du = {p.da, p.db};
+    std::array<float, 2> fe{p.fa, p.fb};
+    turn_backs(e, s, pl, du);
+    event = held;
+    float done = 0.0f;  // the share of the step's rotations behind the events so far
+    float loads = 0.0f;  // ... and of its loads
+    for (int pass = 0; pass < 3; ++pass) {
+      PairTerms k;
+      ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
+      const std::array<float, 2> rd{k.aa * du[0] + k.ab * du[1], k.ab * du[0] + k.bb * du[1]};
+      float first = 1.0f;  // the share of the rest's rotations ...
+      float share = 1.0f;  // ... and of its loads
+      float at_load = 2.0f;
+      int which = -1;
+      float which_y = 0.0f;
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (e[i].yielded) continue;
+        const float t = m[i] + rd[i] + fe[i];
+        if (e[i].lo < t && t < e[i].hi) continue;
+        const float y = t >= e[i].hi ? e[i].hi : e[i].lo;
+        float g = 0.0f;
+        float a = 0.0f;
+        if (mu[i] >= loads && mu[i] <= 1.0f && loads < 1.0f) {
+          g = (mu[i] - loads) / (1.0f - loads);
+          a = rd[i] != 0.0f ? std::clamp((y - m[i] - g * fe[i]) / rd[i], 0.0f, 1.0f) : 0.0f;
+        } else {
+          const float r = rd[i] + fe[i];
+          a = r != 0.0f ? std::clamp((y - m[i]) / r, 0.0f, 1.0f) : 0.0f;
+          g = a;
+        }
+        const float lf = loads + g * (1.0f - loads);
+        if (which < 0 || lf < at_load) {
+          first = a;
+          share = g;
+          at_load = lf;
+          which = static_cast<int>(i);
+          which_y = y;
+        }
       }
+      if (which < 0) {
+        for (std::size_t i = 0; i < 2; ++i) m[i] += rd[i] + fe[i];
+        break;
+      }
+      event = true;
+      for (std::size_t i = 0; i < 2; ++i) {
+        m[i] += first * rd[i] + share * fe[i];
+        du[i] *= 1.0f - first;
+        fe[i] *= 1.0f - share;
+      }
+      loads = at_load;
+      EndStart& w = e[static_cast<std::size_t>(which)];
+      w.y = which_y;
+      m[static_cast<std::size_t>(which)] = w.y;
+      w.yielded = true;
+      w.reached = true;
+      w.at = done + first * (1.0f - done);
+      done = w.at;
+      // A far end that yields changes what the rest of the step turns a
+      // yielded end's hinge by.
+      turn_backs(e, s, m, du);
     }
-    if (which < 0) {
-      m[0] += r[0];
-      m[1] += r[1];
-      break;
+  };
+  std::array<float, 2> mu{-1.0f, -1.0f};
+  walk(mu);
+  // Under span loads an end's moment grows with the step's loads, not with
+  // its rotations alone: the share of the loads at which an end reaches its
+  // limit is where the line of its moment over the step reaches it, which
+  // a few walks settle (a statically determinate member's moment is that line).
+  if (p.fa != 0.0f || p.fb != 0.0f) {
+    for (int again = 0; again < kLoadShareWalks; ++again) {
+      std::array<float, 2> next{-1.0f, -1.0f};
+      for (std::size_t i = 0; i < 2; ++i) {
+        const float x = m[i] - pl[i];
+        const float y = e[i].y - pl[i];
+        if (e[i].reached && x != 0.0f && y / x >= 0.0f && y / x <= 1.0f) next[i] = y / x;
+      }
+      if (next == mu || (next[0] < 0.0f && next[1] < 0.0f)) break;
+      const bool settled = std::fabs(next[0] - mu[0]) <= kLoadShareTolerance &&
+                           std::fabs(next[1] - mu[1]) <= kLoadShareTolerance;
+      mu = next;
+      walk(mu);
+      if (settled) break;
     }
-    event = true;
-    m[0] += first * r[0];
-    m[1] += first * r[1];
-    du[0] *= 1.0f - first;
-    du[1] *= 1.0f - first;
-    EndStart& w = e[static_cast<std::size_t>(which)];
-    m[static_cast<std::size_t>(which)] = w.y;
-    w.yielded = true;
-    w.reached = true;
-    w.at = done + first * (1.0f - done);
-    done = w.at;
-    // A far end that yields changes what the rest of the step turns a
-    // yielded end's hinge by.
-    turn_backs(e, s, m, du);
   }
   // Where a yielded end's material would read its turn otherwise.
   const std::array<float, 2> dl{p.dla, p.dlb};

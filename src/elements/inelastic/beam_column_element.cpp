@@ -1111,7 +1111,9 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
 // A plane whose ends' model solves the step as a whole: the forces its
 // materials are handed instead of the split by the committed terms, and
 // the direction each end's step must show its material (0: its own).
-void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::array<float, 7>& q,
+// fef: the local forces the step's share of the span loads adds with the
+// ends held (null: none).
+void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, const float* fef, std::array<float, 7>& q,
                   std::array<int, 7>& dir, std::array<float, 7>& turn) {
   const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
   const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
@@ -1126,7 +1128,9 @@ void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::ar
                        .dla = ul[da - 1],
                        .dlb = ul[db - 1],
                        .da = dul[da - 1],
-                       .db = dul[db - 1]};
+                       .db = dul[db - 1],
+                       .fa = fef != nullptr ? fef[da - 1] : 0.0f,
+                       .fb = fef != nullptr ? fef[db - 1] : 0.0f};
   PlaneForces f;
   if (!h.plane_forces(step, f)) return;
   q[static_cast<std::size_t>(pl.ca)] = f.qa;
@@ -1139,8 +1143,9 @@ void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, std::ar
 
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force, predicted by the terms) replaced by
-// the material's force.
-void component_state(const EleCall& c, const Member& m, const float* terms, std::array<float, 7>& q) {
+// the material's force. fef as for plane_forces.
+void component_state(const EleCall& c, const Member& m, const float* terms, const float* fef,
+                     std::array<float, 7>& q) {
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
   const std::array<float, 5> theta = hinge_rotations(m);
@@ -1157,7 +1162,7 @@ void component_state(const EleCall& c, const Member& m, const float* terms, std:
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
     if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)
-      plane_forces(m, pl, *h, q, dir, turn);
+      plane_forces(m, pl, *h, fef, q, dir, turn);
   }
 
   // Series planes are solved over the whole step in every pass.
@@ -1350,6 +1355,7 @@ void state(EleCall& c, const Member& m) {
   float* dul = m.real(kDul);
   float* dfl = m.real(kDfl);
   const float* fl = m.real(kFl);
+  Vec12 fef{};  // the fixed-end forces of the last case's share of the span loads
   for (int lc = 1; lc <= nlc; ++lc) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
@@ -1361,6 +1367,7 @@ void state(EleCall& c, const Member& m) {
       const float* q = q_fef + 12 * static_cast<std::int64_t>(lc - 1);
       for (std::size_t i = 0; i < 12; ++i) share[i] = kv::solsta().element_load_step * q[i];
       qc = share.data();
+      for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
     predicted_forces(s, dul, fl, l, pdelta, qc, dfl);
     if (trial_formed) {
@@ -1387,7 +1394,7 @@ void state(EleCall& c, const Member& m) {
   if (!kv::ctl_true(kv::kELASTC)) {
     begin_trial(m);
     interaction_update(c, m);
-    component_state(c, m, split_terms, q);
+    component_state(c, m, split_terms, loaded ? fef.data() : nullptr, q);
   }
 
   // Corrections to what the materials carry, with shears in equilibrium with

@@ -80,7 +80,9 @@ struct EndStep {
 // One bending plane's step as a rule that solves it as a whole sees it:
 // the states its materials start from (the trial copies, after the
 // interaction update), the committed end moments and chord-relative end
-// rotations, and the step's chord-relative increments of those rotations.
+// rotations, the step's chord-relative increments of those rotations, and
+// the end moments the step's share of the span loads adds with the ends
+// held (their fixed-end moments), which grow along the step as the rotations do.
 struct PlaneStep {
   const float* a = nullptr;
   const float* b = nullptr;
@@ -91,6 +93,8 @@ struct PlaneStep {
   float dlb = 0.0f;
   float da = 0.0f;  // the step's increments of them
   float db = 0.0f;
+  float fa = 0.0f;  // the step's fixed-end moments
+  float fb = 0.0f;
 };
 
 // What a plane solved as a whole hands its ends' materials: the forces, and
