@@ -556,7 +556,7 @@ void walk(MatCall& c) {
     if (reversal::zero_tangent_reversal(k, reversal::branch_direction(s[kA], pl), d, dl)) {
       // The rule finds the unloading branch at the start of the step; the
       // step then runs on it.
-      const float di = dl + kT2 * (d - dl);
+      const float di = reversal::a_way_into(dl, d, kT2);
       if (c.debug) fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
       hyst06(pl, di, pl, dl, 1.0f, 1.0f, s, pr, c.debug);
       continue;
@@ -593,8 +593,8 @@ void walk(MatCall& c) {
         // the start and the step ends there at the start's force.
         const float reach = std::fabs(p - pl);
         const float t = pr[kPC] > 0.0f && reach > pr[kPC] ? kT2 * pr[kPC] / reach : kT2;
-        pi = pl + t * (p - pl);
-        di = dl + t * (d - dl);
+        di = reversal::a_way_into(dl, d, t);
+        if (di != d) pi = pl + t * (p - pl);
       }
       if (c.debug) {
         fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
