@@ -311,6 +311,18 @@ class BackboneWalk final : public EventModel {
     fio::write_list(6, "STIFF=", k, "   A=", a);
     fio::write_list(6, "    P=", p, "ICYC=", icyc);
   }
+  // A hundredth of the first backbone force, and never more than half the
+  // way to the next backbone force: a probe past that force would take the
+  // branch beyond it (past the last one, the plateau) at the event's force.
+  float probe_reach(float pl) override {
+    float reach = 0.01f * std::fabs(m1_);
+    const Backbone b = backbone_of(prop_, model_.first_point);
+    for (int j = 1; j <= b.n; ++j) {
+      const float gap = b.m[j] - std::fabs(pl);
+      if (gap > 0.0f) reach = std::min(reach, 0.5f * gap);
+    }
+    return reach;
+  }
   // Only the plateau is a zero tangent the spring unloads from; a failed
   // spring holds its force whatever the step.
   int branch_direction(float pl) override {

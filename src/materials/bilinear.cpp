@@ -164,6 +164,21 @@ Branch lower_branch(Step& st) {
   return Branch::done;
 }
 
+// The elastic line from (dl, pl) meets a yield line (its force at d, its
+// slope) where the two lines cross: the work up to there is booked on the
+// elastic branch and the step goes on along the yield line from that point.
+// Taking the line's force at d as the meeting force put the turn wherever the
+// step happened to end, and the energy with it.
+void enter_yield_line(Step& st, float line_at_d, float slope) {
+  const float ke = st.pr.ke;
+  const float d = st.d;
+  const float de = ke != slope ? d + (line_at_d - st.p) / (ke - slope) : d;
+  const float pe = line_at_d + slope * (de - d);
+  enrgy(st.ese, st.pse, st.cse, pe, st.pl, de, st.dl, st.k, ke);
+  st.dl = de;
+  st.pl = pe;
+}
+
 // Elastic between the two yield lines, up to the one the step moves toward.
 Branch between_branch(Step& st) {
   const BilinearProps& pr = st.pr;
@@ -183,17 +198,12 @@ Branch between_branch(Step& st) {
   // reversal the force sits on the other bound, where rounding alone
   // would otherwise bounce the step between the two rules for ever.
   if (st.dd > 0.0f && st.p > st.a) {
-    const float de = ke != 0.0f ? d + (st.a - st.p) / ke : d;
-    enrgy(st.ese, st.pse, st.cse, st.a, st.pl, de, st.dl, st.k, ke);
-    st.dl = de;
-    st.pl = st.a;
+    // The one-sided spring's upper bound is zero force, a level line.
+    enter_yield_line(st, st.a, st.one_sided ? 0.0f : pr.kie);
     return Branch::upper;
   }
   if (st.dd < 0.0f && st.p < st.b) {
-    const float de = ke != 0.0f ? d + (st.b - st.p) / ke : d;
-    enrgy(st.ese, st.pse, st.cse, st.b, st.pl, de, st.dl, st.k, ke);
-    st.dl = de;
-    st.pl = st.b;
+    enter_yield_line(st, st.b, pr.kie);
     return Branch::lower;
   }
   // First elastic step after yielding: rate the excursion at the turning point.

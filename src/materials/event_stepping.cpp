@@ -17,9 +17,13 @@ struct Probe {
 
 // A point a small way into what is left of the step, so that the rule sees the
 // direction the step takes from (pl, dl); a step too short to split is probed at its end.
-Probe probe(float p, float d, float pl, float dl, const StepperSpec& spec) {
-  if (std::fabs(p - pl) <= spec.t1 * std::fabs(p + pl)) return {p, d};
-  return {pl + spec.t2 * (p - pl), dl + spec.t2 * (d - dl)};
+// Its force moves at most `limit` (none: 0).
+Probe probe(float p, float d, float pl, float dl, const StepperSpec& spec, float limit) {
+  const float reach = std::fabs(p - pl);
+  if (reach <= spec.t1 * std::fabs(p + pl)) return {p, d};
+  const float t = limit > 0.0f && spec.t2 * reach > limit ? limit / reach : spec.t2;
+  const float di = reversal::a_way_into(dl, d, t);
+  return {di == d ? p : pl + t * (p - pl), di};
 }
 
 }  // namespace
@@ -43,7 +47,7 @@ float event_step(MatCall& c, const StepperSpec& spec, EventModel& model) {
 
     const float pl = c.pl;
     if (reversal::zero_tangent_reversal(k, model.branch_direction(pl), d, c.dl)) {
-      const Probe pr{pl, c.dl + spec.t2 * (d - c.dl)};
+      const Probe pr{pl, reversal::a_way_into(c.dl, d, spec.t2)};
       if (c.debug) {
         fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
         fio::write_list(6, "PI,DI=", pr.p, pr.d);
@@ -64,7 +68,7 @@ float event_step(MatCall& c, const StepperSpec& spec, EventModel& model) {
       model.book(pi, pl, di, c.dl);
       c.pl = pi;
       c.dl = di;
-      const Probe pr = probe(p, d, c.pl, c.dl, spec);
+      const Probe pr = probe(p, d, c.pl, c.dl, spec, model.probe_reach(c.pl));
       if (c.debug) {
         fio::write_list(6, "C----- IS P GREATER THAN LIMITS ? ");
         fio::write_list(6, "PL,DL=", c.pl, c.dl);
@@ -75,7 +79,7 @@ float event_step(MatCall& c, const StepperSpec& spec, EventModel& model) {
     }
 
     if ((p < pl && pl <= a) || (p > pl && pl >= a)) {
-      const Probe pr = probe(p, d, c.pl, c.dl, spec);
+      const Probe pr = probe(p, d, c.pl, c.dl, spec, model.probe_reach(c.pl));
       if (c.debug) {
         fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
         fio::write_list(6, "PI,DI=", pr.p, pr.d);

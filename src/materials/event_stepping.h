@@ -41,6 +41,11 @@ class EventModel {
   // them; 0 (the default) for a model that holds its force on a zero tangent
   // whatever the step.
   virtual int branch_direction(float /*pl*/) { return 0; }
+  // The most a probe's force may move from the event point pl: a probe a
+  // fixed fraction into a huge step would land past every branch the step
+  // passes, where the rule takes the branch of that far point. 0 (the
+  // default): the probe is the fraction t2 of what is left of the step.
+  virtual float probe_reach(float /*pl*/) { return 0.0f; }
 
  protected:
   ~EventModel() = default;

@@ -55,6 +55,15 @@ inline int branch_direction(float a, float from) {
   return a > 0.0f ? 1 : (a < 0.0f ? -1 : 0);
 }
 
+// A probe the fraction t of the way from `from` to `to`; where that rounds
+// back onto `from` (a step a few float spacings long, as very short time
+// steps take), the end `to` itself: a probe at the start shows the rule no
+// movement, and the step would stay where it was.
+inline float a_way_into(float from, float to, float t) {
+  const float x = from + t * (to - from);
+  return x == from ? to : x;
+}
+
 // On a branch of zero tangent the trial force is the last force whatever the
 // step: only the sign of the step against the branch's direction tells a
 // reversal from a step along the plateau.

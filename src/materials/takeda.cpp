@@ -125,7 +125,7 @@ void trace_hyst06(float p, float d, float pl, float dl, float v, float vl, const
 }
 
 float Classifier::degraded_unloading() const {
-  const float dmx = std::max({std::fabs(s_[kUM1]), std::fabs(s_[kUM3]), std::fabs(d_)});
+  const float dmx = std::max({std::fabs(dm_[1]), std::fabs(dm_[2]), std::fabs(d_)});
   return pr_[kCPY] * std::pow(pr_[kDY] / dmx, 0.5f);
 }
 
@@ -444,10 +444,15 @@ void Classifier::run(float v, float vl, bool debug) {
 
   const float rn = s[kRNRL];
   int irule = (rn >= 1.0f && rn < 17.0f) ? static_cast<int>(rn) : 1;
-  dm_[1] = s[kUM1];
-  fm_[1] = s[kUM2];
-  dm_[2] = s[kUM3];
-  fm_[2] = s[kUM4];
+  // The largest points reached include the point the step starts from: a
+  // spring that went on along its branch without being classified again
+  // (the branch's own limit not reached) got there all the same, and a step
+  // that turns back from it unloads as from that peak, wherever the step
+  // happens to end.
+  dm_[1] = std::min(s[kUM1], dl_);
+  fm_[1] = std::min(s[kUM2], pl_);
+  dm_[2] = std::max(s[kUM3], dl_);
+  fm_[2] = std::max(s[kUM4], pl_);
 
   if (p_ > 0.0f) {
     idf_ = 1;
@@ -551,7 +556,7 @@ void walk(MatCall& c) {
     if (reversal::zero_tangent_reversal(k, reversal::branch_direction(s[kA], pl), d, dl)) {
       // The rule finds the unloading branch at the start of the step; the
       // step then runs on it.
-      const float di = dl + kT2 * (d - dl);
+      const float di = reversal::a_way_into(dl, d, kT2);
       if (c.debug) fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");
       hyst06(pl, di, pl, dl, 1.0f, 1.0f, s, pr, c.debug);
       continue;
@@ -588,8 +593,8 @@ void walk(MatCall& c) {
         // the start and the step ends there at the start's force.
         const float reach = std::fabs(p - pl);
         const float t = pr[kPC] > 0.0f && reach > pr[kPC] ? kT2 * pr[kPC] / reach : kT2;
-        pi = pl + t * (p - pl);
-        di = dl + t * (d - dl);
+        di = reversal::a_way_into(dl, d, t);
+        if (di != d) pi = pl + t * (p - pl);
       }
       if (c.debug) {
         fio::write_list(6, "C----- IS P LESS THAN LIMITS ? ");

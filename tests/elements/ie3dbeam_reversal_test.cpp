@@ -152,6 +152,36 @@ TEST(Ie3dbeamReversal, TakedaAndLongOwjgBasesUnloadOnTheirRuleFromTheReversingSt
   }
 }
 
+// The TAKEDA base (its deck's first structure) driven to 6 in and back to 4
+// in however many steps: the reversing step unloads from the peak, so the
+// base unloads on S1 = CPY (DY/DMAX)^0.5 = 1.5855E9 (DMAX the base's
+// deformation at the peak, 8.2328E-4) whatever the step ends at. As a hinge
+// of a unit-length member that is a tip stiffness of 1 / (L^3/3EI + L^2
+// (L/S1 - L/OC)) = 2,448.0 lb/in: 10,047.5 - 2 x 2,448.0 = 5,151.7. (The
+// slope was taken from wherever the first step back ended: 5,028.6 at 12
+// steps back, 5,148.2 at 384.)
+TEST(Ie3dbeamReversal, TakedaBaseUnloadsOnOneSlopeHoweverTheWayBackIsCut) {
+  const std::string text = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_reversal_takeda.dat"));
+  const std::string back = "'BACK' 4.0 0.0 0.0 3";
+  const std::size_t at = text.find(back);
+  ASSERT_NE(at, std::string::npos);
+  // The first structure alone, its way back cut into n steps.
+  const std::size_t second = text.find("STR", at);
+  ASSERT_NE(second, std::string::npos);
+  for (const int n : {3, 6, 12, 24, 48, 384}) {
+    SCOPED_TRACE(n);
+    std::string deck = text.substr(0, second) + "STOP\n";
+    deck.replace(at, back.size(), "'BACK' 4.0 0.0 0.0 " + std::to_string(n));
+    const auto r = kvtest::run_deck(deck, "takeda_back_" + std::to_string(n), 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<double> v = tip_shears(r.output);
+    // The push, the steps back, the maxima.
+    ASSERT_EQ(v.size(), 60u + static_cast<std::size_t>(n) + 1u) << r.output;
+    EXPECT_NEAR(v[59], 10047.5, 0.1);
+    EXPECT_NEAR(v[59 + static_cast<std::size_t>(n)], 5151.7, 1e-3 * 5151.7);
+  }
+}
+
 // The LONG_OWJG base driven to 15 times yield and then to -15 times and back
 // in steps of 3 times yield: every moment lies within the envelope (+-VA, a
 // shear of +-10,000 lb), and each leg keeps its side once it has reached it

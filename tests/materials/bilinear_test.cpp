@@ -377,4 +377,44 @@ TEST_F(Bilinear, DamageIndexAtANegativePeak) {
   EXPECT_NEAR(dmg.di, 0.3f / 1.0f + 0.1f / (1.0f * 10.0f) * 2.0f, kTol);
 }
 
+
+// A reversal taken in one step or in many books one plastic energy: the
+// elastic line from the turning point meets the opposite yield line where
+// the two lines cross, whatever deformation the step ends at. KE 100, PY 10,
+// KIE 10: the yield lines 10 D +- 9 (PYEQ = 0.9 x 10).
+// ELSPLS out to 20 at D = 1.1, back to -20 at -1.1: elastic down to the
+// crossing (0.9, 0), then on the lower line. Work 0.5 + 15 - 2 + 20 = 33.5,
+// elastic 20^2 / 200 = 2, plastic 31.5 (the one-step reversal took the
+// crossing at the lower line's force at the step's end, -20 at 0.7, and
+// booked 49.5). Pulled out first, the mirror image.
+// BISPECIAL: tension on 10 D from the origin, 20 at 2.0; back to -20 at
+// -1.1 it meets the compression line at (1.9, 10): work 20 - 1.5 + 15 =
+// 33.5, plastic 31.5 again.
+struct OneCutReversal {
+  const char* label;
+  int type;
+  const char* set;
+  float out;   // the turning point, reached in 10 steps
+  float back;  // the end of the reversal
+};
+
+TEST_F(Bilinear, ReversalBooksOnePlasticEnergyHoweverItIsCut) {
+  const OneCutReversal cases[] = {
+      {"ELSPLS pushed", 7, "ELSPLS 100. 10. 10. 0. 0.\n", 1.1f, -1.1f},
+      {"ELSPLS pulled", 7, "ELSPLS 100. 10. 10. 0. 0.\n", -1.1f, 1.1f},
+      {"BISPECIAL pushed", 15, "BISPECIAL 100. 10. 10. 0. 0.\n", 2.0f, -1.1f},
+  };
+  for (const OneCutReversal& c : cases) {
+    for (const int n : {1, 2, 1000}) {
+      SCOPED_TRACE(std::string(c.label) + " back in " + std::to_string(n) + " steps");
+      mtest::MaterialHarness h(c.type, c.set);
+      h.init();
+      EXPECT_NEAR(h.walk(c.out, 10), c.out > 0.0f ? 20.0f : -20.0f, 1e-3f);
+      EXPECT_NEAR(h.walk(c.back, n), c.back > 0.0f ? 20.0f : -20.0f, 1e-3f);
+      EXPECT_NEAR(h.committed()[materials::bilin::kPse], 31.5f, 2e-3f);
+      EXPECT_NEAR(h.committed()[materials::bilin::kEse1], 2.0f, 1e-4f);
+    }
+  }
+}
+
 }  // namespace

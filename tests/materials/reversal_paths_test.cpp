@@ -66,6 +66,11 @@ const Spring kBend1{"BEND1", 3, materials::mat03,
                     "BEND1 3 2 0.001 0.05\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.005f};
 const Spring kShear1{"SHEAR1", 4, materials::mat04,
                      "SHEAR1 3 2 0.002 0.1\n100 150 160\n0.001 0.005 0.02\n", 0.0f, 0.005f};
+// Backbone 10 / 12 / 13 at 0.01 / 0.3 / 0.6, the paths written in inches.
+const Spring kBend1Long{"BEND1", 3, materials::mat03, "BEND1 3 0 0.01 0.0\n10 12 13\n0.01 0.3 0.6\n",
+                        0.0f, 1.0f};
+const Spring kShear1Long{"SHEAR1", 4, materials::mat04,
+                         "SHEAR1 3 0 0.01 0.0\n10 12 13\n0.01 0.3 0.6\n", 0.0f, 1.0f};
 // Gap closes at -0.5, restrainer taut at 1.0, KT 100, PPY 50 (yield at 1.5),
 // KTIE 10, KC 1000.
 const Spring kGap{"GAP", 150, materials::mat150, "GAP 1000. 100. 10. -0.5 1.0 50. 1.\n", 0.0f,
@@ -250,12 +255,37 @@ std::vector<Row> rows() {
       // takes passes.)
       {"past_last_point_cycle", &kBend1, {6.0f, -6.0f}, {eq(0, 160.0), eq(1, -160.0)}},
       {"past_last_point_cycle", &kShear1, {6.0f, -6.0f, 6.0f}, {eq(0, 160.0), eq(1, -160.0), eq(2, 160.0)}},
+      // Pushed to 0.5 in (on the segment to 13 at 0.6), then pulled far past
+      // the last point on the other side in one step: a monotone leg, so the
+      // plateau of that side, -13, as the same leg taken in many steps gives.
+      {"far_past_last_point_in_one_step", &kBend1Long, {0.5f, -100.0f}, {eq(1, -13.0)}},
+      {"far_past_last_point_in_one_step", &kShear1Long, {0.5f, -70.0f}, {eq(1, -13.0)}},
       // GAP: restrainer taut at 1.0, yield at 1.5: 50 + 10 (D - 1.5); back to
       // -3 in one step it stays on the restrainer's unloading line for that
       // step, 50.015 + 100 (-3 - 1.5015) (one rule per call).
       {"just_past_yield_back", &kGap, kJustPastYieldBack, {eq(0, 50.015), eq(1, -400.135)}},
       {"small_cycle", &kGap, kSmallCycle, {eq(0, 65.0)}},
   };
+}
+
+// Turned back from past the last point in steps of a few float spacings, as
+// a short time step takes them near a turn: the spring unloads from where it
+// turned as it does in one step. (A probe a thousandth into such a step
+// rounded back onto its start: the spring stayed on its plateau and slid
+// back at the last force, and unloaded late from wherever the steps grew.)
+TEST(ReversalPathsInTinySteps, TurnFromPastTheLastPointUnloadsAsInOneStep) {
+  for (const Spring* sp : {&kTakeda, &kBend1, &kShear1}) {
+    SCOPED_TRACE(sp->name);
+    const float out = (sp == &kTakeda ? 7.0f : 5.0f) * sp->dy;
+    const float back = out - 0.01f * sp->dy;
+    const float one_step = run_path(*sp, {out / sp->dy, back / sp->dy}).back();
+    std::vector<float> tiny{out / sp->dy};
+    for (int i = 1; i <= 1000; ++i) tiny.push_back((out + (back - out) * static_cast<float>(i) / 1000.0f) / sp->dy);
+    const std::vector<float> f = run_path(*sp, tiny);
+    // The one-step value unloads by its first slope from the turning point.
+    EXPECT_LT(one_step, f.front() - 1e-3f * std::fabs(f.front()));
+    EXPECT_NEAR(f.back(), one_step, 1e-4 * std::fabs(one_step));
+  }
 }
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {

@@ -102,9 +102,9 @@ TEST_F(Takeda, PushInSmallStepsFollowsTheBackboneAndStaysAtPU) {
 TEST_F(Takeda, UnloadingAfterYieldAndReloadingTowardTheOtherCrackingLevel) {
   // Peak at 2 DY: 30 + 50*0.05.
   EXPECT_NEAR(go(0.1f), 32.5f, 1e-4);
-  // Unloading stiffness CPY (DY/Dmax)^0.5, Dmax being where the unloading was
-  // found: the probe a thousandth of the step into it, 0.1 - 0.00001.
-  const double s1 = kCPY * std::sqrt(0.05 / 0.09999);
+  // Unloading stiffness CPY (DY/Dmax)^0.5, Dmax the largest deformation
+  // reached: the turning point 0.1, wherever the unloading step ends.
+  const double s1 = kCPY * std::sqrt(0.05 / 0.1);
   EXPECT_NEAR(go(0.09f), 32.5 - 0.01 * s1, 2e-4);
   EXPECT_NEAR(h->tangent(), s1, rel(s1));
 
@@ -134,18 +134,16 @@ TEST_F(Takeda, UnloadingFromTheCrackedBackboneAndReloadingBackOntoIt) {
   EXPECT_NEAR(go(0.02f), p2, 2e-4);
   EXPECT_NEAR(h->tangent(), s1, rel(s1));
   EXPECT_EQ(s()[kRNRL], 5.0f);
-  // Reloading runs back up the same line, aimed at the largest point (the
-  // probe point 19.995 at 0.02999)...
+  // Reloading runs back up the same line, aimed at the largest point
+  // reached, the turning point (0.03, 20)...
   const double p3 = p2 + 0.005 * s1;
   EXPECT_NEAR(go(0.025f), p3, 2e-4);
   EXPECT_NEAR(h->tangent(), s1, rel(s1));
   EXPECT_EQ(s()[kRNRL], 5.0f);
-  // ...which it reaches at force 19.995, D = 0.03 - 0.005/S1 (the line runs
-  // from (20, 0.03), so it passes just above the probe point); from there on
-  // the backbone slope CY. The walk must leave the reloading branch at its
-  // end point.
-  const double dev = 0.03 - 0.005 / s1;
-  EXPECT_NEAR(go(0.04f), 19.995 + 500.0 * (0.04 - dev), 2e-4);
+  // ...which it reaches where the line runs from, and from there on the
+  // backbone slope CY: back on the backbone, 20 + 500 x 0.01. The walk must
+  // leave the reloading branch at its end point.
+  EXPECT_NEAR(go(0.04f), 25.0, 2e-4);
   EXPECT_NEAR(h->tangent(), 500.0f, 1e-3);
   EXPECT_EQ(s()[kRNRL], 2.0f);
   EXPECT_EQ(h->output().find("MORE THAN 5 CYCLES"), std::string::npos);
