@@ -52,6 +52,7 @@ enum State : int {
   kDD = 4,          // deformation increment of the step
   kDHalf = 5,       // largest |D| of the current half cycle
   kDMax = 6,        // largest |D| so far
+  kFDrop = 7,       // force the drop from a large peak ends at, while on it
   kKPeak = 8,       // slope of the reloading toward a peak
   kK1c = 9,         // current slopes K1', K2' (10), K3' (12), K4' (13)
   kK2c = 10,
@@ -63,6 +64,7 @@ enum State : int {
   kKU3c = 16,       // unloading stiffness from point 3
   kFPos = 17,       // force of the positive peak
   kFNeg = 18,       // force of the negative peak
+  kKDrop = 19,      // slope of the unloading after that drop, while on it
   kDPos = 21,       // deformation of the positive peak
   kDNeg = 22,       // deformation of the negative peak
   kDRev = 25,       // deformation at the last reversal

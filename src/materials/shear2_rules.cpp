@@ -295,6 +295,11 @@ float unloading_peak(Step& st, const Unload& u) {
   return fa;
 }
 
+// The branch mark of a step that ends within the drop from a large peak, and
+// the steepness of that drop as a multiple of the initial slope K1.
+constexpr int kMarkDrop = 24;
+constexpr float kDropStiffness = 10.0f;
+
 // Large peak: drop to 0.85 of the peak (fa), unload to a sixth of it, then
 // head for the opposite second backbone point. Forces are compared with the
 // sign of the peak, so a long step that passes the sixth and zero force at
@@ -311,16 +316,46 @@ void large_peak_unloading(Step& st, const Unload& u, float fa) {
   // The drop is judged where the unloading starts, the later steps by
   // their force.
   const bool later = st.mark_in == 25 || st.mark_in == 26;
+  const bool dropping = st.mark_in == kMarkDrop;
   const float qb = sig * (later ? p : u.pl);
   if (lev < qb && (qb <= top || u.k0 < 0.0f)) {
     s[kMark] = 25.0f;
     if (st.mark_in != 25) {
-      const float a = sgn(u.e1c, -dl);
-      k = std::max((sgn(u.s1c, a) - fa) / (a - dl), u.ku2);
-      add_corner(st, dl, fa);
-      st.leg = Point{dl, fa};
+      // The unloading after the drop: from (x0, fa) on slope kl.
+      float x0 = dl, kl;
+      if (dropping) {
+        fa = s[kFDrop];
+        kl = s[kKDrop];
+        x0 = s[kDRev];
+      } else {
+        const float a = sgn(u.e1c, -dl);
+        kl = std::max((sgn(u.s1c, a) - fa) / (a - dl), u.ku2);
+      }
+      // The drop itself runs on a steep line from where the step starts, so
+      // that a step too short to pass it (a wall whose edges share its
+      // shear) ends on it rather than nowhere; a step past it follows the
+      // unloading as from a sheer drop.
+      const float kd = kDropStiffness * u.k1;
+      const float pd = u.pl + kd * (d - dl);
+      if (sig * pd > sig * (fa + kl * (d - x0))) {
+        s[kMark] = static_cast<float>(kMarkDrop);
+        s[kFDrop] = fa;
+        s[kKDrop] = kl;
+        k = kd;
+        st.kleg = kd;
+        p = pd;
+        return;
+      }
+      k = kl;
+      if (dropping) {
+        const float xi = (fa - u.pl + kd * dl - kl * x0) / (kd - kl);
+        add_corner(st, xi, fa + kl * (xi - x0));
+      } else {
+        add_corner(st, dl, fa);
+      }
+      st.leg = Point{x0, fa};
       st.kleg = k;
-      p = fa + k * (d - dl);
+      p = fa + k * (d - x0);
     }
   }
   bool level = false;

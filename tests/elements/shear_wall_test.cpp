@@ -550,4 +550,60 @@ TEST(ShearWallDeck, OpenWallEdgeYieldsAtHalfItsSpringsYieldForce) {
   EXPECT_EQ(lines[9][0], 0.0);  // no shear
 }
 
+// A type-14 wall with a SHEAR2 shear set, its top driven to +0.1, -0.1 and
+// back to 0 in, in 12, 48 or 96 steps a leg, with elastic BILINEAR or AXLMOD
+// edges of one stiffness (5000 lb/in each). The shear spring and the edges
+// share the drift; the edges' flexibility, 4.0E-4 in/lb, is what the first
+// (elastic) step shows: 0.1/48 = V (1/K1 + c) at V = 5.0813. At +-0.1 the
+// shear is on its backbone's second segment: 0.1 = 0.001 + (V - 100)/50000
+// + 4.0E-4 V, V = 0.101/4.2E-4 = 240.476 lb. The unloading from that peak
+// drops the spring's force while the edges keep theirs: every step must still
+// end in equilibrium.
+struct OpenShear2Cycle {
+  const char* name;
+  int steps;        // steps a leg
+  const char* edge; // the edges' set number in the deck
+};
+
+class OpenWallShear2Cycle : public ::testing::TestWithParam<OpenShear2Cycle> {};
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  const std::size_t at = s.find(from);
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+TEST_P(OpenWallShear2Cycle, EveryStepEndsInEquilibriumAtTheHandPeaks) {
+  const OpenShear2Cycle& c = GetParam();
+  std::string deck = kvtest::read_file(kvtest::case_path("shear_wall_sol4_open_shear2_cycle.dat"));
+  const std::string n = std::to_string(c.steps);
+  deck = replaced(deck, "0 48 0 T 0.0", "0 " + n + " 0 T 0.0");
+  deck = replaced(deck, "'PUSH' 0.1 0.0 0.0 48", "'PUSH' 0.1 0.0 0.0 " + n);
+  deck = replaced(deck, "'PULL' -0.1 0.0 0.0 96", "'PULL' -0.1 0.0 0.0 " + std::to_string(2 * c.steps));
+  deck = replaced(deck, "'BACK' 0.0 0.0 0.0 48", "'BACK' 0.0 0.0 0.0 " + n);
+  deck = replaced(deck, "'W1' 1 2 2", std::string("'W1' 1 ") + c.edge + " " + c.edge);
+  const kvtest::RunResult r = kvtest::run_deck(deck, c.name);
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+  std::vector<double> shear;
+  const std::string head = "\n         1    2      1    2    3    4";
+  for (std::size_t at = r.output.find(head); at != std::string::npos; at = r.output.find(head, at + 1)) {
+    std::istringstream in(r.output.substr(at + head.size(), 20));
+    double v = 0.0;
+    in >> v;
+    shear.push_back(v);
+  }
+  ASSERT_GE(shear.size(), 3u) << r.output;
+  const double v = 0.101 / 4.2e-4;
+  EXPECT_TRUE(near_rel(shear[0], -v, 1e-4)) << shear[0];  // at +0.1
+  EXPECT_TRUE(near_rel(shear[2], v, 1e-4)) << shear[2];   // at -0.1
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, OpenWallShear2Cycle,
+                         ::testing::Values(OpenShear2Cycle{"bilinear_12", 12, "2"},
+                                           OpenShear2Cycle{"bilinear_48", 48, "2"},
+                                           OpenShear2Cycle{"bilinear_96", 96, "2"},
+                                           OpenShear2Cycle{"axlmod_48", 48, "3"}),
+                         [](const ::testing::TestParamInfo<OpenShear2Cycle>& i) { return std::string(i.param.name); });
+
 }  // namespace

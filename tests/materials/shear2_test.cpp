@@ -409,6 +409,37 @@ INSTANTIATE_TEST_SUITE_P(
 // Unloading from (0.002, 150), a peak below 0.7 S2: the initial slope K1 down
 // to S1/3, then toward (-E1, -S1); past zero force the pinched branch reaches
 // -E1 and the spring is back on the backbone.
+// The drop to 0.85 of a large peak runs on a line of ten times K1 from the
+// peak: a step shorter than the drop ends on that line (where a wall's edges
+// hold the shear, the answer lies there), and the unloading beyond it is the
+// same line from (0.01, FA) however the steps cut the path.
+TEST_F(Shear2, DropFromALargePeakIsALineAnyStepEndsOn) {
+  const double fa = 0.85 * 300.0;
+  const double kd = 10.0 * kK1;
+  struct Cut {
+    double to;  // deformation the unloading ends at
+    int n;      // steps it takes
+    double p;   // force by hand
+    float mark;
+  };
+  const Cut cuts[] = {
+      {0.01 - 1.0e-5, 1, 300.0 - kd * 1.0e-5, 24.0f},   // 10 lb down the drop
+      {0.01 - 4.0e-5, 4, 300.0 - kd * 4.0e-5, 24.0f},   // further down, in steps
+      {0.009, 1, fa - kKU2 * 0.001, 25.0f},             // past it in one step
+      {0.009, 10, fa - kKU2 * 0.001, 25.0f},            // and in ten
+      {0.009, 1000, fa - kKU2 * 0.001, 25.0f},          // and in a thousand
+  };
+  for (const Cut& c : cuts) {
+    h = std::make_unique<mtest::MaterialHarness>(14, kSet);
+    h->init();
+    ASSERT_NEAR(h->walk(0.01f, 10), 300.0, tol(300));
+    EXPECT_NEAR(h->walk(static_cast<float>(c.to), c.n), c.p, 5.0e-4 * c.p)
+        << c.to << " in " << c.n;
+    EXPECT_EQ(rule(), 2.0f) << c.to << " in " << c.n;
+    EXPECT_EQ(mark(), c.mark) << c.to << " in " << c.n;
+  }
+}
+
 TEST_F(Shear2, UnloadingFromASmallPeakAndPinchedReloading) {
   EXPECT_NEAR(h->walk(0.002f, 2), 150.0, tol(150));
   struct Stop {

@@ -741,7 +741,11 @@ void state(EleCall& c, const Variant& v) {
         const float td = w.rw(kTdef + k - 1);
         const float tr = w.rw(kTrate + k - 1);
         materials::MatCall m = common::material_call(c.ielno, w.set(k), materials::kOptState, w.trial_index(k));
-        m.p = f2 * p[static_cast<std::size_t>(k - 1)];
+        // The rule is handed the force its committed tangent predicts, so that
+        // a pass depends on the committed state and the increment alone, not
+        // on the tangent an earlier pass of the step left in the matrix.
+        m.p = f2 * (static_cast<float>(w.rw(kTfrc + k - 1)) +
+                    w.committed(k)[1] * scale(v, k, length) * static_cast<float>(w.rw(kDdef + k - 1)));
         m.pl = f2 * static_cast<float>(w.rw(kTfrc + k - 1));
         m.d = (td + static_cast<float>(w.rw(kDdef + k - 1))) / over;
         m.dl = td / over;
