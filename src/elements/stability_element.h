@@ -137,7 +137,8 @@ struct MemberKeeping {
   // determination of the step held is dropped).
   void (*begin_state)(int ielno, float* prop) = nullptr;
   // After it: the member tells at once again; with `ends` (the determination
-  // ends the solution, and no commit follows) what it held is told now.
+  // ends the solution, and no commit follows) what it held is dropped: a
+  // trial state that is never committed is no result.
   void (*end_state)(int ielno, bool ends) = nullptr;
   // At the commit, before the element's own reports: the held notices given
   // out, the working words kept as the committed member.

@@ -72,12 +72,7 @@ void drop_notices_since(int mark) {
   if (h.holder != 0 && mark >= 0 && mark < h.count) h.count = mark;
 }
 
-void tell_held() {
-  const int ielno = held().holder;
-  if (ielno == 0) return;
-  held().holder = 0;
-  emit_notices(ielno);
-}
+void drop_notices(int ielno) { drop(ielno); }
 
 void emit_notices(int ielno) {
   Held& h = held();
@@ -96,7 +91,9 @@ void end_solution(const std::string& records, const std::string& fault) {
     held().ends = true;
     return;
   }
-  tell_held();
+  // The determination that ends the solution is no state of the member:
+  // nothing it found is told, only the end.
+  silence_held();
   std::string_view rest = records;
   for (;;) {
     const std::size_t nl = rest.find('\n');

@@ -28,9 +28,9 @@ void post(Notice n);
 // and ends; gives out and forgets an element's held notices.
 void hold_notices(int ielno);
 void release_notices();
-// A state determination that ends the solution is not committed: what it
-// held is told now, and the rest of it is told at once.
-void tell_held();
+// A state determination that ends the solution is not committed, and what
+// it held is no result: it is dropped.
+void drop_notices(int ielno);
 void emit_notices(int ielno);
 // Notices held for an element (for the tests).
 int held_notices(int ielno);
@@ -48,7 +48,7 @@ void drop_notices_since(int mark);
 // '\n') and the fault the run counts. While the step loop may determine the
 // step again, this is a note of the pass, which takes effect only if the step
 // keeps the pass (a trial increment that overshoots does not end the
-// solution); otherwise at once, after what the member held.
+// solution); otherwise at once, what the member held dropped.
 void end_solution(const std::string& records, const std::string& fault);
 // Whether the solution ends, or the determination in progress has noted that
 // it does.

@@ -62,7 +62,7 @@ void begin_state(int ielno, float* prop, LooseWordsOf loose_of) {
 
 void end_state(int ielno, bool ends) {
   end_restartable();
-  if (ends) emit_notices(ielno);
+  if (ends) drop_notices(ielno);
   release_notices();
 }
 

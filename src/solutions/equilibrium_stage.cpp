@@ -26,6 +26,10 @@ constexpr double kGrowth = 4.0;
 constexpr int kMaxGrowths = 10;
 constexpr int kMaxSearch = 40;
 
+// An element ended the solution (a force that is no number): its state is
+// no trial to correct from, and nothing is solved from it.
+bool solution_stopped() { return (kv::ctl(kv::kISTOP) & 1) != 0; }
+
 }  // namespace
 
 bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
@@ -72,6 +76,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
               std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo),
                           resid_.begin() + static_cast<std::ptrdiff_t>(hi), [](double r) { return r != 0.0; });
   for (int pass = 0;; ++pass) {
+    if (solution_stopped()) return finish(End::failed);
     const double est = step.estimate(resid_.data());
     bool within = false;
     if (est <= allowed) {
@@ -135,7 +140,7 @@ bool EquilibriumStage::halve(EquilibriumStep& step) {
   const double before = step.estimate(resid_.data());
   double scale = 1.0;
   for (int cut = 0;; ++cut) {
-    if (!step.take(scale)) return false;
+    if (!step.take(scale) || solution_stopped()) return false;
     if (step.trial_ends()) {
       if (cut == kMaxCuts) return false;
       scale *= 0.5;
@@ -159,7 +164,7 @@ bool EquilibriumStage::search(EquilibriumStep& step, double work) {
   double scale = 1.0;
   int growths = 0;
   for (int k = 0;; ++k) {
-    if (!step.take(scale)) return false;
+    if (!step.take(scale) || solution_stopped()) return false;
     if (step.trial_ends()) {
       // Past the section's axial capacity: the bracket closes below it.
       if (k == kMaxSearch) return halve(step);

@@ -1158,7 +1158,9 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   }
   // What the elements' materials noted in the pass the step keeps.
   if (iterates_) materials::print_pass_notes();
-  if (!balanced) return false;
+  // A step that ended the solution (an element's force that is no number, a
+  // member that ended it) is no result: nothing of it is reported.
+  if (!balanced || (ctl(kv::kISTOP) & 1) != 0) return false;
 
   // K times the increment is what the elements were predicted to carry; what
   // they did not carry of it at the supports is the restrained rows of this

@@ -160,9 +160,9 @@ Warnings console_warnings(const std::string& console) {
 
 TEST(RcCrushingDeck, EndTurnedUnderItsLoadStopsWhereTheSectionLosesItsAxialStiffness) {
   // Its bars do not harden. Turned under its column load, the base softens
-  // past the concrete's peak; once both bar layers yield with the concrete
-  // open, the section has no axial stiffness left to hold its load by, and
-  // the solution says so. Where it says so does not depend on the step:
+  // past the concrete's peak; once its compressed concrete has crushed and
+  // both bar layers yield, the section has no axial stiffness left to hold
+  // its load by, and the solution says so, naming the crushing as the cause. Where it says so does not depend on the step:
   // 12,000 and 24,000 steps of the 0.2 rad stop at the same turn. Carrying
   // the unbalance (T), the steps are brought into equilibrium through the
   // softening of the base and the column turns on until the section's
@@ -186,9 +186,13 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadStopsWhereTheSectionLosesItsAxialStiff
       deck.replace(deck.find(control), control.size(), std::string("0 250 0 ") + unbal + " 0.0");
       const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
       EXPECT_EQ(r.status, 2) << r.console;
-      const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)";
+      // The base carries its column load into the step and crushes under
+      // it: that is the cause, and no hardening of the bars is the cure.
+      const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (CRUSHED IN COMPRESSION UNDER ITS AXIAL LOAD)";
       const std::size_t at = r.console.find(said);
       ASSERT_NE(at, std::string::npos) << r.console;
+      EXPECT_EQ(r.console.find("GIVE RATIO3"), std::string::npos) << r.console;
+      EXPECT_NE(r.output.find("(ITS CONCRETE HAS CRUSHED IN COMPRESSION AND ITS BARS YIELD"), std::string::npos);
       const std::size_t step_at = r.console.rfind("AT STEP", at);
       ASSERT_NE(step_at, std::string::npos);
       const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / steps;

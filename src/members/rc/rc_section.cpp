@@ -25,22 +25,38 @@ constexpr int kFlagDeadSection = 20;    // once-flag of the "no stiffness" warni
 constexpr float kDeadFraction = 1.0e-6f;  // of the set-up EA: below it the section has no stiffness left
 constexpr int kFlags = 20;
 
-// A section whose bars have yielded without hardening while its concrete is
-// open through the depth has no axial stiffness: no axial strain is its own,
+// A section whose bars have yielded without hardening and whose concrete
+// carries nothing more has no axial stiffness: no axial strain is its own,
 // and a solution that went on would pick one at random (or none). The
 // solution ends after this step, with the member, segment and step named
-// in the output file and on the console, and with what to change.
-void end_without_axial_stiffness(int ielno, int iseg, int end) {
+// in the output file and on the console, with what the section is doing
+// and what to change: concrete crushed in compression has spent the
+// member's capacity under its load, which no hardening of the bars gives
+// back; a crack open through the depth over yielded bars is what a
+// hardening of the bars holds.
+void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
   if (solution_ends()) return;
   // The state that led here has an undetermined strain: whatever its
   // sections found (crushing, fracture at strains of no meaning) is no
   // state of the member, and only the end is told.
   silence_held();
   const int istep = kv::solsta().istep;
+  const std::string at_end = end == 0 ? std::string() : fio::format("(' END',I2)", end);
+  if (crushed) {
+    end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS CONCRETE HAS CRUSHED IN "
+                             "COMPRESSION AND ITS BARS YIELD: THE MEMBER HAS PASSED ITS CAPACITY UNDER ITS AXIAL "
+                             "LOAD. LESS AXIAL LOAD, A LARGER SECTION OR A BETTER CONFINED CORE)')",
+                             ielno, iseg, at_end, istep),
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS (CRUSHED IN COMPRESSION UNDER ITS AXIAL LOAD)')",
+                             ielno, iseg, istep));
+    return;
+  }
   end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                            "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING "
                            "WHILE ITS CONCRETE IS OPEN: ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0)')",
-                           ielno, iseg, end == 0 ? std::string() : fio::format("(' END',I2)", end), istep),
+                           ielno, iseg, at_end, istep),
                fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
                            "': THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)')", ielno, iseg, istep));
 }
@@ -227,8 +243,7 @@ RcSection::RcSection(const RcSectionArrays& a, const RcSectionParams& p, float* 
   cs.splice = ss.splice;
   cs.debug = p_.trace;
   cs.ielno = p_.ielno;
-  FibreRange cover;
-  concrete_ranges(cs, a_.nump, cover, core_);
+  concrete_ranges(cs, a_.nump, cover_, core_);
 }
 
 void RcSection::run_laws(int iseg, int end, bool setup) const {
@@ -266,6 +281,23 @@ void RcSection::run_laws(int iseg, int end, bool setup) const {
   cs.trial = trial_;
   cs.nend = end;
   contan(cs, fb, *p_.ecu, limits);
+}
+
+// Concrete of segment section `row` past its crushing strain and still
+// compressed (strains e0, fibre-major): a cover fibre spalled for good or a
+// core fibre beyond ECU.
+bool RcSection::crushed_concrete(std::size_t row, const float* e0) const {
+  const float ecu = *p_.ecu;
+  const std::size_t nseg = static_cast<std::size_t>(a_.nseg);
+  auto any = [&](const FibreRange& r) {
+    for (int k = std::max(r.first, 1); k <= std::min(r.last, a_.nump); ++k) {
+      const std::size_t w = row + static_cast<std::size_t>(k - 1) * nseg;
+      const float eps = e0[w];
+      if (eps < 0.0f && (a_.fstate[w] == concrete_state::kCrushed || (ecu > 0.0f && -eps > ecu))) return true;
+    }
+    return false;
+  };
+  return any(cover_) || any(core_);
 }
 
 void RcSection::core_strain(int iseg, int count, double sum) const {
@@ -471,6 +503,18 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     call.dec = strain_at_centroid(call.dec, call.dcu, call.dcv, a_.beta[iseg - 1], a_.u[0], a_.v[0], a_.useg[f1],
                                   a_.vseg[f1]);
   }
+  // The axial force the section carried as the step found it (compression
+  // negative) and whether its concrete had crushed: what a stop for a lost
+  // axial stiffness, which only bars without hardening meet, tells its
+  // cause by (a trial of the passes may swing the section anywhere).
+  double entry_axial = 0.0;
+  bool entry_crushed = false;
+  if (!call.setup && !(prop[kRATIO3] > 0.0f)) {
+    const std::size_t row = static_cast<std::size_t>(iseg - 1);
+    for (int k = 0; k < nump; ++k)
+      entry_axial += static_cast<double>(a_.stress[row + static_cast<std::size_t>(k) * n]) * a_.area[k];
+    entry_crushed = crushed_concrete(row, a_.e0);
+  }
   Passes view{*this, iseg, end, call.setup, EntryState(rows, words, iseg, nump, keep), a_.beta[iseg - 1]};
   // Softening concrete can lead the passes astray: the search then takes
   // steps of a quarter of the bars' yield strain, as far as their ultimate
@@ -481,7 +525,12 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   const AxialPassResult pr = axial_passes(view, call, rule);
   const PrincipalAxes& ax = pr.ax;
   if (view.no_axial_stiffness()) {
-    end_without_axial_stiffness(p_.ielno, iseg, end);
+    // Crushed concrete in a section that came into the step carrying a
+    // compression beyond the passes' tolerance: its load has crushed it. A
+    // trial of the passes may compress any section far; the section of a
+    // member without axial load is open over its yielded bars.
+    const bool crushed = entry_crushed || crushed_concrete(static_cast<std::size_t>(iseg - 1), a_.e0);
+    end_without_axial_stiffness(p_.ielno, iseg, end, entry_axial < -base && crushed);
   } else if (pr.unreachable) {
     end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
   }

@@ -85,6 +85,7 @@ class RcSection final : public SegmentSection {
   // The check of the core's average compression strain from the count and
   // sum of its fibres in compression.
   void core_strain(int iseg, int count, double sum) const;
+  bool crushed_concrete(std::size_t row, const float* e0) const;
 
   RcSectionArrays a_;
   RcSectionParams p_;
@@ -100,6 +101,7 @@ class RcSection final : public SegmentSection {
   int imater_ = 0;
   SteelSection steel_;
   ConcreteSection concrete_;
+  FibreRange cover_;                       // the cover's fibres
   FibreRange core_;                        // the confined core's fibres
   mutable ConcreteLaws kept_;
 };

@@ -1369,7 +1369,9 @@ bool StepLoop::step(int istep, float t, float tl) {
   const bool balanced = equilibrium();
   // What the elements' materials noted in the pass the step keeps.
   if (iterates_) materials::print_pass_notes();
-  if (!balanced) return false;
+  // A step that ended the solution (an element's force that is no number, a
+  // member that ended it) is no result: nothing of it is reported.
+  if (!balanced || stopped()) return false;
   reactions();
   geometric_forces();
   damping_forces();
