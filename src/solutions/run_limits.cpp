@@ -18,15 +18,17 @@ bool steps_within_limit(double steps, std::string_view what) {
   return false;
 }
 
-void report_unconverged(int steps, float largest, int corrections, std::string_view what) {
-  if (steps <= 0) return;
+void report_unconverged(const UnbalancedSteps& steps, int corrections, std::string_view what) {
+  if (steps.count <= 0) return;
   fio::write(6,
-             "(/,5X,'*** ',A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM AFTER',I4,' CORRECTIONS',/,"
-             "5X,'    THE LARGEST UNBALANCED FORCE LEFT:',1P,E12.4)",
-             what, steps, corrections, largest);
+             "(/,5X,'*** ',A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM AFTER',I4,' CORRECTIONS, THE FIRST AT STEP ',A,/,"
+             "5X,'    THE LARGEST UNBALANCED FORCE LEFT:',1P,E12.4,' AT STEP ',A)",
+             what, steps.count, corrections, std::to_string(steps.first), steps.worst, std::to_string(steps.worst_step));
   kv::note_fault(kv::Fault::solution_warning,
-                 fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',1P,E12.4)", what, steps,
-                             largest));
+                 fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',1P,E12.4,' AT STEP ',A,"
+                             "', FIRST AT STEP ',A)",
+                             what, steps.count, steps.worst, std::to_string(steps.worst_step),
+                             std::to_string(steps.first)));
 }
 
 std::string unrepeatable_element_reason() {
@@ -39,6 +41,17 @@ void report_one_pass(const OnePassSteps& s, std::string_view what) {
   if (s.count <= 0) return;
   fio::write(6, "(/,5X,'*** ',A,': ',A,' STEP(S) TAKEN IN ONE PASS FROM STEP ',A,': ',A)", what,
              std::to_string(s.count), std::to_string(s.first), s.reason);
+  const UnbalancedSteps& d = s.dropped;
+  if (d.count <= 0) return;
+  fio::write(6,
+             "(5X,'    ',A,' OF THEM DROPPED THEIR UNBALANCED FORCES, THE FIRST AT STEP ',A,/,"
+             "5X,'    THE LARGEST UNBALANCED FORCE DROPPED:',1P,E12.4,' AT STEP ',A)",
+             std::to_string(d.count), std::to_string(d.first), d.worst, std::to_string(d.worst_step));
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("(A,': ',A,' STEP(S) TAKEN IN ONE PASS DROPPED THEIR UNBALANCE, LARGEST',1P,E12.4,"
+                             "' AT STEP ',A,', FIRST AT STEP ',A)",
+                             what, std::to_string(d.count), d.worst, std::to_string(d.worst_step),
+                             std::to_string(d.first)));
 }
 
 namespace {

@@ -21,11 +21,29 @@ inline constexpr long long kMaxOutputBytes = 2'000'000'000;
 // caller ends it and raises ISTOP.
 [[nodiscard]] bool steps_within_limit(double steps, std::string_view what);
 
-// At the end of a solution whose steps iterate to equilibrium: when `steps`
-// of them ended their `corrections` out of equilibrium, prints how many and
-// the largest unbalanced force they left, counted as a solution warning
-// (the run then ends with status 3). Nothing when every step converged.
-void report_unconverged(int steps, float largest, int corrections, std::string_view what);
+// Steps of a solution that left unbalanced forces, with the first of them
+// and the one that left the largest, so that the line at the end of the
+// solution names where to look.
+struct UnbalancedSteps {
+  int count = 0;
+  int first = 0;
+  int worst_step = 0;
+  float worst = 0.0f;
+  void note(int istep, float unbalance) {
+    if (count++ == 0) first = istep;
+    if (worst_step == 0 || unbalance > worst) {
+      worst = unbalance;
+      worst_step = istep;
+    }
+  }
+};
+
+// At the end of a solution whose steps iterate to equilibrium: when some of
+// them ended their `corrections` out of equilibrium, prints how many, the
+// first of them and the largest unbalanced force they left with its step,
+// counted as a solution warning (the run then ends with status 3). Nothing
+// when every step converged.
+void report_unconverged(const UnbalancedSteps& steps, int corrections, std::string_view what);
 
 // Steps of a solution in which an element left its tangent (asked for a new
 // stiffness, or left unbalanced forces) but that were taken in one pass (not
@@ -35,6 +53,9 @@ struct OnePassSteps {
   int count = 0;
   int first = 0;
   std::string reason;
+  // Those of them whose unbalance beyond the tolerance was dropped (not
+  // carried to the next step): counted as steps out of equilibrium are.
+  UnbalancedSteps dropped;
   void note(int istep, const std::string& why) {
     if (count++ == 0) {
       first = istep;
@@ -45,7 +66,8 @@ struct OnePassSteps {
 // The reason of a model with an element whose state cannot be taken again
 // within a step (empty when there is none).
 std::string unrepeatable_element_reason();
-// The line that says so, when any such step was taken.
+// The line that says so, when any such step was taken, and the counted
+// warning of the unbalance they dropped.
 void report_one_pass(const OnePassSteps& s, std::string_view what);
 
 // Puts the output cap on every file write of the run, from now on: the write

@@ -48,6 +48,9 @@ float stiffness_parameter(bool first, std::span<const float> dpload, std::span<c
     ref.pnorm1 = pnorm;
     ref.winc1 = winc;
   }
+  // A step 1 whose work rounds to nothing is no reference: every SP after it
+  // would be 0.0 (a limit point) or undefined by rounding alone.
+  if (ref.winc1 == 0.0) return std::numeric_limits<float>::quiet_NaN();
   const double r = pnorm / ref.pnorm1;
   const double sp = r * r * std::fabs(ref.winc1) / winc;
   // A finite value beyond the REAL range keeps its sign at the range's end.
@@ -58,8 +61,12 @@ float stiffness_parameter(bool first, std::span<const float> dpload, std::span<c
 
 bool passed_limit_point(bool applies_loads, bool support, float sp_prev, float sp, float dfact_prev,
                         float dfact) {
-  // A NaN product fails the comparison and so counts as "not greater".
-  return applies_loads && !support && !(sp_prev * sp > 0.0f) && dfact_prev * dfact > 0.0f;
+  if (!applies_loads || support || !(dfact_prev * dfact > 0.0f)) return false;
+  // An undefined SP (loads or displacements that round to nothing) tells
+  // nothing of the tangent; after one, a defined SP turns only by its sign.
+  if (std::isnan(sp)) return false;
+  if (std::isnan(sp_prev)) return !(sp > 0.0f);
+  return !(sp_prev * sp > 0.0f);
 }
 
 bool starts_past_limit_point(bool applies_loads, bool support, float sp) {
@@ -67,7 +74,9 @@ bool starts_past_limit_point(bool applies_loads, bool support, float sp) {
 }
 
 UnbalancedSwitch unbalanced_switch(bool unbal_now, float sp_prev, float splimit) {
-  // An undefined SP fails both comparisons, so it counts as below SPLIMIT.
+  // An undefined SP (NaN, or infinite: nothing to measure against) is no
+  // sign of a limit point: the switch stays as it is.
+  if (!std::isfinite(sp_prev)) return UnbalancedSwitch::keep;
   const bool at_or_above = std::fabs(sp_prev) >= splimit;
   if (unbal_now && !at_or_above) return UnbalancedSwitch::off;
   if (!unbal_now && at_or_above) return UnbalancedSwitch::on;

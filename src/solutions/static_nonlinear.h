@@ -40,7 +40,8 @@ struct SpReference {
 // reaction increments, dudisp the displacement increments, ptotal the totals
 // after the step, doftyp the kind of each equation). The caller gets back SP
 // (NaN when step 1 gave it nothing to normalise with) and, at step 1, the
-// reference in ref. The reference work counts by its size: a step 1 whose
+// reference in ref; SP is NaN as well after a step 1 whose work was 0.0. The
+// reference work counts by its size: a step 1 whose
 // loads do negative work (a structure already past its limit point) has
 // SP = -1.0, and SP keeps its sign meaning after it.
 float stiffness_parameter(bool first, std::span<const float> dpload, std::span<const float> dudisp,
@@ -49,7 +50,9 @@ float stiffness_parameter(bool first, std::span<const float> dpload, std::span<c
 
 // True when the step has passed a limit point under load control: loads are
 // applied, no support displacement drives the step, SP changed sign or became
-// undefined (sp_prev * sp not above 0) while the load increment kept its sign.
+// 0 (sp_prev * sp not above 0) while the load increment kept its sign. An
+// undefined (NaN) SP is no limit point; after an undefined one, an SP not
+// above 0 is.
 bool passed_limit_point(bool applies_loads, bool support, float sp_prev, float sp, float dfact_prev,
                         float dfact);
 
@@ -59,8 +62,8 @@ bool passed_limit_point(bool applies_loads, bool support, float sp_prev, float s
 bool starts_past_limit_point(bool applies_loads, bool support, float sp);
 
 // The unbalanced-force switch of a step, for a solution in which it was asked
-// for: SP of the previous step below SPLIMIT (or undefined) switches the
-// correction off, SP back at SPLIMIT or above switches it on again.
+// for: SP of the previous step below SPLIMIT switches the correction off, SP
+// back at SPLIMIT or above switches it on again; an undefined SP keeps it.
 enum class UnbalancedSwitch { keep, off, on };
 UnbalancedSwitch unbalanced_switch(bool unbal_now, float sp_prev, float splimit);
 

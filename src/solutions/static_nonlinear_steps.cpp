@@ -193,7 +193,10 @@ class StepLoop {
   void reference_loads(const LoadStep& work, const LoadStep& next);
   void predicted_reactions(const std::string& cap);
   bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
-  bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow);
+  // unloads: the step's load increment turns back from the step before's.
+  bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow, bool unloads);
+  // The largest unbalanced force on the solved equations.
+  float largest_unbalance() const;
   Outcome refuse_at_limit_point(int istep);
   void skip_to_closing_record(LoadStep& next, StepRead read);
   void add_totals();
@@ -281,8 +284,7 @@ class StepLoop {
   // The step's increments at the state with the least residual it met.
   std::vector<float> best_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
-  int unconverged_ = 0;
-  float worst_unbalance_ = 0.0f;
+  UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
 };
 
 StepLoop::StepLoop(const Setup& s)
@@ -476,7 +478,8 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   kv::solsta().element_load_step = dfact_;
   kv::solsta().element_load_total = factor_ + dfact_;
   kv::solsta().element_loads_stepped = true;
-  if (!state_and_report(work, cap, urms, printnow)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::abandon;
+  if (!state_and_report(work, cap, urms, printnow, dfact_prev * dfact_ < 0.0f))
+    return limit_met_ ? refuse_at_limit_point(istep) : Outcome::abandon;
   refuse_at_limit_ = false;
   if (applies) loaded_step_taken_ = true;
   add_totals();
@@ -1060,8 +1063,7 @@ bool StepLoop::equilibrium() {
     }
   }
   if (res.end == EquilibriumStage::End::unconverged || res.end == EquilibriumStage::End::singular) {
-    ++unconverged_;
-    worst_unbalance_ = std::max(worst_unbalance_, static_cast<float>(res.largest));
+    unconverged_.note(kv::solsta().istep, static_cast<float>(res.largest));
   }
   const std::vector<double>& left = stage_.resid(n);
   for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
@@ -1130,8 +1132,15 @@ bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) 
   return false;
 }
 
+float StepLoop::largest_unbalance() const {
+  float largest = 0.0f;
+  for (int i = 0; i < s_.l2; ++i) largest = std::max(largest, std::fabs(v_.funbal[i]));
+  return largest;
+}
+
 // The caller gets back false when the run is to be abandoned.
-bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow) {
+bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow,
+                                bool unloads) {
   const int neq = s_.neq;
   const int l2 = s_.l2;
   const StepVectors& v = v_;
@@ -1146,11 +1155,18 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // stiffness times the increment leaves it out) is unbalance too.
   if (predictor_refined_)
     for (int i = 0; i < l2; ++i) v.funbal[i] -= static_cast<float>(predicted_rest_[static_cast<std::size_t>(i)]);
-  const bool one_pass = !(iterates_ && !splimit_zone());
+  // A step whose loads turn back unloads the elements: it is no step near a
+  // limit point, and is brought into equilibrium whatever SPLIMIT says.
+  const bool one_pass = !iterates_ || (splimit_zone() && !unloads);
   const bool balanced = one_pass || equilibrium();
-  if (one_pass && (asked || left_tangent()))
-    one_pass_.note(kv::solsta().istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
-                                                 : unrepeatable_element_reason());
+  if (one_pass) {
+    const bool left = left_tangent();
+    const int istep = kv::solsta().istep;
+    if (asked || left)
+      one_pass_.note(istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
+                                      : unrepeatable_element_reason());
+    if (left && !unbal_) one_pass_.dropped.note(istep, largest_unbalance());
+  }
   // A refused step keeps nothing of its passes.
   if (limit_met_) {
     materials::drop_pass_notes();
@@ -1218,18 +1234,25 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
 }
 
 // A step whose elements leave as much force unbalanced on the joints as the
-// loads and reactions it is under, or more, has no sound state: it is said in the
-// report, and the run counts it as a fault once per solution. (A step past a
-// limit point ends the solution with its own message before this.)
+// loads and reactions it is under, or more, has no sound state: it is said in
+// the report, and the run counts it as a fault once per solution. At a step
+// back to zero load both are rounding: there the measure is a share of the
+// loads and reactions the solution has carried. (A step past a limit point
+// ends the solution with its own message before this.)
 void StepLoop::equilibrium_check() {
+  constexpr double kCarriedShare = 1.0e-3;
   const StepVectors& v = v_;
   double unbalanced = 0.0;
   for (int i = 0; i < s_.l2; ++i) unbalanced += static_cast<double>(v.funbal[i]) * v.funbal[i];
-  double applied = 0.0;
+  double now = 0.0;
+  double carried = 0.0;
   for (int i = 0; i < s_.neq; ++i) {
     const double p = v.ptotal[i];
-    applied += p * p;
+    const double peak = v.ppeak[i];
+    now += p * p;
+    carried += peak * peak;
   }
+  const double applied = std::max(now, kCarriedShare * kCarriedShare * carried);
   // As large as the loads, up to the rounding of the sums: the elements carry
   // (almost) nothing of them.
   constexpr double kRounding = 1.0e-4;
@@ -1338,7 +1361,7 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
 }
 
 void StepLoop::step_warnings() {
-  report_unconverged(unconverged_, worst_unbalance_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
+  report_unconverged(unconverged_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
   report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
 }
 

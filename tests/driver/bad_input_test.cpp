@@ -256,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
         // has no limit point, the push runs on to 1.36E20 / K = 1.36E18.
         BadDeck{"stiffness_parameter_overflow", 0,
                 "         2  1.360000E+18   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00"},
+        // A subnormal load rounds the stiffness parameter to undefined: no
+        // limit point, the push runs its four steps (it stopped at step 2).
+        BadDeck{"stiffness_parameter_subnormal", 0, "\n  PUSH       STEP:    4 FACTOR: 4.0000E+00\n",
+                "NO ERROR OR WARNING MESSAGES"},
+        BadDeck{"stability_load_subnormal", 0, "\n  NINE       STEP:  150 FACTOR: 9.0000E-01\n",
+                "NO ERROR OR WARNING MESSAGES"},
         // Two generation steps of -3.4e38 in X: the coordinate of the third
         // node is named, not printed, and the run stops.
         BadDeck{"node_generation_step_huge", 1,

@@ -103,6 +103,15 @@ TEST(StiffnessParameter, WorkBeyondTheRealRangeStaysDefined) {
   EXPECT_FLOAT_EQ(sp_of(false, {1.0e20f, 0.0f, -1.0e20f}, {2.0e19f, 0.0f, 0.0f}, {3.0e20f, 0.0f, -3.0e20f}, ref), 0.5f);
 }
 
+// A step 1 whose work is nothing (displacements that round to zero under a
+// tiny load) gives no reference: a later step's SP is undefined, not 0.0 (a
+// limit point).
+TEST(StiffnessParameter, StepOneWithoutWorkLeavesItUndefined) {
+  SpReference ref;
+  EXPECT_TRUE(std::isnan(sp_of(true, {10.0f, 2.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {10.0f, 2.0f, -10.0f}, ref)));
+  EXPECT_TRUE(std::isnan(sp_of(false, {10.0f, 2.0f, -10.0f}, {0.1f, 0.01f, 0.0f}, {20.0f, 4.0f, -20.0f}, ref)));
+}
+
 struct StartCase {
   const char* name;
   bool applies, support;
@@ -154,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"SignChange", true, false, 1.0f, -0.1f, 5.0f, 5.0f, true},
                       StopCase{"SofteningOnly", true, false, 1.0f, 0.5f, 5.0f, 5.0f, false},
                       StopCase{"ZeroSp", true, false, 1.0f, 0.0f, 5.0f, 5.0f, true},
-                      StopCase{"UndefinedSp", true, false, 1.0f, kNaN, 5.0f, 5.0f, true},
+                      // An undefined SP (a load that rounds to nothing) is no limit point.
+                      StopCase{"UndefinedSp", true, false, 1.0f, kNaN, 5.0f, 5.0f, false},
+                      StopCase{"NegativeAfterUndefined", true, false, kNaN, -0.1f, 5.0f, 5.0f, true},
+                      StopCase{"PositiveAfterUndefined", true, false, kNaN, 0.5f, 5.0f, 5.0f, false},
                       StopCase{"StillNegative", true, false, -0.5f, -0.3f, 5.0f, 5.0f, false},
                       StopCase{"SupportDisplacements", true, true, 1.0f, -0.1f, 5.0f, 5.0f, false},
                       StopCase{"NoLoads", false, false, 1.0f, -0.1f, 5.0f, 5.0f, false},
@@ -189,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"OnNegativeLargeStays", true, -0.6f, 0.5f, keep},
                       SwitchCase{"OffAtLimitGoesOn", false, 0.5f, 0.5f, on},
                       SwitchCase{"OffBelowStays", false, 0.4f, 0.5f, keep},
-                      SwitchCase{"UndefinedCountsBelow", true, kNaN, 0.0f, off},
+                      // SPLIMIT 0 switches nothing off, an undefined SP neither.
+                      SwitchCase{"UndefinedKeepsItOn", true, kNaN, 0.0f, keep},
+                      SwitchCase{"UndefinedKeepsItOnUnderALimit", true, kNaN, 0.5f, keep},
                       SwitchCase{"UndefinedKeepsItOff", false, kNaN, 0.0f, keep}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -539,8 +553,8 @@ TEST(StaticNonlinearDeck, UnbalancedForcesDroppedStillLeaveEveryStepInEquilibriu
 
 // Steps in which an element leaves its tangent but that are not brought into
 // equilibrium are said once per solution, with the count, the first step and
-// why: SPLIMIT above the stiffness parameter switches the correction off from
-// step 1 (both steps of the spring deck yield or reverse); the spring deck as
+// why, and what they dropped is a counted warning: SPLIMIT above the
+// stiffness parameter switches the correction off from step 1; the spring deck as
 // it stands, and an R/C member with sections at its segments' ends pushed
 // past its nominal moment in 3000 steps, bring every step into equilibrium
 // and say nothing.
@@ -550,11 +564,17 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
     const char* from;  // replaced by `to` (nullptr: the deck as it stands)
     const char* to;
     const char* line;  // nullptr: no such line
+    int status = 0;
   };
   const Case cases[] = {
+      // Step 1 yields in one pass and drops what it leaves, 20 - (10 + 10 x
+      // 0.1) = 9 lb: a counted warning. Step 2 turns the load back and is
+      // brought into equilibrium.
       {"sol4_spring_one_step_past_yield.dat", "\n0 1 0 T 0.0\n", "\n0 1 0 T 2.0\n",
-       "\n     *** STATIC NONLINEAR SOLUTION: 2 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
-       "CORRECTION OFF\n"},
+       "\n     *** STATIC NONLINEAR SOLUTION: 1 STEP(S) TAKEN IN ONE PASS FROM STEP 1: SPLIMIT HAS SWITCHED THE "
+       "CORRECTION OFF\n         1 OF THEM DROPPED THEIR UNBALANCED FORCES, THE FIRST AT STEP 1\n"
+       "         THE LARGEST UNBALANCED FORCE DROPPED:  9.0000E+00 AT STEP 1\n",
+       3},
       {"rc_end_member_sol4_tip_push.dat", nullptr, nullptr, nullptr},
       {"sol4_spring_one_step_past_yield.dat", nullptr, nullptr, nullptr},
   };
@@ -566,7 +586,7 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
       deck.replace(deck.find(c.from), std::string(c.from).size(), c.to);
     }
     const auto r = kvtest::run_deck(deck, "one_pass");
-    ASSERT_EQ(r.status, 0) << r.console;
+    ASSERT_EQ(r.status, c.status) << r.console;
     if (c.line == nullptr) {
       EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
     } else {
@@ -574,6 +594,106 @@ TEST(StaticNonlinearDeck, OnePassStepsAreSaidOncePerSolution) {
       EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
     }
   }
+}
+
+// A yielded MR_END base pushed back (the decks' headers hold the hand
+// values): a step whose loads turn back unloads the base and is brought into
+// equilibrium though SPLIMIT has switched the correction off (taken in one
+// pass with the yielded tangent, the tip ended at -36.17 in and the base at
+// 40,500 lb); a step back to zero load is a sound state, its unbalance
+// rounding against the forces carried before (it was called unsound).
+TEST(StaticNonlinearDeck, StepsBackFromAYieldedBaseEndWhereTheHandHasThem) {
+  struct Case {
+    const char* deck;
+    const char* step;  // the caption of the step checked
+    double tip, base;  // node 2 DX, node 1 FX
+  };
+  const Case cases[] = {
+      {"mr_end_sol4_splimit_reversal.dat", "BACK       STEP:    9", -4.5, 12000.0},
+      {"mr_end_sol4_unloaded.dat", "BACK       STEP:    6", 4.5 - 12000.0 / 9000.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const auto r = run_case(c.deck);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("NOT IN EQUILIBRIUM"), std::string::npos);
+    const std::vector<double> u = row_after(r.output, std::string("GCS DISPLACEMENTS,  LOADING #    1     ") + c.step, 2.0);
+    ASSERT_EQ(u.size(), 7u) << r.output;
+    EXPECT_NEAR(u[1], c.tip, 1.0e-5 * 4.5);
+    const std::vector<double> f =
+        row_after(r.output, std::string("GCS RESTRAINT REACTIONS,   LOADING #    1     ") + c.step, 1.0);
+    ASSERT_EQ(f.size(), 7u) << r.output;
+    EXPECT_NEAR(f[1], c.base, 1.0e-4 * 12000.0);
+  }
+}
+
+// SPLIMIT 0 switches nothing off, and neither does a stiffness parameter
+// that has nothing to measure: a GAP spring driven through its slack in 768
+// steps a leg is brought into equilibrium at every step and reaches the
+// hand values of the deck's header (one step was taken in one pass, "SP=
+// UNDEFINED" notes switched the correction off and on).
+TEST(StaticNonlinearDeck, SplimitZeroSwitchesNothingOff) {
+  const auto r = run_case("sol4_gap_splimit_zero.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("IN ONE PASS"), std::string::npos);
+  EXPECT_EQ(r.output.find("UNBALANCE FORCES ARE NOT ADJUSTED"), std::string::npos);
+  const auto lines = commit_lines(r.output);
+  ASSERT_EQ(lines.size(), 6u) << r.output;
+  EXPECT_NEAR(lines[0][0], 11.0, 1.0e-4 * 11.0);
+  EXPECT_NEAR(lines[2][0], -30.0, 1.0e-4 * 30.0);
+  EXPECT_NEAR(lines[4][0], 11.0, 1.0e-4 * 11.0);
+}
+
+// Steps left out of equilibrium are named: how many, the first of them and
+// the one with the largest unbalance, in the report and on the console (which
+// named no step). A step's unbalance is the difference of the two springs'
+// forces at node 2 in its element table; the deck's header says why steps 12
+// to 16 have no state of equilibrium.
+TEST(StaticNonlinearDeck, StepsLeftOutOfEquilibriumAreNamed) {
+  const auto r = run_case("sol4_snap_back_unbalanced.dat");
+  EXPECT_EQ(r.status, 3) << r.console;
+  static const std::regex kS1(R"(^ {9}1 {4}1 +AXIAL +1 +2 )");
+  static const std::regex kS2(R"(^ {9}2 {4}1 +AXIAL +2 +3 )");
+  std::vector<double> f1, f2;
+  for (const std::string& l : lines_of(r.output)) {
+    const bool s1 = std::regex_search(l, kS1);
+    if (!s1 && !std::regex_search(l, kS2)) continue;
+    const std::vector<double> n = numbers_of(l);
+    if (n.size() == 7) (s1 ? f1 : f2).push_back(n[4]);
+  }
+  ASSERT_EQ(f1.size(), 16u) << r.output;
+  ASSERT_EQ(f2.size(), 16u) << r.output;
+  int count = 0, first = 0, worst = 0;
+  double largest = 0.0;
+  for (std::size_t k = 0; k < f1.size(); ++k) {
+    const double u = std::fabs(f2[k] - f1[k]);
+    if (u < 1.0e-3) continue;
+    ++count;
+    if (first == 0) first = static_cast<int>(k) + 1;
+    if (u > largest) {
+      largest = u;
+      worst = static_cast<int>(k) + 1;
+    }
+  }
+  ASSERT_EQ(count, 5);
+  std::smatch m;
+  static const std::regex kReport(
+      R"(\*\*\* STATIC NONLINEAR SOLUTION: +(\d+) STEP\(S\) ENDED OUT OF EQUILIBRIUM AFTER +\d+ CORRECTIONS, THE FIRST AT )"
+      R"(STEP (\d+)\n +THE LARGEST UNBALANCED FORCE LEFT: +(\S+) AT STEP (\d+)\n)");
+  ASSERT_TRUE(std::regex_search(r.output, m, kReport)) << r.output;
+  EXPECT_EQ(std::stoi(m[1].str()), count);
+  EXPECT_EQ(std::stoi(m[2].str()), first);
+  EXPECT_NEAR(std::stod(m[3].str()), largest, 1.0e-3 * largest);
+  EXPECT_EQ(std::stoi(m[4].str()), worst);
+  static const std::regex kConsole(
+      R"(STATIC NONLINEAR SOLUTION: +(\d+) STEP\(S\) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE +(\S+) AT STEP (\d+), )"
+      R"(FIRST AT STEP (\d+))");
+  ASSERT_TRUE(std::regex_search(r.console, m, kConsole)) << r.console;
+  EXPECT_EQ(std::stoi(m[1].str()), count);
+  EXPECT_NEAR(std::stod(m[2].str()), largest, 1.0e-3 * largest);
+  EXPECT_EQ(std::stoi(m[3].str()), worst);
+  EXPECT_EQ(std::stoi(m[4].str()), first);
 }
 
 // The step past the limit point is refused before any element takes it: no

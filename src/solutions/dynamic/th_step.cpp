@@ -113,8 +113,7 @@ struct LoopState {
   bool mass_reduce = false;     // reduce the mass with the next condensation
   bool kg_reduce = false;       // reduce the geometric stiffness with the next condensation
   bool initial_kinetic = false; // the initial velocities' kinetic energy is still to enter EINPUT
-  int unconverged = 0;          // steps that ended their corrections out of equilibrium
-  float worst_unbalance = 0.0f; // the largest residual such a step left
+  UnbalancedSteps unconverged;  // steps that ended their corrections out of equilibrium
   long corrections = 0;         // corrections made over the solution
   OnePassSteps one_pass;        // yielding steps taken in one pass
 };
@@ -1237,8 +1236,7 @@ bool StepLoop::equilibrium() {
   s_.corrections += res.corrections;
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   if (res.end == EquilibriumStage::End::unconverged) {
-    ++s_.unconverged;
-    s_.worst_unbalance = std::max(s_.worst_unbalance, static_cast<float>(res.largest));
+    s_.unconverged.note(kv::solsta().istep, static_cast<float>(res.largest));
   }
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
@@ -1425,7 +1423,7 @@ void StepLoop::run() {
   materials::drop_pass_notes();
   materials::hold_pass_notes(false);
   kv::solsta().iterating = false;
-  report_unconverged(s_.unconverged, s_.worst_unbalance, kMaxCorrections, "TIME HISTORY");
+  report_unconverged(s_.unconverged, kMaxCorrections, "TIME HISTORY");
   balance_.report("TIME HISTORY");
   report_one_pass(s_.one_pass, "TIME HISTORY");
 
