@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -60,6 +61,26 @@ TEST(WideStepFields, TimeHistoryCaptionsOfStep100000) {
   EXPECT_NEAR(t, 3.78, 1e-5);
   EXPECT_NEAR(u, std::sin(37.8), 2e-4 * 0.1);
   EXPECT_NEAR(v, 10.0 * std::cos(37.8), 2e-4 * 10.0);
+}
+
+// The same spring taken to 8.0 in 1,000,000 steps, then toward 8.000001
+// (8.00000095 as a REAL) in 100 more: an increment of 9.5367E-09 cannot
+// change a factor of 8.0 (its spacing is 9.5E-07), and the step that finds
+// it, 1,000,001, prints in full. It runs in about two seconds.
+TEST(WideStepFields, StaticNonlinearMessageOfStep1000001) {
+  std::string deck = kvtest::read_file(kvtest::case_path("bad_sol4_step_caption_100000.dat"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"0 100000 0 T 0.99", "0 1000000 0 T 0.0"},
+                                 {"'EQUAL' 8.0 0.0 0.0 100000", "'EQUAL' 8.0 0.0 0.0 1000000\n'TINY' 8.000001 0.0 0.0 100"}}) {
+    const std::size_t at = deck.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    deck.replace(at, from.size(), to);
+  }
+  const kvtest::RunResult r = kvtest::run_deck(deck, "sol4_step_1000001");
+  ASSERT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.output.find("     *** STEP1000001: THE INCREMENT  9.5367E-09 CANNOT CHANGE THE LOAD FACTOR  8.0000E+00\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("STEP***"), std::string::npos);
 }
 
 // Input numbers wider than the fields of the lines that echo or reject them
