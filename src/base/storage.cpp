@@ -5,6 +5,7 @@
 
 #include "base/globals.h"
 #include "base/work_array.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 
 namespace kv {
@@ -17,7 +18,7 @@ void memchk(std::int64_t n1, std::int64_t n2) {
   for (int k = 0; k < 3; ++k) fio::write_record(6, "");
   fio::write(6, "(1X,A)", stars);
   fio::write(6, "(1X,'***  AVAILABLE STORAGE IS EXCEEDED',T48,'***')");
-  fio::write(6, "(1X,'***  REQURIED STORAGE =',I10,T48,'***')", required);
+  fio::write(6, "(1X,'***  REQURIED STORAGE =',A,T48,'***')", fio::int_field(required, 10));
   fio::write(6, "(1X,'***  AVAILABLE STORAGE =',I10,T48,'***')", kWorkWords);
   fio::write(6, "(1X,'***  EXECUTION IS TERMINATED,',T48,'***')");
   fio::write(6, "(1X,'***  RECOMPILE PROGRAM WITH INCREASED MEMORY',T48,'***')");

@@ -209,6 +209,9 @@ void release_command(Loop& s) {
     separator(kOutput);
   }
   ctl(kIZ) = ctl(kIZ0);
+  // The static load case a "SOL" 1 left stands no more: a later push starts
+  // from no load (a time history reads its own switch again).
+  stcase().istat = 0;
   for (int w = kSolTablesFirst; w <= kSolTablesLast; ++w) ctl(w) = 0;
   ctl(kSolVector65) = 0;
   solutions::release_solution_words();

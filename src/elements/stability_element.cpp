@@ -818,6 +818,20 @@ bool ele12_repeatable(std::int64_t p) {
   return stability::section_family(set_type(Record{p}.set())) != nullptr;
 }
 
+namespace {
+
+// The ductility listing of every printed step would repeat the notice: it
+// is said once per solution (each solution runs from its own command line).
+void ductility_notice() {
+  static long said_for = -1;
+  const long command = kv::run().command_line;
+  if (said_for == command) return;
+  said_for = command;
+  fio::write(6, "(/,'    STABILITY ELEMENT DUCTILITY IS NOT AVAILABLE.')");
+}
+
+}  // namespace
+
 void ele12(EleCall& c) {
   const Record r = record(c);
   switch (c.iopt) {
@@ -834,7 +848,7 @@ void ele12(EleCall& c) {
     case kEleHistRead: history_read(); return;
     case kEleEnergy: energy(c, r); return;
     case kEleDuct:
-      if (c.lecho && c.typchg) fio::write(6, "(/,'    STABILITY ELEMENT DUCTILITY IS NOT AVAILABLE.')");
+      if (c.lecho && c.typchg) ductility_notice();
       return;
     case kEleMaxima: maxima(c, r); return;
     case kEleReset: reset(c, r); return;

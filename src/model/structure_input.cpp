@@ -15,6 +15,7 @@
 #include "base/storage.h"
 #include "base/work_array.h"
 #include "elements/eledsp.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 #include "model/input_fault.h"
@@ -32,6 +33,16 @@ bool holds_end(std::string_view item) { return item.find("END") != std::string_v
 
 // The item without its trailing blanks.
 std::string_view word_of(std::string_view item) { return item.substr(0, item.find_last_not_of(' ') + 1); }
+
+// The item opens with a number (a sign, a digit or a point before a digit).
+bool leading_number(std::string_view item) {
+  const std::size_t at = item.find_first_not_of(' ');
+  if (at == std::string_view::npos) return false;
+  std::size_t k = at;
+  if (item[k] == '+' || item[k] == '-') ++k;
+  if (k < item.size() && item[k] == '.') ++k;
+  return k < item.size() && item[k] >= '0' && item[k] <= '9';
+}
 
 // The first free-format item of the next line, blank-padded to 80 characters;
 // the record is stepped back so that the reader of the set or element sees it whole.
@@ -69,6 +80,7 @@ void read_materials() {
   fio::write(6, "(' %3S%')");
   int prev_type = 0;
   int i = 1;
+  bool count_hinted = false;
   while (i <= nmat) {
     const std::string item = peek_item("MATERIAL SET");
     int type = materials::material_type_for(item);
@@ -82,7 +94,18 @@ void read_materials() {
         break;
       }
       fio::write_list(6, "INVALID MATERIAL TYPE: ", word_of(item));
-      kv::note_fault(kv::Fault::input_error, "NO MATERIAL KEYWORD, THE LINE IS PASSED OVER: " + std::string(word_of(item)));
+      std::string why = "NO MATERIAL KEYWORD, THE LINE IS PASSED OVER: " + std::string(word_of(item));
+      // A number where a keyword belongs, right after a set: most likely one
+      // of that set's own records, left over by a record count that is too
+      // small (the lines after it are then misread in turn).
+      if (!count_hinted && i > 1 && leading_number(item)) {
+        count_hinted = true;
+        fio::write(6, "(' *** A NUMBER WHERE A MATERIAL KEYWORD BELONGS: IF MATERIAL SET',A,' ABOVE ANNOUNCES A COUNT',"
+                      "' OF RECORDS,',/,' *** THAT COUNT MAY BE WRONG AND THIS LINE ONE OF ITS RECORDS')",
+                   fio::int_field(i - 1, 5));
+        why += fio::format("(' (THE RECORD COUNT OF MATERIAL SET',I5,' ABOVE MAY BE WRONG)')", i - 1);
+      }
+      kv::note_fault(kv::Fault::input_error, why);
       continue;
     }
     const std::int64_t rec = ctl(kv::kIZ);

@@ -99,7 +99,7 @@ int dense_block(const Sky& s, int ncond, int l2, float* dense, std::string_view 
       // A non-finite term is the caller's check, not a sign of the diagonal.
       if (i == j && v <= 0.0f) {
         // A term beyond the number range is named, not printed.
-        fio::write(kOut, diag_fmt, i, fio::value_or_not_finite(v, "(1P,E12.4)"));
+        if (!diag_fmt.empty()) fio::write(kOut, diag_fmt, i, fio::value_or_not_finite(v, "(1P,E12.4)"));
         if (first_bad == 0) first_bad = i;
       }
     }
@@ -348,6 +348,58 @@ bool condense(Kind kind, const Sky& k, const Sky& second, const EigenTables& t, 
   return true;
 }
 
+// The geometric stiffness of a buckling solution, dense in b: a negative
+// diagonal term (a member in tension alone at that DOF) is listed; a zero one
+// is the common case of a frame whose members' axial DOF and unloaded joints
+// carry no axial load, named once with its remedy. A matrix that is zero
+// throughout has no axial load at all, said with its cause. True when the
+// solution was abandoned here (said and counted).
+bool missing_geometric_stiffness(int ncond, int l2, const float* b) {
+  const std::int64_t n = l2 - ncond;
+  int first_zero = 0;
+  int zeros = 0;
+  bool all_zero = true;
+  for (std::int64_t r = 0; r < n && all_zero; ++r)
+    for (std::int64_t c = 0; c < n; ++c)
+      if (b[r + c * n] != 0.0f) {
+        all_zero = false;
+        break;
+      }
+  for (std::int64_t d = 0; d < n; ++d) {
+    const float v = b[d + d * n];
+    const int dof = static_cast<int>(d) + ncond + 1;
+    if (v < 0.0f) {
+      fio::write(kOut, "('     DOF #',I5,' IS .LE. 0 IN THE GEOMETRIC STIFFNESS MATRIX...',5X,'KG(I,I)=',A,"
+                       "'  SOLN IS ABORTED')", dof, fio::value_or_not_finite(v, "(1P,E12.4)"));
+    } else if (v == 0.0f) {
+      if (first_zero == 0) first_zero = dof;
+      ++zeros;
+    }
+  }
+  if (all_zero) {
+    const bool from_steps = kv::kgdata().source == 2;
+    fio::write(kOut, "(/,' *** THE GEOMETRIC STIFFNESS IS ZERO AT EVERY FREE DEGREE OF FREEDOM: ',A)",
+               from_steps ? "KG1 = 2 TAKES THE AXIAL FORCES" : "NO MEMBER HAS AN AXIAL LOAD PKG.");
+    if (from_steps)
+      fio::write(kOut, "(' *** A LOAD STEP LEFT IN THE MEMBERS, AND NO LOAD STEP HAS LEFT ANY (GIVE THE MEMBERS THEIR',"
+                       "' PKG',/,' *** WITH KG1 = 1, OR PUSH THE STRUCTURE WITH SOL4 FIRST).')");
+    fio::write(kOut, "(' *** ELASTIC BUCKLING LOADS CANNOT BE FOUND.  SOLN IS ABORTED')");
+    abandoned(from_steps ? "THE GEOMETRIC STIFFNESS IS ZERO: KG1 = 2 AND NO LOAD STEP HAS LEFT AXIAL FORCES"
+                         : "THE GEOMETRIC STIFFNESS IS ZERO: NO MEMBER HAS AN AXIAL LOAD PKG");
+    return true;
+  }
+  if (first_zero == 0) return false;
+  const std::string where = fault_at_equation("", first_zero);
+  fio::write(kOut, "(/,' *** ',A,' FREE DEGREE(S) OF FREEDOM HAVE NO GEOMETRIC STIFFNESS, THE FIRST DOF #',I5,A,/,"
+                   "' *** THE BUCKLING SOLUTION NEEDS IT AT EVERY FREE DOF: CONDENSE THOSE NO AXIAL LOAD ACTS ON',/,"
+                   "' *** (THE MEMBERS'' AXIAL DOF, UNLOADED JOINTS) WITH CONDENSATION RECORDS AND KGCOND = T.',"
+                   "'  SOLN IS ABORTED')",
+               std::to_string(zeros), first_zero, where.empty() ? std::string() : " (" + where.substr(2) + ")");
+  abandoned(fault_at_equation("A FREE DEGREE OF FREEDOM HAS NO GEOMETRIC STIFFNESS (CONDENSE IT, KGCOND T)",
+                              first_zero));
+  return true;
+}
+
 // The free blocks of both matrices as dense a and b; false (abandoned, naming
 // the first equation at fault) when a free DOF has no stiffness or no
 // second-matrix term.
@@ -355,23 +407,21 @@ bool dense_blocks(Kind kind, const Sky& k, const Sky& second, int ncond, int l2,
   const int bad_k = dense_block(k, ncond, l2, a, "(' I:',I5,' J:',I5,' A(I,J)',1P,E15.5)",
                                 "('     DOF #',I5,' IS .LE. 0 IN THE STIFFNESS MATRIX...',5X,'K(I,I)=',A,"
                                 "'  SOLN IS ABORTED')");
-  const int bad_b =
-      kind == Kind::frequencies
-          ? dense_block(second, ncond, l2, b, "(' I:',I5,' J:',I5,' B(I,J):',1P,E15.5)",
-                        "('     DOF #',I5,' IS .LE. 0 IN THE MASS MATRIX...',5X,'M(I,I)=',A,"
-                        "'  SOLN IS ABORTED')")
-          : dense_block(second, ncond, l2, b, "(' I:',I5,' J:',I5,' B(I,J):',1P,E15.5)",
-                        "('     DOF #',I5,' IS .LE. 0 IN THE GEOMETRIC STIFFNESS MATRIX...',5X,'KG(I,I)=',A,"
-                        "'  SOLN IS ABORTED')");
+  const int bad_b = kind == Kind::frequencies
+                        ? dense_block(second, ncond, l2, b, "(' I:',I5,' J:',I5,' B(I,J):',1P,E15.5)",
+                                      "('     DOF #',I5,' IS .LE. 0 IN THE MASS MATRIX...',5X,'M(I,I)=',A,"
+                                      "'  SOLN IS ABORTED')")
+                        : dense_block(second, ncond, l2, b, "(' I:',I5,' J:',I5,' B(I,J):',1P,E15.5)", "");
   const bool ok = bad_k == 0 && bad_b == 0;
-  if (!ok) {
-    const int eq = bad_k != 0 && (bad_b == 0 || bad_k < bad_b) ? bad_k : bad_b;
-    abandoned(fault_at_equation(kind == Kind::frequencies
-                                    ? "A FREE DEGREE OF FREEDOM HAS NO STIFFNESS OR NO MASS"
-                                    : "A FREE DEGREE OF FREEDOM HAS NO STIFFNESS OR NO GEOMETRIC STIFFNESS",
-                                eq));
+  if (ok) return true;
+  const int eq = bad_k != 0 && (bad_b == 0 || bad_k < bad_b) ? bad_k : bad_b;
+  if (kind == Kind::frequencies) {
+    abandoned(fault_at_equation("A FREE DEGREE OF FREEDOM HAS NO STIFFNESS OR NO MASS", eq));
+    return false;
   }
-  return ok;
+  if (bad_b != 0 && missing_geometric_stiffness(ncond, l2, b)) return false;
+  abandoned(fault_at_equation("A FREE DEGREE OF FREEDOM HAS NO STIFFNESS OR NO GEOMETRIC STIFFNESS", eq));
+  return false;
 }
 
 // The dense eigen-solution of a, b into eig, vec with its checks; false

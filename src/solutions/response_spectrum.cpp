@@ -19,6 +19,7 @@
 #include "base/work_array.h"
 #include "elements/eledsp.h"
 #include "elements/form.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "model/lumped_masses.h"
 #include "solutions/eigen_correction.h"
@@ -112,16 +113,16 @@ std::string component_title(std::string_view head, int j) {
 
 // A reason the analysis cannot run with these records; empty when it can.
 std::string records_fault(const Records& r, int nfree) {
-  if (r.nstep < 1 || r.nstep > 3) return fio::format("('NSTEP =',I6,' MUST BE 1, 2 OR 3')", r.nstep);
+  if (r.nstep < 1 || r.nstep > 3) return fio::format("('NSTEP =',A,' MUST BE 1, 2 OR 3')", fio::int_field(r.nstep, 6));
   if (r.eigunit < kFirstFileUnit || r.eigunit > fio::kMaxUnit)
-    return fio::format("('THE EIGEN-SOLUTION UNIT',I6,' MUST LIE BETWEEN',I3,' AND',I3)", r.eigunit,
+    return fio::format("('THE EIGEN-SOLUTION UNIT',A,' MUST LIE BETWEEN',I3,' AND',I3)", fio::int_field(r.eigunit, 6),
                        kFirstFileUnit, fio::kMaxUnit);
   if (nfree < 1) return "THE STRUCTURE HAS NO FREE DEGREE OF FREEDOM";
   if (r.nmodes < 1 || r.nmodes > r.neig)
-    return fio::format("('NMODES =',I6,' MUST LIE BETWEEN 1 AND NEIG =',I6,' (NEIG AT MOST NFREE)')", r.nmodes,
-                       r.neig);
-  if (r.ncomp < 1 || r.ncomp > 3) return fio::format("('NCOMP =',I6,' MUST BE 1, 2 OR 3')", r.ncomp);
-  if (r.npts < 1) return fio::format("('NPTS =',I6,' MUST BE AT LEAST 1')", r.npts);
+    return fio::format("('NMODES =',A,' MUST LIE BETWEEN 1 AND NEIG =',A,' (NEIG AT MOST NFREE)')",
+                       fio::int_field(r.nmodes, 6), fio::int_field(r.neig, 6));
+  if (r.ncomp < 1 || r.ncomp > 3) return fio::format("('NCOMP =',A,' MUST BE 1, 2 OR 3')", fio::int_field(r.ncomp, 6));
+  if (r.npts < 1) return fio::format("('NPTS =',A,' MUST BE AT LEAST 1')", fio::int_field(r.npts, 6));
   if (!std::isfinite(r.zeta)) return "THE DAMPING RATIO IS NOT A NUMBER";
   if (!mass_formed()) return "NO GLOBAL MASS MATRIX WAS FORMED: THE MASS RECORD NEEDS MFORM = 1 AND LUMPED MASSES";
   return {};
@@ -956,16 +957,16 @@ void sol05() {
   kv::solsta().rsmeth = static_cast<float>(static_cast<int>(method));
 
   fio::write(kOut,
-             "(1X,' NUMBER OF MODES CONSIDERED ............',I4,/,1X,' DAMPING RATIO FOR ALL MODES ...........',"
-             "E12.3,/,1X,' NO. OF SEISMIC COMPONENTS CONSIDERED ..',I4,/,1X,' NO. OF INPUT POINTS FOR SPECTRUM ......'"
-             ",I4)",
-             r.nmodes, r.zeta, r.ncomp, r.npts);
+             "(1X,' NUMBER OF MODES CONSIDERED ............',A,/,1X,' DAMPING RATIO FOR ALL MODES ...........',"
+             "E12.3,/,1X,' NO. OF SEISMIC COMPONENTS CONSIDERED ..',A,/,1X,' NO. OF INPUT POINTS FOR SPECTRUM ......'"
+             ",A)",
+             fio::int_field(r.nmodes, 4), r.zeta, fio::int_field(r.ncomp, 4), fio::int_field(r.npts, 4));
   if (r.nstep == 1)
-    fio::write(kOut, "(1X,' NSTEP .................................',I4,/,1X,' EIGEN-SOLUTION IS STORE IN DISK UNIT ..',I4)",
-               r.nstep, r.eigunit);
+    fio::write(kOut, "(1X,' NSTEP .................................',I4,/,1X,' EIGEN-SOLUTION IS STORE IN DISK UNIT ..',A)",
+               r.nstep, fio::int_field(r.eigunit, 4));
   else if (r.nstep == 2)
-    fio::write(kOut, "(1X,' NSTEP .................................',I4,/,1X,' EIGEN-SOLUTION IS READ FROM DISK UNIT .',I4)",
-               r.nstep, r.eigunit);
+    fio::write(kOut, "(1X,' NSTEP .................................',I4,/,1X,' EIGEN-SOLUTION IS READ FROM DISK UNIT .',A)",
+               r.nstep, fio::int_field(r.eigunit, 4));
 
   // No table is reserved or read for records that cannot be analysed.
   const int nfree = std::max(ctl(kv::kNFREE), 0);

@@ -16,6 +16,7 @@
 #include "elements/eledsp.h"
 #include "elements/element_loads.h"
 #include "elements/form.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/displacement_report.h"
 #include "solutions/finite_check.h"
@@ -234,11 +235,11 @@ void sol01() {
   }
   fio::write(kOut,
              "('1 STRUCTURE....: ',A,/,'  SOLUTION.....: ',A,/,/,1X,' SOLUTION #1, STATIC - ELASTIC ANALYSIS ',/,1X,"
-             "'========================================',/,/,1X,' NUMBER OF LOAD CASES ............',I5)",
-             kv::titles().title1, kv::titles().title2, nlc);
+             "'========================================',/,/,1X,' NUMBER OF LOAD CASES ............',A)",
+             kv::titles().title1, kv::titles().title2, fio::int_field(nlc, 5));
   if (nlc < 1) {
     // No table can have fewer than one column.
-    fio::write(kOut, "(1X,' *** NUMBER OF LOAD CASES',I6,' IS BELOW 1: ONE LOAD CASE IS ANALYSED')", nlc);
+    fio::write(kOut, "(1X,' *** NUMBER OF LOAD CASES',A,' IS BELOW 1: ONE LOAD CASE IS ANALYSED')", fio::int_field(nlc, 6));
     kv::note_fault(kv::Fault::input_warning, "NUMBER OF LOAD CASES BELOW 1: ONE LOAD CASE IS ANALYSED");
     nlc = 1;
   }
@@ -406,10 +407,18 @@ void statel() {
   element_pass(elements::kEleState, true, 1);
   // An element whose forces are not finite has ended the solution (its message is out).
   if (ctl(kv::kISTOP) & 1) return;
+  if (nlc > 1) {
+    envelopes(d, r, neq, nlc, l2, m, k, label);
+    // The elements go on in the state of load case 1, the one a later
+    // solution starts from (its displacements, loads and reactions are
+    // those handed over); the pass over every case left them in the last.
+    ctl(kv::kNLC) = 1;
+    element_pass(elements::kEleState, false, 0);
+    ctl(kv::kNLC) = nlc;
+    if (ctl(kv::kISTOP) & 1) return;
+  }
   element_pass(elements::kEleCommit, false, 0);
   set_ctl_double(kv::kESTRN, element_pass(elements::kEleEnergy, false, 0) / 4.0);
-
-  if (nlc > 1) envelopes(d, r, neq, nlc, l2, m, k, label);
 }
 
 }  // namespace solutions

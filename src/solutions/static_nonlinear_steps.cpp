@@ -20,6 +20,7 @@
 #include "elements/element_loads.h"
 #include "elements/form.h"
 #include "elements/stability_element.h"
+#include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
@@ -634,9 +635,9 @@ std::optional<StepLoop::Outcome> StepLoop::control_step(const LoadStep& work, in
   // An increment below the float spacing of the factor would repeat this
   // step for ever: the record ends here.
   if (factor_ + dfact_ == factor_) {
-    fio::write(kOut, "(/,5X,'*** STEP',I6,': THE INCREMENT',1P,E12.4,' CANNOT CHANGE THE LOAD FACTOR',E12.4,/,"
+    fio::write(kOut, "(/,5X,'*** STEP',A,': THE INCREMENT',1P,E12.4,' CANNOT CHANGE THE LOAD FACTOR',E12.4,/,"
                      "5X,'*** THE LOAD-STEP RECORD ',A,' ENDS HERE, SHORT OF ITS TARGET',E12.4)",
-               istep, dfact_, factor_, work.label, work.target);
+               fio::int_field(istep, 6), dfact_, factor_, work.label, work.target);
     kv::note_fault(kv::Fault::input_warning, "LOAD-STEP RECORD ENDS SHORT OF ITS TARGET: ITS INCREMENT CANNOT CHANGE THE FACTOR");
     --st.istep;
     dfact_ = dfact_prev;
@@ -1258,13 +1259,13 @@ void StepLoop::equilibrium_check() {
   constexpr double kRounding = 1.0e-4;
   if (unbalanced == 0.0 || !(std::sqrt(unbalanced) >= (1.0 - kRounding) * std::sqrt(applied))) return;
   const int istep = kv::solsta().istep;
-  fio::write(kOut, "(/,1X,'*** STEP',I6,': THE UNBALANCED JOINT FORCES',1P,E12.4,' REACH THE LOADS AND REACTIONS',"
+  fio::write(kOut, "(/,1X,'*** STEP',A,': THE UNBALANCED JOINT FORCES',1P,E12.4,' REACH THE LOADS AND REACTIONS',"
                    "E12.4,/,1X,'    THE STEP IS NOT IN EQUILIBRIUM: ITS RESULTS ARE NOT A SOUND STATE',/)",
-             istep, static_cast<float>(std::sqrt(unbalanced)), static_cast<float>(std::sqrt(applied)));
+             fio::int_field(istep, 6), static_cast<float>(std::sqrt(unbalanced)), static_cast<float>(std::sqrt(applied)));
   if (out_of_balance_) return;
   out_of_balance_ = true;
   kv::note_fault(kv::Fault::solution_error,
-                 fio::format("('STEP',I6,': THE UNBALANCED JOINT FORCES REACH THE LOADS AND REACTIONS')", istep));
+                 fio::format("('STEP',A,': THE UNBALANCED JOINT FORCES REACH THE LOADS AND REACTIONS')", fio::int_field(istep, 6)));
 }
 
 // 18. Totals of the accepted step.

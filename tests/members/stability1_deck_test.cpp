@@ -802,3 +802,20 @@ TEST(StabilityDeck, PinnedColumnsBuckleAtTheirLimitWithFreeEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ductility listing of a STABILITY member has nothing to list: its
+// notice is printed once per solution (the deck runs four: two pushes, two
+// time histories, each printing many steps), not at every printed step.
+TEST(StabilityDeck, DuctilityNoticeOncePerSolution) {
+  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("energy_stability.dat")), "stability_notice");
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::size_t count = 0;
+  for (std::size_t at = r.output.find("STABILITY ELEMENT DUCTILITY IS NOT AVAILABLE."); at != std::string::npos;
+       at = r.output.find("STABILITY ELEMENT DUCTILITY IS NOT AVAILABLE.", at + 1))
+    ++count;
+  EXPECT_EQ(count, 4u);
+}
+
+}  // namespace

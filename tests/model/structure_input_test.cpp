@@ -194,6 +194,51 @@ STOP
   EXPECT_NE(r.output.find("PROPORTIONAL DAMPING COIEFICIENTS"), std::string::npos);
 }
 
+// A P-M cubic that announces 2 point records and gives 3: the third is
+// taken for the shear flag, and the flag's own line and the rest are read
+// as material lines. The first of them that opens with a number says that
+// the count of the set above may be wrong (once); a misspelt keyword after a
+// set is no leftover record and gets no such hint.
+TEST(StructureInput, ALeftoverRecordHintsAtTheCountAbove) {
+  const char* deck = R"(STR
+'A P-M CUBIC WITH ONE POINT MORE THAN ITS COUNT'
+2 1 1 0 0 1.0
+1 0.0 0.0 0.0 1 0
+2 0.0 0.0 100.0 1 0
+1.0 0.0 0.0 0.0 1.0 0.0
+1 1 1 1 1 1 1 0 0
+3
+IA_BILN 4.0 0.0 3.0E7 100.0 1.0E6 0.0 0.0 0.0
+1 2
+-1.0E6 0.5E6
+0.0 1.0E6
+1.0E6 0.5E6
+0
+IA_BILN 0.0 0.0 3.0E7 100.0 1.0E6 0.0 0.0 0.0
+WOBBLY 1 2 3
+IA_BILN 0.0 0.0 3.0E7 1000.0 1.0E10 0.0 0.0 0.0
+0 0 0 F
+0
+0 0 F
+0.0 0.0
+STOP
+)";
+  auto r = kvtest::run_deck(deck, "leftover");
+  ASSERT_EQ(r.status, 3) << r.console;
+  const std::string hint =
+      " *** A NUMBER WHERE A MATERIAL KEYWORD BELONGS: IF MATERIAL SET    1 ABOVE ANNOUNCES A COUNT OF RECORDS,\n"
+      " *** THAT COUNT MAY BE WRONG AND THIS LINE ONE OF ITS RECORDS\n";
+  const std::size_t at = r.output.find(hint);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("A NUMBER WHERE A MATERIAL KEYWORD BELONGS", at + hint.size()), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" INVALID MATERIAL TYPE: WOBBLY"), std::string::npos);
+  EXPECT_NE(r.console.find("NO MATERIAL KEYWORD, THE LINE IS PASSED OVER: 1.0E6 (THE RECORD COUNT OF MATERIAL SET    1 "
+                           "ABOVE MAY BE WRONG)"),
+            std::string::npos)
+      << r.console;
+  EXPECT_NE(r.console.find("NO MATERIAL KEYWORD, THE LINE IS PASSED OVER: WOBBLY\n"), std::string::npos) << r.console;
+}
+
 TEST(StructureInput, TruncatedSectionStopsCleanlyWithAnError) {
   const char* deck = R"('STR'
 'TRUNCATED'

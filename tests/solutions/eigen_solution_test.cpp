@@ -399,6 +399,52 @@ TEST(EigenSolution, StretchedColumnReportsEveryGeometricDiagonal) {
   EXPECT_NE(r.console.find("NORMAL STOP"), std::string::npos);
 }
 
+// A plain portal (the deck's comment) has no geometric stiffness at its
+// columns' axial DOF and its joints' twist: the report names the first of
+// them once, with the remedy, instead of a line per DOF; with KG1 = 2 and no
+// load step before, the geometric stiffness is zero throughout, and the
+// report says why.
+struct MissingKg {
+  const char* kgdata;
+  std::vector<std::string> lines;  // in the report
+  const char* console;
+};
+
+void PrintTo(const MissingKg& c, std::ostream* os) { *os << c.kgdata; }
+
+class BucklingWithoutGeometricStiffness : public ::testing::TestWithParam<MissingKg> {};
+
+TEST_P(BucklingWithoutGeometricStiffness, SaysWhereAndWhatToDo) {
+  const MissingKg& c = GetParam();
+  const kvtest::RunResult r = kvtest::run_deck(
+      with_record(kvtest::read_file(kvtest::case_path("sol3_buckling_plain_portal.dat")), "1 2 2 F", c.kgdata),
+      "plain_portal");
+  ASSERT_EQ(r.status, 3) << r.console;
+  const std::string s = solution(r.output, "BUCKLING");
+  for (const std::string& line : c.lines) EXPECT_NE(s.find(line + "\n"), std::string::npos) << line << "\n" << s;
+  EXPECT_EQ(count_of(s, "SOLN IS ABORTED"), 1) << s;
+  EXPECT_EQ(row(s, "     EIGENVALUE:").size(), 0u);
+  EXPECT_NE(r.console.find(c.console), std::string::npos) << r.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Portal, BucklingWithoutGeometricStiffness,
+    ::testing::Values(
+        MissingKg{"1 2 2 F",
+                  {" *** 4 FREE DEGREE(S) OF FREEDOM HAVE NO GEOMETRIC STIFFNESS, THE FIRST DOF #    3 (EQUATION 3, "
+                   "JOINT 2 FZ)",
+                   " *** THE BUCKLING SOLUTION NEEDS IT AT EVERY FREE DOF: CONDENSE THOSE NO AXIAL LOAD ACTS ON",
+                   " *** (THE MEMBERS' AXIAL DOF, UNLOADED JOINTS) WITH CONDENSATION RECORDS AND KGCOND = T.  SOLN "
+                   "IS ABORTED"},
+                  "EIGEN-SOLUTION ABORTED: A FREE DEGREE OF FREEDOM HAS NO GEOMETRIC STIFFNESS (CONDENSE IT, KGCOND "
+                  "T): EQUATION 3, JOINT 2 FZ"},
+        MissingKg{"2 2 2 F",
+                  {" *** THE GEOMETRIC STIFFNESS IS ZERO AT EVERY FREE DEGREE OF FREEDOM: KG1 = 2 TAKES THE AXIAL "
+                   "FORCES",
+                   " *** A LOAD STEP LEFT IN THE MEMBERS, AND NO LOAD STEP HAS LEFT ANY (GIVE THE MEMBERS THEIR PKG"},
+                  "EIGEN-SOLUTION ABORTED: THE GEOMETRIC STIFFNESS IS ZERO: KG1 = 2 AND NO LOAD STEP HAS LEFT AXIAL "
+                  "FORCES"}));
+
 // ---------------------------------------------------------------- failures
 
 TEST(EigenSolution, NegativeEigenvalueHasNoFrequency) {

@@ -106,6 +106,12 @@ const BalanceRow kRows[] = {
     // BEND1 and SHEAR1 driven and shaken past their last backbone point.
     {"bend1_past_last_point.dat", {1.0, 1.0}},
     {"shear1_past_last_point.dat", {1.0, 1.0}},
+    // Elastic pushes after a two-case "SOL" 1 of the same frame: after a
+    // reset of its elements, and going on from what it left (out and back
+    // past zero). The static load case kept for a time history does no work
+    // in them: the balance closes to rounding.
+    {"energy_push_after_release.dat", {1.0e-3}},
+    {"energy_push_after_static.dat", {1.0e-3}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decks, EnergyBalanceDeck, ::testing::ValuesIn(kRows),

@@ -560,6 +560,11 @@ TEST_P(RecordFaults, EndTheSolutionWithAMessage) {
   ASSERT_EQ(r.status, 3) << r.console;
   const std::string s = solution(r.output, "FAULT");
   EXPECT_NE(s.find(c.message), std::string::npos) << s;
+  // Every number of the records prints in full, however large.
+  for (const char* stars : {"=*", ".*"}) {
+    EXPECT_EQ(s.find(stars), std::string::npos) << s;
+    EXPECT_EQ(r.console.find(stars), std::string::npos) << r.console;
+  }
   EXPECT_EQ(s.find("   PERIOD (SEC):"), std::string::npos);
   EXPECT_EQ(s.find("TOTAL MAXIMUM"), std::string::npos);
 }
@@ -572,6 +577,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SRSS 2 0.05 1 2 1\n3 20", "NMODES =     2 MUST LIE BETWEEN 1 AND NEIG =     1"},
                       FaultCase{"SRSS 2 0.05 4 2 2\n3 20", "NCOMP =     4 MUST BE 1, 2 OR 3"},
                       FaultCase{"SRSS 2 0.05 1 2 2\n3 6", "THE EIGEN-SOLUTION UNIT     6 MUST LIE BETWEEN"},
-                      FaultCase{"NOSRSS 2 0.05 1 2 2\n3 20", "INVALID MODAL COMBINATION METHOD"}));
+                      FaultCase{"NOSRSS 2 0.05 1 2 2\n3 20", "INVALID MODAL COMBINATION METHOD"},
+                      // Numbers wider than their fields.
+                      FaultCase{"SRSS 2000000000 0.05 1 2 2\n3 20",
+                                "NMODES =2000000000 MUST LIE BETWEEN 1 AND NEIG =     2"},
+                      FaultCase{"SRSS 2000000000 0.05 1 2 2\n3 20",
+                                " NUMBER OF MODES CONSIDERED ............2000000000\n"},
+                      FaultCase{"SRSS 2 0.05 1 2 -2000000000\n3 20",
+                                "NMODES =     2 MUST LIE BETWEEN 1 AND NEIG =-2000000000"},
+                      FaultCase{"SRSS 2 0.05 1 2 2\n1000000 20", "NSTEP =1000000 MUST BE 1, 2 OR 3"},
+                      FaultCase{"SRSS 2 0.05 1 -2000000000 2\n3 20", "NPTS =-2000000000 MUST BE AT LEAST 1"},
+                      FaultCase{"SRSS 2 0.05 1 -2000000000 2\n3 20",
+                                " NO. OF INPUT POINTS FOR SPECTRUM ......-2000000000\n"},
+                      FaultCase{"SRSS 2 0.05 1 2 2\n1 -2000000000",
+                                " EIGEN-SOLUTION IS STORE IN DISK UNIT ..-2000000000\n"}));
 
 }  // namespace

@@ -345,6 +345,44 @@ std::vector<double> peak_sways(const std::string& out) {
   return v;
 }
 
+// An SDOF of T = 1 s under a 0.01-s record holding one 1-g point at t = 0.01 s
+// (the deck's comment): stepped at the record's interval it sways to the
+// pulse's impulse over omega, 0.01 x 386.4 / (2 pi) = 0.615 in; stepped at
+// twice the interval, the 50 points between the steps (0.01, 0.03, ... 0.99)
+// are not felt, and the report says so before the first step, counted.
+struct CoarseStep {
+  const char* dt_line;
+  int status;
+  const char* said;  // the warning's count line; empty: no warning
+  double sway;
+};
+
+void PrintTo(const CoarseStep& c, std::ostream* os) { *os << c.dt_line; }
+
+class RecordBetweenSteps : public ::testing::TestWithParam<CoarseStep> {};
+
+TEST_P(RecordBetweenSteps, APointTheStepsMissIsWarnedAbout) {
+  const CoarseStep& c = GetParam();
+  const kvtest::RunResult r = run_case("sol2_record_between_steps.dat", "0.0 0.02 1.0 386.4", c.dt_line);
+  ASSERT_EQ(r.status, c.status) << r.console;
+  const std::string said = c.said;
+  if (said.empty()) {
+    EXPECT_EQ(r.output.find("RECORD POINT(S) FALL BETWEEN"), std::string::npos) << r.output;
+  } else {
+    EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+    EXPECT_EQ(kvtest::counted_warnings(r.console), 1) << r.console;
+  }
+  const std::vector<double> sway = peak_sways(r.output);
+  ASSERT_EQ(sway.size(), 1u) << r.output;
+  EXPECT_NEAR(std::fabs(sway[0]), c.sway, 0.01 * 0.615);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RecordBetweenSteps,
+    ::testing::Values(CoarseStep{"0.0 0.01 1.0 386.4", 0, "", 0.01 * kGrav / (2.0 * kPi)},
+                      CoarseStep{"0.0 0.02 1.0 386.4", 3,
+                                 "*** 50 RECORD POINT(S) FALL BETWEEN THE STEPS AND ARE NOT FELT", 0.0}));
+
 // A record that does not start at 0.0 is felt from its first value: the
 // structure starts at rest while the ground accelerates. An undamped
 // oscillator of T = 1 s under 0.1 g held from t = 0 sways to 2 ag / w^2 =
@@ -614,7 +652,9 @@ TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
     deck = replace_line(deck, "0.0 0.01 2.00 386.4", time.str());
     deck = replace_line(deck, "10 0 201 F", intervals.str());
     const kvtest::RunResult r = kvtest::run_deck(deck, "rc_condensed_tip");
-    ASSERT_EQ(r.status, 0) << r.console;
+    // A DT above the record's 0.01-s interval steps over record points: a
+    // counted warning, the history run as asked.
+    ASSERT_EQ(r.status, c.dt > 0.01 ? 3 : 0) << r.console;
     const auto steps = base_forces(r.output);
     ASSERT_EQ(steps.size(), 20u);
     double peak = 0.0;

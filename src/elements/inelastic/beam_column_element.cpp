@@ -607,9 +607,9 @@ void echo(const EleCall& c, const Member& m, const std::array<float, 3>& vy, flo
   fio::write(6, "(1X,A15,A,1X,A,1X,1P,E10.4,0P,F9.5,' I',F9.5,' J',F9.5,' K',1P,3E12.4)", label15.view(),
              fio::int_fields(6, c.ielno, m.iw(kJntA)), fio::int_field(m.iw(kJntB), 6), m.clen(), vy[0], vy[1], vy[2],
              sdist, -edist, static_cast<float>(m.rw(kPkg)));
-  auto set = [&m](int k) { return static_cast<int>(m.iw(kMatSet + k - 1)); };
-  fio::write(6, "(16X,'MATERIAL # : (FX  )-',I2,1X,', (MX  )-',I2,1X,',(MY-A)-',I2,1X,', (MY-B)-',I2,1X,"
-                "',(MZ-A)-',I2,1X,', (MZ-B)-',I2)",
+  auto set = [&m](int k) { return fio::int_field(m.iw(kMatSet + k - 1), 2); };
+  fio::write(6, "(16X,'MATERIAL # : (FX  )-',A,1X,', (MX  )-',A,1X,',(MY-A)-',A,1X,', (MY-B)-',A,1X,"
+                "',(MZ-A)-',A,1X,', (MZ-B)-',A)",
              set(kFx), set(kMx), set(kMyA), set(kMyB), set(kMzA), set(kMzB));
 }
 
@@ -813,11 +813,12 @@ void failure_rule_message(int ielno, int comp) {
                                                             : "AT END B";
   const std::string_view action = kAction[static_cast<std::size_t>(comp)];
   const int istep = kv::solsta().istep;
-  fio::write(6, "(/,1X,'*** ELEMENT',I6,': THE ',A,' SPRING ',A,' FAILS AT STEP',I6,/,"
+  fio::write(6, "(/,1X,'*** ELEMENT',A,': THE ',A,' SPRING ',A,' FAILS AT STEP',A,/,"
                 "1X,'    ITS DUCTILITY REACHED MAXDUC: IT CARRIES NO FORCE FROM HERE ON',/)",
-             ielno, action, where, istep);
-  kv::note_fault(kv::Fault::solution_error, fio::format("('ELEMENT',I6,': THE ',A,' SPRING ',A,' FAILS AT STEP',I6)",
-                                                        ielno, action, where, istep));
+             fio::int_field(ielno, 6), action, where, fio::int_field(istep, 6));
+  kv::note_fault(kv::Fault::solution_error, fio::format("('ELEMENT',A,': THE ',A,' SPRING ',A,' FAILS AT STEP',A)",
+                                                        fio::int_field(ielno, 6), action, where,
+                                                        fio::int_field(istep, 6)));
 }
 
 // A bending component's rotation X beyond its capacity cap: the failure code

@@ -486,6 +486,19 @@ void apply_ground_change(const GroundMotion& g, float t, float tl, bool trace, s
 
 }  // namespace
 
+int record_points_between_steps(const GroundMotion& g, float t0, float tf, float dt) {
+  // Equal spacings written with different digits are not a coarser step.
+  if (!(g.gdtime > 0.0f) || !(dt > g.gdtime * (1.0f + 1.0e-5f))) return 0;
+  int missed = 0;
+  for (int k = 1; k <= g.ngp; ++k) {
+    const double tk = static_cast<double>(g.gtime0) + static_cast<double>(k - 1) * g.gdtime;
+    if (tk <= t0 || tk >= tf) continue;
+    const double steps = (tk - t0) / dt;
+    if (std::fabs(steps - std::round(steps)) > 1.0e-4) ++missed;
+  }
+  return missed;
+}
+
 void grdacc_step(GroundMotion& g, float t, float tl, bool trace, std::int64_t load,
                  std::array<float, 3>& dgacc) {
   g.accelz = 0.0f;

@@ -101,6 +101,12 @@ void project_on_translations(const base::NodeTables& t, int nnode, const float* 
 // the series tapers to zero.
 std::array<float, 3> ground_acceleration(const GroundMotion& g, float t);
 
+// The points of the series that lie strictly between two step times of an
+// integration from t0 to tf by dt, when dt is longer than GDTIME: the steps
+// take the series at their ends only and never feel those points. 0 when dt
+// is not longer.
+int record_points_between_steps(const GroundMotion& g, float t0, float tf, float dt);
+
 // MASCOS column j = M * e(j), e(j) the influence vector of a unit ground
 // translation along global axis j (built in the scratch vector).
 void form_mascos(GroundMotion& g, bool trace);

@@ -427,6 +427,17 @@ bool StepLoop::set_up() {
     ctl(kv::kISTOP) = -1;
     return false;
   }
+  // The steps take the record at their ends and interpolate it linearly
+  // between them: a point between two step times is not felt at all.
+  if (const int missed = record_points_between_steps(g_, h_.t0, h_.tf, h_.dt); missed > 0) {
+    fio::write(kOut,
+               "(/,5X,'*** THE TIME STEP',1P,E12.4,' IS LONGER THAN THE INTERVAL',E12.4,' OF THE GROUND RECORDS:',/,"
+               "5X,'*** ',A,' RECORD POINT(S) FALL BETWEEN THE STEPS AND ARE NOT FELT; A TIME STEP OF THE',/,"
+               "5X,'*** RECORDS'' INTERVAL, OR A WHOLE FRACTION OF IT, TAKES EVERY POINT')",
+               h_.dt, g_.gdtime, std::to_string(missed));
+    kv::note_fault(kv::Fault::input_warning, "TIME STEP LONGER THAN THE GROUND RECORDS' INTERVAL: " +
+                                                 std::to_string(missed) + " RECORD POINT(S) NOT FELT");
+  }
   if (h_.method == kWilsonTheta && !(h_.theta > 0.0f)) {
     fio::write(kOut, "(/,5X,'*** WILSON THETA',1P,E13.5,' IS NOT ABOVE 0.0',/,5X,'SOLN IS ABORTED')", h_.theta);
     kv::note_fault(kv::Fault::solution_error, "TIME HISTORY ABORTED: WILSON THETA IS NOT ABOVE 0.0");
