@@ -9,6 +9,7 @@
 #include "base/storage.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
+#include "materials/pass_notes.h"
 
 namespace elements::common {
 
@@ -29,14 +30,16 @@ double joint_size(int pi, int pj, double distance) {
 bool forces_finite(int ielno, const float* f, int n) {
   if (std::all_of(f, f + n, [](float x) { return std::isfinite(x); })) return true;
   static const std::string stars(50, '*');
-  fio::write(6,
+  // Within a pass of a step still being corrected the forces are a trial:
+  // the stop takes effect only if the step keeps that pass.
+  materials::pass_write(
              "(///,1X,A,/,' *  ER','ROR IN ELEMENT',I6,T51,'*',/,"
              "' *  AN ELEMENT FORCE IS NOT FINITE',T51,'*',/,"
              "' *  A STIFFNESS OR DISPLACEMENT TOO LARGE',T51,'*',/,"
              "' *  SOLUTION IS ABORTED ',T51,'*',/,1X,A)",
              stars, ielno, stars);
-  kv::ctl(kv::kISTOP) |= 1;
-  kv::note_fault(kv::Fault::solution_error, "SOLUTION ABORTED: AN ELEMENT FORCE IS NOT FINITE");
+  materials::pass_fault(kv::Fault::solution_error, "SOLUTION ABORTED: AN ELEMENT FORCE IS NOT FINITE");
+  materials::pass_stop();
   return false;
 }
 

@@ -20,6 +20,7 @@
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 #include "materials/material_type.h"
+#include "materials/pass_notes.h"
 
 namespace elements {
 
@@ -587,12 +588,20 @@ void state(EleCall& c, const Record& r) {
   // The member's own forces beyond the REAL range end the solution before a
   // commit reports them.
   const bool finite = std::all_of(df, df + 12, [](float x) { return std::isfinite(x); });
-  if (k != nullptr) k->end_state(c.ielno, !finite || (kv::ctl(kv::kISTOP) & 1) != 0);
+  // Within a step still being corrected such forces are a trial's: the end
+  // of the solution they note takes effect only if the step keeps the pass
+  // (a correction that runs the member away is cut back).
+  const bool trial = materials::holding_pass_notes();
+  if (k != nullptr) k->end_state(c.ielno, (!finite && !trial) || (kv::ctl(kv::kISTOP) & 1) != 0);
   if (!finite) {
     // Forces that are no number after the member found the end of the
     // solution are that end, not a fault of their own.
     const bool ends = (kv::ctl(kv::kISTOP) & 1) != 0 || (k != nullptr && k->solution_ends != nullptr && k->solution_ends());
-    if (!ends) (void)common::forces_finite(c.ielno, df, 12);
+    if (!ends) {
+      if (trial) materials::resume_pass(r.trial_index());
+      (void)common::forces_finite(c.ielno, df, 12);
+      if (trial) materials::end_pass();
+    }
     return;
   }
 

@@ -78,6 +78,8 @@ void begin_pass(std::int64_t sta) {
 
 void end_pass() { notes().current = 0; }
 
+void resume_pass(std::int64_t sta) { notes().current = sta; }
+
 bool pass_notes_pending() { return !notes().kept.empty(); }
 
 bool pass_stop_pending() {

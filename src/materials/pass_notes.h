@@ -26,6 +26,9 @@ bool pass_notes_held();
 // leaves no copy current (a note outside a pass takes effect at once).
 void begin_pass(std::int64_t sta);
 void end_pass();
+// Makes the copy current again after its pass, keeping what it noted (a
+// check of the pass's outcome that the element makes afterwards).
+void resume_pass(std::int64_t sta);
 // The commit: what the kept passes noted takes effect, and is forgotten.
 void print_pass_notes();
 // Forgets every kept note (a step the loop refuses).

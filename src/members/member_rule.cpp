@@ -1324,6 +1324,8 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
   for (int i = 1; i <= m.nseg; ++i) {
     for (int k = 1; k <= 12; ++k) {
       const float f = std::fabs(m.fglo(i, k));
+      // (A force that is not finite would drop out of the greatest.)
+      if (!std::isfinite(f)) return INFINITY;
       if ((k - 1) % 6 >= 3) {
         moment = std::max(moment, f);
         shear = std::max(shear, f / m.slen(i));
@@ -1337,6 +1339,7 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
   for (int k = 1; k <= ndof - 12; ++k) {
     const float scale = (k - 1) % 6 >= 3 ? moment / rotations : force;
     const float left = std::fabs(m.fint(k));
+    if (!std::isfinite(left)) return INFINITY;
     if (left == 0.0f) continue;
     worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
   }
@@ -1696,6 +1699,9 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         split ? pass_splits : nullptr);
     const float tolerance = strained ? (close ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
                                       : kInternalToleranceForceTargeted;
+    // A pass whose forces are not finite has run away however near an
+    // earlier pass came: the step is taken in parts.
+    if (!ending && !std::isfinite(unbalance)) nearest = INFINITY;
     nearest = std::min(nearest, unbalance);
     bool balanced = unbalance <= tolerance;
     bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
@@ -1762,7 +1768,16 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (ended) {
       for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
       for (int k = nint; k < nunk; ++k) base[k] = pass_splits[k - nint].split;
-      const bool astray = !(nearest <= kAstray);
+      bool astray = !(nearest <= kAstray);
+      // A pass left near the balance whose condensed end forces are not
+      // finite has run away however near it came: taken in parts as well.
+      if (!astray && !balanced && strained && !split && parts.scale() == 1.0f) {
+        std::array<float, 12> trial;
+        MemberCall quiet = c;
+        quiet.trace = false;
+        member_end_forces(m, w, s, quiet, ndof, condensed, md, trial);
+        astray = !std::all_of(trial.begin(), trial.end(), [](float f) { return std::isfinite(f); });
+      }
       // (Split ends that end without the balance take the step in parts
       // however near they came: the Newton steps of a split swing about a
       // crack that closes at one end.)

@@ -321,6 +321,20 @@ TEST(StabilityDeck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
   }
 }
 
+TEST(StabilityDeck, PinnedColumnUnloadedInOneStepIsNeitherAbortedNorALimitPoint) {
+  // The column at 0.9 P_E, its load then taken off in one step. The loads of
+  // that step (none) have a finite, elastic answer: a correction that runs
+  // the member's trial forces out of range is cut back, and unloading passes
+  // no limit point.
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_pinned_column.dat"));
+  const std::string end = "'END' 0.0 0.0 0.0 0";
+  deck.replace(deck.find(end), end.size(), "'ZERO' 0.0 0.0 0.0 1\n" + end);
+  const auto r = kvtest::run_deck(deck, "stability_pinned_unloaded");
+  EXPECT_NE(r.status, 2) << r.console;
+  EXPECT_EQ(r.output.find("AN ELEMENT FORCE IS NOT FINITE"), std::string::npos);
+  EXPECT_EQ(r.output.find("PASSED A LIMIT POINT"), std::string::npos);
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
