@@ -105,6 +105,10 @@ RefinementTables reserve_refinement(int neq, int nlc) {
 
 // A residual below this fraction of the load needs no further correction.
 constexpr double kRefinedResidual = 1.0e-6;
+// A residual above this fraction of the load after the refinement is no
+// solution: the float factors could not take the displacements there (a
+// stiffness spread beyond single precision).
+constexpr double kAcceptedResidual = 1.0e-3;
 // Corrections at most: each takes the residual down by the float factors'
 // accuracy, a factor of a hundred or more on the stiffest models.
 constexpr int kMaxCorrections = 30;
@@ -115,7 +119,8 @@ constexpr int kMaxCorrections = 30;
 // of the load and still falls. The caller gets back the refined displacements
 // in d's column (solved rows) and K u of them in t.ku (all rows; the
 // restrained ones are the reactions of the stiffness). False after a zero
-// pivot. ucol gets the refined displacements in double (all rows).
+// pivot or a residual that stays above kAcceptedResidual of the load (with
+// its message). ucol gets the refined displacements in double (all rows).
 bool refine(const RefinementTables& t, float* dcol, double* ucol, const float* fcol, double load_norm, int l2, int neq,
             int c, const kv::SkyReal* k, const std::int32_t* mdiag) {
   double* u = kv::dptr(t.u);
@@ -142,6 +147,16 @@ bool refine(const RefinementTables& t, float* dcol, double* ucol, const float* f
   std::copy(u, u + neq, ucol);
   if (kv::trace('G'))
     fio::write(kOut, "(/,'  REFINED LOAD CASE',I5,':  RESIDUAL',1P,E12.4,'  LOAD',E12.4)", c, residual, load_norm);
+  if (!(residual <= kAcceptedResidual * load_norm)) {
+    fio::write(kOut,
+               "(/,' *** LOAD CASE',I6,': THE RESIDUAL',1P,E12.4,' STAYS ABOVE 1.0E-3 OF THE LOAD',E12.4,"
+               "' AFTER THE REFINEMENT: NO RESULTS ARE PRINTED')",
+               c, residual, load_norm);
+    kv::note_fault(kv::Fault::solution_error,
+                   fio::format("('STATIC SOLUTION ENDED: LOAD CASE',I6,' KEEPS A RESIDUAL OF',1P,E11.4,' AGAINST A LOAD OF',E11.4)",
+                               c, residual, load_norm));
+    return false;
+  }
   return true;
 }
 

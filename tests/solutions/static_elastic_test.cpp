@@ -342,6 +342,38 @@ INSTANTIATE_TEST_SUITE_P(Areas, AxiallyStiffBeam,
                                            StiffBeam{"2.0E6", 1000.0}, StiffBeam{"2.0E7", 1000.0}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// examples/frame.dat with its section's area raised: up to the areas the
+// refinement takes, the sway is the axially rigid 0.07876 in of the example;
+// an area of 1.0E30 leaves a residual the size of the load, which is no
+// result: the solution ends, naming the load case and its residual.
+struct FrameArea {
+  const char* area;
+  double sway;  // node 3 DX; 0.0: refused
+};
+
+class AxiallyStiffFrame : public ::testing::TestWithParam<FrameArea> {};
+
+TEST_P(AxiallyStiffFrame, IsSolvedOrRefusedWithItsResidual) {
+  const FrameArea& c = GetParam();
+  const auto path = kvtest::case_path("x").parent_path().parent_path().parent_path() / "examples" / "frame.dat";
+  const std::string deck =
+      replaced(kvtest::read_file(path), "3D-BEAM 29.0E6 11.2E6 20.0 ", std::string("3D-BEAM 29.0E6 11.2E6 ") + c.area + " ");
+  const auto r = kvtest::run_deck(deck, "stiff_frame");
+  if (c.sway == 0.0) {
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.output.find(" *** LOAD CASE     1: THE RESIDUAL"), std::string::npos) << r.output;
+    EXPECT_NE(r.console.find("STATIC SOLUTION ENDED: LOAD CASE     1 KEEPS A RESIDUAL OF"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("GCS DISPLACEMENTS"), std::string::npos);
+    return;
+  }
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NEAR(values(r.output, "GCS DISPLACEMENTS,  LOADING #    1", 3).at(0), c.sway, 1e-4 * c.sway);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, AxiallyStiffFrame,
+                         ::testing::Values(FrameArea{"2.0E6", 7.875742e-02}, FrameArea{"1.0E30", 0.0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST(StaticElastic, ExampleFrameIsInEquilibriumUnderBothLoadCases) {
   const auto deck = kvtest::case_path("x").parent_path().parent_path().parent_path() / "examples" / "frame.dat";
   const auto r = kvtest::run_deck(kvtest::read_file(deck), "example");
