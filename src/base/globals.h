@@ -232,6 +232,9 @@ struct RunState {
   long command_line = 0;                // input line of the command being run (0: none yet)
   std::vector<std::string> step_warnings_shown;  // texts of solution warnings already on the console
   std::array<bool, 2> limit_head_written{};       // units 49 and 50 have their column line
+  std::string run_ends_as_asked;                  // console line of a solution that ends the run as its
+                                                  // input asked (empty: an ISTOP end is a failure)
+  int elements_rejected = 0;                      // elements the last structure input rejected
 };
 RunState& run();
 

@@ -125,10 +125,23 @@ bool solution_command(Loop& s) {
   console_title(titles().title1);
   console_title(titles().title2);
 
+  // A model that lost elements at input is not the structure the input
+  // describes: its results would look sound and be wrong.
+  if (run().elements_rejected > 0) {
+    const std::string why = "THE STRUCTURE INPUT REJECTED " + std::to_string(run().elements_rejected) +
+                            " ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS";
+    fio::write(kOutput, "(/,' *** ',A)", why);
+    note_fault(Fault::solution_error, why);
+    s.ended_by_solution = true;
+    return false;
+  }
+
   ctl(kISTOP) = 0;
+  run().run_ends_as_asked.clear();
   solutions::soldsp(s.cmdtxt, s.strid, s.dtcpu, s.ttotal, s.tbudgt);
   timing_box(s);
   s.ended_by_solution = (ctl(kISTOP) & 1) != 0;
+  if (s.ended_by_solution && !run().run_ends_as_asked.empty()) fio::write(kConsole, "(1X,A)", run().run_ends_as_asked);
   return !s.ended_by_solution;
 }
 
@@ -301,7 +314,7 @@ int main_program() {
     // A run that a solution ended (a zero pivot, a failed eigen-solution, a
     // non-finite result), or that skipped or rejected some of its input, did
     // not do all its input asked: say so to scripts.
-    if (s.ended_by_solution) {
+    if (s.ended_by_solution && run().run_ends_as_asked.empty()) {
       status = kStatusSolutionStop;
     } else if (fault_count().errors + fault_count().warnings > 0) {
       status = kStatusFaults;

@@ -512,13 +512,33 @@ void recover(EleCall& c, const Beam& b) {
   float* df = b.real(kDF);
   const frame::Positions pos = b.positions();
   for (int lc = 1; lc <= nlc; ++lc) {
-    Vec12 u{};
-    if (!rej && c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
-    frame::to_local(t, u.data(), du);
-    for (int i = 1; i <= 12; ++i) {
-      float sum = 0.0f;
-      for (int k = 1; k <= 12; ++k) sum += at(s, i, k) * du[k - 1];
-      df[i - 1] = sum;
+    if (!rej && c.udisp != nullptr) {
+      // An axially stiff member's force is EA/L times the small difference of
+      // two nearly equal end displacements: from float values it would be
+      // their rounding.
+      std::array<double, 12> ug{};
+      std::array<double, 12> ul{};
+      frame::gather(pos, c.udisp, lc, ug.data());
+      for (int i = 0; i < 12; ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < 12; ++k) sum += static_cast<double>(t[static_cast<std::size_t>(k + 12 * i)]) * ug[k];
+        ul[i] = sum;
+        du[i] = static_cast<float>(sum);
+      }
+      for (int i = 1; i <= 12; ++i) {
+        double sum = 0.0;
+        for (int k = 1; k <= 12; ++k) sum += static_cast<double>(at(s, i, k)) * ul[k - 1];
+        df[i - 1] = static_cast<float>(sum);
+      }
+    } else {
+      Vec12 u{};
+      if (!rej && c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
+      frame::to_local(t, u.data(), du);
+      for (int i = 1; i <= 12; ++i) {
+        float sum = 0.0f;
+        for (int k = 1; k <= 12; ++k) sum += at(s, i, k) * du[k - 1];
+        df[i - 1] = sum;
+      }
     }
     if (loaded) {
       // The step's share of the span loads (all of a load case's in "SOL" 1).

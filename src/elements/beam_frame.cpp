@@ -174,6 +174,16 @@ void gather(const Positions& pos, std::int64_t idisp, int lc, float* u) {
   }
 }
 
+void gather(const Positions& pos, const double* disp, int lc, double* u) {
+  const int neq = kv::ctl(kv::kNEQ);
+  const base::NodeTables nt = base::node_tables();
+  const double* col = disp + static_cast<std::int64_t>(lc - 1) * neq - 1;  // col[eq]
+  for (int i = 0; i < 12; ++i) {
+    const int eq = nt.id(pos[static_cast<std::size_t>(i)], i % 6 + 1);
+    u[i] = eq > 0 && eq <= neq ? col[eq] : 0.0;
+  }
+}
+
 void add_element_loads(int ielno, const Mat12& t, const float* q, int nlc, std::int64_t iload,
                        const Positions& pos) {
   const int neq = kv::ctl(kv::kNEQ);

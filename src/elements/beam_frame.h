@@ -72,6 +72,8 @@ using Positions = std::array<int, 12>;
 // u (12) = the joint displacements of column lc of the NEQ x NLC table at
 // idisp at the element's DOFs; 0.0 where a DOF has no equation.
 void gather(const Positions& pos, std::int64_t idisp, int lc, float* u);
+// The same from a table held in double.
+void gather(const Positions& pos, const double* disp, int lc, double* u);
 
 // Option 6 of a beam-column: the fixed-end forces q (12 per load case) carried
 // to the joints by T and added to every load case of the NEQ x NLC table at

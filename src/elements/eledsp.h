@@ -48,6 +48,8 @@ struct EleCall {
   bool lkg = false;                // out: the element has a geometric stiffness to assemble
   std::int64_t idisp = 0;          // in: ZMATRX index of the displacement table
   std::int64_t iload = 0;          // in: ZMATRX index of the second (load) table
+  const double* udisp = nullptr;   // in: the displacement table in double (NEQ x NLC), where the
+                                   // solution holds it: end forces are formed from it
   int nhyst = 0;                   // out: material state words of the element
 };
 

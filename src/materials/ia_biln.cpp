@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "base/globals.h"
 #include "fio/fio.h"
 #include "materials/curve_fit.h"
 #include "materials/model_protocol.h"
@@ -57,6 +58,12 @@ void read_and_echo(MatCall& c) {
                "REDU F", "PRMAX");
   }
   fio::write(6, "(1X,I5,9E12.6,/)", c.set, elas, sp, e, ti, mp, maxduc, beta, redu, prmax);
+  // A negative modulus gives the hinge ends a negative elastic stiffness: the
+  // member would push where it is pulled, and a solution would not say so.
+  if (e < 0.0f) {
+    fio::write(6, "(/,' ***** ERROR IN IA_BILN MATERIAL SET',I5,': THE MODULUS E IS NEGATIVE')", c.set);
+    kv::stop_run(1, "UNUSABLE IA_BILN MATERIAL DATA: A NEGATIVE MODULUS");
+  }
 
   std::array<float, kCubicTerms> a{}, b{};
   FitTable table;

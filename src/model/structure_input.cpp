@@ -321,6 +321,7 @@ void read_elements() {
       kv::note_fault(kv::Fault::input_error, fio::format("('ELEMENT',I6,': ',A,' IS NOT AVAILABLE IN THIS BUILD')", n,
                                                          word_of(keyword)));
     } else if (c.nd <= 0) {
+      ++kv::run().elements_rejected;
       kv::note_fault(kv::Fault::input_error, fio::format("('ELEMENT',I6,' (',A,') IS REJECTED: SEE THE OUTPUT FILE')", n,
                                                          word_of(keyword)));
     }
@@ -389,6 +390,7 @@ void read_damping() {
 void strinp() {
   kv::page_header(6);
   fio::write(6, "(' *** PROGRAM KELVORAN ***   (VERSION 1.1)     '//)");
+  kv::run().elements_rejected = 0;
 
   int nnode = 0, ncos = 0, nres = 0, ncond = 0, ncons = 0;
   float scale = 1.0f;

@@ -318,6 +318,9 @@ bool Rspect::modes() {
   mode_table(false, r_.neig, nfree_, ncond_, eig, vec, [] { solution_page_header(); });
 
   if (r_.nstep == 1) {
+    kv::run().run_ends_as_asked =
+        fio::format("('NSTEP 1: THE MODES ARE WRITTEN ON UNIT',I3,'; THE RUN ENDS HERE')", r_.eigunit);
+    fio::write(kOut, "(/,1X,A)", kv::run().run_ends_as_asked);
     istop_ |= 1;
     return false;
   }

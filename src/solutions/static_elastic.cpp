@@ -106,6 +106,10 @@ RefinementTables reserve_refinement(int neq, int nlc) {
 
 // A residual below this fraction of the load needs no further correction.
 constexpr double kRefinedResidual = 1.0e-6;
+// A residual above this fraction of the load after the refinement is no
+// solution: the float factors could not take the displacements there (a
+// stiffness spread beyond single precision).
+constexpr double kAcceptedResidual = 1.0e-3;
 // Corrections at most: each takes the residual down by the float factors'
 // accuracy, a factor of a hundred or more on the stiffest models.
 constexpr int kMaxCorrections = 30;
@@ -116,9 +120,10 @@ constexpr int kMaxCorrections = 30;
 // of the load and still falls. The caller gets back the refined displacements
 // in d's column (solved rows) and K u of them in t.ku (all rows; the
 // restrained ones are the reactions of the stiffness). False after a zero
-// pivot.
-bool refine(const RefinementTables& t, float* dcol, const float* fcol, double load_norm, int l2, int neq, int c,
-            const kv::SkyReal* k, const std::int32_t* mdiag) {
+// pivot or a residual that stays above kAcceptedResidual of the load (with
+// its message). ucol gets the refined displacements in double (all rows).
+bool refine(const RefinementTables& t, float* dcol, double* ucol, const float* fcol, double load_norm, int l2, int neq,
+            int c, const kv::SkyReal* k, const std::int32_t* mdiag) {
   double* u = kv::dptr(t.u);
   double* ku = kv::dptr(t.ku);
   double* delta = kv::dptr(t.delta);
@@ -140,8 +145,19 @@ bool refine(const RefinementTables& t, float* dcol, const float* fcol, double lo
     for (int e = 0; e < l2; ++e) u[e] += delta[e];
   }
   for (int e = 0; e < l2; ++e) dcol[e] = static_cast<float>(u[e]);
+  std::copy(u, u + neq, ucol);
   if (kv::trace('G'))
     fio::write(kOut, "(/,'  REFINED LOAD CASE',I5,':  RESIDUAL',1P,E12.4,'  LOAD',E12.4)", c, residual, load_norm);
+  if (!(residual <= kAcceptedResidual * load_norm)) {
+    fio::write(kOut,
+               "(/,' *** LOAD CASE',I6,': THE RESIDUAL',1P,E12.4,' STAYS ABOVE 1.0E-3 OF THE LOAD',E12.4,"
+               "' AFTER THE REFINEMENT: NO RESULTS ARE PRINTED')",
+               c, residual, load_norm);
+    kv::note_fault(kv::Fault::solution_error,
+                   fio::format("('STATIC SOLUTION ENDED: LOAD CASE',I6,' KEEPS A RESIDUAL OF',1P,E11.4,' AGAINST A LOAD OF',E11.4)",
+                               c, residual, load_norm));
+    return false;
+  }
   return true;
 }
 
@@ -150,8 +166,8 @@ ReportModel report_model() {
 }
 
 // Each element in turn with one option; the caller gets back the sum of the
-// first result word.
-double element_pass(int iopt, bool lecho, int lhead) {
+// first result word. udisp: the displacements in double, where there are.
+double element_pass(int iopt, bool lecho, int lhead, const double* udisp = nullptr) {
   const std::string_view label = kv::titles().ldlabl;
   double sum = 0.0;
   int ltype = 0;
@@ -164,6 +180,7 @@ double element_pass(int iopt, bool lecho, int lhead) {
     c.label = label;
     c.idisp = ctl(kv::kUTOTAL);
     c.iload = ctl(kv::kPTOTAL);
+    c.udisp = udisp;
     elements::eledsp(c, ltype, lhead);
     sum += c.r1;
   }
@@ -347,6 +364,13 @@ void statel() {
                    ctl(kv::kUTOTAL), w, false, 0, 0, 0, false, 0, 0, 0, istop);
     if (istop & 1) return;
   }
+  // A negative pivot of full size passes the zero test: an elastic solution
+  // through it would be an equilibrium that no structure past its buckling
+  // load can hold.
+  if (solvers::negative_pivot("MSOLL", 1, l2, solvers::SkylineMatrix{kv::skyptr(ctl(kv::kStiffValues)), k.mdiag, nstk}) != 0) {
+    ctl(kv::kISTOP) = -1;
+    return;
+  }
   // A pivot that passed the zero test may still be too small for the loads.
   if (!solution_finite(d, l2, nlc, neq, "STATEL")) {
     ctl(kv::kISTOP) = -1;
@@ -357,10 +381,11 @@ void statel() {
   // of the stored matrix; the refinement takes the displacements to what the
   // element stiffnesses give, and the reactions from the same product.
   const double* ku = kv::dptr(rt.ku);
+  std::vector<double> ud(static_cast<std::size_t>(words));
   for (int c = 0; c < nlc; ++c) {
     float* dc = d + static_cast<std::int64_t>(c) * neq;
     float* rc = r + static_cast<std::int64_t>(c) * neq;
-    if (!refine(rt, dc, kv::rptr(rt.loads) + static_cast<std::int64_t>(c) * neq,
+    if (!refine(rt, dc, ud.data() + static_cast<std::int64_t>(c) * neq, kv::rptr(rt.loads) + static_cast<std::int64_t>(c) * neq,
                 load_norm[static_cast<std::size_t>(c)], l2, neq, c + 1, k.a, k.mdiag)) {
       ctl(kv::kISTOP) = -1;
       return;
@@ -404,7 +429,7 @@ void statel() {
   rea_ctn(kReactionReport, true, eq, r, d, neq, nlc, k, 1.0f, m, label, true, rsum);
   store_rsum(rsum);
 
-  element_pass(elements::kEleState, true, 1);
+  element_pass(elements::kEleState, true, 1, ud.data());
   // An element whose forces are not finite has ended the solution (its message is out).
   if (ctl(kv::kISTOP) & 1) return;
   if (nlc > 1) {

@@ -1102,9 +1102,14 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
     fio::write(6,
                "(' *** THE PIVOT IS NOT 0.0: THE TANGENT STIFFNESS OF THE EQUATION IS BELOW 1E-12 OF THE',"
                "' LARGEST DIAGONAL OF ITS KIND (TRANSLATIONS, ROTATIONS)')");
+  if (finite && test == PivotTest::negative)
+    fio::write(6,
+               "(' *** THE PIVOT IS BELOW 0.0: THE STIFFNESS IS NOT POSITIVE DEFINITE (THE AXIAL LOADS EXCEED',"
+               "' A CRITICAL LOAD, OR A STIFFNESS IS NEGATIVE)')");
   if (!note.empty()) fio::write(6, "(A)", note);
   // A structure equation: the solution may know what likely made it zero.
-  if (const ZeroPivotNote explain = zero_pivot_note.load(); note.empty() && !joints.empty() && explain != nullptr) {
+  if (const ZeroPivotNote explain = zero_pivot_note.load(); note.empty() && test != PivotTest::negative && !joints.empty() &&
+                                                            explain != nullptr) {
     const std::string more = explain(row);
     if (!more.empty()) fio::write(6, "(A)", more);
   }
@@ -1138,6 +1143,18 @@ int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k
     if (d == SkyReal(0) || !(std::fabs(d) < kVanishingShare * largest[kind[j - 1] != 0 ? 1 : 0])) continue;
     detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j),
                            detail::PivotTest::tangent);
+    return j;
+  }
+  return 0;
+}
+
+int negative_pivot(std::string_view routine, int l1, int l2, SkylineMatrix k) {
+  using detail::col_diag;
+  for (int j = l1; j <= l2; ++j) {
+    const SkyReal d = k.a[col_diag(k.mdiag, j)];
+    if (!(d < SkyReal(0))) continue;
+    detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j),
+                           detail::PivotTest::negative);
     return j;
   }
   return 0;

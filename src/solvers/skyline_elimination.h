@@ -168,6 +168,7 @@ enum class PivotTest {
   rounding,  // no more of its column's diagonal left than the rounding of the elimination
   rounding_looked_again,  // the same, and a second look in double found no stiffness
   tangent,   // a tangent diagonal below 1E-12 of the largest of its kind
+  negative,  // a pivot below 0.0 where the stiffness must be positive definite
 };
 
 // The boxed zero-pivot report on unit 6 for the named routine; joints, when

@@ -99,6 +99,12 @@ int refactored_from(int first_changed);
 // to the solver's own test.
 int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind);
 
+// After a reduction of k: a pivot of the equations l1..l2 below 0.0 (a
+// stiffness that is not positive definite: axial loads above a critical
+// load, or a negative stiffness) gives the boxed zero-pivot report of the
+// routine with that cause; the caller gets back the first such equation, or 0.
+int negative_pivot(std::string_view routine, int l1, int l2, SkylineMatrix k);
+
 // A second look, in double precision, at a pivot that kept no more of its
 // column's diagonal than the rounding of the float elimination. Float cannot
 // tell a mechanism (its pivot is rounding alone) from a sound model whose

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"takeda_support_push_huge", 2, " *  PIVOT IS LE 0 ------- ROW:    4               *"},
         // Geometry beyond the number range or too short to tell from zero.
         BadDeck{"coordinate_scale_huge", 1, "TIMES THE SCALE  1.0000E+37 ARE BEYOND THE NUMBER RANGE"},
-        BadDeck{"short_column", 2, "PIVOT IS LE 0"},
+        // The column too short to tell from zero is rejected, and no
+        // solution runs on the model left without it.
+        BadDeck{"short_column", 2, " *** THE STRUCTURE INPUT REJECTED 1 ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS"},
         BadDeck{"beam_end_distance_huge", 2, "ERROR - LENGTH IS LE 0"},
         BadDeck{"node_far_away", 2, "PIVOT IS LE 0"},
         // A spring length of 1e-40 at nodes 1 apart is taken as 1.0 (a revised
@@ -122,10 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
         // put, so the energies stay finite and the relative displacement
         // passes the limit at once.
         BadDeck{"ground_value_huge", 2, "GREATER THAN 300. PROGRAM STOP"},
-        // A rigid rotation of 1e10 of a beam with E = 1e30: displacements and
-        // reactions (formed in double) are finite, the element's own float
-        // products 4EI/L x 1e10 are not.
-        BadDeck{"element_force_overflow", 2, " *  AN ELEMENT FORCE IS NOT FINITE"},
+        // A rigid rotation of 1e10 of a beam with E = 1e30: displacements,
+        // reactions and the element's end forces are all formed in double
+        // (products 4EI/L x 1e10 beyond the float range), and are finite.
+        BadDeck{"element_force_overflow", 0, "3D BEAM FORCES"},
+        // A hinge modulus below zero would push where the member is pulled.
+        BadDeck{"ia_biln_modulus_negative", 1, " ***** ERROR IN IA_BILN MATERIAL SET    1: THE MODULUS E IS NEGATIVE",
+                "UNUSABLE IA_BILN MATERIAL DATA: A NEGATIVE MODULUS"},
         BadDeck{"ground_time_increment_huge", 3, "*** THE GROUND TIME GRID  0.0000E+00 +         11 x  3.4000E+38 IS BEYOND"},
         // The ductility over a yield deformation of 1e-40 is held at the
         // largest REAL, and the run says it did not compute what was asked.

@@ -103,6 +103,12 @@ std::vector<Mistake> mistakes() {
        at_line("WARNING", line_of(bad_dir, "1 2 0 0 FQ")) +
            "JOINT LOAD SKIPPED: THE DIRECTION IS NONE OF FX, FY, FZ, MX, MY, MZ: FQ",
        " ***     0 ERROR AND     1 WARNING MESSAGES: SEE THE OUTPUT FILE"},
+      // A solution on a model that lost an element would solve another
+      // structure than the input's: it is not run, and the run ends.
+      {"RejectedElementEndsTheRunAtItsSolution", replaced(kDeck, "'B1' 1 1 2", "'B1' 1 1 1"), 2,
+       line_head(" *** ERROR IN THE COMMAND AT INPUT LINE", line_of(kDeck, "SOL1")) +
+           "THE STRUCTURE INPUT REJECTED 1 ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS",
+       " ***     2 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"},
       {"RejectedElement", coincident, 3,
        at_line("ERROR", line_of(coincident, "3D-BEAM 'B1'")) + "ELEMENT     1 (3D-BEAM) IS REJECTED: SEE THE OUTPUT FILE",
        " ***     1 ERROR AND     0 WARNING MESSAGES: SEE THE OUTPUT FILE"},

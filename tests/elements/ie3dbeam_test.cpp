@@ -586,10 +586,25 @@ TEST(Ie3dbeamDeck, HingeBeyondItsCapacityFailsInTheModeOfTheNearestBreakpoint) {
   EXPECT_NE(r.output.find("LIMIT STATE POINT 3 DEFINED DUE TO ELEMENT NO     1 AT STEP=    4"), std::string::npos);
 }
 
-TEST(Ie3dbeamDeck, RejectedElementsKeepTheirNumbersAndTheRunGoesOn) {
+// The deck without the records of the elements it rejects (GOOD is then
+// element 1, MIXED element 2).
+std::string without_lines(std::string deck, const std::string& count_from, const std::string& count_to,
+                          const std::vector<std::string>& lines) {
+  deck.replace(deck.find(count_from), count_from.size(), count_to);
+  for (const std::string& l : lines) {
+    const std::size_t at = deck.find(l);
+    deck.erase(at, deck.find('\n', at) + 1 - at);
+  }
+  return deck;
+}
+
+TEST(Ie3dbeamDeck, RejectedElementsKeepTheirNumbersAndNoSolutionRuns) {
   const auto r = run_case("ie3dbeam_input_faults.dat");
-  // The run goes on to its end, and its status says that elements were rejected.
-  ASSERT_EQ(r.status, 3) << r.console;
+  // Every element is checked; the model without the rejected ones is not
+  // solved, and the status says a solution ended the run.
+  ASSERT_EQ(r.status, 2) << r.console;
+  EXPECT_NE(r.output.find(" *** THE STRUCTURE INPUT REJECTED 3 ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS"), std::string::npos);
+  EXPECT_EQ(r.output.find("GCS DISPLACEMENTS"), std::string::npos);
   EXPECT_EQ(etest::count_of(r.console, ") IS REJECTED: SEE THE OUTPUT FILE"), 3) << r.console;
   EXPECT_NE(r.output.find(" TARGET:       9   NOT FOUND"), std::string::npos);
   EXPECT_NE(r.output.find(" VY IS PARAELL TO VX, REINPUT VY"), std::string::npos);
@@ -598,13 +613,17 @@ TEST(Ie3dbeamDeck, RejectedElementsKeepTheirNumbersAndTheRunGoesOn) {
   // A bending pair of two types stays in the model without bending terms in
   // that plane: the tip moves in that plane as before.
   EXPECT_NE(r.output.find(" ** INVALID MATERIAL TYPE MYA=10 MYB=19 FOR ELEMENT NO.     5 **"), std::string::npos);
-  // Element 4, the good one, alone carries the tip load: 0.111111 in.
-  const auto tip = node_lines(r.output, "GCS DISPLACEMENTS", 2);
+  const auto g = kvtest::run_deck(
+      without_lines(kvtest::read_file(kvtest::case_path("ie3dbeam_input_faults.dat")), "\n5\nIE3DBEAM 'NOJOINT'",
+                    "\n2\nIE3DBEAM 'NOJOINT'", {"IE3DBEAM 'NOJOINT'", "IE3DBEAM 'PARALLEL'", "IE3DBEAM 'NOSET'"}),
+      "ie3dbeam_good_and_mixed");
+  ASSERT_EQ(g.status, 3) << g.console;
+  EXPECT_NE(g.output.find(" ** INVALID MATERIAL TYPE MYA=10 MYB=19 FOR ELEMENT NO.     2 **"), std::string::npos);
+  // The good element alone carries the tip load: 0.111111 in.
+  const auto tip = node_lines(g.output, "GCS DISPLACEMENTS", 2);
   ASSERT_EQ(tip.size(), 1u);
   EXPECT_NEAR(tip[0][0], 0.111111, 1e-6);
-  // The rejected elements print no forces.
-  EXPECT_EQ(r.output.find("         1    1  FORCE"), std::string::npos);
-  EXPECT_NE(r.output.find("         4    1  FORCE"), std::string::npos);
+  EXPECT_NE(g.output.find("         1    1  FORCE"), std::string::npos);
 }
 
 TEST(Ie3dbeamDeck, ResetWritesTheMemberWordsOfItsMaterialsAgain) {

@@ -325,20 +325,28 @@ TEST(MrEndDeck, EndShearsCarryNoPDeltaTerm) {
 TEST(MrEndDeck, HingeEndsAreRejectedAndAPairWithoutStiffnessIsSkipped) {
   const auto r = run_case("mr_end_input_faults.dat");
   // Element 1 has HINGE bending ends, which the reduced member does not
-  // take: rejected, one line per end. Element 3's MR2 pair has VA = 0.0 (no
-  // elastic hinge stiffness): its MY terms stay 0.0 with the pair message,
-  // counted as a warning, as is the set's own warning at input. The run goes
-  // on, and its status says so.
-  ASSERT_EQ(r.status, 3) << r.console;
+  // take: rejected, one line per end; no solution runs on the model left.
+  ASSERT_EQ(r.status, 2) << r.console;
   EXPECT_EQ(etest::count_of(r.output, "  ELEMENT:      1  INCOMPATIBLE MATERIAL PROP.#   19  START JOINT:    1"), 2);
-  EXPECT_NE(r.output.find(" ** INVALID MATERIAL TYPE MYA=11 MYB=11 FOR ELEMENT NO.     3 **"), std::string::npos);
-  EXPECT_NE(r.console.find("1 ERROR AND     2 WARNING"), std::string::npos) << r.console;
-  // Element 2 alone carries the tip load in X: PL³/3EI = 0.111111 in; the
-  // bending of element 3 about y adds nothing, and its forces are 0.0.
-  const auto tip = node_lines(r.output, "GCS DISPLACEMENTS", 2);
-  ASSERT_EQ(tip.size(), 1u) << r.output;
+  EXPECT_NE(r.output.find(" *** THE STRUCTURE INPUT REJECTED 1 ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS"), std::string::npos);
+  // Without element 1: element 2's MR2 pair has VA = 0.0 (no elastic hinge
+  // stiffness): its MY terms stay 0.0 with the pair message, counted as a
+  // warning, as is the set's own warning at input. The run goes on, and its
+  // status says so.
+  std::string deck = kvtest::read_file(kvtest::case_path("mr_end_input_faults.dat"));
+  deck.replace(deck.find("\n3\nMR_END 'HINGES'"), 18, "\n2\nMR_END 'HINGES'");
+  const std::size_t hinges = deck.find("MR_END 'HINGES'");
+  deck.erase(hinges, deck.find('\n', hinges) + 1 - hinges);
+  const auto g = kvtest::run_deck(deck, "mr_end_good_and_no_va");
+  ASSERT_EQ(g.status, 3) << g.console;
+  EXPECT_NE(g.output.find(" ** INVALID MATERIAL TYPE MYA=11 MYB=11 FOR ELEMENT NO.     2 **"), std::string::npos);
+  EXPECT_NE(g.console.find("0 ERROR AND     2 WARNING"), std::string::npos) << g.console;
+  // Element 1 alone carries the tip load in X: PL³/3EI = 0.111111 in; the
+  // bending of element 2 about y adds nothing, and its forces are 0.0.
+  const auto tip = node_lines(g.output, "GCS DISPLACEMENTS", 2);
+  ASSERT_EQ(tip.size(), 1u) << g.output;
   EXPECT_NEAR(tip[0][0], 0.111111, 1e-6);
-  const auto third = lines_starting(r.output, "         3    1  FORCE     1");
+  const auto third = lines_starting(g.output, "         2    1  FORCE     1");
   ASSERT_EQ(third.size(), 1u);
   for (std::size_t k = 3; k < third[0].size(); ++k) EXPECT_EQ(third[0][k], 0.0) << k;
   EXPECT_EQ(r.output.find("NaN"), std::string::npos);

@@ -238,10 +238,11 @@ TEST(StabilityDeck, MemoryGrowsByTheMemberRecord) {
   EXPECT_EQ(structure_iz(two.output) - structure_iz(one.output), 2 * 1386);
 }
 
-TEST(StabilityDeck, InputFaultsRejectTheSetOrTheElementAndTheRunGoesOn) {
+TEST(StabilityDeck, InputFaultsRejectTheSetOrTheElementAndNoSolutionRuns) {
   const auto r = run_case("stability_input_faults.dat");
-  EXPECT_EQ(r.status, 3) << r.console;
+  EXPECT_EQ(r.status, 2) << r.console;
   const std::string& o = r.output;
+  EXPECT_NE(o.find(" *** THE STRUCTURE INPUT REJECTED 5 ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS"), std::string::npos);
   EXPECT_NE(o.find(" *** MAT. NO.    =  2: ISTIF MUST BE 0 OR 1"), std::string::npos) << o;
   EXPECT_NE(o.find(" *** MAT. NO.    =  3: IELAS MUST BE 0, 1 OR 2"), std::string::npos);
   // No fibre law runs for an unknown law: the member would carry no force.
@@ -260,8 +261,17 @@ TEST(StabilityDeck, InputFaultsRejectTheSetOrTheElementAndTheRunGoesOn) {
   // Every record keeps its echo line.
   for (const char* label : {" GOOD ", " SHARED ", " ISTIF2 ", " IELAS3 ", " NOJOINT ", " NOSET "})
     EXPECT_NE(o.find(label), std::string::npos) << label;
-  // The one good element carries the load: PL^3/3EI of the cantilever deck.
-  const auto tip = node_lines(o, "GCS DISPLACEMENTS,  LOADING", 2);
+  // The one good element alone carries the load: PL^3/3EI of the cantilever deck.
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_input_faults.dat"));
+  deck.replace(deck.find("\n6\nSTABILITY 'GOOD'"), 19, "\n1\nSTABILITY 'GOOD'");
+  for (const char* l : {"STABILITY 'SHARED'", "STABILITY 'ISTIF2'", "STABILITY 'IELAS3'", "STABILITY 'NOJOINT'",
+                        "STABILITY 'NOSET'"}) {
+    const std::size_t at = deck.find(l);
+    deck.erase(at, deck.find('\n', at) + 1 - at);
+  }
+  const auto g = kvtest::run_deck(deck, "stability_good_only");
+  EXPECT_EQ(g.status, 3) << g.console;
+  const auto tip = node_lines(g.output, "GCS DISPLACEMENTS,  LOADING", 2);
   ASSERT_EQ(tip.size(), 1u);
   EXPECT_NEAR(tip[0][0], 6.95875e-2, 1e-7);
   EXPECT_EQ(o.find("NaN"), std::string::npos);

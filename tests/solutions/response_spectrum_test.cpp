@@ -512,7 +512,15 @@ TEST(ShearBuilding, FileWrittenThenReadBackInTheSameRun) {
 
 TEST(ShearBuilding, StoreOnlyStopsTheRunAfterTheModeTable) {
   const std::string deck = replaced(base_deck(), "\n3 20\n", "\n1 20\n");
-  const kvtest::RunResult r = kvtest::run_deck(deck, "rs_store");
+  const kvtest::RunResult r = kvtest::run_deck(
+      replaced(deck, "\nSTOP\n", "\nSOL1\n'NOT RUN'\n1 0\n1 3 0 0 FX 10.0\n0 0 0 0 END 0\nSTOP\n"), "rs_store");
+  // The end is what the input asked for, not a failure, and the console says it.
+  EXPECT_EQ(r.status, 0) << r.console;
+  const std::string console = kvtest::rstrip_lines(r.console);
+  EXPECT_NE(console.find("\n NSTEP 1: THE MODES ARE WRITTEN ON UNIT 20; THE RUN ENDS HERE\n"), std::string::npos)
+      << console;
+  EXPECT_NE(console.find("\n *** NO ERROR OR WARNING MESSAGES\n"), std::string::npos) << console;
+  EXPECT_EQ(r.output.find("SOLUTION #1, STATIC"), std::string::npos);
   const std::string s = solution(r.output, "SPECTRUM SRSS");
   EXPECT_NE(s.find(" EIGEN-SOLUTION IS STORE IN DISK UNIT ..  20"), std::string::npos);
   EXPECT_NE(s.find("   PERIOD (SEC):"), std::string::npos);

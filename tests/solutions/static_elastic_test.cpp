@@ -169,12 +169,71 @@ TEST(StaticElastic, GeometricStiffnessIsSubtractedOnlyWhenFormedWithTheStiffness
                 {0, h * l * l * l / (3 * ei), 0, 0, 0, h * l * l / (2 * ei)}, "without KG");
 }
 
-TEST(StaticElastic, BadMemberAndLoadRecordsAreReportedAndTheRunGoesOn) {
+// A text with its first `from` replaced.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The bad members are rejected, and a model without them is not the
+// structure the input describes: its solution is not run and the run ends.
+// The cantilever of sol1_geometric.dat (KG subtracted) under axial loads
+// below and above the one that takes its lateral tip stiffness
+// 3EI/L^3 - P/L to zero (870,000 lb): below it the tip moves
+// H / (3EI/L^3 - P/L); above it the stiffness is not positive definite and
+// no displacement answers the load.
+struct AxialLoad {
+  const char* load;
+  double tip;  // 0.0: refused
+};
+
+class CompressedCantilever : public ::testing::TestWithParam<AxialLoad> {};
+
+TEST_P(CompressedCantilever, IsSolvedOnlyBelowItsCriticalLoad) {
+  const AxialLoad& c = GetParam();
+  std::string deck = kvtest::read_file(kvtest::case_path("sol1_geometric.dat"));
+  deck = deck.substr(0, deck.find("STR\n", 1)) + "STOP\n";
+  deck = replaced(deck, " 290000.0 0 0", std::string(" ") + c.load + " 0 0");
+  const auto r = kvtest::run_deck(deck, "compressed_cantilever");
+  if (c.tip == 0.0) {
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.output.find(" *** THE PIVOT IS BELOW 0.0: THE STIFFNESS IS NOT POSITIVE DEFINITE"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("GCS DISPLACEMENTS"), std::string::npos);
+    return;
+  }
+  ASSERT_EQ(r.status, 0) << r.console;
+  expect_close(values(r.output, "GCS DISPLACEMENTS,  LOADING #    1", 2).at(1), c.tip, "tip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, CompressedCantilever,
+                         ::testing::Values(AxialLoad{"800000.0", 1000.0 / (3 * kE * kI / 1e6 - 8000.0)},
+                                           AxialLoad{"1000000.0", 0.0}, AxialLoad{"2.0E7", 0.0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(StaticElastic, BadMemberRecordsAreReportedAndNoSolutionRunsWithoutThem) {
   const auto r = run_case("sol1_bad_records.dat");
-  ASSERT_EQ(r.status, 3) << r.console;
+  ASSERT_EQ(r.status, 2) << r.console;
   for (const char* message : {"ROR - LENGTH IS LE 0", "VY IS PARAELL TO VX, REINPUT VY", " TARGET:       9",
                               "THE ELEMENT IS REJECTED AND ERROR CHECKING CONTINUES",
-                              "  INVALID JOINT ...      7 --- LOAD IS SKIPPED",
+                              " *** THE STRUCTURE INPUT REJECTED 3 ELEMENT(S): SOLUTION NOT RUN, THE RUN ENDS"})
+    EXPECT_NE(r.output.find(message), std::string::npos) << message;
+  EXPECT_TRUE(solution(r.output, 1).empty());
+}
+
+TEST(StaticElastic, BadLoadRecordsAreReportedAndTheRunGoesOn) {
+  // The deck with its good member only.
+  std::string deck = replaced(kvtest::read_file(kvtest::case_path("sol1_bad_records.dat")), "\n4\n3D-BEAM 'B1'",
+                              "\n1\n3D-BEAM 'B1'");
+  for (const char* bad : {"3D-BEAM 'COINCIDENT' 1 2 3 0.0 1.0 0.0 0.0 0.0 0.0 0 0\n",
+                          "3D-BEAM 'PARALLEL' 1 1 2 1.0 0.0 0.0 0.0 0.0 0.0 0 0\n",
+                          "3D-BEAM 'MISSING' 1 1 9 0.0 1.0 0.0 0.0 0.0 0.0 0 0\n"})
+    deck = replaced(deck, bad, "");
+  const auto r = kvtest::run_deck(deck, "sol1_bad_loads");
+  ASSERT_EQ(r.status, 3) << r.console;
+  for (const char* message : {"  INVALID JOINT ...      7 --- LOAD IS SKIPPED",
                               "  INVALID JOINT ...      0 --- LOAD IS SKIPPED",
                               "  INVALID LOAD CASE ...      3 --- LOAD IS SKIPPED",
                               "  INVALID JOINT LOAD...      2  QQ      5.000000E+00 --- LOAD IS SKIPPED",
@@ -249,6 +308,71 @@ TEST(StaticElastic, ADenormalPivotStopsTheSolutionBeforeAnyReport) {
   EXPECT_EQ(r.output.find("Inf"), std::string::npos);
   EXPECT_EQ(r.output.find("DUMPING MEMORY"), std::string::npos) << "the run ends after the solution";
 }
+
+// The portal of sol1_portal_axially_rigid.dat under its wind alone: the beam
+// hands half the 10,000 lb on to the far column, 5,000 lb of axial force by
+// statics whatever the area. A member stiff along its axis gets its force as
+// EA/L times the difference of two nearly equal end displacements.
+struct StiffBeam {
+  const char* area;
+  double scale;  // of the load
+};
+
+class AxiallyStiffBeam : public ::testing::TestWithParam<StiffBeam> {};
+
+TEST_P(AxiallyStiffBeam, CarriesHalfTheWindByStatics) {
+  const StiffBeam& c = GetParam();
+  std::string deck = kvtest::read_file(kvtest::case_path("sol1_portal_axially_rigid.dat"));
+  deck = deck.substr(0, deck.find("SOL1\n"));
+  deck = replaced(deck, "11.2E6 2.0E6 ", std::string("11.2E6 ") + c.area + " ");
+  char load[64];
+  std::snprintf(load, sizeof load, "1 2 0 0 FX %.6E\n", 10000.0 * c.scale);
+  deck += std::string("SOL1\n'WIND'\n1 0\n") + load + "0 0 0 0 END 0\nSTOP\n";
+  const auto r = kvtest::run_deck(deck, "stiff_beam");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> f = end_forces(r.output, 2, 1);
+  ASSERT_EQ(f.size(), 12u) << r.output;
+  const double axial = 5000.0 * c.scale;
+  EXPECT_NEAR(std::fabs(f[0]), axial, 1e-4 * axial);
+  EXPECT_NEAR(f[6], -f[0], 1e-4 * axial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, AxiallyStiffBeam,
+                         ::testing::Values(StiffBeam{"2.0E4", 1.0}, StiffBeam{"2.0E6", 1.0}, StiffBeam{"2.0E7", 1.0},
+                                           StiffBeam{"2.0E6", 1000.0}, StiffBeam{"2.0E7", 1000.0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// examples/frame.dat with its section's area raised: up to the areas the
+// refinement takes, the sway is the axially rigid 0.07876 in of the example;
+// an area of 1.0E30 leaves a residual the size of the load, which is no
+// result: the solution ends, naming the load case and its residual.
+struct FrameArea {
+  const char* area;
+  double sway;  // node 3 DX; 0.0: refused
+};
+
+class AxiallyStiffFrame : public ::testing::TestWithParam<FrameArea> {};
+
+TEST_P(AxiallyStiffFrame, IsSolvedOrRefusedWithItsResidual) {
+  const FrameArea& c = GetParam();
+  const auto path = kvtest::case_path("x").parent_path().parent_path().parent_path() / "examples" / "frame.dat";
+  const std::string deck =
+      replaced(kvtest::read_file(path), "3D-BEAM 29.0E6 11.2E6 20.0 ", std::string("3D-BEAM 29.0E6 11.2E6 ") + c.area + " ");
+  const auto r = kvtest::run_deck(deck, "stiff_frame");
+  if (c.sway == 0.0) {
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.output.find(" *** LOAD CASE     1: THE RESIDUAL"), std::string::npos) << r.output;
+    EXPECT_NE(r.console.find("STATIC SOLUTION ENDED: LOAD CASE     1 KEEPS A RESIDUAL OF"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("GCS DISPLACEMENTS"), std::string::npos);
+    return;
+  }
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NEAR(values(r.output, "GCS DISPLACEMENTS,  LOADING #    1", 3).at(0), c.sway, 1e-4 * c.sway);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, AxiallyStiffFrame,
+                         ::testing::Values(FrameArea{"2.0E6", 7.875742e-02}, FrameArea{"1.0E30", 0.0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(StaticElastic, ExampleFrameIsInEquilibriumUnderBothLoadCases) {
   const auto deck = kvtest::case_path("x").parent_path().parent_path().parent_path() / "examples" / "frame.dat";
