@@ -45,8 +45,8 @@ void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
   if (crushed) {
     end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                              "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS CONCRETE HAS CRUSHED IN "
-                             "COMPRESSION AND ITS BARS YIELD: THE MEMBER HAS PASSED ITS CAPACITY UNDER ITS AXIAL "
-                             "LOAD. LESS AXIAL LOAD, A LARGER SECTION OR A BETTER CONFINED CORE)')",
+                             "COMPRESSION AND ITS BARS YIELD: THE MEMBER HAS PASSED ITS',/,' ***     CAPACITY "
+                             "UNDER ITS AXIAL LOAD. LESS AXIAL LOAD, A LARGER SECTION OR A BETTER CONFINED CORE)')",
                              ielno, iseg, at_end, istep),
                  fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
                              "': THE SECTION HAS NO AXIAL STIFFNESS (CRUSHED IN COMPRESSION UNDER ITS AXIAL LOAD)')",
