@@ -451,7 +451,8 @@ TEST(SpringDeck, SpringsInSeriesAndABraceUnderStaticLoads) {
 TEST(SpringDeck, AnIaBilnSetIsNoRuleOfAOneDofElement) {
   // The deck's comment block holds the hand values.
   const kvtest::RunResult r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("bad_spring_ia_biln.dat")));
-  EXPECT_EQ(r.status, 3) << r.console;
+  // A structure whose input rejected an element is not solved.
+  EXPECT_EQ(r.status, 2) << r.console;
   const std::string& out = r.output;
   for (const char* element : {"    1", "    3"}) {
     EXPECT_NE(out.find(std::string(" ********************ERROR - IA_BILN IS THE END SPRING OF THE BEAM-COLUMNS\n"
@@ -462,14 +463,12 @@ TEST(SpringDeck, AnIaBilnSetIsNoRuleOfAOneDofElement) {
   }
   EXPECT_NE(r.console.find("ELEMENT     1 (SPRING) IS REJECTED"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find("ELEMENT     3 (BRACE) IS REJECTED"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find(" ***     2 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("THE STRUCTURE INPUT REJECTED 2 ELEMENT(S): SOLUTION NOT RUN"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" ***     3 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
   EXPECT_EQ(out.find("\n S1   "), std::string::npos);  // no echo line
   EXPECT_EQ(out.find("\n B1   "), std::string::npos);
   EXPECT_NE(out.find("\n S2   "), std::string::npos);
-  // Node 2 carries the bilinear spring alone.
-  const std::size_t at = out.find("GCS RESTRAINT REACTIONS,   LOADING #    1     UP         STEP:    4");
-  ASSERT_NE(at, std::string::npos) << out;
-  EXPECT_NE(out.find("         2  1.1500000E+01", at), std::string::npos) << out.substr(at, 800);
+  EXPECT_EQ(out.find("GCS RESTRAINT REACTIONS"), std::string::npos) << out;
 }
 
 }  // namespace
