@@ -81,6 +81,27 @@ TEST(EquilibriumSteps, StiffYieldingSpringSettlesAsTheStepShrinks) {
   }
 }
 
+// A softening LONG_OWJG spring with a mass, most of its history on its floor
+// (the moment held at 0.1 VA on a falling tangent): a step there leaves a
+// residual of one sign, which UNBAL F must correct, not drop. Its peak settles
+// at -3.5549 in (DT/32, both UNBAL); with F it stayed 3.5 % beyond that at
+// every step size, its balance 2.9 % off.
+TEST(EquilibriumSteps, SofteningSpringOnItsFloorDropsNothingWithUnbalF) {
+  constexpr double kSettled = 3.5549;
+  for (const bool unbal : {true, false}) {
+    for (const double dt : {0.01, 0.005}) {
+      const kvtest::RunResult r =
+          kvtest::run_deck(stiff_spring_deck(dt, unbal, "AVERAGE 0.0", "sol2_long_owjg_spring_floor.dat"), "owjg_floor", 120);
+      SCOPED_TRACE("DT " + std::to_string(dt) + (unbal ? ", UNBAL T" : ", UNBAL F"));
+      ASSERT_EQ(r.status, 0) << r.console;
+      EXPECT_NEAR(std::fabs(peak_dx(r.output, 2)), kSettled, 0.002 * kSettled);
+      const auto balances = kvtest::energy_balances(r.output);
+      ASSERT_GT(balances.size(), 5u);
+      for (std::size_t i = 3; i < balances.size(); ++i) EXPECT_LE(std::fabs(balances[i].error), 0.5) << "balance " << i;
+    }
+  }
+}
+
 // The same column with its base rotation condensed out and no rotary inertia
 // there: each yielding step is brought into equilibrium with the condensed
 // row's residual condensed as the step's load is, and the sway is within

@@ -513,7 +513,11 @@ double residual_work_estimate(int method, const IntegratorCall& s, const double*
   for (int k = 1; k <= s.nfree; ++k) {
     const int j = s.ncond + k;
     const double stiff = e.a * column(s.k, s.kmdiag, j).term(0);
-    double diag = stiffness_only && stiff > 0.0 ? stiff : stiff + e.bm * column(s.m, s.mmdiag, j).term(0);
+    // A row that softens resists a force that stays not at all: weighed by
+    // the size of its stiffness, what it would drop is corrected instead (a
+    // spring that holds its floor moment on a falling tangent leaves the same
+    // sign step after step).
+    double diag = stiffness_only && stiff != 0.0 ? std::fabs(stiff) : stiff + e.bm * column(s.m, s.mmdiag, j).term(0);
     if (s.kgdata3 == 2) diag -= e.c * column(s.kg, s.kgmdiag, j).term(0);
     if (diag > 0.0) work += resid[j - 1] * resid[j - 1] / diag;
   }
