@@ -1120,14 +1120,6 @@ inline constexpr float kInternalToleranceNodalEnds = 1.0e-5f;
 // A moment left at an internal joint is no share of the axial force: against
 // the member's moments it is what it is for sections at the segment's middle.
 inline constexpr float kInternalToleranceNodalEndRotations = kInternalToleranceStrained;
-// End sections that find the strain of the segment's predicted axial force
-// (they do not take the segment's strain): what the internal joints are left
-// with is condensed onto the end forces, which the step loop brings into
-// equilibrium; a looser balance (5 %, once taken where the unbalance is
-// carried) left those forces depending on where the passes stopped, and the
-// step loop's corrections circling them (a shaken 32-segment column, a step
-// out of equilibrium by 1,166 lb; its peaks 2 to 3 % off the converged ones).
-inline constexpr float kInternalToleranceForceTargeted = 1.0e-3f;
 // Passes that bring the unbalance no lower than half the best before them
 // end the passes: the rest is the rounding of the single-precision forces.
 inline constexpr int kStalledPasses = 3;
@@ -1614,7 +1606,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const MemberState entry = s;
   const float flp = c.state != nullptr ? *c.state : 0.0f;
   const float flp2 = c.state2 != nullptr ? *c.state2 : 0.0f;
-  float increments[kMaxUnknowns], base[kMaxUnknowns], correction[kMaxUnknowns], tangent[kMaxDof];
+  float increments[kMaxUnknowns], base[kMaxUnknowns], correction[kMaxUnknowns];
   // The segments' stiffness of the pass the corrections start from (the
   // words of SKS).
   float stiffness[144 * kMaxSegments];
@@ -1625,7 +1617,6 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   float last = INFINITY;
   float nearest = INFINITY;  // the least unbalance the passes left
   int cuts = 0, stalled = 0;
-  bool exact = false;  // the correction standing is the exact derivative's
   // The internal joints are brought into balance by passes from the
   // committed state while the step loop brings its steps into equilibrium
   // (a step taken in one pass, or a rule called on its own, takes one pass
@@ -1646,11 +1637,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // member in equilibrium for the step's end increments. Where the passes
   // cannot find it for the whole increment at once, the step is taken in
   // parts (StepParts), each again from the committed state.
-  const bool strained = balanced_steps && (!family.nodal_ends() || family.ends_take_segment_strain());
   const bool by_committed = !family.nodal_ends() && family.gradient_by_committed_stiffness();
   // Segment-average sections that step their moment gradient by the pass's
   // stiffness: the committed one their first pass starts from.
-  const bool by_pass = strained && !family.nodal_ends() && !by_committed;
+  const bool by_pass = balanced_steps && !family.nodal_ends() && !by_committed;
   if (by_pass && nint == 0) std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
   // The next pass again from the committed state, for the end increments
   // at scale, its segments stepped by the stiffness kept where restep.
@@ -1667,7 +1657,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   float guess[kMaxUnknowns];
   // Sections at the segment ends that split the segment's strain: the
   // splits follow the internal increments as further unknowns.
-  const bool split = strained && family.nodal_ends() && family.ends_split_segment_strain();
+  const bool split = balanced_steps && family.nodal_ends() && family.ends_split_segment_strain();
   const int nunk = split ? nint + n : nint;
   for (int pass = 1;; ++pass) {
     if (split) {
@@ -1676,7 +1666,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         pass_splits[i].predicted = given == nullptr;
       }
     }
-    condensed = state_pass(m, w, s, family, c, md, carried, given, strained);
+    condensed = state_pass(m, w, s, family, c, md, carried, given, balanced_steps);
     if (!condensed || !balanced_steps) break;
     if (nunk == 0) {
       // A segment without internal joints settles in one pass, but for the
@@ -1693,12 +1683,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     // ends that split the segment's strain are balanced as a section at the
     // segment's middle is (a closer balance takes a second pass at nearly
     // every call and moves the member's forces by less than 1E-4).
-    const bool close = strained && family.nodal_ends() && !split;
+    const bool close = family.nodal_ends() && !split;
     const float unbalance = ending ? INFINITY : internal_unbalance(
         m, ndof, close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
         split ? pass_splits : nullptr);
-    const float tolerance = strained ? (close ? kInternalToleranceNodalEnds : kInternalToleranceStrained)
-                                      : kInternalToleranceForceTargeted;
+    const float tolerance = close ? kInternalToleranceNodalEnds : kInternalToleranceStrained;
     // A pass whose forces are not finite has run away however near an
     // earlier pass came: the step is taken in parts.
     if (!ending && !std::isfinite(unbalance)) nearest = INFINITY;
@@ -1708,24 +1697,17 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (!ended && (unbalance < last || cuts == kMaxCuts)) {
       // This pass stands: the next corrects it.
       const float band = family.nodal_ends() ? kStallBandNodalEndTolerances * tolerance : kStallBand;
-      stalled = unbalance < 0.5f * last || (strained && unbalance > band) ? 0 : stalled + 1;
+      stalled = unbalance < 0.5f * last || unbalance > band ? 0 : stalled + 1;
       balanced = ended = stalled == kStalledPasses;
       if (!ended) {
         last = unbalance;
         cuts = 0;
         // Sections at the segment ends: the exact derivative's correction (the
-        // symmetric tapered tangent only averages the two ends' rigidities).
-        // The tangent's correction stands where there is none, and beside it
-        // where the exact one may overshoot; sections at the segment's strain
-        // halve an overshoot instead, so they need the tangent's only without
-        // the exact one.
-        exact = strained && nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, increments);
-        if (!exact) {
-          ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
-          exact = !ended && !strained && nint > 0 && family.nodal_ends() &&
-                  nodal_end_correction(m, family, ndof, tangent);
-          if (exact) std::swap_ranges(increments, increments + nint, tangent);
-        }
+        // symmetric tapered tangent only averages the two ends' rigidities);
+        // an overshoot is halved. The tangent's correction where there is
+        // none.
+        const bool exact = nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, increments);
+        if (!exact) ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
       }
       if (!ended) {
         for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
@@ -1746,17 +1728,6 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         for (int k = 0; k < nunk; ++k) correction[k] = increments[k] - base[k];
         std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
       }
-    } else if (!ended && exact && !strained) {
-      // The exact correction overshot (a section turned onto another branch
-      // of its rule on the way): the tangent's of the same pass instead.
-      // (Sections at the segment's strain halve the exact one instead: the
-      // tapered stiffness misses how their axial forces follow the curvature,
-      // and its correction can leave more axial unbalance the shorter it is.)
-      exact = false;
-      for (int k = 0; k < nint; ++k) {
-        increments[k] = tangent[k];
-        correction[k] = increments[k] - base[k];
-      }
     } else if (!ended) {
       ++cuts;
       for (int k = 0; k < nunk; ++k) {
@@ -1771,7 +1742,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       bool astray = !(nearest <= kAstray);
       // A pass left near the balance whose condensed end forces are not
       // finite has run away however near it came: taken in parts as well.
-      if (!astray && !balanced && strained && !split && parts.scale() == 1.0f) {
+      if (!astray && !balanced && !split && parts.scale() == 1.0f) {
         std::array<float, 12> trial;
         MemberCall quiet = c;
         quiet.trace = false;
@@ -1781,22 +1752,21 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       // (Split ends that end without the balance take the step in parts
       // however near they came: the Newton steps of a split swing about a
       // crack that closes at one end.)
-      if (!strained || (!balanced && !astray && !split && parts.scale() == 1.0f)) break;
+      if (!balanced && !astray && !split && parts.scale() == 1.0f) break;
       // A part that ends the solution: the whole step's state is told.
       if (ending ? !parts.whole(nunk, guess, given) : !parts.next(balanced, base, nunk, guess, given)) break;
       pass = 0;
       last = nearest = INFINITY;
       cuts = stalled = 0;
-      exact = false;
     }
     if (!restart(parts.scale(), !ended && !by_committed)) break;
   }
   // The tangent's unsymmetric rest goes to the static loop's corrections.
   std::array<float, 144> skew;
-  const bool skewed = condensed && strained && family.nodal_ends() && (ndof != 12 || split) &&
+  const bool skewed = condensed && balanced_steps && family.nodal_ends() && (ndof != 12 || split) &&
                       exact_tangent(m, family, w, ndof, !split, &skew);
   elements::stability::set_tangent_remainder(c.ielno, skewed ? skew.data() : nullptr);
-  member_end_forces(m, w, s, c, ndof, (carried || strained) && condensed, md, p);
+  member_end_forces(m, w, s, c, ndof, (carried || balanced_steps) && condensed, md, p);
 }
 
 }  // namespace members

@@ -98,11 +98,8 @@ class MemberFamily {
     (void)iseg;
     (void)d;
   }
-  // Where the step is brought into equilibrium: whether the sections at the
-  // segment ends take the segment's own axial strain (else they find the
-  // strain of the segment's axial force as its stiffness steps it).
-  virtual bool ends_take_segment_strain() const { return true; }
-  // Where they do: whether the segment's strain splits between its two ends
+  // Where the step is brought into equilibrium, the sections at the segment
+  // ends take the segment's own axial strain: whether it splits between them
   // so that both carry one axial force (else each takes the chord's strain
   // and the segment carries the mean of theirs).
   virtual bool ends_split_segment_strain() const { return false; }

@@ -33,9 +33,9 @@ std::string deck_at(const char* name, double dt) {
   return deck.replace(deck.find(count), count.size(), line);
 }
 
-// The X value (DX, or FX) of `node` in every table of the run whose heading
-// holds `heading`, in print order.
-std::vector<double> x_values(const std::string& out, const char* heading, double node) {
+// Column `column` (1 X, 3 Z) of `node` in every table of the run whose
+// heading holds `heading`, in print order.
+std::vector<double> node_values(const std::string& out, const char* heading, double node, std::size_t column) {
   std::vector<double> xs;
   std::istringstream in(out);
   bool table = false;
@@ -48,9 +48,15 @@ std::vector<double> x_values(const std::string& out, const char* heading, double
     const std::vector<double> v = kvtest::row_numbers(line);
     if (v.size() != 7 || v[0] != node) continue;
     table = false;
-    xs.push_back(v[1]);
+    xs.push_back(v[column]);
   }
   return xs;
+}
+
+// The X value (DX, or FX) of `node` in every table of the run whose heading
+// holds `heading`, in print order.
+std::vector<double> x_values(const std::string& out, const char* heading, double node) {
+  return node_values(out, heading, node, 1);
 }
 
 // Node 2's DX at every printed step, and the largest of each half cycle.
@@ -307,6 +313,38 @@ TEST(MemberGuidedSine, RcColumnsOfBothSectionLayoutsCloseOnOneAnotherAsTheSegmen
     if (segments == 32) {
       for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(ends[k], average[k], 0.04 * std::fabs(average[k])) << k + 1;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemberGuidedSine, RcColumnsOfBothSectionLayoutsLengthenAlikeAsTheySway) {
+  // A cracked column that sways lengthens: its cracks open further than the
+  // compressed concrete shortens, and the guided top, free along the
+  // member, rises. Both section layouts take the same total increments
+  // whatever the solution, so the end-section column rises as the
+  // segment-average one does (0.223 / 0.239 in at DT 0.01), and as it does
+  // when pushed statically to the same 1.06 in (0.238 in). Before, its ends
+  // found their strain from the segment's axial force in a time history
+  // only, and it rose 0.001 in.
+  auto largest_rise = [](const char* family, double dt) {
+    std::string deck = deck_at("rc_member_sol2_guided_sine.dat", dt);
+    const std::string from = "'R/CONCRETE1' 8 ";
+    deck.replace(deck.find(from), from.size(), std::string(family) + " 8 ");
+    const auto r = kvtest::run_deck(deck, "rc_sine_rise", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    double rise = 0.0;
+    for (const double z : node_values(r.output, "GCS DISPLACEMENTS", 2.0, 3)) rise = std::max(rise, z);
+    return rise;
+  };
+  for (double dt : {0.01, 0.005}) {
+    SCOPED_TRACE(dt);
+    const double average = largest_rise("'R/CONCRETE1'", dt);
+    const double ends = largest_rise("'R/CONCRETE2'", dt);
+    EXPECT_GT(average, 0.15);
+    EXPECT_NEAR(ends, average, 0.10 * average);
   }
 }
 

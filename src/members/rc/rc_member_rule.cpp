@@ -4,7 +4,6 @@
 #include <cmath>
 #include <span>
 
-#include "base/globals.h"
 #include "fio/fio.h"
 #include "members/rc/compression_depth.h"
 #include "members/rc/end_curvatures.h"
@@ -78,15 +77,12 @@ class RcEndFamily final : public MemberFamily {
 
   void trace_setup(const MemberCall& c) const override { trace_section_mesh(record_mesh(rec_), c.ielno); }
 
-  // Static steps: the ends take the segment's own strain, split between
-  // them so that both carry one axial force (at the chord's strain both, a
-  // cracked segment's ends carry very different forces as their centroids
-  // move apart, and their mean makes the member one of segment averages).
-  // A time history's ends find the strain of the segment's axial force as
-  // its stiffness steps it, as they always did: its steps are small, and the
-  // split there costs several times as much for peaks of the shaken columns
-  // within 2 % of theirs.
-  bool ends_take_segment_strain() const override { return kv::ctl(kv::kNSOL) != kv::kTimeHistorySolution; }
+  // The ends take the segment's own strain, split between them so that both
+  // carry one axial force (at the chord's strain both, a cracked segment's
+  // ends carry very different forces as their centroids move apart, and
+  // their mean makes the member one of segment averages), in every solution:
+  // ends that found the strain of the segment's axial force as its stiffness
+  // stepped it missed the lengthening of a cracked member that sways.
   bool ends_split_segment_strain() const override { return true; }
 
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation& d) const override {
