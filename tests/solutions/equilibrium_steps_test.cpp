@@ -234,3 +234,103 @@ TEST(EquilibriumSteps, StaticStepsPastYieldEndOnTheSpringsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The step and the two spring forces of each "SPRING FORCES... STEP:" block.
+struct SpringPair {
+  int step;
+  double f1, f2;
+};
+
+std::vector<SpringPair> spring_pairs(const std::string& out) {
+  std::vector<SpringPair> pairs;
+  const std::string head = "SPRING FORCES...     STEP:";
+  for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    std::istringstream in(out.substr(at + head.size(), 400));
+    SpringPair p{};
+    std::string line;
+    in >> p.step;
+    std::getline(in, line);
+    std::getline(in, line);  // the column heads
+    double f[2] = {NAN, NAN};
+    for (double& v : f) {
+      std::getline(in, line);
+      std::istringstream row(line);
+      int element = 0, load = 0, nodei = 0, nodej = 0;
+      std::string type;
+      if (!(row >> element >> load >> type >> nodei >> nodej >> v)) v = NAN;
+    }
+    pairs.push_back({p.step, f[0], f[1]});
+  }
+  return pairs;
+}
+
+// The number after a label in the report, NAN where it is not there.
+double number_after(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return NAN;
+  std::istringstream in(out.substr(at + label.size(), 40));
+  double v = NAN;
+  in >> v;
+  return v;
+}
+
+}  // namespace
+
+// A massless joint between a softening spring (100 lb/in to 10 lb, then
+// -50 lb/in) and a 10 lb/in spring carrying a shaken mass: the joint has no
+// mass and no damping (the damping is proportional to the mass), so a step
+// is in equilibrium there only when the two springs carry one force. Past the
+// softening spring's peak the row's effective diagonal is negative, and no
+// step there may pass as converged: with UNBAL T every step whose springs
+// differ by more than 0.01 lb is counted out of equilibrium, the largest
+// force left at least what the springs show; with UNBAL F the first such
+// step is named (what a step drops stays on the joint in the steps after it,
+// which need not be out of equilibrium themselves). The joint condensed out
+// is held to the same.
+struct MasslessCase {
+  bool unbal;
+  bool condensed;
+  bool each_counted;
+  const char* name;
+};
+
+TEST(EquilibriumSteps, MasslessJointOnAFallingTangentIsBalancedOrTold) {
+  const std::string base = kvtest::read_file(kvtest::case_path("sol2_massless_node_softening.dat"));
+  const MasslessCase cases[] = {{true, false, true, "UNBAL T"},
+                                {false, false, false, "UNBAL F"},
+                                {true, true, true, "UNBAL T, joint 2 condensed"}};
+  for (const MasslessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string deck = c.unbal ? base : replaced(base, "AVERAGE 0.0 F T", "AVERAGE 0.0 F F");
+    if (c.condensed) {
+      deck = replaced(deck, "3 1 3 0 0 1.0", "3 1 3 1 0 1.0");
+      deck = replaced(deck, "3 0 1 1 1 1 1 0 0\n", "3 0 1 1 1 1 1 0 0\n2 1 0 0 0 0 0 0 0\n");
+    }
+    const kvtest::RunResult r = kvtest::run_deck(deck, "massless_softening", 120);
+    const std::vector<SpringPair> pairs = spring_pairs(r.output);
+    ASSERT_EQ(pairs.size(), 200u) << r.console;
+    std::vector<int> off;
+    double largest = 0.0;
+    for (const SpringPair& p : pairs) {
+      ASSERT_TRUE(std::isfinite(p.f1) && std::isfinite(p.f2)) << "step " << p.step;
+      const double left = std::fabs(p.f1 - p.f2);
+      if (left > 0.01) off.push_back(p.step);
+      largest = std::max(largest, left);
+    }
+    ASSERT_FALSE(off.empty());  // the mass drives the joint past the spring's peak
+    const std::string told = "STEP(S) ENDED OUT OF EQUILIBRIUM AFTER  30 CORRECTIONS, THE FIRST AT STEP";
+    const std::size_t at = r.output.find(told);
+    ASSERT_NE(at, std::string::npos) << off.size() << " steps off, the first " << off.front();
+    EXPECT_EQ(number_after(r.output, told), off.front());
+    EXPECT_EQ(r.status, 3) << r.console;
+    if (!c.each_counted) continue;
+    const std::size_t colon = r.output.rfind(':', at);
+    std::istringstream count(r.output.substr(colon + 1, at - colon - 1));
+    std::size_t counted = 0;
+    count >> counted;
+    EXPECT_GE(counted, off.size());
+    EXPECT_GE(number_after(r.output, "THE LARGEST UNBALANCED FORCE LEFT:"), 0.999 * largest);
+  }
+}

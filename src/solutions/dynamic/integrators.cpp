@@ -519,7 +519,10 @@ double residual_work_estimate(int method, const IntegratorCall& s, const double*
     // sign step after step).
     double diag = stiffness_only && stiff != 0.0 ? std::fabs(stiff) : stiff + e.bm * column(s.m, s.mmdiag, j).term(0);
     if (s.kgdata3 == 2) diag -= e.c * column(s.kg, s.kgmdiag, j).term(0);
-    if (diag > 0.0) work += resid[j - 1] * resid[j - 1] / diag;
+    // A row whose diagonal softened below zero (a node with little or no
+    // mass on a falling tangent) still holds its residual: weighed by the
+    // size of the diagonal, it is corrected or told, never passed over.
+    if (diag != 0.0) work += resid[j - 1] * resid[j - 1] / std::fabs(diag);
   }
   return work;
 }

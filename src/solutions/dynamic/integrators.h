@@ -137,7 +137,7 @@ double step_work(int method, const IntegratorCall& call);
 // R on the free equations; returns its largest magnitude.
 double step_residual(int method, const IntegratorCall& call, const StepCorrection& sc);
 // The work R.delta that a correction would do, estimated from the diagonal
-// of KEFF alone (R_i^2 / KEFF_ii summed), without a solve. With
+// of KEFF alone (R_i^2 / |KEFF_ii| summed), without a solve. With
 // stiffness_only, a row with stiffness takes that of its stiffness alone: the
 // work of a force that stays, which the structure resists without the step's
 // inertia.

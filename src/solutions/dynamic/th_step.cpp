@@ -200,8 +200,9 @@ class StepLoop {
   // added to work.
   double condensed_estimate(const double* r, double work = 0.0) const {
     for (int i = 0; i < ncond_; ++i) {
+      // A pivot below zero (a massless row on a falling tangent) weighs by its size.
       const double d = k_.a[k_.mdiag[i] - 1];
-      if (d > 0.0) work += r[i] * r[i] / d;
+      if (d != 0.0) work += r[i] * r[i] / std::fabs(d);
     }
     return work;
   }
