@@ -9,6 +9,7 @@
 #include "base/node_tables.h"
 #include "base/storage.h"
 #include "base/work_array.h"
+#include "fio/fio.h"
 #include "model/lumped_masses.h"
 #include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
@@ -23,6 +24,11 @@ namespace solutions {
 namespace {
 
 using kv::ctl;
+
+// The largest residual of a corrected mode, over its stiffness forces. The
+// eigenvalue of a Rayleigh-Ritz mode is off by about the square of its
+// residual: 3.0E-2 keeps it within about 1.0E-3.
+constexpr double kAcceptedResidual = 3.0e-2;
 
 // The stage's tables, reserved at IZ.
 struct Tables {
@@ -105,6 +111,7 @@ class Correction {
   double* basis(int j) const { return phi_ + static_cast<std::int64_t>(j) * m_.l2; }
   bool condense(double* v);
   double mode_vector(int mode) const;
+  double residual(int mode) const;
 
   Model m_{};
   Tables t_{};
@@ -302,6 +309,32 @@ double Correction::mode_vector(int mode) const {
   return big;
 }
 
+// The residual of mode `mode` on the free equations, K u - lambda B u, over
+// the stiffness forces K u (both element by element, in double).
+double Correction::residual(int mode) const {
+  const Model& m = m_;
+  const std::int64_t p = t_.p;
+  const double* q = kv::dptr(t_.q);
+  const double lambda = kv::dptr(t_.ev)[mode];
+  double* u = u_;
+  std::fill(u, u + m.neq, 0.0);
+  for (int j = 0; j < t_.p; ++j) {
+    const double c = q[j + mode * p];
+    const double* v = basis(j);
+    for (int e = 0; e < m.l2; ++e) u[e] += c * v[e];
+  }
+  element_product(ProductMatrix::stiffness, u, y_);
+  second_product(m, t_, u, b_);
+  double rr = 0.0;
+  double kk = 0.0;
+  for (int e = m.ncond; e < m.l2; ++e) {
+    const double r = y_[e] - lambda * b_[e];
+    rr += r * r;
+    kk += y_[e] * y_[e];
+  }
+  return kk > 0.0 ? std::sqrt(rr / kk) : 0.0;
+}
+
 bool Correction::store_modes(float* eig, float* vec) {
   const Model& m = m_;
   const double* ev = kv::dptr(t_.ev);
@@ -309,6 +342,22 @@ bool Correction::store_modes(float* eig, float* vec) {
   for (int mode = 0; mode < neig_; ++mode) {
     const double big = mode_vector(mode);
     if (!std::isfinite(ev[mode]) || !(big > 0.0) || !std::isfinite(big)) return false;
+  }
+  // Stiffnesses spread beyond what the float condensation and factors take
+  // (areas of 1.0E13 beside a frame's bending) leave modes that no longer
+  // answer the element stiffnesses: they are no results. Where the second
+  // matrix was condensed too, the modes are those of the condensed pair, which
+  // the full matrices do not check.
+  if (!m.carried) {
+    for (int mode = 0; mode < neig_; ++mode) {
+      const double r = residual(mode);
+      if (r <= kAcceptedResidual) continue;
+      fio::write(6,
+                 "(/,' *** MODE',I6,': THE RESIDUAL',1P,E12.4,' OF ITS STIFFNESS FORCES STAYS ABOVE 3.0E-2',"
+                 "' AFTER THE CORRECTION: NO MODES ARE PRINTED')",
+                 mode + 1, r);
+      return false;
+    }
   }
   for (int mode = 0; mode < neig_; ++mode) {
     const double big = mode_vector(mode);

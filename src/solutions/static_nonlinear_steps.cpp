@@ -244,6 +244,7 @@ class StepLoop {
   // The limit was met as loads that no correction brings into equilibrium.
   bool limit_unbalanced_ = false;
   bool loaded_step_taken_ = false;  // a step that applied loads was accepted
+  bool step_taken_ = false;         // any step was accepted
   bool watching_limit_ = false;     // a reduction under way may meet the limit point
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
@@ -482,6 +483,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   if (!state_and_report(work, cap, urms, printnow, dfact_prev * dfact_ < 0.0f))
     return limit_met_ ? refuse_at_limit_point(istep) : Outcome::abandon;
   refuse_at_limit_ = false;
+  step_taken_ = true;
   if (applies) loaded_step_taken_ = true;
   add_totals();
   equilibrium_check();
@@ -582,6 +584,14 @@ bool StepLoop::solve_increment(const std::string& cap) {
   watching_limit_ = false;
   quiet.reset();
   if (!reduced) return false;
+  // A negative pivot of full size passes the zero test. Before any step the
+  // structure has no state of equilibrium to go on from (a column past its
+  // buckling load, a member past its peak): it is a mechanism, as a zero
+  // pivot there is, not a limit point the loads have reached.
+  if (!step_taken_ && solvers::negative_pivot("NLSTEP", 1, l2, stiffness()) != 0) {
+    ctl(kv::kISTOP) = -1;
+    return false;
+  }
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return false;
   // The increment takes the unsymmetric rest of members' tangents as the
   // corrections do (a cracked R/C member lengthens as it sways, which the

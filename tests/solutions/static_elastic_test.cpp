@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "solution_harness.h"
@@ -183,25 +185,38 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // below and above the one that takes its lateral tip stiffness
 // 3EI/L^3 - P/L to zero (870,000 lb): below it the tip moves
 // H / (3EI/L^3 - P/L); above it the stiffness is not positive definite and
-// no displacement answers the load.
+// no displacement answers the load, whether the static elastic solution or a
+// static nonlinear one (its tangent before any step) meets it.
 struct AxialLoad {
   const char* load;
   double tip;  // 0.0: refused
 };
 
-class CompressedCantilever : public ::testing::TestWithParam<AxialLoad> {};
+// The deck's lateral tip load as the solution command that applies it.
+struct TipPush {
+  const char* name;
+  const char* command;  // nullptr: the deck's own "SOL" 1
+};
+
+void PrintTo(const AxialLoad& c, std::ostream* os) { *os << c.load; }
+void PrintTo(const TipPush& p, std::ostream* os) { *os << p.name; }
+
+class CompressedCantilever : public ::testing::TestWithParam<std::tuple<AxialLoad, TipPush>> {};
 
 TEST_P(CompressedCantilever, IsSolvedOnlyBelowItsCriticalLoad) {
-  const AxialLoad& c = GetParam();
+  const auto& [c, push] = GetParam();
   std::string deck = kvtest::read_file(kvtest::case_path("sol1_geometric.dat"));
-  deck = deck.substr(0, deck.find("STR\n", 1)) + "STOP\n";
-  deck = replaced(deck, " 290000.0 0 0", std::string(" ") + c.load + " 0 0");
+  deck = deck.substr(0, deck.find("STR\n", 1));
+  if (push.command != nullptr) deck = deck.substr(0, deck.find("SOL1\n")) + push.command;
+  deck = replaced(deck + "STOP\n", " 290000.0 0 0", std::string(" ") + c.load + " 0 0");
   const auto r = kvtest::run_deck(deck, "compressed_cantilever");
   if (c.tip == 0.0) {
     EXPECT_EQ(r.status, 2) << r.console;
     EXPECT_NE(r.output.find(" *** THE PIVOT IS BELOW 0.0: THE STIFFNESS IS NOT POSITIVE DEFINITE"), std::string::npos)
         << r.output;
-    EXPECT_EQ(r.output.find("GCS DISPLACEMENTS"), std::string::npos);
+    // A pushover prints its maxima (of no step) under the same header.
+    EXPECT_EQ(r.output.find(push.command == nullptr ? "GCS DISPLACEMENTS" : "GCS DISPLACEMENTS,  LOADING #    1"),
+              std::string::npos);
     return;
   }
   ASSERT_EQ(r.status, 0) << r.console;
@@ -209,9 +224,17 @@ TEST_P(CompressedCantilever, IsSolvedOnlyBelowItsCriticalLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, CompressedCantilever,
-                         ::testing::Values(AxialLoad{"800000.0", 1000.0 / (3 * kE * kI / 1e6 - 8000.0)},
-                                           AxialLoad{"1000000.0", 0.0}, AxialLoad{"2.0E7", 0.0}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ::testing::Combine(::testing::Values(AxialLoad{"800000.0", 1000.0 / (3 * kE * kI / 1e6 - 8000.0)},
+                                                              AxialLoad{"1000000.0", 0.0}, AxialLoad{"2.0E7", 0.0}),
+                                            ::testing::Values(TipPush{"Elastic", nullptr},
+                                                              TipPush{"Pushover",
+                                                                      "SOL4\n'LATERAL TIP PUSH'\n0 1 0 T 0.0\n"
+                                                                      "1 2 0 0 FY 1000.0\n0 0 0 0 END 0\n"
+                                                                      "'PUSH' 1.0 0.0 0.0 1\n'END' 0.0 0.0 0.0 0\n"})),
+                         [](const auto& info) {
+                           return std::string(std::get<1>(info.param).name) + "Load" +
+                                  std::to_string(info.index / 2);
+                         });
 
 TEST(StaticElastic, BadMemberRecordsAreReportedAndNoSolutionRunsWithoutThem) {
   const auto r = run_case("sol1_bad_records.dat");

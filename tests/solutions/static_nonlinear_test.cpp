@@ -716,20 +716,19 @@ TEST(StaticNonlinearDeck, ARefusedStepLeavesNoTraceInTheMaxima) {
   EXPECT_NEAR(e[1], 0.5, 1e-6);
 }
 
-// Without the reset, the second push goes on from the spring at its limit
-// point: its first step of 5 sends the end back by 5 / 10 = 0.5, so the
-// loads do negative work (-2.5) and the solution stops at step 1 with SP
-// -1.0, leaving the totals as they were.
-TEST(StaticNonlinearDeck, APushThatStartsPastTheLimitPointStopsAtItsFirstStep) {
+// Without the reset, the second push goes on from the spring past its peak:
+// its tangent, -10, is not positive definite before any step, so no state of
+// equilibrium answers the push. The solution ends with the pivot (-10) as on
+// a mechanism, no step is taken, and the run ends.
+TEST(StaticNonlinearDeck, APushThatStartsPastTheLimitPointEndsWithThePivot) {
   std::string deck = kvtest::read_file(kvtest::case_path("sol4_softening_stop.dat"));
   const std::string reset = "'RELEASE ELEMENT'\n";
   ASSERT_NE(deck.find(reset), std::string::npos);
   deck.erase(deck.find(reset), reset.size());
   const auto r = kvtest::run_deck(deck, "sol4_push_again");
-  ASSERT_EQ(r.status, 0) << r.console;
-  EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF   -0.100000E+01 AT ISTEP =               1\n"),
-            std::string::npos)
-      << r.output;
+  ASSERT_EQ(r.status, 2) << r.console;
+  EXPECT_NE(r.output.find(" *                      PIVOT:  -1.000000E+01     *\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" *** THE PIVOT IS BELOW 0.0: THE STIFFNESS IS NOT POSITIVE DEFINITE"), std::string::npos);
   EXPECT_EQ(r.output.find("AGAIN      STEP:    1 FACTOR"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,42 @@ TEST(AxiallyRigidTwoStorey, PeriodsAndSpectrumFromCorrectedModes) {
   ASSERT_FALSE(shear.empty());
   EXPECT_NEAR(shear[0], 841078.96, 1e-5 * 841078.96);
 }
+
+// The same frame with its areas raised: up to 1.0E9 the periods are those by
+// hand; at 1.0E13 and above the float condensation of the axial terms leaves
+// modes whose residual against the element stiffnesses is the size of their
+// stiffness forces, which are no results: the solution ends naming the mode.
+struct RigidArea {
+  const char* area;
+  bool solved;
+};
+void PrintTo(const RigidArea& c, std::ostream* os) { *os << c.area; }
+
+class StifferTwoStorey : public ::testing::TestWithParam<RigidArea> {};
+
+TEST_P(StifferTwoStorey, GivesTheHandPeriodsOrEndsWithTheResidual) {
+  const RigidArea& c = GetParam();
+  std::string deck = kvtest::read_file(kvtest::case_path("eigen_two_storey_axially_rigid.dat"));
+  for (std::size_t at = deck.find("11.2E6 1.0E6 "); at != std::string::npos; at = deck.find("11.2E6 1.0E6 ", at))
+    deck.replace(at, 13, std::string("11.2E6 ") + c.area + " ");
+  const kvtest::RunResult r = kvtest::run_deck(deck, "stiffer_two_storey");
+  if (!c.solved) {
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.output.find(" *** MODE     1: THE RESIDUAL"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("PERIOD (SEC)"), std::string::npos) << r.output;
+    return;
+  }
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> periods = after_label(r.output, "   PERIOD (SEC):");
+  ASSERT_GE(periods.size(), 2u);
+  EXPECT_NEAR(periods[0], 1.630713, 1e-5 * 1.630713);
+  EXPECT_NEAR(periods[1], 0.517373, 1e-5 * 0.517373);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, StifferTwoStorey,
+                         ::testing::Values(RigidArea{"1.0E9", true}, RigidArea{"1.0E13", false},
+                                           RigidArea{"1.0E14", false}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A failed correction: no mode table, an error, the run's status 2.
 struct WithheldCase {
