@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "materials/pass_notes.h"
 #include "members/fibre_section.h"
 #include "members/member_matrices.h"
 #include "members/member_notices.h"
@@ -292,6 +293,14 @@ KV_WIDE_VECTORS void round_upward(const double* ad, int ndof, const std::int32_t
 bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::int32_t* md,
               int ndof, double* ad, const Coupling& cp) {
   std::int32_t nstk = 0;
+  // Within a step still being corrected a zero diagonal is a trial's: it is
+  // told only if the step keeps that state.
+  for (int j = 1; j <= ndof; ++j) {
+    if (m.asat.p[static_cast<std::ptrdiff_t>(j - 1) * (ndof + 1)] != 0.0f) continue;
+    materials::pass_write_list("THE STIFFNESS ", j, "TH DIAGONAL TERM ARE ZERO - SOLUTION ABORTED");
+    materials::pass_write("(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')", c.ielno);
+    return false;
+  }
   // The profile alone: its terms come from the double copy below.
   if (!solvers::zdiag(m.asat.p, ndof, ndof, nullptr, md, nstk, cp.top)) {
     fio::write(6, "(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')",

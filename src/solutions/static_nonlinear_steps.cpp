@@ -873,6 +873,34 @@ class StepLoop::Correction final : public EquilibriumStep {
   // member with no usable stiffness) has no tangent to correct it by.
   bool trial_ends() const override { return materials::pass_stop_pending(); }
 
+  // The step's own increment as a correction of the committed state (the
+  // residual there is the load it was solved for), cut in half until its
+  // state no longer ends the solution and leaves less residual than the
+  // committed state does; resid gets the residual of the cut. False where
+  // no cut leaves that state (the increment's state then stands).
+  bool cut_increment(double* resid) {
+    const StepVectors& v = l_.v_;
+    for (std::size_t i = 0; i < l2_; ++i) {
+      l_.dux_[i] = 0.0;
+      l_.prod_[i] = 0.0;
+      l_.delta_[i] = v.dudisp[static_cast<int>(i)];
+      l_.sdelta_[i] = l_.load_[i] - (l_.predictor_refined_ ? l_.predicted_rest_[i] : 0.0);
+    }
+    const double before = estimate(l_.load_.data());
+    double scale = 1.0;
+    for (int cut = 1; cut <= kMaxCuts; ++cut) {
+      scale *= 0.5;
+      if (!take(scale) || (kv::ctl(kv::kISTOP) & 1) != 0) return false;
+      if (trial_ends()) continue;
+      residual(scale, resid, resid);
+      if (cut == kMaxCuts || estimate(resid) < before) return true;
+    }
+    if (!trial_ends()) return true;
+    // The solution ends with what the increment's own state noted.
+    take(1.0);
+    return false;
+  }
+
   bool keep_best() override {
     std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
     return true;
@@ -1018,16 +1046,18 @@ bool StepLoop::equilibrium() {
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   const StepVectors& v = v_;
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
-  // A pass that ended the solution (a section with no axial stiffness, a
-  // member with no usable stiffness): its state has no tangent to correct it
-  // by, and is no state to report; the solution ends with what it noted.
-  if (materials::pass_stop_pending()) return false;
+  // The step's own increment ran into a state that ends the solution (a
+  // member past the range of its table, a force that is no number): that
+  // state has no tangent to correct it by, but it is a trial as a correction
+  // that overshoots is (a large step that unloads a softened member). The
+  // increment is cut back from the committed state; where no cut of it
+  // leaves that state, the solution ends with what the pass noted.
+  const bool cut_increment = materials::pass_stop_pending();
   const std::size_t n = static_cast<std::size_t>(neq);
   std::vector<double>& resid = stage_.resid(n);
   size_equilibrium_vectors();
 
   // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
-  double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
     resid[i] = -static_cast<double>(v.funbal[i]);
     // The applied increment (the support displacements' share was taken
@@ -1035,8 +1065,11 @@ bool StepLoop::equilibrium() {
     double p = v.dpload[i];
     if (unbal_) p += v.punbal[i];
     load_[i] = p;
-    step_work += p * v.dudisp[i];
   }
+  Correction corr(*this);
+  if (cut_increment && !corr.cut_increment(resid.data())) return false;
+  double step_work = 0.0;
+  for (std::size_t i = 0; i < l2; ++i) step_work += load_[i] * v.dudisp[i];
   // A step driven by support displacements alone has no load on its free
   // rows: the work of its own increment on the stiffness diagonal scales it.
   double own_work = 0.0;
@@ -1052,7 +1085,6 @@ bool StepLoop::equilibrium() {
   // every step and adds up over many: the work done so far weighs less there.
   const double done = std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (unbal_ ? 1.0 : 1.0e-2);
   const double scale = std::max({std::fabs(step_work), done, own_work, std::fabs(support_work)});
-  Correction corr(*this);
   const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   // A singular trial tangent the committed one could not get past: the

@@ -186,16 +186,75 @@ TEST(McMemberDeck, NominalCurvatureReportedOnce) {
   EXPECT_EQ(r.output.find("MAXIMUM PLASTIC CURVATURE"), std::string::npos);
 }
 
-TEST(McMemberDeck, AxialLoadAboveTheTableStops) {
+TEST(McMemberDeck, AxialLoadAboveTheTableEndsTheSolution) {
   // Interpolation by axial force (IREV3 1) on a table of the one axial load
-  // 0.0, and a push on end B: the first compression is above the table.
+  // 0.0, and a push on end B: any compression is above the table, however
+  // the step is cut, so the member cannot carry the step's state. That ends
+  // the solution (status 2), with the message, not the run.
   std::string text = replaced(deck(), kHead, "MOMCURVA1 1 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. 2 1 1 0 0");
   text = replaced(text, "1 2 0 0 MY 1.0\n", "1 2 0 0 MY 1.0\n1 2 0 0 FZ -1.0\n");
   const auto r = kvtest::run_deck(text, "mc_axial_stop", 120);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2) << r.console;
   EXPECT_NE(r.output.find(" IELNO=  1ISEG=  1:AXIAL LOAD=   0."), std::string::npos);
-  EXPECT_NE(r.output.find(" THE AXIAL LOAD IS GREATER THAN MAXIMUM CONTROL POINT VALUE=   0.000000E+00\n\n PROGRAM STOP\n"),
+  EXPECT_NE(r.output.find(" THE AXIAL LOAD IS GREATER THAN MAXIMUM CONTROL POINT VALUE=   0.000000E+00\n\n"
+                          " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 SEGMENT   1 AT STEP       1\n"),
             std::string::npos);
+  EXPECT_EQ(r.output.find("PROGRAM STOP"), std::string::npos);
+  EXPECT_NE(r.console.find("THE AXIAL LOAD IS GREATER THAN THE MAXIMUM CONTROL POINT VALUE"), std::string::npos);
+}
+
+// The six values of node `node`'s line in the last block headed by a line
+// holding both `head` and `label`.
+std::array<double, 6> last_node_line(const std::string& text, const std::string& head, const std::string& label,
+                                     int node) {
+  std::array<double, 6> v{};
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(head) != std::string::npos) {
+      inside = line.find(label) != std::string::npos;
+      continue;
+    }
+    if (!inside) continue;
+    std::istringstream l(line);
+    int n = 0;
+    if (!(l >> n) || n != node) continue;
+    std::array<double, 6> w{};
+    bool all = true;
+    for (double& x : w) all = all && static_cast<bool>(l >> x);
+    if (all) {
+      v = w;
+      inside = false;
+    }
+  }
+  return v;
+}
+
+TEST(McMemberDeck, YieldedCantileverUnloadedInOneStepComesToRest) {
+  // The cantilever under its axial load, yielded at the base and unloaded in
+  // one large step (or a few): the trial states on the way carry axial
+  // forces far beyond the table, and are cut back; the step ends at rest.
+  const std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_unload_one_step.dat"));
+  std::vector<double> drifts;
+  for (const char* steps : {"1", "2", "5"}) {
+    SCOPED_TRACE(steps);
+    const std::string text = replaced(base, "'BACK' 0.0 0.0 0.0 1\n", std::string("'BACK' 0.0 0.0 0.0 ") + steps + "\n");
+    const auto r = kvtest::run_deck(text, "mc_unload_one_step", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("GREATER THAN"), std::string::npos);
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::array<double, 6> reac = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "BACK", 1);
+    const std::array<double, 6> tip = last_node_line(r.output, "GCS DISPLACEMENTS", "BACK", 2);
+    EXPECT_NEAR(reac[0], 0.0, 1.0);          // no base shear
+    EXPECT_NEAR(reac[2], 50000.0, 5.0);      // the axial load
+    // A residual drift in the push's direction, below the peak's 0.42 in.
+    EXPECT_GT(tip[0], 0.01);
+    EXPECT_LT(tip[0], 0.42);
+    EXPECT_NEAR(-reac[4], 50000.0 * tip[0], 0.01 * 50000.0 * tip[0]);
+    drifts.push_back(tip[0]);
+  }
+  // Unloading is elastic: the drift it leaves does not depend on the steps.
+  for (double d : drifts) EXPECT_NEAR(d, drifts.front(), 0.01 * drifts.front());
 }
 
 TEST(McMemberDeck, ElementNamingARejectedSetIsRejected) {

@@ -10,6 +10,8 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "materials/pass_notes.h"
+#include "members/member_notices.h"
 #include "members/momcurv/mc_section_rule.h"
 #include "support/test_support.h"
 
@@ -93,20 +95,47 @@ class McSectionMessages : public ::testing::Test {
   std::filesystem::path path_;
 };
 
-TEST_F(McSectionMessages, AxialLoadAboveTheTableStops) {
+TEST_F(McSectionMessages, AxialLoadAboveTheTableEndsTheSolution) {
+  // Beyond the last load the section takes the last backbone, and the
+  // solution (not the run) ends after this step.
   const Tables t = three_loads(2);
   std::array<float, 3> bkm{}, bkc{};
-  try {
-    interpo(2.5e5f, t.view(), 2, 7, bkm, bkc, 1);
-    FAIL() << "no stop";
-  } catch (const kv::RunStop& stop) {
-    EXPECT_EQ(stop.status, 1);
-  }
+  interpo(2.5e5f, t.view(), 2, 7, bkm, bkc, 1);
+  const std::array<float, 3> last_m{1.8e6f, 2.1e6f, 2.15e6f}, last_c{1.4e-4f, 3e-4f, 10e-4f};
+  EXPECT_EQ(bkm, last_m);
+  EXPECT_EQ(bkc, last_c);
+  EXPECT_NE(kv::ctl(kv::kISTOP) & 1, 0);
   EXPECT_EQ(output(),
             " IELNO=  7ISEG=  2:AXIAL LOAD=   0.250000E+06\n"
             " THE AXIAL LOAD IS GREATER THAN MAXIMUM CONTROL POINT VALUE=   0.200000E+06\n"
             "\n"
-            " PROGRAM STOP\n");
+            " *** THE SOLUTION ENDS: STABILITY ELEMENT    7 SEGMENT   2 AT STEP       0\n");
+}
+
+TEST_F(McSectionMessages, AxialLoadAboveTheTableInATrialPassIsANoteOfThePass) {
+  // A trial state of a step still being corrected: nothing is written and
+  // nothing stops until the step keeps that pass.
+  const Tables t = three_loads(2);
+  std::array<float, 3> bkm{}, bkc{};
+  // Each pass brackets the section as the element's determination does.
+  const auto pass = [&](float p) {
+    members::hold_notices(7);
+    materials::begin_pass(1);
+    interpo(p, t.view(), 2, 7, bkm, bkc, 1);
+    materials::end_pass();
+    members::release_notices();
+  };
+  materials::hold_pass_notes(true);
+  pass(2.5e5f);
+  EXPECT_TRUE(materials::pass_stop_pending());
+  EXPECT_EQ(kv::ctl(kv::kISTOP) & 1, 0);
+  EXPECT_FLOAT_EQ(bkm[2], 2.15e6f);
+  // Another pass of the same copy within the table drops the note.
+  pass(1.5e5f);
+  EXPECT_FALSE(materials::pass_stop_pending());
+  materials::drop_pass_notes();
+  materials::hold_pass_notes(false);
+  EXPECT_EQ(output(), "");
 }
 
 // ------------------------------------------------------------------ the rule

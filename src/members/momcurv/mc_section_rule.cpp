@@ -1,6 +1,7 @@
 #include "members/momcurv/mc_section_rule.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 
 #include "base/globals.h"
@@ -8,6 +9,23 @@
 #include "members/member_notices.h"
 
 namespace members::momcurv {
+
+namespace {
+
+void end_above_table(float p, const SegBackbones& t, int iseg, int ielno) {
+  // The first such section ends the solution; the others of the step add nothing.
+  if (solution_ends()) return;
+  const int istep = kv::solsta().istep;
+  end_solution(fio::format("(1X,'IELNO=',I3,'ISEG=',I3,':AXIAL LOAD=',E15.6,/,"
+                           "' THE AXIAL LOAD IS GREATER THAN',' MAXIMUM CONTROL POINT VALUE=',E15.6,/,/,"
+                           "' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,' AT STEP',I8)",
+                           ielno, iseg, p, t.load(iseg, t.na), ielno, iseg, istep),
+               fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                           "': THE AXIAL LOAD IS GREATER THAN THE MAXIMUM CONTROL POINT VALUE')",
+                           ielno, iseg, istep));
+}
+
+}  // namespace
 
 void interpo(float p, const SegBackbones& t, int iseg, int ielno, std::span<float> bkm, std::span<float> bkc,
              int irev3) {
@@ -22,11 +40,17 @@ void interpo(float p, const SegBackbones& t, int iseg, int ielno, std::span<floa
   int k = 2;
   while (k <= t.na && !(p <= t.load(iseg, k))) ++k;
   if (k > t.na) {
-    fio::write(6, "(1X,'IELNO=',I3,'ISEG=',I3,':AXIAL LOAD=',E15.6,/,"
-                  "' THE AXIAL LOAD IS GREATER THAN',' MAXIMUM CONTROL POINT VALUE=',E15.6,/)",
-               ielno, iseg, p, t.load(iseg, t.na));
-    fio::write_list(6, "PROGRAM STOP");
-    kv::stop_run(kv::kStatusError, "THE AXIAL LOAD IS GREATER THAN THE MAXIMUM CONTROL POINT VALUE");
+    // Beyond the table the section takes the last backbone. A trial state of
+    // a step still being corrected may pass it on the way (a large unloading
+    // step): the end of the solution noted here takes effect only if the step
+    // keeps that state. A force that is no number is the member's own fault,
+    // told by the element.
+    if (std::isfinite(p)) end_above_table(p, t, iseg, ielno);
+    for (int j = 1; j <= nc; ++j) {
+      bkm[static_cast<std::size_t>(j - 1)] = t.moment(iseg, t.na, j);
+      bkc[static_cast<std::size_t>(j - 1)] = t.curvature(iseg, t.na, j);
+    }
+    return;
   }
   // load(k-1) < p <= load(k): the spacing is positive.
   const float lower = t.load(iseg, k - 1);

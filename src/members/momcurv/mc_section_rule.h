@@ -31,8 +31,9 @@ struct SegBackbones {
 // INTERPO: the backbone (bkm, bkc: NC values each) of segment iseg for the
 // axial force p (compression positive), interpolated linearly between the two
 // tabulated loads that bracket it; p at or below the first load, or irev3 = 0,
-// gives the first backbone. A p above the last load writes its message and
-// stops the run.
+// gives the first backbone. A p above the last load gives the last backbone
+// and ends the solution (members::end_solution: a note of the pass while the
+// step may still be corrected).
 void interpo(float p, const SegBackbones& t, int iseg, int ielno, std::span<float> bkm, std::span<float> bkc,
              int irev3);
 
