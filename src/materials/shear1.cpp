@@ -257,7 +257,11 @@ void hyst04(float p, float d, float pl, float dl, float vel, float* s, const flo
   } else if (backb || rule == 0.0f) {  // loading on the backbone
     backbone_search(b, p, d, si, s);
   } else {  // reloading
-    const bool f1 = g1 < std::fabs(dp);  // the largest excursion went past the first point
+    // The largest excursion went past the first point, by its strain or by
+    // its stress: a reloading branch aimed at the first point reaches its
+    // stress a few float spacings before or after its strain, and a step
+    // past it must take one branch wherever it lands.
+    const bool f1 = g1 < std::fabs(dp) || t1 < std::fabs(mp);
     const int ri = static_cast<int>(rule_in);
     const bool f2 = ri == 5 || ri == 8 || ri == 9 || ri == 11 || (dirl == 2 && dir == 3) ||
                     (dirl == 4 && dir == 1);

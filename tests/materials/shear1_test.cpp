@@ -382,3 +382,28 @@ INSTANTIATE_TEST_SUITE_P(Input, Shear1Bad, ::testing::ValuesIn(kBadSets),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Reloading onto the first point of a side that has not yielded: a point a
+// hair past that point's stress takes the branch past the first point whether
+// its strain lands a hair before or after the point's strain (where a step
+// reaches the stress depends on how the leg is cut): toward 95 % of the
+// largest stress, on the secant from the point (its strain moves it a little).
+TEST_F(Shear1, PastTheFirstPointsStressEitherSideOfItsStrainTakesOneBranch) {
+  h->step(0.003f);
+  h->step(-0.0009f);
+  ASSERT_EQ(s()[kRule], 7.0f);
+  ASSERT_EQ(s()[kA], -100.0f);
+  const float pl = h->material_force();
+  const int n = h->nstate();
+  std::vector<std::vector<float>> after;
+  for (const float d : {-0.000999f, -0.001001f}) {
+    std::vector<float> w(s() + 1, s() + 1 + n);
+    materials::hyst04(-100.01f, d, pl, -0.0009f, 1.0f, w.data() - 1, h->prop(), false);
+    after.push_back(w);
+  }
+  EXPECT_EQ(after[0][kRule - 1], 7.0f);
+  EXPECT_NEAR(after[0][kA - 1], -0.95 * kPushP, rel(kPushP));
+  EXPECT_EQ(after[1][kRule - 1], after[0][kRule - 1]);
+  EXPECT_EQ(after[1][kA - 1], after[0][kA - 1]);
+  EXPECT_NEAR(after[1][kK - 1], after[0][kK - 1], 5e-3 * after[0][kK - 1]);
+}
