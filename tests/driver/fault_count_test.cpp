@@ -34,12 +34,7 @@ const std::string kDeck =
     "0 0 0 0 END 0\n"
     "STOP\n";
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using kvtest::replaced;
 
 // The input line (from 1) on which text begins.
 int line_of(const std::string& deck, const std::string& text) {

@@ -15,12 +15,7 @@
 
 namespace {
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using kvtest::replaced;
 
 // A 2-second deck with its step and print interval set.
 std::string with_step(const std::string& deck, double dt) {

@@ -567,11 +567,7 @@ struct OpenShear2Cycle {
 
 class OpenWallShear2Cycle : public ::testing::TestWithParam<OpenShear2Cycle> {};
 
-std::string replaced(std::string s, const std::string& from, const std::string& to) {
-  const std::size_t at = s.find(from);
-  if (at != std::string::npos) s.replace(at, from.size(), to);
-  return s;
-}
+using kvtest::replaced;
 
 TEST_P(OpenWallShear2Cycle, EveryStepEndsInEquilibriumAtTheHandPeaks) {
   const OpenShear2Cycle& c = GetParam();

@@ -22,11 +22,7 @@ namespace {
 
 std::string deck() { return kvtest::read_file(kvtest::case_path("mc_member_sol4_uniform_bending.dat")); }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using kvtest::replaced;
 
 // The k-th value (1-based) of every report line that holds `key`, in order.
 std::vector<double> column(const std::string& text, const std::string& key, int k) {

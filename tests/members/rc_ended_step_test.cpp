@@ -15,12 +15,7 @@
 
 namespace {
 
-std::string replaced(std::string deck, const std::string& from, const std::string& to) {
-  const std::size_t at = deck.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) deck.replace(at, from.size(), to);
-  return deck;
-}
+using kvtest::replaced;
 
 // The largest magnitude of a number on an output line that names a strain
 // or a curvature: no state of a section reaches 1.0 of either.

@@ -18,12 +18,7 @@ namespace {
 
 constexpr double kSettledSway = 2.531;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using kvtest::replaced;
 
 // The stiff-spring deck with its step, print interval, UNBAL and method set.
 std::string stiff_spring_deck(double dt, bool unbal, const std::string& method = "AVERAGE 0.0",

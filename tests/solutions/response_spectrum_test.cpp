@@ -146,12 +146,7 @@ TEST(CombineModes, SameBitsAsOneQuantityAtATime) {
 
 std::string base_deck() { return kvtest::read_file(kvtest::case_path("rs_shear_building.dat")); }
 
-std::string replaced(std::string s, const std::string& from, const std::string& to) {
-  const std::size_t at = s.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) s.replace(at, from.size(), to);
-  return s;
-}
+using kvtest::replaced;
 
 // The deck up to its solution (the structure input).
 std::string structure_part() {

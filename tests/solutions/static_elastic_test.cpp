@@ -171,13 +171,7 @@ TEST(StaticElastic, GeometricStiffnessIsSubtractedOnlyWhenFormedWithTheStiffness
                 {0, h * l * l * l / (3 * ei), 0, 0, 0, h * l * l / (2 * ei)}, "without KG");
 }
 
-// A text with its first `from` replaced.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using kvtest::replaced;
 
 // The bad members are rejected, and a model without them is not the
 // structure the input describes: its solution is not run and the run ends.

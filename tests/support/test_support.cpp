@@ -147,4 +147,11 @@ std::string rstrip_lines(const std::string& text) {
 
 fs::path case_path(const std::string& name) { return fs::path(KELVORAN_CASES) / name; }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 }  // namespace kvtest

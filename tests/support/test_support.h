@@ -44,6 +44,10 @@ std::vector<double> row_numbers(const std::string& line);
 // MESSAGES"), -1 where it has none.
 int counted_warnings(const std::string& console);
 
+// The text with its first `from` replaced by `to`; a `from` that is not
+// there fails the calling test (a deck edit that finds nothing tests nothing).
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
 // The path of a deck in tests/cases.
 std::filesystem::path case_path(const std::string& name);
 
