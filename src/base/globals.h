@@ -235,6 +235,8 @@ struct RunState {
   std::string run_ends_as_asked;                  // console line of a solution that ends the run as its
                                                   // input asked (empty: an ISTOP end is a failure)
   int elements_rejected = 0;                      // elements the last structure input rejected
+  long ductility_notice_line = -1;                // command line whose solution has told that the
+                                                  // stability element has no ductility listing
 };
 RunState& run();
 

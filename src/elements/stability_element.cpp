@@ -832,10 +832,9 @@ namespace {
 // The ductility listing of every printed step would repeat the notice: it
 // is said once per solution (each solution runs from its own command line).
 void ductility_notice() {
-  static long said_for = -1;
-  const long command = kv::run().command_line;
-  if (said_for == command) return;
-  said_for = command;
+  long& said_for = kv::run().ductility_notice_line;
+  if (said_for == kv::run().command_line) return;
+  said_for = kv::run().command_line;
   fio::write(6, "(/,'    STABILITY ELEMENT DUCTILITY IS NOT AVAILABLE.')");
 }
 
