@@ -863,8 +863,13 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
 }
 
 // The segment's deformation increments: at both ends, or the average.
+// With `chord_turns` the average axial strain takes the chord's own stretch
+// as it turns as well (chord_turn_stretch), which the increments along the
+// committed chord leave out: step after step that part would add up to a
+// shortening no position of the ends holds, and a member held along its
+// axis would take an axial force that grows with the step count.
 EndDeformation segment_deformation(const MemberArrays& m, const MemberFamily& family, const MemberCall& c,
-                                   int i, const LocalEnds& le) {
+                                   int i, const LocalEnds& le, bool chord_turns) {
   EndDeformation d;
   if (family.nodal_ends()) {
     d = segdefb(le, m.slen(i));
@@ -874,11 +879,11 @@ EndDeformation segment_deformation(const MemberArrays& m, const MemberFamily& fa
     }
   } else {
     const AverageDeformation a = segdef(le, m.slen(i));
-    d.dec1 = a.dec;
+    d.dec1 = a.dec + (chord_turns ? chord_turn_stretch(le, m.chord(i)) / m.slen(i) : 0.0f);
     d.dcu1 = a.dcu;
     d.dcv1 = a.dcv;
     family.segment_deformed(i, d);
-    if (c.trace) fio::write_list(6, i, " SEGMENT, DEC,DCU,DCV: ", a.dec, a.dcu, a.dcv);
+    if (c.trace) fio::write_list(6, i, " SEGMENT, DEC,DCU,DCV: ", d.dec1, a.dcu, a.dcv);
   }
   return d;
 }
@@ -990,7 +995,13 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   const SegmentEnds e = gather(m, dof, i);
   if (c.trace) trace_ends(m, dof, i);
   const LocalEnds le = local_ends(frame_of(m.dcos, i), e.da, e.db);
-  const EndDeformation d = segment_deformation(m, family, c, i, le);
+  // The chord's stretch as it turns: where a segment-average section takes
+  // the segment's own strain in a member of one segment, whose ends the step
+  // loop's corrections settle. The member's own passes over internal joints
+  // (and over the split of nodal ends) correct linearly in the increments;
+  // the stretch, quadratic in them, throws them off where a crack closes.
+  const bool chord_turns = strain_driven && n == 1 && !family.nodal_ends();
+  const EndDeformation d = segment_deformation(m, family, c, i, le, chord_turns);
   const float angle_before = frame_angle(m, family, i);
   const SegmentSections r = evaluate_segment(m, family, i, d, false, &floca, strain_driven);
   // FLOC holds the forces in the axes of the last angle; the section's are in the new ones.

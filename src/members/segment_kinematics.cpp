@@ -108,4 +108,16 @@ EndDeformation segdefb(const LocalEnds& e, float len) {
   return d;
 }
 
+float chord_turn_stretch(const LocalEnds& e, float chord) {
+  const float du = e.yb[0] - e.ya[0], dv = e.yb[1] - e.ya[1], dw = e.yb[2] - e.ya[2];
+  const float across = std::hypot(du, dv);
+  if (across == 0.0f) return 0.0f;
+  // The new chord is |(chord + dw, du, dv)|; it exceeds chord + dw by
+  // across^2 over the sum of the two (formed so that neither overflows nor
+  // cancels, whatever the increment).
+  const float along = chord + dw;
+  const float now = std::hypot(along, across);
+  return along > 0.0f ? across * (across / (now + along)) : now - along;
+}
+
 }  // namespace members

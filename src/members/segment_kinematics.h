@@ -61,4 +61,12 @@ struct EndDeformation {
 };
 EndDeformation segdefb(const LocalEnds& e, float len);
 
+// What the chord of length `chord` stretches by for the end increments e
+// beyond their difference along it (the axial strain increments above take
+// that difference alone): the chord turns as its ends move across it, and
+// over many steps the part left out would add up to a shortening that no
+// position of the ends holds. Exact for any increment, and formed from the
+// increments alone (the positions' rounding would swamp it).
+float chord_turn_stretch(const LocalEnds& e, float chord);
+
 }  // namespace members

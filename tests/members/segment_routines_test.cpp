@@ -2,6 +2,7 @@
 // eccentric loading points, segment stiffness, force recovery and the small
 // matrix routines, against hand values.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -97,6 +98,36 @@ TEST(SegmentKinematics, AverageAndEndDeformations) {
   EXPECT_FLOAT_EQ(b.dec2, 0.01f);
   EXPECT_FLOAT_EQ(b.dcv1, -0.004f - 0.03f);
   EXPECT_FLOAT_EQ(b.dcv2, 0.002f + 0.03f);
+}
+
+// The chord's stretch as it turns, beyond the ends' difference along it:
+// their sum is the new chord less the old for any increment. A rigid turn
+// by phi stretches nothing (the difference along the chord is
+// -L (1 - cos phi)); a sway D across a held chord gives sqrt(L^2 + D^2) - L;
+// an increment that folds the chord back, or one of 1E30, stays exact and
+// finite.
+TEST(SegmentKinematics, ChordTurnStretchMakesTheChordsChangeExact) {
+  const Frame id{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const float l = 100.0f;
+  struct Case {
+    std::array<float, 6> db;
+    double change;  // the new chord less the old
+  };
+  const double phi = 0.05;
+  const float across = static_cast<float>(l * std::sin(phi)), back = static_cast<float>(-l * (1 - std::cos(phi)));
+  for (const Case& k : {Case{{across, 0, back, 0, 0, 0}, 0.0},
+                        Case{{2.0f, 0, 0, 0, 0, 0}, std::sqrt(1.0e4 + 4.0) - 100.0},
+                        Case{{0, -3.0f, 0.5f, 0, 0, 0}, std::sqrt(100.5 * 100.5 + 9.0) - 100.0},
+                        Case{{6.0f, 0, -250.0f, 0, 0, 0}, std::sqrt(150.0 * 150.0 + 36.0) - 100.0},
+                        Case{{1.0e30f, 0, 0, 0, 0, 0}, 1.0e30}}) {
+    const LocalEnds e = local_ends(id, {0, 0, 0, 0, 0, 0}, k.db);
+    const double along = e.yb[2] - e.ya[2];
+    const double stretch = chord_turn_stretch(e, l);
+    ASSERT_TRUE(std::isfinite(stretch));
+    EXPECT_NEAR(along + stretch, k.change, 2.0e-6 * std::max(1.0, std::fabs(k.change))) << k.db[0];
+  }
+  // Nothing across the chord: nothing to add.
+  EXPECT_EQ(chord_turn_stretch(local_ends(id, {0, 0, 0.2f, 0, 0, 0}, {0, 0, 0.7f, 0.1f, 0, 0}), l), 0.0f);
 }
 
 TEST(EccentricLoading, EccentricitiesAndTransformation) {
