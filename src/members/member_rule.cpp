@@ -303,8 +303,8 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   }
   // The profile alone: its terms come from the double copy below.
   if (!solvers::zdiag(m.asat.p, ndof, ndof, nullptr, md, nstk, cp.top)) {
-    fio::write(6, "(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')",
-               c.ielno);
+    materials::pass_write("(' *** STABILITY ELEMENT',I5,': ZERO DIAGONAL TERM IN THE MEMBER STIFFNESS')",
+                          c.ielno);
     return false;
   }
   s.nsky = nstk;
@@ -315,8 +315,9 @@ bool condense(const MemberArrays& m, MemberState& s, const MemberCall& c, std::i
   for (int p = 1; p <= ndof - 12; ++p) {
     const double piv = d(p, p);
     if (piv == 0.0) {
-      fio::write(6, "(' *** STABILITY ELEMENT',I5,': ZERO PIVOT IN THE MEMBER CONDENSATION, ROW',I5)",
-                 c.ielno, p);
+      // Like the zero diagonal, a trial's: told only if the step keeps it.
+      materials::pass_write("(' *** STABILITY ELEMENT',I5,': ZERO PIVOT IN THE MEMBER CONDENSATION, ROW',I5)",
+                            c.ielno, p);
       return false;
     }
     int count = 0;

@@ -207,7 +207,8 @@ class StepLoop {
   void commit(int istep, const std::string& cap, bool printnow);
   bool solve(int iopt, float* r);
   void keep_diagonal();
-  bool equilibrium();
+  // unloads: the step's load increment turns back from the step before's.
+  bool equilibrium(bool unloads);
   // The restrained rows' increments of a corrected step through the
   // stiffness in place (into r's restrained rows).
   void restrained_increments(float* r);
@@ -265,6 +266,8 @@ class StepLoop {
   // (the solver reduces it in place), and the step's residual, applied load,
   // displacement increment and products, each NEQ.
   class Correction;
+  // The step's loads brought into equilibrium in parts (see equilibrium()).
+  bool balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res);
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
@@ -285,6 +288,10 @@ class StepLoop {
   std::vector<float> taken_reactions_;
   // The step's increments at the state with the least residual it met.
   std::vector<float> best_dudisp_;
+  // A step balanced in parts: its whole load, the increments and residual of
+  // the part last balanced, and those the whole step's corrections ended with.
+  std::vector<double> whole_load_, part_resid_, first_resid_;
+  std::vector<float> part_dudisp_, first_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
 };
@@ -739,8 +746,12 @@ void StepLoop::keep_diagonal() {
 
 void StepLoop::size_equilibrium_vectors() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
-  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_}) w->resize(n);
-  for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_, &best_dudisp_}) w->resize(n);
+  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_, &whole_load_,
+                                  &part_resid_, &first_resid_})
+    w->resize(n);
+  for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_, &best_dudisp_, &part_dudisp_,
+                                 &first_dudisp_})
+    w->resize(n);
 }
 
 // Members whose tangent is unsymmetric (sections at their segment ends)
@@ -901,6 +912,12 @@ class StepLoop::Correction final : public EquilibriumStep {
     return false;
   }
 
+  // Every element's state for the increments du of the solved equations.
+  void place(const float* du) {
+    std::copy(du, du + l2_, l_.v_.dudisp.v);
+    determine();
+  }
+
   bool keep_best() override {
     std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
     return true;
@@ -998,6 +1015,61 @@ class StepLoop::Correction final : public EquilibriumStep {
   double refined_estimate_ = 0.0;  // the residual's estimate at the last refined correction
 };
 
+// The step's loads balanced in parts (see equilibrium()): a part of the load
+// at a time, from the elements' state for no increment, each part's
+// corrections starting from the increments that balanced the part before; a
+// part whose corrections find no equilibrium is halved, one that finds it
+// doubles the next. True with the whole step balanced (res its last stage,
+// corr the correction that took it); false where a part smaller than
+// kSmallestPart finds none (the elements' state is left to the caller).
+bool StepLoop::balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res) {
+  constexpr double kSmallestPart = 1.0 / 64.0;
+  constexpr int kMaxParts = 48;
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  const StepVectors& v = v_;
+  std::vector<double>& resid = stage_.resid(n);
+  std::copy(load_.begin(), load_.begin() + static_cast<std::ptrdiff_t>(l2), whole_load_.begin());
+  std::fill(part_dudisp_.begin(), part_dudisp_.end(), 0.0f);
+  corr.emplace(*this);
+  corr->place(part_dudisp_.data());
+  // The committed state: its residual is the part's load, less what the
+  // elements' forces for no increment round to.
+  for (std::size_t i = 0; i < l2; ++i) part_resid_[i] = -static_cast<double>(v.funbal[i]);
+  bool formed = false;
+  double done = 0.0;
+  double part = 0.5;
+  for (int k = 0; k < kMaxParts; ++k) {
+    const double to = std::min(done + part, 1.0);
+    for (std::size_t i = 0; i < l2; ++i) {
+      load_[i] = to * whole_load_[i];
+      resid[i] = part_resid_[i] + (to - done) * whole_load_[i];
+    }
+    limit_met_ = false;
+    if (k > 0) corr.emplace(*this);
+    res = stage_.run(*corr, 0, l2, scale);
+    formed = formed || res.formed;
+    if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
+    if (res.end == EquilibriumStage::End::converged) {
+      if (to == 1.0) {
+        res.formed = formed;
+        return true;
+      }
+      done = to;
+      std::copy(v.dudisp.v, v.dudisp.v + l2, part_dudisp_.begin());
+      std::copy(resid.begin(), resid.begin() + static_cast<std::ptrdiff_t>(l2), part_resid_.begin());
+      part = std::min(2.0 * part, 1.0 - done);
+      continue;
+    }
+    part *= 0.5;
+    if (part < kSmallestPart) break;
+    corr.emplace(*this);
+    corr->place(part_dudisp_.data());
+  }
+  limit_met_ = false;
+  return false;
+}
+
 // Whether the step's unbalanced forces on the solved equations are beyond
 // what the equilibrium stage would accept without a correction (an element
 // left its tangent without asking for a new one).
@@ -1041,7 +1113,7 @@ void StepLoop::restrained_increments(float* r) {
 // from its committed state. FUNBAL's solved rows then hold the residual's
 // negative, which the next step corrects. False after a solver failure (ISTOP
 // raised).
-bool StepLoop::equilibrium() {
+bool StepLoop::equilibrium(bool unloads) {
   const int neq = s_.neq;
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   const StepVectors& v = v_;
@@ -1066,8 +1138,9 @@ bool StepLoop::equilibrium() {
     if (unbal_) p += v.punbal[i];
     load_[i] = p;
   }
-  Correction corr(*this);
-  if (cut_increment && !corr.cut_increment(resid.data())) return false;
+  std::optional<Correction> corr;
+  corr.emplace(*this);
+  const bool increment_ends = cut_increment && !corr->cut_increment(resid.data());
   double step_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) step_work += load_[i] * v.dudisp[i];
   // A step driven by support displacements alone has no load on its free
@@ -1085,11 +1158,41 @@ bool StepLoop::equilibrium() {
   // every step and adds up over many: the work done so far weighs less there.
   const double done = std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (unbal_ ? 1.0 : 1.0e-2);
   const double scale = std::max({std::fabs(step_work), done, own_work, std::fabs(support_work)});
-  const EquilibriumStage::Result res = stage_.run(corr, 0, l2, scale);
+  EquilibriumStage::Result res;
+  res.end = EquilibriumStage::End::failed;
+  if (!increment_ends) res = stage_.run(*corr, 0, l2, scale);
+  // A step whose loads turn back and whose corrections from the whole
+  // increment find no equilibrium (a large step that unloads a member near
+  // its buckling load or past its yield: the tangent of the committed state
+  // sends the increment far past the answer, into states whose tangents lead
+  // nowhere) has passed no limit point: its loads are balanced in parts,
+  // each part's corrections starting from the part before. Every state is
+  // the elements' state for the step's increments from the committed state,
+  // so the step ends where one call would; the parts only lead the
+  // corrections there. Where no part gets on, the whole step's corrections
+  // stand as they ended.
+  const bool partable = unloads && !support_ && (kv::ctl(kv::kISTOP) & 1) == 0 &&
+                        res.end != EquilibriumStage::End::converged &&
+                        (res.end != EquilibriumStage::End::failed || materials::pass_stop_pending());
+  if (partable) {
+    std::copy(v.dudisp.v, v.dudisp.v + l2, first_dudisp_.begin());
+    std::copy(resid.begin(), resid.end(), first_resid_.begin());
+    const bool limit = limit_met_;
+    const EquilibriumStage::Result whole = res;
+    if (!balance_in_parts(scale, corr, res)) {
+      if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
+      corr.emplace(*this);
+      corr->place(first_dudisp_.data());
+      std::copy(first_resid_.begin(), first_resid_.end(), stage_.resid(n).begin());
+      for (std::size_t i = 0; i < l2; ++i) load_[i] = whole_load_[i];
+      limit_met_ = limit;
+      res = whole;
+    }
+  }
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it.
-  if (res.end == EquilibriumStage::End::singular && corr.report_singular()) return false;
+  if (res.end == EquilibriumStage::End::singular && corr->report_singular()) return false;
   if (res.end == EquilibriumStage::End::unconverged && refuse_at_limit_ && !support_) {
     // Loads past what the structure carries: the corrections leave more than
     // a hundredth of the step's load increment unbalanced. The step is
@@ -1110,7 +1213,7 @@ bool StepLoop::equilibrium() {
   }
   const std::vector<double>& left = stage_.resid(n);
   for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
-  if (res.formed && corr.taken()) {
+  if (res.formed && corr->taken()) {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance refers to: the one their last state was taken with, which
     // a tangent formed after it (the stage ending on the work of a
@@ -1201,7 +1304,7 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // A step whose loads turn back unloads the elements: it is no step near a
   // limit point, and is brought into equilibrium whatever SPLIMIT says.
   const bool one_pass = !iterates_ || (splimit_zone() && !unloads);
-  const bool balanced = one_pass || equilibrium();
+  const bool balanced = one_pass || equilibrium(unloads);
   if (one_pass) {
     const bool left = left_tangent();
     const int istep = kv::solsta().istep;

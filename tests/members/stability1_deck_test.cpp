@@ -345,6 +345,30 @@ TEST(StabilityDeck, PinnedColumnUnloadedInOneStepIsNeitherAbortedNorALimitPoint)
   EXPECT_EQ(r.output.find("PASSED A LIMIT POINT"), std::string::npos);
 }
 
+TEST(StabilityDeck, YieldedCantileverUnloadedInOneStepComesBackElastically) {
+  // A W cantilever pushed past first yield by 63,000 lb at its tip (about
+  // 5.76 in), the force then taken off in one step. The committed tangent
+  // (yielded) sends the step's increment far past the answer; the step still
+  // has one, elastic: the tip comes back by F L^3 / (3 EI) = 63,000 / 28,641
+  // = 2.1996 in (I = 983 in4 of the plates), its turn by F L^2 / (2 EI) =
+  // 0.022900 rad, and no load is left at the base.
+  const auto r = run_case("stability_sol4_yielding_cantilever_unloaded.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+    EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+  const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+  ASSERT_EQ(tip.size(), 121u) << r.output;
+  const std::vector<double>& pushed = tip[119];
+  const std::vector<double>& back = tip[120];
+  EXPECT_NEAR(pushed[0] - back[0], 63000.0 / 28641.0, 5e-4 * 2.1996);
+  EXPECT_NEAR(pushed[4] - back[4], 63000.0 * 144.0 * 144.0 / (2.0 * 29.0e6 * 983.0), 1e-3 * 0.0229);
+  const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+  ASSERT_EQ(base.size(), 121u);
+  // Against the 63,000 lb and 9.07E6 lb-in it carried.
+  EXPECT_LT(std::fabs(base[120][0]), 1e-3 * 63000.0);
+  EXPECT_LT(std::fabs(base[120][4]), 1e-3 * 63000.0 * 144.0);
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;

@@ -302,4 +302,22 @@ TEST(Stability2Deck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
   }
 }
 
+TEST(Stability2Deck, AMemberDeterminationRepeatedForTheStateItKeepsTellsItsZeroPivotOnce) {
+  // The column at 0.9 P_E unloaded in one step: the loop balances the step
+  // in parts, then takes the whole step's state again where no part gets
+  // on. A zero pivot of the member's condensation in that state is a note
+  // of the pass, told once with the state the step keeps (never twice, and
+  // never for a trial the step drops).
+  std::string deck = kvtest::read_file(kvtest::case_path("stability2_sol4_pinned_column.dat"));
+  const std::string end = "'END' 0.0 0.0 0.0 0";
+  deck.replace(deck.find(end), end.size(), "'ZERO' 0.0 0.0 0.0 1\n" + end);
+  const auto r = kvtest::run_deck(deck, "stability2_pinned_unloaded");
+  const std::string pivot = "ZERO PIVOT IN THE MEMBER CONDENSATION";
+  int told = 0;
+  for (std::size_t at = r.output.find(pivot); at != std::string::npos; at = r.output.find(pivot, at + 1)) ++told;
+  EXPECT_LE(told, 1) << r.output;
+  EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
+  EXPECT_EQ(r.output.find("LIMIT POINT"), std::string::npos);
+}
+
 }  // namespace
