@@ -21,6 +21,7 @@ struct Held {
   int holder = 0;  // the element whose state is being determined; 0: none
   bool ends = false;  // the determination in progress noted the end of the solution
   bool silenced = false;  // the determination in progress tells nothing more
+  bool told = false;  // the determination in progress told the end of the solution
 };
 
 Held& held() {
@@ -63,7 +64,10 @@ void silence_held() {
   h.silenced = true;
 }
 
-void release_notices() { held().holder = 0; }
+void release_notices() {
+  held().holder = 0;
+  held().told = false;
+}
 
 int notice_mark() { return held().count; }
 
@@ -84,16 +88,24 @@ void emit_notices(int ielno) {
 }
 
 void end_solution(const std::string& records, const std::string& fault) {
+  // A determination tells the end once: a part of the step that ends it
+  // takes the whole step again, which ends it as well.
+  Held& h = held();
+  const bool again = h.told;
+  h.told = h.holder != 0;
   if (materials::pass_notes_held()) {
-    materials::pass_records(records);
-    materials::pass_fault(kv::Fault::solution_error, fault);
-    materials::pass_stop();
-    held().ends = true;
+    if (!again) {
+      materials::pass_records(records);
+      materials::pass_fault(kv::Fault::solution_error, fault);
+      materials::pass_stop();
+    }
+    h.ends = true;
     return;
   }
   // The determination that ends the solution is no state of the member:
   // nothing it found is told, only the end.
   silence_held();
+  if (again) return;
   std::string_view rest = records;
   for (;;) {
     const std::size_t nl = rest.find('\n');

@@ -1638,6 +1638,14 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   float last = INFINITY;
   float nearest = INFINITY;  // the least unbalance the passes left
   int cuts = 0, stalled = 0;
+  // The share of its correction the next pass takes (reach), and the share
+  // the pass being tried took. Segment-average R/C sections correct by the
+  // committed stiffness: where a crack closes or opens within the step, a
+  // whole correction overshoots the change every time, so that a pass a cut
+  // correction brought nearer was thrown away by the next whole one (the
+  // passes swung about the balance until they ran out). The share that
+  // worked is kept for the next correction and doubled while it works.
+  float reach = 1.0f, share = 1.0f;
   // The internal joints are brought into balance by passes from the
   // committed state while the step loop brings its steps into equilibrium
   // (a step taken in one pass, or a rule called on its own, takes one pass
@@ -1721,6 +1729,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       stalled = unbalance < 0.5f * last || unbalance > band ? 0 : stalled + 1;
       balanced = ended = stalled == kStalledPasses;
       if (!ended) {
+        if (by_committed && pass > 1) reach = cuts == 0 ? std::min(1.0f, 2.0f * share) : share;
         last = unbalance;
         cuts = 0;
         // Sections at the segment ends: the exact derivative's correction (the
@@ -1746,11 +1755,18 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
             increments[nint + i] = slope > 0.0f ? e.split - miss / slope : e.split;
           }
         }
-        for (int k = 0; k < nunk; ++k) correction[k] = increments[k] - base[k];
+        share = by_committed ? reach : 1.0f;
+        for (int k = 0; k < nunk; ++k) {
+          correction[k] = increments[k] - base[k];
+          if (share == 1.0f) continue;
+          correction[k] *= share;
+          increments[k] = base[k] + correction[k];
+        }
         std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
       }
     } else if (!ended) {
       ++cuts;
+      share *= 0.5f;
       for (int k = 0; k < nunk; ++k) {
         correction[k] *= 0.5f;
         increments[k] = base[k] + correction[k];
@@ -1779,6 +1795,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       pass = 0;
       last = nearest = INFINITY;
       cuts = stalled = 0;
+      reach = share = 1.0f;
     }
     if (!restart(parts.scale(), !ended && !by_committed)) break;
   }

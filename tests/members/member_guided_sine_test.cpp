@@ -349,3 +349,78 @@ TEST(MemberGuidedSine, RcColumnsOfBothSectionLayoutsLengthenAlikeAsTheySway) {
 }
 
 }  // namespace
+
+namespace {
+
+// The guided column's deck at dt with `segments` segments; bent about its
+// weak axis where weak (local y along X); with a spring of the material set
+// `spring` (a record, per unit length) from its top to a fixed node 10 in
+// along X where one is given.
+std::string guided_column(double dt, int segments, bool weak, const char* spring) {
+  std::string deck = deck_at("rc_member_sol2_guided_sine.dat", dt);
+  deck = kvtest::replaced(deck, "'R/CONCRETE1' 8 ", "'R/CONCRETE1' " + std::to_string(segments) + " ");
+  if (spring != nullptr) {
+    deck = kvtest::replaced(deck, "\n2 1 2 0 0 1.0\n", "\n3 1 3 0 0 1.0\n");
+    deck = kvtest::replaced(deck, "\n2 0.0 0.0 100.0 1 0\n", "\n2 0.0 0.0 100.0 1 0\n3 10.0 0.0 100.0 1 0\n");
+    deck = kvtest::replaced(deck, "\n2 0 1 0 1 1 1 0 0\n", "\n2 0 1 0 1 1 1 0 0\n3 1 1 1 1 1 1 0 0\n");
+    deck = kvtest::replaced(deck, "\n1\n'R/CONCRETE1'", "\n2\n'R/CONCRETE1'");
+    deck = kvtest::replaced(deck, " 0.5 4.0 0.0 0.0\n0 0 0 F\n1\n",
+                            std::string(" 0.5 4.0 0.0 0.0\n") + spring + "\n0 0 0 F\n2\n");
+    deck = kvtest::replaced(deck, "STABILITY 'C1' 1 1 2 0.0 1.0 0.0 0.0 0.0 0\n",
+                            "STABILITY 'C1' 1 1 2 0.0 1.0 0.0 0.0 0.0 0\nSPRING 'S1' 2 3 2 1 0.0 0.0 1.0 0.0 0.0 0.0 0\n");
+  }
+  if (weak) deck = kvtest::replaced(deck, "STABILITY 'C1' 1 1 2 0.0 1.0 0.0 ", "STABILITY 'C1' 1 1 2 1.0 0.0 0.0 ");
+  return deck;
+}
+
+TEST(MemberGuidedSine, RcColumnCompletesEveryMeshAndStepInEquilibrium) {
+  // The cracked column sways past 2 in about its weak axis, or yields a
+  // spring that hardens beside it: a step that turns it back closes the
+  // cracks its sections opened, and a segment's corrections, by the
+  // committed (cracked) stiffness, overshoot the closure at every whole
+  // correction. Where a cut correction brought the member's passes nearer,
+  // the next whole one threw that away: the passes ran out far from their
+  // balance, the member handed the step loop an axial unbalance of most of
+  // its segment forces, and the step ended out of equilibrium after 30
+  // corrections (20 and 24 segments at DT 0.01: 328 and 464 lb left; the
+  // spring with KIE 2.0E4 about the weak axis: 121 lb). Every mesh and step
+  // now completes with every step in equilibrium and no section past
+  // crushing or without stiffness; the column with the yielding spring
+  // beside it peaks alike at every step size (0.328 / 0.330 in at DT 0.01 /
+  // 0.00125).
+  // KE 2.0E6 lb/in (2.0E7 over the 10-in spring), yielding at 2.0E4 lb,
+  // then flat; and 2.0E5 lb/in hardening at 2.0E3 lb/in.
+  const char* flat = "BILINEAR 2.0E7 2.0E4 0.0 10.0 0.1";
+  const char* hardening = "BILINEAR 2.0E6 2.0E4 2.0E4 10.0 0.1";
+  struct Case {
+    double dt;
+    int segments;
+    bool weak;
+    const char* spring;
+  };
+  const Case cases[] = {{0.01, 12, false, nullptr}, {0.01, 20, false, nullptr}, {0.01, 28, false, nullptr},
+                        {0.005, 24, false, nullptr}, {0.01, 20, true, nullptr},   {0.01, 24, true, nullptr},
+                        {0.01, 8, false, flat},      {0.00125, 8, false, flat},   {0.01, 8, true, hardening}};
+  std::vector<double> spring_peaks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "DT " << c.dt << ", " << c.segments << " segments"
+                                      << (c.weak ? ", weak axis" : "") << ", spring " << (c.spring ? c.spring : "none"));
+    const auto r = kvtest::run_deck(guided_column(c.dt, c.segments, c.weak, c.spring), "rc_sine_matrix", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    for (const char* fault :
+         {"OUT OF EQUILIBRIUM", "NO STIFFNESS LEFT", "NOT FINITE", "ULTIMATE CONCRETE", "NO AXIAL STIFFNESS"}) {
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+      EXPECT_EQ(r.console.find(fault), std::string::npos) << fault;
+    }
+    const std::vector<double> peaks = half_cycle_peaks(r.output);
+    ASSERT_GE(peaks.size(), 4u);
+    double largest = 0.0;
+    for (double p : peaks) largest = std::max(largest, std::fabs(p));
+    EXPECT_LT(largest, c.weak ? 3.0 : (c.spring != nullptr ? 0.5 : 1.2));
+    if (c.spring == flat) spring_peaks.push_back(largest);
+  }
+  ASSERT_EQ(spring_peaks.size(), 2u);
+  EXPECT_NEAR(spring_peaks[1], spring_peaks[0], 0.02 * spring_peaks[0]);
+}
+
+}  // namespace
