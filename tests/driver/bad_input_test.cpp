@@ -316,12 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeck{"restraint_not_freed", 3, "         3  0.0000000E+00  2.7840000E+08",
                 " *** WARNING AT INPUT LINE    14: NODE 3: FX, FY, FZ, MX, MY, MZ RESTRAINED BY AN EARLIER RECORD "
                 "STAY RESTRAINED"},
-        // A ground value of -1E30 g drives the R/C column's strains beyond
-        // the number range: the member has no usable stiffness, and the
-        // solution ends on it in words.
-        BadDeck{"rc_ground_value_huge", 2, " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 HAS NO USABLE STIFFNESS",
-                " *** ERROR IN THE COMMAND AT INPUT LINE    28: SOLUTION ENDS: STABILITY ELEMENT     1 HAS NO USABLE "
-                "STIFFNESS"},
+        // A ground value of -1E30 g throws the R/C column, held along its
+        // axis at both ends, so far across that its chord stretches its bars
+        // past yield with the concrete open: the solution ends once, on
+        // that section and its cause.
+        BadDeck{"rc_ground_value_huge", 2,
+                " *** THE SOLUTION ENDS: STABILITY ELEMENT    1 SEGMENT   1 AT STEP      28: THE SECTION HAS NO AXIAL "
+                "STIFFNESS",
+                " *** ERROR IN THE COMMAND AT INPUT LINE    28: SOLUTION ENDS: STABILITY ELEMENT     1 SEGMENT   1 AT STEP "
+                "     28: THE SECTION HAS NO AXIAL STIFFNESS (GIVE RATIO3 ABOVE 0)"},
         // A Takeda base driven a million times past its yield: the member
         // ductility past F11.5 prints in E form (the run itself is sound).
         BadDeck{"ie3dbeam_takeda_push_huge", 2, "REACH THE LOADS AND REACTIONS", "SEE THE OUTPUT FILE"}),
