@@ -921,7 +921,11 @@ void gradient_part(Mat12& k, Mat12d& kd, const Mat12& from, double sign, int ra,
   double v[12];
   for (int r = 1; r <= 12; ++r) v[r - 1] = e(from, r, ra) + e(from, r, rb);
   const double dkd = v[ra - 1] + v[rb - 1];
-  if (!(dkd > 0.0)) return;
+  // The section's own part goes whatever its sign (past the peak it is
+  // negative; near zero it is nothing worth taking out); the stepped part
+  // is positive (elastic_gradient).
+  const double scale = std::fabs(e(from, ra, ra)) + std::fabs(e(from, rb, rb));
+  if (!std::isfinite(dkd) || (sign > 0.0 ? !(dkd > 0.0) : !(std::fabs(dkd) > 1.0e-6 * scale))) return;
   // A zero term of K d adds nothing to its row and column.
   int nonzero[12];
   int count = 0;
@@ -957,6 +961,32 @@ void take_gradient_from(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kuse
   gradient_part(k, kd, kused, 1.0, ra, rb);
 }
 
+// The double-curvature part of a segment's committed stiffness in a plane
+// is not positive once its section is past its peak: stepped by it, the
+// moment gradient would run the wrong way (and a segment unloading from
+// there would run the member's passes away). The gradient is then stepped by
+// the elastic segment's part under the same axial force p, in the forces and
+// the tangent alike. That part is (d' K d / 4) w w', w the end forces of
+// equal end moments (1 at each moment, -+2/len at the shears: shear the
+// sign at row sa). False where k is left as it was.
+bool elastic_gradient(Mat12& k, float len, float p, float ei, int ra, int rb, int sa, int sb, double shear) {
+  auto e = [&k](int r, int c) -> float& { return k[static_cast<std::size_t>((c - 1) * 12 + r - 1)]; };
+  const double dkd = static_cast<double>(e(ra, ra)) + e(ra, rb) + e(rb, ra) + e(rb, rb);
+  if (!std::isfinite(dkd) || dkd > 0.0) return false;
+  const double elastic = 12.0 * ei / len - static_cast<double>(p) * len / 5.0;
+  if (!(elastic > 0.0)) return false;
+  const int rows[4] = {ra, rb, sa, sb};
+  const double w[4] = {1.0, 1.0, 2.0 * shear / len, -2.0 * shear / len};
+  const double change = (elastic - dkd) / 4.0;
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      float& t = e(rows[a], rows[b]);
+      t = static_cast<float>(static_cast<double>(t) + change * w[a] * w[b]);
+    }
+  }
+  return true;
+}
+
 // The turns of segment i's ends against its chord about its renewed U and V
 // axes: each end's total rotation less the chord's turn from its set-up
 // direction (the set-up frame's chord crossed with the renewed one).
@@ -987,9 +1017,20 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   // The stiffness the segment's forces are stepped with (read only with a gradient).
   Mat12 kused;
   const bool gradient = strain_driven && !family.nodal_ends();
+  float eiu = 0.0f, eiv = 0.0f;
   if (gradient) {
     for (int r = 1; r <= 12; ++r) {
       for (int q = 1; q <= 12; ++q) at(kused, r, q) = m.sks(i, r, q);
+    }
+    if (family.elastic_rigidities(i, eiu, eiv)) {
+      const float len = m.slen(i), p = m.floc(i, 3);
+      bool moved = elastic_gradient(kused, len, p, eiu, 4, 10, 2, 8, -1.0);
+      if (!family.section().u_bending_only()) moved = elastic_gradient(kused, len, p, eiv, 5, 11, 1, 7, 1.0) || moved;
+      if (moved) {
+        for (int r = 1; r <= 12; ++r) {
+          for (int q = 1; q <= 12; ++q) m.sks(i, r, q) = at(kused, r, q);
+        }
+      }
     }
   }
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);

@@ -109,6 +109,13 @@ class MemberFamily {
   // before, so that a step that turns back from a peak takes the stiffness
   // its sections unload with).
   virtual bool gradient_by_committed_stiffness() const { return false; }
+  // The elastic bending rigidities of segment iseg's section (about U and
+  // V), which step its moment gradient where the committed stiffness holds
+  // none in a plane; false where the family keeps none.
+  virtual bool elastic_rigidities(int iseg, float& eiu, float& eiv) const {
+    (void)iseg, (void)eiu, (void)eiv;
+    return false;
+  }
   // State determination: the stiffness parameter sp just formed.
   virtual void stiffness_parameter(const MemberCall& c, float sp) const {
     (void)c;

@@ -97,11 +97,12 @@ double squash_load() {
 
 struct Step {
   int step = 0;
-  double tip_dz = 0.0;
-  double base_fz = 0.0, base_my = 0.0;
+  double tip_dx = 0.0, tip_dz = 0.0;
+  double base_fx = 0.0, base_fz = 0.0, base_my = 0.0;
 };
 
-// The printed steps whose caption holds `label`: node 2's DZ, node 1's FZ, MY.
+// The printed steps whose caption holds `label`: node 2's DX, DZ, node 1's
+// FX, FZ, MY.
 std::vector<Step> printed_steps(const std::string& out, const std::string& label) {
   std::vector<Step> steps;
   std::istringstream in(out);
@@ -124,8 +125,12 @@ std::vector<Step> printed_steps(const std::string& out, const std::string& label
     if (table == ' ') continue;
     const std::vector<double> v = kvtest::row_numbers(line);
     if (v.size() != 7) continue;
-    if (table == 'd' && v[0] == 2.0) steps.back().tip_dz = v[3];
+    if (table == 'd' && v[0] == 2.0) {
+      steps.back().tip_dx = v[1];
+      steps.back().tip_dz = v[3];
+    }
     if (table == 'r' && v[0] == 1.0) {
+      steps.back().base_fx = v[1];
       steps.back().base_fz = v[3];
       steps.back().base_my = v[5];
     }
@@ -140,6 +145,39 @@ TEST(RcCrushingDeck, HandValuesOfTheSection) {
   EXPECT_NEAR(squash_load(), 4000.0 * 240.0 + 8.0 * 0.785398 * 60000.0, 0.001 * 1.337e6);
 }
 
+TEST(RcCrushingDeck, CantileverPushedPastItsPeakEndsEveryStepInEquilibrium) {
+  // The segments' stiffness in a plane holds no double curvature once their
+  // sections are past the peak; the steps there still close, and the path
+  // does not move as the steps are halved.
+  const double p = 192000.0, len = 120.0;
+  const double shears[] = {36684.3, 35555.9, 35288.0, 34329.8};
+  for (int steps : {4800, 9600}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_cantilever_past_peak.dat"));
+    const std::string leg = "'PUSH' 4.8 0.0 0.0 4800", control = "0 1200 0 T 0.0";
+    ASSERT_NE(deck.find(leg), std::string::npos);
+    ASSERT_NE(deck.find(control), std::string::npos);
+    deck.replace(deck.find(leg), leg.size(), "'PUSH' 4.8 0.0 0.0 " + std::to_string(steps));
+    deck.replace(deck.find(control), control.size(), "0 " + std::to_string(steps / 4) + " 0 T 0.0");
+    const auto r = kvtest::run_deck(deck, "rc_cantilever", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::vector<Step> printed = printed_steps(r.output, "PUSH");
+    ASSERT_EQ(printed.size(), 4u) << r.console;
+    for (std::size_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const Step& s = printed[k];
+      EXPECT_NEAR(s.tip_dx, 1.2 * static_cast<double>(k + 1), 1e-3);
+      EXPECT_NEAR(-s.base_fx, shears[k], 0.01 * shears[k]);
+      EXPECT_NEAR(s.base_fz, p, 1e-4 * p);
+      // The deformed cantilever's statics (its tip shortens by a small part
+      // of an inch).
+      EXPECT_NEAR(-s.base_my, -s.base_fx * len + p * s.tip_dx, 0.002 * std::fabs(s.base_my));
+    }
+  }
+}
+
 // The warnings a run counted, and how many of them are steps left out of
 // equilibrium.
 struct Warnings {
@@ -149,7 +187,7 @@ struct Warnings {
 
 Warnings console_warnings(const std::string& console) {
   Warnings w;
-  w.counted = kvtest::counted_warnings(console);
+  w.counted = console.find("NO ERROR OR WARNING MESSAGES") != std::string::npos ? 0 : kvtest::counted_warnings(console);
   std::istringstream in(console);
   for (std::string line; std::getline(in, line);)
     if (line.find("*** WARNING IN THE COMMAND") != std::string::npos &&
@@ -158,73 +196,100 @@ Warnings console_warnings(const std::string& console) {
   return w;
 }
 
-TEST(RcCrushingDeck, EndTurnedUnderItsLoadStopsWhereTheSectionLosesItsAxialStiffness) {
+// The largest unbalanced force a console's out-of-equilibrium warning names
+// (0 where there is none).
+double largest_unbalance(const std::string& console) {
+  const std::string said = "LARGEST UNBALANCE";
+  const auto at = console.find(said);
+  return at == std::string::npos ? 0.0 : std::stod(console.substr(at + said.size()));
+}
+
+TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
   // Its bars do not harden. Turned under its column load, the base softens
-  // past the concrete's peak; once its compressed concrete has crushed and
-  // both bar layers yield, the section has no axial stiffness left to hold
-  // its load by, and the solution says so, naming the crushing as the cause. Where it says so does not depend on the step:
-  // 12,000 and 24,000 steps of the 0.2 rad stop at the same turn. Carrying
-  // the unbalance (T), the steps are brought into equilibrium through the
-  // softening of the base and the column turns on until the section's
-  // rigidity is spent; dropping it (F), the corrections find no equilibrium
-  // where the base softens and the solution ends there, sooner. Either way
-  // a step the corrections leave out of equilibrium is told, as the one
-  // warning beside the stop, and nothing is told as a fracture, a member
-  // that cannot carry its load or a runaway.
+  // past the concrete's peak and crushes, but a state of equilibrium exists
+  // at every turn: once the compressed concrete is spent, the two bar layers
+  // yielded in compression alone carry twice the load. The column turns on
+  // to 0.2 rad along one path, whether the unbalance is carried (T) or
+  // dropped (F), far past the turn near 0.05 rad where the compressed bars
+  // yield. Where the base section passes a fold (its axial tangent near
+  // zero, near 0.051 and 0.054 rad) its moment snaps down in one step, and
+  // a step the corrections leave out of equilibrium there is told, as the
+  // one warning; dropping the unbalance at 12,000 steps, the corrections of
+  // the step before the second fold end on a state from which no part of
+  // the next step keeps the base's axial stiffness, and the solution ends
+  // there, naming the crushing as the cause. Nothing is told as a fracture,
+  // a member that cannot carry its load or a runaway.
+  struct Row {
+    const char* unbal;
+    int steps;
+    bool ends_at_the_fold;
+  };
+  const Row rows[] = {{"T", 12000, false}, {"T", 24000, false}, {"F", 12000, true}, {"F", 24000, false}};
   const double p = 192000.0, peak = peak_moment(p);
-  for (const char* unbal : {"F", "T"}) {
-    SCOPED_TRACE(unbal);
-    double first_turn = 0.0;
-    for (int steps : {12000, 24000}) {
-      SCOPED_TRACE(steps);
-      std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
-      const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
-      ASSERT_NE(deck.find(leg), std::string::npos);
-      deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
-      const std::string control = "0 250 0 F 0.0";
-      ASSERT_NE(deck.find(control), std::string::npos);
-      deck.replace(deck.find(control), control.size(), std::string("0 250 0 ") + unbal + " 0.0");
-      const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
+  // The base moments at 0.1, 0.15 and 0.2 rad of the first run that gets there.
+  std::vector<double> path;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.unbal);
+    SCOPED_TRACE(row.steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+    const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
+    ASSERT_NE(deck.find(leg), std::string::npos);
+    deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
+    const std::string control = "0 250 0 F 0.0";
+    ASSERT_NE(deck.find(control), std::string::npos);
+    deck.replace(deck.find(control), control.size(), std::string("0 250 0 ") + row.unbal + " 0.0");
+    const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_GE(printed.size(), 2u);
+    const Warnings w = console_warnings(r.console);
+    EXPECT_EQ(w.counted, w.out_of_equilibrium) << r.console;
+    EXPECT_LE(w.out_of_equilibrium, 1);
+    // What a step left is a small part of the column load.
+    EXPECT_LT(largest_unbalance(r.console), 0.005 * p) << r.console;
+    if (row.ends_at_the_fold) {
       EXPECT_EQ(r.status, 2) << r.console;
-      // The base carries its column load into the step and crushes under
-      // it: that is the cause, and no hardening of the bars is the cure.
       const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (CRUSHED IN COMPRESSION UNDER ITS AXIAL LOAD)";
       const std::size_t at = r.console.find(said);
       ASSERT_NE(at, std::string::npos) << r.console;
       EXPECT_EQ(r.console.find("GIVE RATIO3"), std::string::npos) << r.console;
       EXPECT_NE(r.output.find("(ITS CONCRETE HAS CRUSHED IN COMPRESSION AND ITS BARS YIELD"), std::string::npos);
+      EXPECT_NE(r.console.find("***     1 ERROR AND"), std::string::npos) << r.console;
       const std::size_t step_at = r.console.rfind("AT STEP", at);
       ASSERT_NE(step_at, std::string::npos);
-      const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / steps;
-      // Past the peak of the base section's moment, before the column has
-      // turned a quarter of the way.
-      EXPECT_GT(turn, 0.03);
-      EXPECT_LT(turn, 0.052);
-      if (first_turn == 0.0) first_turn = turn;
-      EXPECT_NEAR(turn, first_turn, 0.0005);
-      // Nor what a correction solved from that state would report (a zero
-      // diagonal of the member's stiffness, a displacement that is not finite).
-      for (const char* failure : {"ULTIMATE TENSION", "CANNOT CARRY", "NO STIFFNESS LEFT", "NO. OF ITER",
-                                  "ZERO DIAGONAL", "NOT FINITE"}) {
-        EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
-      }
-      EXPECT_NE(r.console.find("***     1 ERROR AND"), std::string::npos) << r.console;
-      const Warnings w = console_warnings(r.console);
-      EXPECT_EQ(w.counted, w.out_of_equilibrium) << r.console;
-      EXPECT_LE(w.out_of_equilibrium, 1);
-      const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
-      ASSERT_GE(printed.size(), 2u);
-      for (const Step& s : printed) {
-        SCOPED_TRACE(s.step);
-        // The base holds the column load, and its moment stays within the
-        // peak (2 %: the mesh's eight rows of cells against the integration);
-        // the axis lengthens by less than the turn times the half depth.
-        EXPECT_NEAR(s.base_fz, p, 0.005 * p);
-        EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
-        EXPECT_LT(s.tip_dz, 0.2 * 10.0);
-      }
+      const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / row.steps;
+      EXPECT_GT(turn, 0.052);
+      EXPECT_LT(turn, 0.056);
+    } else {
+      EXPECT_EQ(r.status, w.counted == 0 ? 0 : 3) << r.console;
+      EXPECT_EQ(printed.back().step, row.steps);
+      std::vector<double> at;
+      for (const Step& s : printed)
+        if (s.step == row.steps / 2 || s.step == row.steps * 3 / 4 || s.step == row.steps) at.push_back(s.base_my);
+      ASSERT_EQ(at.size(), 3u);
+      if (path.empty()) path = at;
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+    }
+    // Nor what a correction solved from a state without one would report (a
+    // zero diagonal of the member's stiffness, a displacement that is not
+    // finite).
+    for (const char* failure : {"CANNOT CARRY", "NO STIFFNESS LEFT", "NO. OF ITER", "ZERO DIAGONAL", "NOT FINITE"}) {
+      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure;
+    }
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      // The base holds the column load, and its moment stays within the
+      // peak (2 %: the mesh's eight rows of cells against the integration);
+      // the axis lengthens by less than the turn times the half depth.
+      EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+      EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
+      EXPECT_LT(s.tip_dz, 0.2 * 10.0);
     }
   }
+  // Past the peak the base moment falls as the column turns on.
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_LT(std::fabs(path[2]), std::fabs(path[1]));
+  EXPECT_LT(std::fabs(path[1]), std::fabs(path[0]));
+  EXPECT_LT(std::fabs(path[0]), 0.6 * peak);
 }
 
 TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {

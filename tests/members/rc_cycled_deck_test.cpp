@@ -187,14 +187,15 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
     int step;  // the step at which the base section yields open through the depth
   };
   // Both members take each step with their sections at the segment's own
-  // strain. The one-section member's base loses its axial stiffness at the
-  // top of the first push (step 48 of 48 a leg); the base-end section of the
-  // member with sections at the segment ends, 11 steps into the first
-  // reversal. As a base nears that state its axial stiffness vanishes, and a
-  // step the corrections cannot bring into equilibrium there is told (a
-  // warning), though the solution ends soon after.
+  // strain, and both bases lose their axial stiffness early in the first
+  // reversal: the base-end section of the member with sections at the
+  // segment ends 11 steps into it, the one-section member's base 13 steps
+  // into it (a quarter of the leg, as it is at 24 and 96 steps a leg). As a
+  // base nears that state its axial stiffness vanishes, and a step the
+  // corrections cannot bring into equilibrium there is told (a warning),
+  // though the solution ends soon after.
   const Row rows[] = {{"rc_end_member_sol4_cycled_no_hardening.dat", 59},
-                      {"rc_member_sol4_cycled_no_hardening.dat", 48}};
+                      {"rc_member_sol4_cycled_no_hardening.dat", 61}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.deck);
     // Every step printed: without an axial load, a base that carries an
@@ -215,8 +216,9 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
     if (counted == 1) {
       EXPECT_NE(r.console.find("STEP(S) ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
     }
-    // A step the base shows out of equilibrium is told, though the solution
-    // ended (the stop) before its closing reports.
+    // A step the base shows out of equilibrium (hundreds of pounds along an
+    // axis that carries no load; a step within the tolerance leaves a few) is
+    // told, though the solution ended (the stop) before its closing reports.
     double largest_fz = 0.0;
     std::istringstream in(r.output);
     bool reactions = false;
@@ -229,7 +231,7 @@ TEST(RcCycledDeck, BarsWithoutHardeningEndTheSolutionWhereTheSectionLosesItsAxia
         reactions = false;
       }
     }
-    if (largest_fz > 1.0) {
+    if (largest_fz > 50.0) {
       EXPECT_EQ(counted, 1) << "base axial force " << largest_fz;
     }
     EXPECT_NE(r.output.find("ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0"), std::string::npos);

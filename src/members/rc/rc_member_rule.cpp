@@ -38,6 +38,12 @@ class RcFamily final : public MemberFamily {
   // pass to the next: the committed one keeps the forces a smooth function
   // of the increments, so that the passes converge.
   bool gradient_by_committed_stiffness() const override { return true; }
+  bool elastic_rigidities(int iseg, float& eiu, float& eiv) const override {
+    const SegTable set_up{rec_.array(kSEGW), rec_.layout.nseg};
+    eiu = set_up(iseg, kElasticEiu);
+    eiv = set_up(iseg, kElasticEiv);
+    return eiu > 0.0f && eiv > 0.0f;
+  }
   void segment_deformed(int iseg, const EndDeformation& d) const override { totals_.add(iseg, d.dcu1, d.dcv1); }
 
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation&) const override {

@@ -569,6 +569,10 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
   float* rigid = a_.rigid;
   const auto col = [n, iseg](int c) { return static_cast<std::size_t>(iseg - 1) + static_cast<std::size_t>(c - 1) * n; };
   if (call.setup) rigid[col(4)] = r.ea;
+  if (call.setup && end == 0) {
+    rigid[col(kElasticEiu)] = r.eiu;
+    rigid[col(kElasticEiv)] = r.eiv;
+  }
   const bool lost = !call.setup && !(r.ea >= kDeadFraction * rigid[col(4)]);
   if (ax.degenerate || ax.eiu1 == 0.0f || ax.eiv1 == 0.0f || lost) {
     r.ea = rigid[col(1)];

@@ -69,6 +69,10 @@ RcSectionParams rc_section_params(float* prop, float fslap, int ielno, bool trac
 // strength 9 sqrt(f'c) when IR is 1).
 void start_fibres(const RcSectionArrays& a, const float* prop);
 
+// The columns of SEGW that keep a segment-average section's set-up
+// (elastic) bending rigidities.
+constexpr int kElasticEiu = 9, kElasticEiv = 10;
+
 class RcSection final : public SegmentSection {
  public:
   // flp: the member's limit word (material state word 98).
