@@ -910,9 +910,10 @@ Bow segment_bow(const MemberArrays& m, const DofTable& dof, int i) {
 // the segment's committed stiffness on the step's first pass), and only the
 // mean moment (and the axial force) by its section. The tangent handed on
 // is then the segment's own stiffness with its double-curvature part in the
-// planes the section adjusted taken from kused, and kused whole in a plane
-// where it adjusted nothing (end moments of one sense): the derivative of
-// the forces the segment hands back. The double-curvature part of a
+// planes the section adjusted taken from kused, kused whole in a plane
+// where it adjusted nothing (end moments of one sense), and in a plane it
+// adjusted in part that share of the way from the one to the other: the
+// derivative of the forces the segment hands back. The double-curvature part of a
 // stiffness K in a plane is (K d)(K d)' / (d' K d), d the two end turns
 // alone (rows ra and rb). Each change goes into the stiffness k and into its
 // double copy kd alike.
@@ -944,9 +945,10 @@ void gradient_part(Mat12& k, Mat12d& kd, const Mat12& from, double sign, int ra,
   }
 }
 
-void take_gradient_from(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kused, bool adjusted, int ra, int rb,
+void take_gradient_from(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kused, float share, int ra, int rb,
                         std::initializer_list<int> plane) {
-  if (!adjusted) {
+  auto in_plane = [&plane](int r) { return std::find(plane.begin(), plane.end(), r) != plane.end(); };
+  if (share == 0.0f) {
     // The whole plane as the forces were stepped.
     for (int r : plane) {
       for (int c : plane) {
@@ -957,8 +959,28 @@ void take_gradient_from(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kuse
     }
     return;
   }
+  const bool part = share < 1.0f;
+  Mat12 k0;
+  Mat12d kd0;
+  if (part) {
+    k0 = k;
+    kd0 = kd;
+  }
   gradient_part(k, kd, kt, -1.0, ra, rb);
   gradient_part(k, kd, kused, 1.0, ra, rb);
+  if (!part) return;
+  // A part share (the forces so adjusted): each term that share of the way
+  // from the plane as the forces were stepped to the section's.
+  const double sh = share;
+  for (int c = 1; c <= 12; ++c) {
+    for (int r = 1; r <= 12; ++r) {
+      const auto w = static_cast<std::size_t>((c - 1) * 12 + r - 1);
+      const bool stepped = in_plane(r) && in_plane(c);
+      kd[w] = sh * kd[w] + (1.0 - sh) * (stepped ? static_cast<double>(kused[w]) : kd0[w]);
+      k[w] = static_cast<float>(sh * static_cast<double>(k[w]) +
+                                (1.0 - sh) * static_cast<double>(stepped ? kused[w] : k0[w]));
+    }
+  }
 }
 
 // The double-curvature part of a segment's committed stiffness in a plane
@@ -1017,6 +1039,21 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   // The stiffness the segment's forces are stepped with (read only with a gradient).
   Mat12 kused;
   const bool gradient = strain_driven && !family.nodal_ends();
+  // Sections whose gradient is stepped by the committed stiffness take the
+  // share of the mean moment their committed end moments give (FLOC holds
+  // them until the step below): constant through the step, so the tangent
+  // is the forces' derivative, and a trial pass's end moments (a free tip
+  // stepped far off its zero) cannot move it. All or none by the senses of
+  // the trial moments would switch a segment whose end moment passes
+  // through zero from its section to its stepped stiffness, and its forces
+  // would jump.
+  const bool blended = gradient && family.gradient_by_committed_stiffness();
+  const bool u_only = family.section().u_bending_only();
+  float shares[2] = {0.0f, 0.0f};
+  if (blended) {
+    shares[0] = mean_moment_share(m.floc(i, 4), m.floc(i, 10));
+    if (!u_only) shares[1] = mean_moment_share(m.floc(i, 5), m.floc(i, 11));
+  }
   float eiu = 0.0f, eiv = 0.0f;
   if (gradient) {
     for (int r = 1; r <= 12; ++r) {
@@ -1053,22 +1090,24 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
     eccent(n, i, 0.0f, 0.0f, e.roza, e.rozb, m.ulpe, m.vlpe, m.eccx, m.eccy, c.trace);
   }
   const Mat12 t = renew_frame(m, e, frame_of(m.dcos0, i), i, frame_angle(m, family, i), c.trace);
-  const bool u_only = family.section().u_bending_only();
-  // The planes whose mean moment the section gives (end moments of opposite
-  // senses, as the adjustment takes them).
-  const bool adjusted_u = m.floc(i, 4) * m.floc(i, 10) <= 0.0f;
-  const bool adjusted_v = !u_only && m.floc(i, 5) * m.floc(i, 11) <= 0.0f;
+  // Else the planes whose mean moment the section gives (end moments of
+  // opposite senses, as the adjustment takes them).
+  if (!blended) {
+    shares[0] = m.floc(i, 4) * m.floc(i, 10) <= 0.0f ? 1.0f : 0.0f;
+    shares[1] = !u_only && m.floc(i, 5) * m.floc(i, 11) <= 0.0f ? 1.0f : 0.0f;
+  }
   if (family.nodal_ends()) {
     lfadjustb(floca, m.floc, i, m.chord(i), end_turns(m, dof, i), c.ielno, c.trace, u_only);
   } else {
-    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only);
+    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only,
+             blended ? shares : nullptr);
   }
   Mat12d kd;  // segment_stiffness writes every term
   Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
   if (gradient) {
     const Mat12 kt = k;
-    take_gradient_from(k, kd, kt, kused, adjusted_u, 4, 10, {2, 4, 8, 10});
-    if (!u_only) take_gradient_from(k, kd, kt, kused, adjusted_v, 5, 11, {1, 5, 7, 11});
+    take_gradient_from(k, kd, kt, kused, shares[0], 4, 10, {2, 4, 8, 10});
+    if (!u_only) take_gradient_from(k, kd, kt, kused, shares[1], 5, 11, {1, 5, 7, 11});
   }
   Mat12 rtskr;  // written by assemble wherever it is read
   assemble(m, dof, i, t, k, kd, ad, ndof, c.trace ? &rtskr : nullptr);

@@ -505,8 +505,15 @@ Mat12 cldaf3(const Frame& previous, int iseg, const SegTable& dglo, const SegMat
   return t;
 }
 
+float mean_moment_share(float fa, float fb) {
+  if (fa * fb <= 0.0f) return 1.0f;
+  // One sense: the moment passes through zero off the segment, nearer its
+  // end the smaller the gradient against the mean.
+  return std::fabs((fa - fb) / (fa + fb));
+}
+
 void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, const Bow& bow,
-              bool trace, bool u_only) {
+              bool trace, bool u_only, const float* shares) {
   auto f = [&](int k) -> float& { return floc(iseg, k); };
   if (trace) {
     fio::write(6, "('1','ELEMENT',I3,'SEGMENT',I3,'LOCAL FORCES BEFORE ADJUSTMENT ',"
@@ -528,14 +535,20 @@ void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord
   // The shears follow the end moments whichever pair is adjusted: the frame
   // has just turned with the chord, and a shear carried in the old axes would
   // hold the chord's turn under P once more.
-  if (f(4) * f(10) <= 0.0f) {
+  if (shares != nullptr) {
+    f(4) -= shares[0] * d4;
+    f(10) += shares[0] * d4;
+  } else if (f(4) * f(10) <= 0.0f) {
     f(4) -= d4;
     f(10) += d4;
   }
   f(2) = -(f(4) + f(10)) / chord;
   f(8) = -f(2);
   if (!u_only) {
-    if (f(5) * f(11) <= 0.0f) {
+    if (shares != nullptr) {
+      f(5) -= shares[1] * d5;
+      f(11) += shares[1] * d5;
+    } else if (f(5) * f(11) <= 0.0f) {
       f(5) -= d5;
       f(11) += d5;
     }

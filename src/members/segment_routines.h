@@ -112,9 +112,16 @@ struct Bow {
 // lever there: its P-delta is the turn of the frame itself (CSLF2), and a
 // lever of the step's transverse increments would count it a second time.
 // u_only (the moment-curvature sections, whose only section force is the
-// moment about U): the U moments and their shears alone.
+// moment about U): the U moments and their shears alone. shares (U, V):
+// the share of each pair's adjustment taken whatever the senses of its end
+// moments, instead of all or none by their product.
 void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord, int ielno, const Bow& bow,
-              bool trace, bool u_only = false);
+              bool trace, bool u_only = false, const float* shares = nullptr);
+// The share of the section's mean moment a segment with end moments fa, fb
+// (one plane) takes: all of it for opposite senses (no zero of the moment
+// within the segment); for one sense the ratio of their mean to their
+// gradient, which comes to all of it as an end moment passes through zero.
+float mean_moment_share(float fa, float fb);
 // The total turns of a segment's two ends against its chord, about the
 // segment's U and V axes (zero in the stress-free segment of the set-up).
 struct EndTurns {
