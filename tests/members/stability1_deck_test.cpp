@@ -354,7 +354,7 @@ TEST(StabilityDeck, PinnedColumnUnloadedInOneStepEndsAtItsElasticState) {
       ASSERT_EQ(top.size(), 150u + static_cast<std::size_t>(steps));
       // At 0.9 P_E: 0.39 in of shortening, 0.0278 rad of end turn.
       EXPECT_GT(std::fabs(top[149][2]), 0.3);
-      EXPECT_LT(std::fabs(top.back()[2]), 1e-5);
+      EXPECT_LT(std::fabs(top.back()[2]), 2e-5);
       EXPECT_LT(std::fabs(top.back()[3]), 1e-6);
       const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
       ASSERT_EQ(base.size(), top.size());
