@@ -864,7 +864,7 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
 }
 
 // The segment's deformation increments: at both ends, or the average.
-// With `chord_turns` the average axial strain takes the chord's own stretch
+// With `chord_turns` the axial strain takes the chord's own stretch
 // as it turns as well (chord_turn_stretch), which the increments along the
 // committed chord leave out: step after step that part would add up to a
 // shortening no position of the ends holds, and a member held along its
@@ -872,15 +872,18 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
 EndDeformation segment_deformation(const MemberArrays& m, const MemberFamily& family, const MemberCall& c,
                                    int i, const LocalEnds& le, bool chord_turns) {
   EndDeformation d;
+  const float stretch = chord_turns ? chord_turn_stretch(le, m.chord(i)) / m.slen(i) : 0.0f;
   if (family.nodal_ends()) {
     d = segdefb(le, m.slen(i));
+    d.dec1 += stretch;
+    d.dec2 += stretch;
     if (c.trace) {
       fio::write_list(6, i, " SEGMENT, DEC1,DCU1,DCV1: ", d.dec1, d.dcu1, d.dcv1);
       fio::write_list(6, i, " SEGMENT, DEC2,DCU2,DCV2: ", d.dec2, d.dcu2, d.dcv2);
     }
   } else {
     const AverageDeformation a = segdef(le, m.slen(i));
-    d.dec1 = a.dec + (chord_turns ? chord_turn_stretch(le, m.chord(i)) / m.slen(i) : 0.0f);
+    d.dec1 = a.dec + stretch;
     d.dcu1 = a.dcu;
     d.dcv1 = a.dcv;
     family.segment_deformed(i, d);
@@ -1076,10 +1079,13 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   const LocalEnds le = local_ends(frame_of(m.dcos, i), e.da, e.db);
   // The chord's stretch as it turns: where a segment-average section takes
   // the segment's own strain in a member of one segment, whose ends the step
-  // loop's corrections settle. The member's own passes over internal joints
-  // (and over the split of nodal ends) correct linearly in the increments;
-  // the stretch, quadratic in them, throws them off where a crack closes.
-  const bool chord_turns = strain_driven && n == 1 && !family.nodal_ends();
+  // loop's corrections settle, and in every segment of a family that asks
+  // for it (sections without a crack to close). The member's own passes over
+  // internal joints (and over the split of nodal ends) correct linearly in
+  // the increments; the stretch, quadratic in them, throws them off where a
+  // crack closes.
+  const bool chord_turns =
+      strain_driven && ((n == 1 && !family.nodal_ends()) || family.axial_strain_by_chord_length());
   const EndDeformation d = segment_deformation(m, family, c, i, le, chord_turns);
   const float angle_before = frame_angle(m, family, i);
   const SegmentSections r = evaluate_segment(m, family, i, d, false, &floca, strain_driven);

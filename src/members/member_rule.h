@@ -116,6 +116,11 @@ class MemberFamily {
     (void)iseg, (void)eiu, (void)eiv;
     return false;
   }
+  // Where the step is brought into equilibrium: whether every segment's
+  // axial strain takes its chord's stretch as it turns (else only that of a
+  // segment-average member of one segment). Sections whose passes correct
+  // linearly across a closing crack keep to the increments along the chord.
+  virtual bool axial_strain_by_chord_length() const { return false; }
   // State determination: the stiffness parameter sp just formed.
   virtual void stiffness_parameter(const MemberCall& c, float sp) const {
     (void)c;

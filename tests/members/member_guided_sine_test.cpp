@@ -134,6 +134,25 @@ TEST(MemberGuidedSine, BoxColumnWithEndSectionsHoldsItsPlasticShear) {
   }
 }
 
+TEST(MemberGuidedSine, BoxColumnWithEndSectionsDropsAlikeAtEveryStep) {
+  // The top, free along the column, drops as the bent column's chords turn;
+  // its segments carry next to no axial force, so they keep their lengths.
+  // Each segment's axial strain takes its chord's stretch as it turns: the
+  // top at 2 s is 0.119 in down at every step size. Increments along the
+  // chords the step started from alone lengthened every segment by its
+  // turn's second order a step: 0.044 / 0.081 / 0.100 in down at DT 0.01 /
+  // 0.005 / 0.0025, closing on the same 0.119 at first order.
+  const double settled = -0.119;
+  for (double dt : {0.01, 0.005, 0.0025}) {
+    SCOPED_TRACE(dt);
+    const auto r = kvtest::run_deck(deck_at("stability2_sol2_guided_sine.dat", dt), "box_sine_drop", 300);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::vector<double> dz = node_values(r.output, "GCS DISPLACEMENTS,  LOADING", 2.0, 3);
+    ASSERT_EQ(dz.size(), static_cast<std::size_t>(std::lround(2.0 / dt)));
+    EXPECT_NEAR(dz.back(), settled, 0.02 * std::fabs(settled));
+  }
+}
+
 TEST(MemberGuidedSine, BoxColumnWithEndSectionsUnderRambergOsgoodSettles) {
   // The same box column with Ramberg-Osgood fibres (IMATER 2, exponent 10).
   // Each end of a segment follows its own history: when both ends kept one

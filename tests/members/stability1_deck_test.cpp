@@ -331,18 +331,36 @@ TEST(StabilityDeck, ImperfectPinnedColumnFollowsTheAmplifiedHalfSine) {
   }
 }
 
-TEST(StabilityDeck, PinnedColumnUnloadedInOneStepIsNeitherAbortedNorALimitPoint) {
-  // The column at 0.9 P_E, its load then taken off in one step. The loads of
-  // that step (none) have a finite, elastic answer: a correction that runs
-  // the member's trial forces out of range is cut back, and unloading passes
-  // no limit point.
-  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_pinned_column.dat"));
-  const std::string end = "'END' 0.0 0.0 0.0 0";
-  deck.replace(deck.find(end), end.size(), "'ZERO' 0.0 0.0 0.0 1\n" + end);
-  const auto r = kvtest::run_deck(deck, "stability_pinned_unloaded");
-  EXPECT_NE(r.status, 2) << r.console;
-  EXPECT_EQ(r.output.find("AN ELEMENT FORCE IS NOT FINITE"), std::string::npos);
-  EXPECT_EQ(r.output.find("PASSED A LIMIT POINT"), std::string::npos);
+TEST(StabilityDeck, PinnedColumnUnloadedInOneStepEndsAtItsElasticState) {
+  // The pinned columns at 0.9 P_E (both section layouts, never yielded), the
+  // load then taken off in one step and in 50. Elastic all the way, the
+  // column ends where it started, its bow as built: no end turn, no
+  // shortening, nothing at the supports. A segment whose chord turns in a
+  // large step stretches by the turn's second order; left out, the unloaded
+  // column keeps a shortening (one step ends out of equilibrium or aborts).
+  for (const char* file : {"stability_sol4_pinned_column.dat", "stability2_sol4_pinned_column.dat"}) {
+    for (int steps : {1, 50}) {
+      SCOPED_TRACE(std::string(file) + " " + std::to_string(steps));
+      std::string deck = kvtest::read_file(kvtest::case_path(file));
+      const std::string end = "'END' 0.0 0.0 0.0 0";
+      deck.replace(deck.find(end), end.size(), "'ZERO' 0.0 0.0 0.0 " + std::to_string(steps) + "\n" + end);
+      const std::string every = "0 50 0 F 0.0";
+      deck.replace(deck.find(every), every.size(), "0 1 0 F 0.0");
+      const auto r = kvtest::run_deck(deck, "stability_pinned_unloaded");
+      ASSERT_EQ(r.status, 0) << r.console;
+      for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM", "FIRST YIELD"})
+        EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+      const auto top = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+      ASSERT_EQ(top.size(), 150u + static_cast<std::size_t>(steps));
+      // At 0.9 P_E: 0.39 in of shortening, 0.0278 rad of end turn.
+      EXPECT_GT(std::fabs(top[149][2]), 0.3);
+      EXPECT_LT(std::fabs(top.back()[2]), 2e-5);
+      EXPECT_LT(std::fabs(top.back()[3]), 1e-6);
+      const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+      ASSERT_EQ(base.size(), top.size());
+      EXPECT_LT(std::fabs(base.back()[2]), 1e-5 * 319000.0);
+    }
+  }
 }
 
 TEST(StabilityDeck, YieldedCantileverUnloadedInOneStepComesBackElastically) {

@@ -17,6 +17,7 @@ class SteelFamily : public MemberFamily {
  public:
   SteelFamily(SegmentSection& section, SectionLayout layout, const StbMem& rec);
   void trace_setup(const MemberCall& c) const override;
+  bool axial_strain_by_chord_length() const override { return true; }
 
  private:
   StbMem rec_;
