@@ -1065,7 +1065,7 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
     if (family.elastic_rigidities(i, eiu, eiv)) {
       const float len = m.slen(i), p = m.floc(i, 3);
       bool moved = elastic_gradient(kused, len, p, eiu, 4, 10, 2, 8, -1.0);
-      if (!family.section().u_bending_only()) moved = elastic_gradient(kused, len, p, eiv, 5, 11, 1, 7, 1.0) || moved;
+      if (!u_only) moved = elastic_gradient(kused, len, p, eiv, 5, 11, 1, 7, 1.0) || moved;
       if (moved) {
         for (int r = 1; r <= 12; ++r) {
           for (int q = 1; q <= 12; ++q) m.sks(i, r, q) = at(kused, r, q);

@@ -178,6 +178,30 @@ TEST(RcCrushingDeck, CantileverPushedPastItsPeakEndsEveryStepInEquilibrium) {
   }
 }
 
+TEST(RcCrushingDeck, CantileverPushedPastItsPeakTakesOneHistoryWithTheUnbalanceDropped) {
+  // UNBAL F: the same base shears as the T push (the figures) at
+  // 1.2, 2.4, 3.6 and 4.8 in, to 0.1 %. (Its tolerance is a hundredth of T's,
+  // and a few steps past the peak are still told out of equilibrium there, by
+  // at most 0.2 % of the shear: its status is not asserted.)
+  const double shears[] = {36684.3, 35555.9, 35288.0, 34329.8};
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_cantilever_past_peak.dat"));
+  deck = kvtest::replaced(deck, "0 20 0 T 0.0", "0 20 0 F 0.0");
+  deck = kvtest::replaced(deck, "0 1200 0 T 0.0", "0 1200 0 F 0.0");
+  const auto r = kvtest::run_deck(deck, "rc_cantilever_f", 120);
+  EXPECT_NE(r.status, 2) << r.console;
+  const std::vector<Step> printed = printed_steps(r.output, "PUSH");
+  ASSERT_EQ(printed.size(), 4u) << r.console;
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(printed[k].tip_dx, 1.2 * static_cast<double>(k + 1), 1e-3);
+    EXPECT_NEAR(-printed[k].base_fx, shears[k], 1e-3 * shears[k]);
+  }
+  const std::string said = "LARGEST UNBALANCE";
+  if (const auto at = r.console.find(said); at != std::string::npos) {
+    EXPECT_LT(std::stod(r.console.substr(at + said.size())), 2e-3 * shears[3]) << r.console;
+  }
+}
+
 // The warnings a run counted, and how many of them are steps left out of
 // equilibrium.
 struct Warnings {

@@ -48,7 +48,6 @@ double last_base_shear(const std::string& out) {
 }
 
 struct Push {
-  const char* end_segment;  // the end segments' length as the deck gives it
   int steps;                // steps to the roof's push
   const char* unbal;
   const char* to;           // the push's roof displacement
@@ -61,8 +60,9 @@ TEST_P(RcFrameDeck, EveryPushStepEndsInEquilibriumAndTheBaseShearDoesNotDependOn
   const std::string segments = std::string(" 0 ") + GetParam() + " 0.0 0.0 ";
   const std::string frame = every(deck, " 0 8.0 0.0 0.0 ", segments);
   double reference = NAN;
-  for (const Push& p : {Push{GetParam(), 520, "T", "2.6"}, Push{GetParam(), 130, "T", "2.6"},
-                        Push{GetParam(), 260, "T", "2.6"}, Push{GetParam(), 400, "F", "4.0"}}) {
+  // UNBAL T or F: one history (the F push to 2.6 in against the T ones).
+  for (const Push& p : {Push{520, "T", "2.6"}, Push{130, "T", "2.6"}, Push{260, "T", "2.6"}, Push{260, "F", "2.6"},
+                        Push{400, "F", "4.0"}}) {
     SCOPED_TRACE(std::to_string(p.steps) + " steps to " + p.to + " in, UNBAL " + p.unbal);
     std::string text = kvtest::replaced(frame, "'PUSH' 2.6 0.0 0.0 130",
                                         std::string("'PUSH' ") + p.to + " 0.0 0.0 " + std::to_string(p.steps));

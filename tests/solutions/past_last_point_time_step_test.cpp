@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,24 @@ std::vector<double> history(const std::string& out, int joint) {
   return u;
 }
 
+// The printed histories of `joint` in the decks deck_at(f) gives for each
+// time-step divisor f (each must end with status 0 and `points` prints; the caller stops on a failure before comparing).
+std::vector<std::vector<double>> histories(const std::function<std::string(int)>& deck_at,
+                                           std::initializer_list<int> divisors, const std::string& name, int joint,
+                                           std::size_t points) {
+  std::vector<std::vector<double>> runs;
+  for (const int f : divisors) {
+    SCOPED_TRACE(f);
+    const std::string deck = deck_at(f);
+    EXPECT_FALSE(deck.empty());
+    const auto r = kvtest::run_deck(deck, name + std::to_string(f), 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    runs.push_back(history(r.output, joint));
+    EXPECT_EQ(runs.back().size(), points) << r.output;
+  }
+  return runs;
+}
+
 // Every run within 0.5 % of the swing of the first.
 void expect_settled(const std::vector<std::vector<double>>& runs, double least_swing) {
   const std::vector<double>& ref = runs[0];
@@ -104,15 +124,8 @@ TEST(PastLastPointTimeStep, ShakenSpringSettlesAsTheTimeStepHalves) {
   };
   for (const Model& m : models) {
     SCOPED_TRACE(m.name);
-    std::vector<std::vector<double>> runs;
-    for (const int f : {32, 8, 128}) {
-      const std::string deck = shaken_deck(m.set, f);
-      ASSERT_FALSE(deck.empty());
-      const auto r = kvtest::run_deck(deck, std::string("past_last_point_dt") + std::to_string(f), 120);
-      ASSERT_EQ(r.status, 0) << r.console;
-      runs.push_back(history(r.output, 2));
-      ASSERT_EQ(runs.back().size(), 20u) << r.output;
-    }
+    const auto runs = histories([&m](int f) { return shaken_deck(m.set, f); }, {32, 8, 128}, "past_last_point_dt", 2, 20);
+    ASSERT_FALSE(HasFailure());
     // The mass goes past the last point (0.5 in for TAKEDA, 1.0 for the others).
     expect_settled(runs, 1.0);
   }
@@ -120,16 +133,9 @@ TEST(PastLastPointTimeStep, ShakenSpringSettlesAsTheTimeStepHalves) {
 
 TEST(PastLastPointTimeStep, ShakenWallWithShear1SettlesAsTheTimeStepHalves) {
   const std::string text = kvtest::read_file(kvtest::case_path("shear1_wall_shaken.dat"));
-  std::vector<std::vector<double>> runs;
-  for (const int f : {32, 1, 8, 64, 128}) {
-    SCOPED_TRACE(f);
-    const std::string deck = at_time_step(text, "201", "2.00", f);
-    ASSERT_FALSE(deck.empty());
-    const auto r = kvtest::run_deck(deck, std::string("shear1_wall_dt") + std::to_string(f), 120);
-    ASSERT_EQ(r.status, 0) << r.console;
-    runs.push_back(history(r.output, 1));
-    ASSERT_EQ(runs.back().size(), 10u) << r.output;
-  }
+  const auto runs = histories([&text](int f) { return at_time_step(text, "201", "2.00", f); }, {32, 1, 8, 64, 128},
+                              "shear1_wall_dt", 1, 10);
+  ASSERT_FALSE(HasFailure());
   // The shear spring goes well past its first point (0.1 in of shear displacement).
   expect_settled(runs, 1.5);
 }
