@@ -268,6 +268,7 @@ class StepLoop {
   class Correction;
   // The step's loads brought into equilibrium in parts (see equilibrium()).
   bool balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res);
+  void relax_to_equilibrium(double scale, Correction& corr, EquilibriumStage::Result& res);
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
@@ -928,6 +929,12 @@ class StepLoop::Correction final : public EquilibriumStep {
     return !trial_ends();
   }
 
+  // The correction of resid with the trial tangent stiffened on its
+  // diagonal by shift times the diagonal's magnitude.
+  CorrectionSolve correct_shifted(const double* resid, double shift, double& work) {
+    return solve_with(true, resid, work, shift);
+  }
+
   bool drops_leftover() const override { return !l_.unbal_; }
   void keep_uncorrected() override { l_.limit_met_ = false; }
 
@@ -947,7 +954,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // The correction of resid with the tangent of the trial state (trial) or
   // of the committed one, and what it makes of the increment so far, before
   // the solver reduces it.
-  CorrectionSolve solve_with(bool trial, const double* resid, double& work) {
+  CorrectionSolve solve_with(bool trial, const double* resid, double& work, double shift = 0.0) {
     const int neq = l_.s_.neq;
     const StepVectors& v = l_.v_;
     kv::solsta().trial_tangent = trial;
@@ -963,6 +970,9 @@ class StepLoop::Correction final : public EquilibriumStep {
     const solvers::SkylineMatrix k = l_.stiffness();
     solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
     for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    if (shift > 0.0)
+      for (std::size_t i = 0; i < l2_; ++i)
+        k.a[k.mdiag[i] - 1] += static_cast<float>(shift * std::fabs(l_.kdiag_[i]));
     {
       // A tangent that is not positive definite is met quietly: past a step
       // that applies loads it is a limit point; otherwise the stage tries
@@ -980,7 +990,11 @@ class StepLoop::Correction final : public EquilibriumStep {
     }
     if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
     std::copy(resid, resid + l2_, l_.sdelta_.begin());
-    if (trial && !symmetric_only_) {
+    if (shift > 0.0) {
+      // The tangent's own share of the correction: what the shift took is
+      // not the elements'.
+      for (std::size_t i = 0; i < l2_; ++i) l_.sdelta_[i] -= shift * std::fabs(l_.kdiag_[i]) * l_.delta_[i];
+    } else if (trial && !symmetric_only_) {
       // A refined correction that did not take the residual down by far
       // (the elements' rules turned on the way, or their tangent is not
       // their forces' derivative there): the step's further corrections are
@@ -1068,6 +1082,75 @@ bool StepLoop::balance_in_parts(double scale, std::optional<Correction>& corr, E
   }
   limit_met_ = false;
   return false;
+}
+
+// Pseudo-transient steps from the state the stage ended on: each solved with
+// the trial tangent stiffened on its diagonal, taken whole, the stiffening
+// following the residual (less as it falls, more where it grows or a state
+// ends the solution), until the stage's own corrections bring the step into
+// equilibrium. res is that stage's; where none does, the state with the
+// least residual met stands, as the stage left it.
+void StepLoop::relax_to_equilibrium(double scale, Correction& corr, EquilibriumStage::Result& res) {
+  // A fold's far branch is met within a few dozen steps (the residual grows
+  // on the way over); a state that chatters between two rules (a fibre that
+  // unloads and reloads) gets no nearer however long it is followed.
+  constexpr int kMaxRelaxations = 40;
+  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
+  // never cancels a negative diagonal exactly.
+  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  std::vector<double>& resid = stage_.resid(n);
+  std::copy(v_.dudisp.v, v_.dudisp.v + l2, first_dudisp_.begin());
+  std::copy(resid.begin(), resid.end(), first_resid_.begin());
+  const EquilibriumStage::Result kept = res;
+  const bool limit = limit_met_;
+  double shift = kStartShift;
+  double before = corr.estimate(resid.data());
+  const double start = before;
+  for (int k = 0; k < kMaxRelaxations; ++k) {
+    double work = 0.0;
+    const CorrectionSolve cs = corr.correct_shifted(resid.data(), shift, work);
+    limit_met_ = false;
+    if (cs == CorrectionSolve::failed || (kv::ctl(kv::kISTOP) & 1) != 0) break;
+    if (cs != CorrectionSolve::ok) {
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    corr.take(1.0);
+    if (corr.trial_ends()) {
+      corr.take(0.0);
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    corr.residual(1.0, resid.data(), resid.data());
+    const double now = corr.estimate(resid.data());
+    // A residual that grows by orders past any hump on the way to a far
+    // branch has none to reach: the structure runs away there.
+    if (!(now < kRunaway * start)) break;
+    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
+    before = now;
+    if (shift < kLeastShift || EquilibriumStage::estimate_within(now, scale)) {
+      const EquilibriumStage::Result r = stage_.run(corr, 0, l2, scale);
+      if (r.end == EquilibriumStage::End::converged) {
+        res = r;
+        res.formed = true;
+        return;
+      }
+      if (r.end == EquilibriumStage::End::failed || r.end == EquilibriumStage::End::limit_point ||
+          (kv::ctl(kv::kISTOP) & 1) != 0)
+        break;
+      shift = kStartShift;
+      before = corr.estimate(resid.data());
+    }
+  }
+  // Nothing better: the stage's own end stands.
+  limit_met_ = limit;
+  corr.place(first_dudisp_.data());
+  std::copy(first_resid_.begin(), first_resid_.end(), stage_.resid(n).begin());
+  res = kept;
 }
 
 // Whether the step's unbalanced forces on the solved equations are beyond
@@ -1189,6 +1272,14 @@ bool StepLoop::equilibrium(bool unloads) {
       res = whole;
     }
   }
+  // Corrections that circle a residual they cannot remove (the path turns
+  // back on itself: a section past a fold, whose equilibrium at this
+  // increment lies on a far branch) are followed by the steps damping would
+  // let the structure take toward its unbalance, until Newton's corrections
+  // close in again.
+  if ((res.end == EquilibriumStage::End::unconverged || res.end == EquilibriumStage::End::singular) &&
+      !(refuse_at_limit_ && !support_) && (kv::ctl(kv::kISTOP) & 1) == 0)
+    relax_to_equilibrium(scale, *corr, res);
   if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it.

@@ -234,23 +234,21 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
   // at every turn: once the compressed concrete is spent, the two bar layers
   // yielded in compression alone carry twice the load. The column turns on
   // to 0.2 rad along one path, whether the unbalance is carried (T) or
-  // dropped (F), far past the turn near 0.05 rad where the compressed bars
-  // yield. Where the base section passes a fold (its axial tangent near
-  // zero, near 0.051 and 0.054 rad) its moment snaps down in one step, and
-  // a step the corrections leave out of equilibrium there is told, as the
-  // one warning; dropping the unbalance at 12,000 steps, the corrections of
-  // the step before the second fold end on a state from which no part of
-  // the next step keeps the base's axial stiffness, and the solution ends
-  // there, naming the crushing as the cause. Nothing is told as a fracture,
-  // a member that cannot carry its load or a runaway.
+  // dropped (F) and at either step count, every step in equilibrium. Where
+  // the base section passes a fold (near 0.051 and 0.054 rad) the path at a
+  // fixed turn jumps to a far branch: the tip sways on by some hundredths of
+  // an inch in one step while the base moment snaps down. Nothing is told as
+  // a fracture, a member that cannot carry its load or a runaway. Carrying
+  // the unbalance, every step ends in equilibrium; dropping it (a tolerance a
+  // hundredth as wide), a step may be told left out of it by a pound or so,
+  // rounding's share of the column load.
   struct Row {
     const char* unbal;
     int steps;
-    bool ends_at_the_fold;
   };
-  const Row rows[] = {{"T", 12000, false}, {"T", 24000, false}, {"F", 12000, true}, {"F", 24000, false}};
+  const Row rows[] = {{"T", 12000}, {"T", 24000}, {"F", 12000}, {"F", 24000}};
   const double p = 192000.0, peak = peak_moment(p);
-  // The base moments at 0.1, 0.15 and 0.2 rad of the first run that gets there.
+  // The base moments at 0.1, 0.15 and 0.2 rad of the first run.
   std::vector<double> path;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unbal);
@@ -266,33 +264,22 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
     const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
     ASSERT_GE(printed.size(), 2u);
     const Warnings w = console_warnings(r.console);
-    EXPECT_EQ(w.counted, w.out_of_equilibrium) << r.console;
-    EXPECT_LE(w.out_of_equilibrium, 1);
-    // What a step left is a small part of the column load.
-    EXPECT_LT(largest_unbalance(r.console), 0.005 * p) << r.console;
-    if (row.ends_at_the_fold) {
-      EXPECT_EQ(r.status, 2) << r.console;
-      const std::string said = ": THE SECTION HAS NO AXIAL STIFFNESS (CRUSHED IN COMPRESSION UNDER ITS AXIAL LOAD)";
-      const std::size_t at = r.console.find(said);
-      ASSERT_NE(at, std::string::npos) << r.console;
-      EXPECT_EQ(r.console.find("GIVE RATIO3"), std::string::npos) << r.console;
-      EXPECT_NE(r.output.find("(ITS CONCRETE HAS CRUSHED IN COMPRESSION AND ITS BARS YIELD"), std::string::npos);
-      EXPECT_NE(r.console.find("***     1 ERROR AND"), std::string::npos) << r.console;
-      const std::size_t step_at = r.console.rfind("AT STEP", at);
-      ASSERT_NE(step_at, std::string::npos);
-      const double turn = 0.2 * std::stod(r.console.substr(step_at + 7)) / row.steps;
-      EXPECT_GT(turn, 0.052);
-      EXPECT_LT(turn, 0.056);
+    if (row.unbal[0] == 'T') {
+      EXPECT_EQ(r.status, 0) << r.console;
+      EXPECT_EQ(w.counted, 0) << r.console;
     } else {
       EXPECT_EQ(r.status, w.counted == 0 ? 0 : 3) << r.console;
-      EXPECT_EQ(printed.back().step, row.steps);
-      std::vector<double> at;
-      for (const Step& s : printed)
-        if (s.step == row.steps / 2 || s.step == row.steps * 3 / 4 || s.step == row.steps) at.push_back(s.base_my);
-      ASSERT_EQ(at.size(), 3u);
-      if (path.empty()) path = at;
-      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+      EXPECT_EQ(w.counted, w.out_of_equilibrium) << r.console;
+      EXPECT_LE(w.out_of_equilibrium, 1);
+      EXPECT_LT(largest_unbalance(r.console), 1.0e-5 * p) << r.console;
     }
+    EXPECT_EQ(printed.back().step, row.steps);
+    std::vector<double> at;
+    for (const Step& s : printed)
+      if (s.step == row.steps / 2 || s.step == row.steps * 3 / 4 || s.step == row.steps) at.push_back(s.base_my);
+    ASSERT_EQ(at.size(), 3u);
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
     // Nor what a correction solved from a state without one would report (a
     // zero diagonal of the member's stiffness, a displacement that is not
     // finite).
