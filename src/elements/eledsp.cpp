@@ -83,25 +83,6 @@ ElementMatrices element_matrices(int ielno) {
   return matrices_at(p, *t);
 }
 
-bool every_state_repeatable() { return first_unrepeatable_element() == 0; }
-
-int first_unrepeatable_element() {
-  const int nelem = kv::ctl(kv::kNELEM);
-  for (int n = 1; n <= nelem; ++n) {
-    const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + n);
-    const ElementType* t = element_type(kv::izm(p));
-    if (t == nullptr || t->driver == nullptr) continue;
-    if (!t->repeatable_state || (t->repeatable_at != nullptr && !t->repeatable_at(p))) return n;
-  }
-  return 0;
-}
-
-std::string_view element_keyword(int ielno) {
-  const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + ielno);
-  const ElementType* t = element_type(kv::izm(p));
-  return t == nullptr ? std::string_view() : t->keyword;
-}
-
 void eledsp_simple(int iopt, int ielno, int& ltype, bool lecho, int lhead, std::int64_t idisp,
                    std::int64_t iload) {
   EleCall c;

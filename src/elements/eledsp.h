@@ -73,16 +73,6 @@ struct ElementMatrices {
 // called. An element of a type without a driver has none.
 ElementMatrices element_matrices(int ielno);
 
-// True when every element of the model is of a type whose state option can
-// be repeated within a step (ElementType::repeatable_state, and each element
-// of a type that says so itself): only then do the step loops iterate a step
-// to equilibrium.
-bool every_state_repeatable();
-// The first element, in ELETAB order, whose state cannot be repeated within a
-// step (0: none), and the keyword of its type.
-int first_unrepeatable_element();
-std::string_view element_keyword(int ielno);
-
 // ELEDSP: ltype is the caller's previous element type (set to this element's
 // type on return); lhead bit 0 prints the page header on a change of type.
 // An unavailable type prints " ELEMENT n IS NOT AVAILABLE" and leaves the

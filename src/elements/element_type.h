@@ -7,6 +7,12 @@
 // enters it, replacing the type's placeholder (a type of a library above the
 // elements calls register_element in that library's registration call from
 // main). No other file lists a type's facts.
+//
+// Every type's option 4 is a function of the committed state and the step's
+// increment: called again within a step it overwrites the trial state and
+// leaves no other trace, and option 3 forms the trial state's tangent when
+// the step loop asks. The step loops take any element again while they bring
+// a step into equilibrium.
 #pragma once
 
 #include <span>
@@ -46,15 +52,6 @@ struct ElementType {
   // Option 11 without its report changes nothing but the call's result words
   // and what its materials' option 4 changes.
   bool quiet_ductility = false;
-  // Option 4 is a function of the committed state and the step's increment:
-  // called again within a step it overwrites the trial state and leaves no
-  // other trace, and option 3 forms the trial state's tangent when the step
-  // loop asks. The step loops iterate a step to equilibrium only when every
-  // element of the model is of such a type.
-  bool repeatable_state = false;
-  // Where set, each element of such a type says so itself from its record
-  // (the rules its components follow); nullptr: every element of it can.
-  bool (*repeatable_at)(std::int64_t p) = nullptr;
 };
 
 // Enters a type. A type registered again replaces its facts and keeps its

@@ -52,6 +52,6 @@ bool feflod(int ielno, float length, float width, const ElementLoadTables& t, in
 inline constexpr ElementType kPlateType{
     .code = 16, .keyword = "PLATE", .nrinp = 5, .nwords = plate::kRecordWords, .driver = ele16,
     .lm = plate::kLM, .nhyst = plate::kNHyst, .base = plate::kBase, .lm_after = true,
-    .quiet_ductility = true, .repeatable_state = true};
+    .quiet_ductility = true};
 
 }  // namespace elements

@@ -40,6 +40,6 @@ inline constexpr int kRecordWords = 137;
 inline constexpr ElementType kPointType{
     .code = 20, .keyword = "POINT", .nrinp = 8, .nwords = point::kRecordWords, .driver = ele20,
     .lm = point::kLM, .nhyst = point::kNHyst, .base = point::kBase, .no_geometric = true,
-    .quiet_ductility = true, .repeatable_state = true};
+    .quiet_ductility = true};
 
 }  // namespace elements

@@ -17,6 +17,6 @@ void ele02(EleCall& c);
 inline constexpr ElementType kSpringType{
     .code = 2, .keyword = "SPRING", .nrinp = 10, .nwords = spring_family::kRecordWords, .driver = ele02,
     .lm = spring_family::kWLm, .nhyst = spring_family::kWNhyst, .base = spring_family::kWState,
-    .no_geometric = true, .repeatable_state = true};
+    .no_geometric = true};
 
 }  // namespace elements

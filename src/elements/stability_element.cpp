@@ -819,14 +819,6 @@ const std::vector<TangentRemainder>& tangent_remainders() { return remainders().
 
 }  // namespace stability
 
-bool ele12_repeatable(std::int64_t p) {
-  if (kv::ctl(kv::kNSOL) == kv::kTimeHistorySolution) return true;
-  // Every section family determines its member's state from the committed
-  // state and the step's increments; the static loop takes a set that
-  // carries none in one pass.
-  return stability::section_family(set_type(Record{p}.set())) != nullptr;
-}
-
 namespace {
 
 // The ductility listing of every printed step would repeat the notice: it

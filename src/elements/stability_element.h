@@ -197,17 +197,12 @@ inline constexpr int kPackedWords = 78;
 
 }  // namespace stability
 
-// Whether the step loop of the running solution may determine a member's
-// state again within a step (see kStabilityType).
-bool ele12_repeatable(std::int64_t p);
-
 // Type 12 in the element registry. A member determines its state from its
 // committed state and the step's end increments, its internal joints in
 // equilibrium, so both step loops take it again within a step.
 inline constexpr ElementType kStabilityType{
     .code = 12, .keyword = "STABILITY", .nrinp = stability::kInputValues, .nwords = stability::kRecordWords,
     .driver = ele12, .lm = stability::kLm, .nhyst = stability::kNh, .base = stability::kBase,
-    .element_loads = true, .no_geometric = true, .profile_all_terms = true, .repeatable_state = true,
-    .repeatable_at = ele12_repeatable};
+    .element_loads = true, .no_geometric = true, .profile_all_terms = true};
 
 }  // namespace elements

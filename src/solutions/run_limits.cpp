@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/globals.h"
-#include "elements/eledsp.h"
 #include "fio/fio.h"
 
 namespace solutions {
@@ -29,12 +28,6 @@ void report_unconverged(const UnbalancedSteps& steps, int corrections, std::stri
                              "', FIRST AT STEP ',A)",
                              what, steps.count, steps.worst, std::to_string(steps.worst_step),
                              std::to_string(steps.first)));
-}
-
-std::string unrepeatable_element_reason() {
-  const int n = elements::first_unrepeatable_element();
-  if (n == 0) return {};
-  return "ELEMENT " + std::to_string(n) + " (" + std::string(elements::element_keyword(n)) + ") CANNOT REPEAT ITS STEP";
 }
 
 void report_one_pass(const OnePassSteps& s, std::string_view what) {

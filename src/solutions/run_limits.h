@@ -63,9 +63,6 @@ struct OnePassSteps {
     }
   }
 };
-// The reason of a model with an element whose state cannot be taken again
-// within a step (empty when there is none).
-std::string unrepeatable_element_reason();
 // The line that says so, when any such step was taken, and the counted
 // warning of the unbalance they dropped.
 void report_one_pass(const OnePassSteps& s, std::string_view what);

@@ -235,9 +235,6 @@ class StepLoop {
   bool reference_taken_ = false;  // PREF and the SP reference are taken by the first step
   bool prevrs_set_ = false;
   bool out_of_balance_ = false;  // a step out of equilibrium was counted as a fault
-  // Every element's state can be repeated: the steps are brought into
-  // equilibrium (see equilibrium()).
-  bool iterates_ = false;
   // The step applies loads: a correction's zero pivot is a limit point
   // (refuse_at_limit_), and was met (limit_met_).
   bool refuse_at_limit_ = false;
@@ -361,11 +358,10 @@ void StepLoop::run() {
   kv::set_ctl_logical(kv::kNEWKG, newkg_);
   kv::set_ctl_logical(kv::kNEWK, true);
   kinds_ = equation_kinds(neq, s_.nnode);
-  iterates_ = elements::every_state_repeatable();
-  // A step that may be determined again holds its materials' messages until
+  // A step may be determined again: it holds its materials' messages until
   // the pass it keeps; however the solution ends, the next one starts clear.
-  materials::hold_pass_notes(iterates_);
-  kv::solsta().iterating = iterates_;
+  materials::hold_pass_notes(true);
+  kv::solsta().iterating = true;
   struct Release {
     ~Release() {
       materials::drop_pass_notes();
@@ -547,7 +543,7 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // 5. Tangent stiffness.
   bool formed = false;
   if (kv::ctl_true(kv::kNEWK) || newkg_) {
-    elements::stability::collect_tangent_remainders(iterates_);
+    elements::stability::collect_tangent_remainders(true);
     elements::form(1);
     elements::stability::collect_tangent_remainders(false);
     formed = true;
@@ -607,7 +603,7 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // within the tolerance (where the unbalance is dropped, the stage still
   // takes one correction: see EquilibriumStage::run).
   predictor_refined_ = false;
-  if (formed && iterates_ && !elements::stability::tangent_remainders().empty()) {
+  if (formed && !elements::stability::tangent_remainders().empty()) {
     size_equilibrium_vectors();
     for (int i = 0; i < l2; ++i) rhs_[static_cast<std::size_t>(i)] = v.dpload[i];
     if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), static_cast<std::size_t>(neq))) return false;
@@ -1394,14 +1390,13 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
     for (int i = 0; i < l2; ++i) v.funbal[i] -= static_cast<float>(predicted_rest_[static_cast<std::size_t>(i)]);
   // A step whose loads turn back unloads the elements: it is no step near a
   // limit point, and is brought into equilibrium whatever SPLIMIT says.
-  const bool one_pass = !iterates_ || (splimit_zone() && !unloads);
+  // The one case of "SOL" 4 taken in one pass: a step in the SPLIMIT zone.
+  const bool one_pass = splimit_zone() && !unloads;
   const bool balanced = one_pass || equilibrium(unloads);
   if (one_pass) {
     const bool left = left_tangent();
     const int istep = kv::solsta().istep;
-    if (asked || left)
-      one_pass_.note(istep, iterates_ ? std::string("SPLIMIT HAS SWITCHED THE CORRECTION OFF")
-                                      : unrepeatable_element_reason());
+    if (asked || left) one_pass_.note(istep, "SPLIMIT HAS SWITCHED THE CORRECTION OFF");
     if (left && !unbal_) one_pass_.dropped.note(istep, largest_unbalance());
   }
   // A refused step keeps nothing of its passes.
@@ -1410,7 +1405,7 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
     return false;
   }
   // What the elements' materials noted in the pass the step keeps.
-  if (iterates_) materials::print_pass_notes();
+  materials::print_pass_notes();
   // A step that ended the solution (an element's force that is no number, a
   // member that ended it) is no result: nothing of it is reported.
   if (!balanced || (ctl(kv::kISTOP) & 1) != 0) return false;

@@ -1,12 +1,18 @@
 // The equilibrium stage on one degree of freedom whose answers are known by
-// hand: a bilinear spring under a load past yield, a spring whose force jumps
-// (no equilibrium exists), and a tangent that is not positive definite.
+// hand: a table of springs, one row for each way the stage can end a step
+// (in equilibrium after one correction, after a correction cut in half, or
+// through the committed tangent; out of equilibrium after its corrections,
+// at the least residual met; a solver failure; a limit point; a trial
+// tangent that stays singular), and a correction into a state that ends the
+// solution.
 #include "solutions/equilibrium_stage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "base/globals.h"
@@ -15,10 +21,11 @@ namespace {
 
 using solutions::CorrectionSolve;
 using solutions::EquilibriumStage;
+using End = EquilibriumStage::End;
 
 // One spring of force f(u) and tangent k(u) under the load p. The step
-// starts from the predictor u0 (the elastic solution); each correction forms
-// the tangent at the trial u, the increments are u = base + scale * delta.
+// starts from the predictor u0, each correction forms the tangent at the
+// trial u, the increments are u = base + scale * delta.
 class Spring final : public solutions::EquilibriumStep {
  public:
   Spring(std::function<double(double)> f, std::function<double(double)> k, double p, double u0)
@@ -31,6 +38,7 @@ class Spring final : public solutions::EquilibriumStep {
   }
   CorrectionSolve correct(const double* r, double& work) override {
     ++formed;
+    if (formed == fails_at_) return CorrectionSolve::failed;
     kf_ = k_(u_);
     if (!(kf_ > 0.0)) return limit_ ? CorrectionSolve::not_positive : CorrectionSolve::singular;
     return solve(r, work);
@@ -43,6 +51,7 @@ class Spring final : public solutions::EquilibriumStep {
   }
   double along(const double* r) override { return r[0] * delta_; }
   bool take(double scale) override {
+    ++takes;
     u_ = base_ + scale * delta_;
     // An element whose force left the tangent asks for a new one.
     kv::set_ctl_logical(kv::kNEWK, k_(u_) != kf_);
@@ -67,8 +76,11 @@ class Spring final : public solutions::EquilibriumStep {
   // A tangent that is not positive definite is no limit point (the step
   // applies no load past an accepted one).
   void no_limit() { limit_ = false; }
+  // The solver fails on the n-th correction (0: never).
+  void solver_fails_at(int n) { fails_at_ = n; }
   int formed = 0;
   int committed = 0;
+  int takes = 0;
 
  private:
   CorrectionSolve solve(const double* r, double& work) {
@@ -79,6 +91,7 @@ class Spring final : public solutions::EquilibriumStep {
   }
   bool limit_ = true;
   bool keeps_best_ = false;
+  int fails_at_ = 0;
   double best_ = 0.0;
   std::function<bool(double)> ends_;
   std::function<double(double)> f_, k_;
@@ -90,72 +103,138 @@ class EquilibriumStageTest : public ::testing::Test {
   void SetUp() override { kv::reset_globals(); }
   void TearDown() override { kv::reset_globals(); }
 
-  // Runs the stage from the predictor u0 (force f0 there), the work p u0 its
-  // scale.
-  EquilibriumStage::Result run(Spring& s, double p, double u0, double f0) {
-    std::vector<double>& r = stage_.resid(1);
-    r[0] = p - f0;
-    kv::set_ctl_logical(kv::kNEWK, true);
-    return stage_.run(s, 0, 1, std::fabs(p * u0));
-  }
-
   EquilibriumStage stage_;
 };
 
-// KE 100, PY 10, KIE 10 under 20: yield at 0.1, then 10 per unit, 1.1 by
-// hand. From the elastic predictor 0.2 one correction with the yielded
-// tangent lands on the answer.
-TEST_F(EquilibriumStageTest, BilinearSpringPastYieldTakesOneCorrection) {
-  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : 10.0 + 10.0 * (u - 0.1); };
-  const auto k = [](double u) { return u < 0.1 ? 100.0 : 10.0; };
-  Spring s(f, k, 20.0, 0.2);
-  const EquilibriumStage::Result res = run(s, 20.0, 0.2, f(0.2));
-  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
-  EXPECT_EQ(res.corrections, 1);
-  EXPECT_TRUE(res.formed);
-  EXPECT_NEAR(s.u(), 1.1, 1e-9);
+// The springs of the table, each by its force and tangent.
+// KE 100, PY 10, KIE 10: yield at 0.1, then 10 per unit.
+double bilinear(double u) { return u <= 0.1 ? 100.0 * u : 10.0 + 10.0 * (u - 0.1); }
+double bilinear_k(double u) { return u < 0.1 ? 100.0 : 10.0; }
+// KE 100 to 10 at 0.1, 10 per unit up to 0.2 (11 there), then 100 per unit
+// again: a gap that closes.
+double closing(double u) { return u <= 0.1 ? 100.0 * u : (u <= 0.2 ? 10.0 + 10.0 * (u - 0.1) : 11.0 + 100.0 * (u - 0.2)); }
+double closing_k(double u) { return u < 0.1 || u >= 0.2 ? 100.0 : 10.0; }
+// 10 atan(u / 0.1): a tangent that falls smoothly.
+double arctangent(double u) { return 10.0 * std::atan(u / 0.1); }
+double arctangent_k(double u) { return 100.0 / (1.0 + (u / 0.1) * (u / 0.1)); }
+// 10 per unit with a jump of 1 at u = 0.5.
+double jump(double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; }
+double jump_k(double) { return 10.0; }
+// KE 100 to 10 at 0.1, then softening at -5 per unit.
+double softening(double u) { return u <= 0.1 ? 100.0 * u : 10.0 - 5.0 * (u - 0.1); }
+double softening_k(double u) { return u < 0.1 ? 100.0 : -5.0; }
+// KE 100 to 10 at 0.1, a plateau of 10 up to 1.0, then 100 per unit again;
+// and the plateau without end.
+double plateau(double u) { return u <= 0.1 ? 100.0 * u : (u <= 1.0 ? 10.0 : 10.0 + 100.0 * (u - 1.0)); }
+double plateau_k(double u) { return u < 0.1 || u > 1.0 ? 100.0 : 0.0; }
+double endless(double u) { return u <= 0.1 ? 100.0 * u : 10.0; }
+double endless_k(double u) { return u < 0.1 ? 100.0 : 0.0; }
+
+constexpr double kAny = -1.0;  // a value the row leaves unchecked
+
+struct Row {
+  const char* name;
+  double (*f)(double);
+  double (*k)(double);
+  double p, u0;
+  bool limit = true;       // a tangent that is not positive definite is a limit point
+  bool keeps_best = false;  // the step keeps its best state
+  int fails_at = 0;         // the solver fails on this correction (0: never)
+  End end = End::converged;
+  int corrections = 0;      // -1: unchecked
+  int takes = 0;            // states determined (-1: unchecked)
+  int committed = 0;        // corrections with the committed tangent
+  double u = 0.0;           // where the step ends
+  double largest = 0.0;     // the residual it leaves (kAny: at least 0.5, see jump)
+};
+
+// Each row by hand; the tolerance's work scale is p u0.
+const Row kRows[] = {
+    // Under 20: 1.1 by hand. From the elastic predictor 0.2 (r = 9) the
+    // yielded tangent's correction, 0.9, lands on the answer.
+    {.name = "one_correction", .f = bilinear, .k = bilinear_k, .p = 20.0, .u0 = 0.2, .end = End::converged,
+     .corrections = 1, .takes = 1, .u = 1.1},
+    // Under 11.8: 0.208 by hand. From 0.15 (r = 1.3) the tangent 10 takes
+    // 0.13 to 0.28, past the gap's close, where r = -7.2: the correction is
+    // cut in half, to 0.215 (r = -0.7), and the stiff tangent there lands
+    // on the answer.
+    {.name = "after_a_cut", .f = closing, .k = closing_k, .p = 11.8, .u0 = 0.15, .end = End::converged,
+     .corrections = 2, .takes = 3, .u = 0.208},
+    // Under 0.5: 0.1 tan(0.05) = 0.0050042. From 0.15 a full correction with
+    // the tangent there lands further out on the other side (Newton's
+    // iteration diverges from there); halving keeps the residual falling.
+    {.name = "newton_diverges", .f = arctangent, .k = arctangent_k, .p = 0.5, .u0 = 0.15, .end = End::converged,
+     .corrections = -1, .takes = -1, .u = 0.1 * std::tan(0.05)},
+    // Under 5.5, inside the jump: no state carries it, none leaves less
+    // than 0.5 (u = 0.5). The corrections run out.
+    {.name = "no_equilibrium", .f = jump, .k = jump_k, .p = 5.5, .u0 = 0.55, .end = End::unconverged,
+     .corrections = solutions::kMaxCorrections, .takes = -1, .u = kAny, .largest = kAny},
+    // The same, the step keeping its best state: the first correction (r = -1,
+    // -0.1 long) leaves r = 1 at 0.45, no less, and is cut to u = 0.5, where
+    // r = -0.5, the least any state leaves. The step ends there, not where
+    // its last correction left it.
+    {.name = "least_residual_met", .f = jump, .k = jump_k, .p = 5.5, .u0 = 0.55, .keeps_best = true,
+     .end = End::unconverged, .corrections = solutions::kMaxCorrections, .takes = -1, .u = 0.5, .largest = 0.5},
+    // The closing gap with the solver failing on the second correction: the
+    // step stands where the first one, cut in half, left it.
+    {.name = "solver_failure", .f = closing, .k = closing_k, .p = 11.8, .u0 = 0.15, .fails_at = 2,
+     .end = End::failed, .corrections = 1, .takes = 2, .u = 0.215, .largest = 0.7},
+    // Under 12 past the peak 10: the trial tangent -5 at 0.12 is handed back
+    // as a limit point before any correction (r = 12 - 9.9).
+    {.name = "limit_point", .f = softening, .k = softening_k, .p = 12.0, .u0 = 0.12, .end = End::limit_point,
+     .u = 0.12, .largest = 2.1},
+    // Under 50: 1.4 by hand. The predictor 0.5 lies on the plateau, whose
+    // tangent is singular: the committed tangent's correction (0.4 long) is
+    // grown to 1.6 (r = -70 at 2.1, the residual turned) and halved back to
+    // 1.0 (r = -10 at 1.5, its work along the correction within half of the
+    // first's); the trial tangent there lands on 1.4.
+    {.name = "committed_tangent", .f = plateau, .k = plateau_k, .p = 50.0, .u0 = 0.5, .limit = false,
+     .end = End::converged, .corrections = 2, .takes = 4, .committed = 1, .u = 1.4},
+    // The plateau without end: every state past 0.1 leaves 40, the trial
+    // tangent stays singular (a mechanism), and the step is never called
+    // converged.
+    {.name = "stays_singular", .f = endless, .k = endless_k, .p = 50.0, .u0 = 0.5, .limit = false,
+     .end = End::singular, .corrections = solutions::kMaxCorrections, .takes = -1,
+     .committed = solutions::kMaxCorrections, .u = kAny, .largest = 40.0},
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class StageEnds : public EquilibriumStageTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(StageEnds, AsTheSpringSaysByHand) {
+  const Row& row = GetParam();
+  Spring s(row.f, row.k, row.p, row.u0);
+  if (!row.limit) s.no_limit();
+  if (row.keeps_best) s.keep_best_state();
+  s.solver_fails_at(row.fails_at);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = row.p - row.f(row.u0);
+  kv::set_ctl_logical(kv::kNEWK, true);
+  const EquilibriumStage::Result res = stage_.run(s, 0, 1, std::fabs(row.p * row.u0));
+
+  EXPECT_EQ(res.end, row.end);
+  if (row.corrections >= 0) {
+    EXPECT_EQ(res.corrections, row.corrections);
+  }
+  if (row.takes >= 0) {
+    EXPECT_EQ(s.takes, row.takes);
+  }
+  EXPECT_EQ(s.committed, row.committed);
+  // A limit point is met by the first tangent formed; every other end formed one.
+  EXPECT_EQ(res.formed, row.end != End::limit_point);
+  if (row.u != kAny) {
+    EXPECT_NEAR(s.u(), row.u, 1e-9);
+  }
+  if (row.largest != kAny) {
+    EXPECT_NEAR(res.largest, row.largest, 1e-9);
+  } else {
+    EXPECT_GE(res.largest, 0.5);
+  }
 }
 
-// A spring of force 10 atan(u / 0.1) under 0.5 (answer 0.1 tan(0.05) =
-// 0.0050042), the step starting far out at 0.15: a full correction with the
-// tangent there lands further out on the other side (Newton's iteration
-// diverges from there), and halving it keeps the residual falling until the
-// corrections converge.
-TEST_F(EquilibriumStageTest, OvershootingCorrectionIsHalved) {
-  const auto f = [](double u) { return 10.0 * std::atan(u / 0.1); };
-  const auto k = [](double u) { return 100.0 / (1.0 + (u / 0.1) * (u / 0.1)); };
-  Spring s(f, k, 0.5, 0.15);
-  const EquilibriumStage::Result res = run(s, 0.5, 0.15, f(0.15));
-  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
-  EXPECT_NEAR(s.u(), 0.1 * std::tan(0.05), 1e-7);
-}
-
-// A force that jumps by 1 at u = 0.5 under a load inside the jump: no state
-// is in equilibrium, and the stage says so after its corrections.
-TEST_F(EquilibriumStageTest, NoEquilibriumEndsUnconverged) {
-  const auto f = [](double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; };
-  const auto k = [](double) { return 10.0; };
-  Spring s(f, k, 5.5, 0.55);
-  const EquilibriumStage::Result res = run(s, 5.5, 0.55, f(0.55));
-  EXPECT_EQ(res.end, EquilibriumStage::End::unconverged);
-  EXPECT_EQ(res.corrections, solutions::kMaxCorrections);
-  EXPECT_GT(res.largest, 0.1);
-}
-
-// The same jump, the step keeping its best state: no state is nearer
-// equilibrium than u = 0.5 (|r| = 0.5 there, more on either side), which the
-// first correction, halved, reaches; the step ends there, not where its last
-// correction left it.
-TEST_F(EquilibriumStageTest, NoEquilibriumEndsAtTheLeastResidualMet) {
-  const auto f = [](double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; };
-  const auto k = [](double) { return 10.0; };
-  Spring s(f, k, 5.5, 0.55);
-  s.keep_best_state();
-  const EquilibriumStage::Result res = run(s, 5.5, 0.55, f(0.55));
-  EXPECT_EQ(res.end, EquilibriumStage::End::unconverged);
-  EXPECT_DOUBLE_EQ(res.largest, 0.5);
-  EXPECT_DOUBLE_EQ(s.u(), 0.5);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, StageEnds, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The same jump, where states below u = 0.499 would end the solution (a
 // section with no axial stiffness): from u = 0.5 every cut of the correction
@@ -164,8 +243,6 @@ TEST_F(EquilibriumStageTest, NoEquilibriumEndsAtTheLeastResidualMet) {
 // which the corrections overshoot); farther, the state that ends the
 // solution stands (the stage fails).
 TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
-  const auto f = [](double u) { return u < 0.5 ? 10.0 * u : 10.0 * u + 1.0; };
-  const auto k = [](double) { return 10.0; };
   struct Row {
     double scale;  // the tolerance's work scale: 1E-10 of it
     EquilibriumStage::End end;
@@ -174,11 +251,11 @@ TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
   // 1E5 tolerances of 2.5E3.
   for (const Row row : {Row{2.5e7, EquilibriumStage::End::unconverged}, Row{2.5e3, EquilibriumStage::End::failed}}) {
     SCOPED_TRACE(row.scale);
-    Spring s(f, k, 5.5, 0.55);
+    Spring s(jump, jump_k, 5.5, 0.55);
     s.keep_best_state();
     s.ends_where([](double u) { return u < 0.499; });
     std::vector<double>& r = stage_.resid(1);
-    r[0] = 5.5 - f(0.55);
+    r[0] = 5.5 - jump(0.55);
     kv::set_ctl_logical(kv::kNEWK, true);
     const EquilibriumStage::Result res = stage_.run(s, 0, 1, row.scale);
     EXPECT_EQ(res.end, row.end);
@@ -189,47 +266,6 @@ TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
       EXPECT_TRUE(s.trial_ends());
     }
   }
-}
-
-// A trial tangent that is not positive definite is handed back as a limit
-// point, before any correction is taken.
-TEST_F(EquilibriumStageTest, TangentNotPositiveIsALimitPoint) {
-  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : 10.0 - 5.0 * (u - 0.1); };
-  const auto k = [](double u) { return u < 0.1 ? 100.0 : -5.0; };
-  Spring s(f, k, 12.0, 0.12);
-  const EquilibriumStage::Result res = run(s, 12.0, 0.12, f(0.12));
-  EXPECT_EQ(res.end, EquilibriumStage::End::limit_point);
-  EXPECT_EQ(res.corrections, 0);
-  EXPECT_NEAR(s.u(), 0.12, 1e-12);
-}
-
-// KE 100 to 10 at 0.1, a plateau of 10 up to 1.0, then 100 per unit again,
-// under 50: the answer is 1.4 by hand. The predictor 0.5 lies on the
-// plateau, whose tangent is singular: the correction of the committed
-// tangent (0.4 long) is grown until the residual turns, halved back to 1.5,
-// and the trial tangent there lands on 1.4.
-TEST_F(EquilibriumStageTest, SingularTrialTangentIsPassedWithTheCommittedOne) {
-  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : (u <= 1.0 ? 10.0 : 10.0 + 100.0 * (u - 1.0)); };
-  const auto k = [](double u) { return u < 0.1 || u > 1.0 ? 100.0 : 0.0; };
-  Spring s(f, k, 50.0, 0.5);
-  s.no_limit();
-  const EquilibriumStage::Result res = run(s, 50.0, 0.5, f(0.5));
-  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
-  EXPECT_EQ(s.committed, 1);
-  EXPECT_NEAR(s.u(), 1.4, 1e-9);
-}
-
-// The same plateau without end: no state carries 50, and the committed
-// tangent finds none either. The stage says the trial tangent stayed
-// singular (a mechanism), and never calls the step converged.
-TEST_F(EquilibriumStageTest, PlateauWithoutEndStaysSingular) {
-  const auto f = [](double u) { return u <= 0.1 ? 100.0 * u : 10.0; };
-  const auto k = [](double u) { return u < 0.1 ? 100.0 : 0.0; };
-  Spring s(f, k, 50.0, 0.5);
-  s.no_limit();
-  const EquilibriumStage::Result res = run(s, 50.0, 0.5, f(0.5));
-  EXPECT_EQ(res.end, EquilibriumStage::End::singular);
-  EXPECT_NEAR(res.largest, 40.0, 1e-9);
 }
 
 // A step whose residual is within the tolerance and whose elements kept

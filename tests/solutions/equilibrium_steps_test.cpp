@@ -118,6 +118,23 @@ TEST(EquilibriumSteps, CondensedBaseRotationSettlesAsTheUncondensedOne) {
   }
 }
 
+// The same condensed column with damping proportional to the stiffness too
+// (BETA 1.0E-4): the one model of a time history whose yielding steps stay
+// one pass. The report says so and why, and counts no step out of
+// equilibrium (none was corrected).
+TEST(EquilibriumSteps, CondensedModelWithStiffnessDampingTakesOnePass) {
+  const std::string deck = replaced(stiff_spring_deck(0.01, true, "AVERAGE 0.0", "sol2_stiff_base_spring_condensed.dat"),
+                                    "\n2.0 0.0\n", "\n2.0 0.0001\n");
+  const kvtest::RunResult r = kvtest::run_deck(deck, "stiff_spring_cond_damped", 120);
+  EXPECT_EQ(r.status, 0) << r.console;
+  const std::size_t line = r.output.find("     *** TIME HISTORY: ");
+  ASSERT_NE(line, std::string::npos);
+  const std::string said = r.output.substr(line, r.output.find('\n', line) - line);
+  EXPECT_NE(said.find(" STEP(S) TAKEN IN ONE PASS FROM STEP "), std::string::npos) << said;
+  EXPECT_TRUE(said.ends_with(": CONDENSED DEGREES OF FREEDOM WITH STIFFNESS DAMPING")) << said;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+}
+
 // Damping proportional to the stiffness (BETA 1.0E-4 beside the deck's
 // ALPHA 2.0) is taken with the stiffness a step started with, also when the
 // step's corrections form the spring's yielded tangent: its force then does

@@ -27,18 +27,15 @@ inline constexpr beam_column::Layout kLayout{10, kA, kBase, true};
 }  // namespace mr_end
 
 // Type 10 in the element registry.
-// A member whose bending planes are elastic or have an IA_BILN pair of law B
-// with one post-yield ratio (0 included) solves each plane over the step's
-// whole increment, so its state is a continuous function of it and a step
-// loop can bring it into equilibrium. The flexibility hinges (HINGE, MR2,
-// TAKEDA, LONG_OWJG) split the step between hinge and member by the
-// committed terms, which gives the force a kink where a hinge turns back
-// and makes corrections cycle about it: a model with one takes each step in
-// one pass.
+// A member solves each bending plane over the step's whole increment (an
+// IA_BILN pair of law B where the step loop brings the step into
+// equilibrium, the flexibility hinges HINGE, MR2, TAKEDA and LONG_OWJG in
+// series with the member in every pass), so its state is a continuous
+// function of the increment and the loop can take it again within the step.
 inline constexpr ElementType kMrEndType{
     .code = 10, .keyword = "MR_END", .nrinp = mr_end::kInputValues, .nwords = mr_end::kRecordWords,
     .driver = ele10, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = mr_end::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true, .repeatable_state = true};
+    .quiet_ductility = true};
 
 }  // namespace elements

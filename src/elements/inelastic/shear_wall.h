@@ -64,11 +64,11 @@ inline constexpr ElementType kShearWallType{
     .code = 3, .keyword = "SHEAR WALL", .nrinp = shear_wall::kInputValues, .nwords = shear_wall::kWallWords,
     .driver = ele03, .lm = shear_wall::kLm, .nhyst = shear_wall::kNhyst, .base = shear_wall::kBase,
     .lmkg = shear_wall::kLmkg, .kg = shear_wall::kKgpos, .kg_adjust = -1, .kgdof = shear_wall::kKgdof,
-    .lm_before = false, .lm_after = true, .repeatable_state = true};
+    .lm_before = false, .lm_after = true};
 inline constexpr ElementType kShearOpenType{
     .code = 14, .keyword = "SHEAR_OPEN", .nrinp = shear_wall::kInputValues, .nwords = shear_wall::kOpenWords,
     .driver = ele14, .lm = shear_wall::kLm, .nhyst = shear_wall::kNhyst, .base = shear_wall::kBase,
     .lmkg = shear_wall::kLmkg, .kg = shear_wall::kKgpos, .kg_adjust = -1, .kgdof = shear_wall::kKgdof,
-    .lm_before = false, .lm_after = true, .repeatable_state = true};
+    .lm_before = false, .lm_after = true};
 
 }  // namespace elements

@@ -142,12 +142,11 @@ class StepLoop {
         trace_f_(kv::trace('F')),
         trace_l_(kv::trace('L')),
         ductility_pass_(unprinted_ductility_matters()),
-        iterates_(!h.elastc && h.nfree > 0 && (h.ncond == 0 || condensed_iterates(h)) &&
-                  elements::every_state_repeatable()),
-        one_pass_reason_(h.elastc || h.nfree <= 0 ? std::string()
-                         : h.ncond > 0 && !condensed_iterates(h)
-                             ? std::string("CONDENSED DEGREES OF FREEDOM WITH STIFFNESS DAMPING")
-                             : unrepeatable_element_reason()) {
+        iterates_(!h.elastc && h.nfree > 0 && (h.ncond == 0 || condensed_iterates(h))),
+        // The one case of "SOL" 2 taken in one pass: condensed degrees of freedom with stiffness damping.
+        one_pass_reason_(h.elastc || h.nfree <= 0 || iterates_
+                             ? std::string()
+                             : std::string("CONDENSED DEGREES OF FREEDOM WITH STIFFNESS DAMPING")) {
     // Wilson theta's extended step: its corrections, and the measure of a
     // step taken in one pass, read it.
     if ((iterates_ || !one_pass_reason_.empty()) && h.method == kWilsonTheta) {
