@@ -8,35 +8,45 @@ namespace materials {
 
 namespace {
 
-struct Note {
-  enum class Kind { records, fault, stop };
-  std::int64_t sta = 0;
+// Enough for every limit state and warning of the members of a model in one
+// step; beyond it an element's notice is told at once rather than lost.
+constexpr int kMaxElementNotices = 2048;
+
+struct Entry {
+  enum class Kind { records, fault, stop, notice };
   Kind kind = Kind::records;
+  std::int64_t owner = 0;  // the material copy (its trial index), or the element's number
+  std::uint64_t serial = 0;
   kv::Fault fault = kv::Fault::solution_warning;
   std::string text;
+  Notice notice;
+  bool of_element() const { return kind == Kind::notice; }
 };
 
-struct Notes {
+struct Journal {
   bool held = false;
   std::int64_t current = 0;  // the copy of the pass in progress, 0 outside one
-  std::vector<Note> kept;
+  int element = 0;           // the element holding notices, 0: none
+  int element_entries = 0;  // of the kept ones; the rest are copies'
+  std::uint64_t next_serial = 0;
+  std::vector<Entry> kept;
 };
 
-Notes& notes() {
-  static Notes n;
-  return n;
+Journal& journal() {
+  static Journal j;
+  return j;
 }
 
-// True when the note is to be kept for the commit rather than take effect now.
+// True when a copy's note is to be kept for the commit rather than take effect now.
 bool keep() {
-  const Notes& n = notes();
-  return n.held && n.current != 0;
+  const Journal& j = journal();
+  return j.held && j.current != 0;
 }
 
-void take_effect(const Note& note) {
-  switch (note.kind) {
-    case Note::Kind::records: {
-      std::string_view rest = note.text;
+void take_effect(const Entry& e) {
+  switch (e.kind) {
+    case Entry::Kind::records: {
+      std::string_view rest = e.text;
       for (;;) {
         const std::size_t nl = rest.find('\n');
         fio::write_record(6, rest.substr(0, nl));
@@ -45,74 +55,162 @@ void take_effect(const Note& note) {
       }
       break;
     }
-    case Note::Kind::fault:
-      kv::note_fault(note.fault, note.text);
+    case Entry::Kind::fault:
+      kv::note_fault(e.fault, e.text);
       break;
-    case Note::Kind::stop:
+    case Entry::Kind::stop:
       kv::ctl(kv::kISTOP) |= 1;
+      break;
+    case Entry::Kind::notice:
+      e.notice.emit(e.notice);
       break;
   }
 }
 
-void add(Note note) {
+void keep_entry(Entry e, std::int64_t owner) {
+  Journal& j = journal();
+  e.owner = owner;
+  e.serial = j.next_serial++;
+  if (e.of_element()) ++j.element_entries;
+  j.kept.push_back(std::move(e));
+}
+
+void add(Entry e) {
   if (keep()) {
-    note.sta = notes().current;
-    notes().kept.push_back(std::move(note));
+    keep_entry(std::move(e), journal().current);
   } else {
-    take_effect(note);
+    take_effect(e);
   }
 }
+
+// Forgets the kept entries that drop says, of an element's or a copy's
+// (the entries of the other kind are not looked at where they are all).
+template <class Drop>
+void forget(bool elements, Drop drop) {
+  Journal& j = journal();
+  const std::size_t of_kind = elements ? static_cast<std::size_t>(j.element_entries)
+                                       : j.kept.size() - static_cast<std::size_t>(j.element_entries);
+  if (of_kind == 0) return;
+  std::erase_if(j.kept, [&](const Entry& e) {
+    if (!drop(e)) return false;
+    if (e.of_element()) --j.element_entries;
+    return true;
+  });
+}
+
+bool of_copy(const Entry& e, std::int64_t sta) { return !e.of_element() && e.owner == sta; }
+bool of_element(const Entry& e, int ielno) { return e.of_element() && e.owner == ielno; }
 
 }  // namespace
 
-void hold_pass_notes(bool on) { notes().held = on; }
-bool holding_pass_notes() { return notes().held; }
+void hold_pass_notes(bool on) { journal().held = on; }
+bool holding_pass_notes() { return journal().held; }
 bool pass_notes_held() { return keep(); }
 
 void begin_pass(std::int64_t sta) {
-  Notes& n = notes();
-  n.current = sta;
-  if (n.kept.empty()) return;
-  std::erase_if(n.kept, [sta](const Note& note) { return note.sta == sta; });
+  journal().current = sta;
+  forget(false, [sta](const Entry& e) { return of_copy(e, sta); });
 }
 
-void end_pass() { notes().current = 0; }
+void end_pass() { journal().current = 0; }
 
-void resume_pass(std::int64_t sta) { notes().current = sta; }
+void resume_pass(std::int64_t sta) { journal().current = sta; }
 
-bool pass_notes_pending() { return !notes().kept.empty(); }
+bool pass_notes_pending() {
+  const Journal& j = journal();
+  return j.kept.size() > static_cast<std::size_t>(j.element_entries);
+}
 
 bool pass_stop_pending() {
-  const std::vector<Note>& kept = notes().kept;
-  return std::any_of(kept.begin(), kept.end(), [](const Note& n) { return n.kind == Note::Kind::stop; });
+  const std::vector<Entry>& kept = journal().kept;
+  return std::any_of(kept.begin(), kept.end(), [](const Entry& e) { return e.kind == Entry::Kind::stop; });
 }
 
 void print_pass_notes() {
-  std::vector<Note> kept = std::exchange(notes().kept, {});
-  for (const Note& note : kept) take_effect(note);
+  // The elements' notices wait for their own commits.
+  if (!pass_notes_pending()) return;
+  std::vector<Entry>& kept = journal().kept;
+  std::vector<Entry> told;
+  for (Entry& e : kept) {
+    if (!e.of_element()) told.push_back(std::move(e));
+  }
+  std::erase_if(kept, [](const Entry& e) { return !e.of_element(); });
+  for (const Entry& e : told) take_effect(e);
 }
 
-void drop_pass_notes() { notes().kept.clear(); }
+void drop_pass_notes() {
+  journal().kept.clear();
+  journal().element_entries = 0;
+}
+
+void hold_element_notices(int ielno) {
+  journal().element = ielno;
+  drop_element_notices(ielno);
+}
+
+void release_element_notices() { journal().element = 0; }
+
+int element_holding() { return journal().element; }
+
+bool hold_element_notice(Notice n) {
+  Journal& j = journal();
+  if (j.element == 0 || j.element_entries == kMaxElementNotices) return false;
+  n.ielno = j.element;
+  Entry e;
+  e.kind = Entry::Kind::notice;
+  e.notice = n;
+  keep_entry(std::move(e), j.element);
+  return true;
+}
+
+void drop_element_notices(int ielno) {
+  forget(true, [ielno](const Entry& e) { return of_element(e, ielno); });
+}
+
+std::uint64_t journal_mark() { return journal().next_serial; }
+
+void drop_element_notices_since(std::uint64_t mark) {
+  const int ielno = journal().element;
+  if (ielno == 0) return;
+  forget(true, [ielno, mark](const Entry& e) { return of_element(e, ielno) && e.serial >= mark; });
+}
+
+void publish_element_notices(int ielno) {
+  // A notice told may post again (it is then told at once): the entries are
+  // walked by place, each copied before it is told.
+  Journal& j = journal();
+  for (std::size_t k = 0; k < j.kept.size(); ++k) {
+    if (!of_element(j.kept[k], ielno)) continue;
+    const Notice n = j.kept[k].notice;
+    n.emit(n);
+  }
+  drop_element_notices(ielno);
+}
+
+int element_notices_held(int ielno) {
+  const std::vector<Entry>& kept = journal().kept;
+  return static_cast<int>(std::count_if(kept.begin(), kept.end(), [ielno](const Entry& e) { return of_element(e, ielno); }));
+}
 
 void pass_records(std::string joined) {
-  Note n;
-  n.kind = Note::Kind::records;
-  n.text = std::move(joined);
-  add(std::move(n));
+  Entry e;
+  e.kind = Entry::Kind::records;
+  e.text = std::move(joined);
+  add(std::move(e));
 }
 
 void pass_fault(kv::Fault kind, std::string text) {
-  Note n;
-  n.kind = Note::Kind::fault;
-  n.fault = kind;
-  n.text = std::move(text);
-  add(std::move(n));
+  Entry e;
+  e.kind = Entry::Kind::fault;
+  e.fault = kind;
+  e.text = std::move(text);
+  add(std::move(e));
 }
 
 void pass_stop() {
-  Note n;
-  n.kind = Note::Kind::stop;
-  add(std::move(n));
+  Entry e;
+  e.kind = Entry::Kind::stop;
+  add(std::move(e));
 }
 
 }  // namespace materials

@@ -1,12 +1,21 @@
-// What a state pass of a material model reports besides its trial state: a
-// message, a counted fault, a stop. A step loop that may determine a state
-// again from the same committed state before it commits holds these notes
-// (hold_pass_notes(true)); a later pass of the same copy drops what an earlier
-// pass noted, and the commit prints what the committed passes noted
-// (print_pass_notes), in the order they were noted. Not held (a step of one
-// pass), a note takes effect at once, where it always has.
+// The journal of notices: what a state determination reports besides its
+// trial state (a message, a counted fault, a stop of the solution, a limit
+// state of a member). The trial state may be determined again from the same
+// committed state before it is committed, so its notices are held with it:
+// a later determination drops what an earlier one of the same owner held,
+// and the commit publishes what the committed one left, in the order posted.
+// Two kinds of owner hold notices:
+// - a material copy, while a step loop that may determine a state again
+//   holds them (hold_pass_notes(true)), within its state pass: the loop
+//   publishes them when it keeps the step (print_pass_notes) and drops them
+//   with a step it refuses (drop_pass_notes); not held (a step of one pass),
+//   a note takes effect at once, where it always has;
+// - an element, within its own state determination (hold_element_notices),
+//   whichever loop runs it: its commit publishes them
+//   (publish_element_notices).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +40,7 @@ void end_pass();
 void resume_pass(std::int64_t sta);
 // The commit: what the kept passes noted takes effect, and is forgotten.
 void print_pass_notes();
-// Forgets every kept note (a step the loop refuses).
+// Forgets what every held determination noted (a step the loop refuses).
 void drop_pass_notes();
 // Whether the kept passes noted anything (an event of the step's trial state).
 bool pass_notes_pending();
@@ -43,6 +52,36 @@ bool pass_stop_pending();
 void pass_records(std::string joined);  // records joined by '\n'
 void pass_fault(kv::Fault kind, std::string text);
 void pass_stop();
+
+// A notice of an element's determination: its function tells it from the
+// numbers kept with it (no text is formed while it is held).
+struct Notice {
+  void (*emit)(const Notice&) = nullptr;  // writes the lines, counts, sets the stop bits
+  std::array<int, 4> i{};
+  std::array<float, 8> f{};
+  const char* s = nullptr;  // a text of static storage
+  int ielno = 0;            // the element that holds it
+};
+
+// The element whose state is being determined holds the notices posted from
+// now on, what its earlier determination held dropped; release: none does.
+void hold_element_notices(int ielno);
+void release_element_notices();
+// The element holding notices (0: none).
+int element_holding();
+// Holds n for the element holding notices; false where none does, or the
+// journal holds as many as it keeps for elements (n is then the caller's to
+// tell at once).
+bool hold_element_notice(Notice n);
+// The notices held for an element, and those held for the element holding
+// notices since a mark, dropped.
+void drop_element_notices(int ielno);
+std::uint64_t journal_mark();
+void drop_element_notices_since(std::uint64_t mark);
+// An element's commit: its held notices are told, in the order posted, and
+// forgotten.
+void publish_element_notices(int ielno);
+int element_notices_held(int ielno);
 
 template <class... A>
 void pass_write(std::string_view fmt, const A&... args) {

@@ -490,7 +490,7 @@ class EntryState {
   int nump_;
   // What the member held to tell when the copy was taken: a restore drops
   // what the passes since posted (their once-only flags come back unset).
-  int mark_;
+  std::uint64_t mark_;
   // Nothing has moved the section since the copy: the first pass needs no
   // restore.
   mutable bool untouched_ = true;

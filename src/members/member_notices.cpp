@@ -11,14 +11,9 @@ namespace members {
 
 namespace {
 
-// Enough for every limit state and warning of the members of a model in one
-// step; beyond it a notice is given out at once rather than lost.
-constexpr int kMaxHeld = 2048;
-
+// The member's side of its element's determination (its notices are held
+// in the journal of notices).
 struct Held {
-  std::array<Notice, kMaxHeld> n{};
-  int count = 0;
-  int holder = 0;  // the element whose state is being determined; 0: none
   bool ends = false;  // the determination in progress noted the end of the solution
   bool silenced = false;  // the determination in progress tells nothing more
   bool told = false;  // the determination in progress told the end of the solution
@@ -29,70 +24,45 @@ Held& held() {
   return h;
 }
 
-void drop(int ielno) {
-  Held& h = held();
-  int k = 0;
-  for (int j = 0; j < h.count; ++j)
-    if (h.n[static_cast<std::size_t>(j)].ielno != ielno) h.n[static_cast<std::size_t>(k++)] = h.n[static_cast<std::size_t>(j)];
-  h.count = k;
-}
-
 }  // namespace
 
 void post(Notice n) {
-  Held& h = held();
-  if (h.holder != 0 && h.silenced) return;
-  if (h.holder == 0 || h.count == kMaxHeld) {
-    n.emit(n);
-    return;
-  }
-  n.ielno = h.holder;
-  h.n[static_cast<std::size_t>(h.count++)] = n;
+  if (materials::element_holding() != 0 && held().silenced) return;
+  if (!materials::hold_element_notice(n)) n.emit(n);
 }
 
 void hold_notices(int ielno) {
-  drop(ielno);
-  held().holder = ielno;
+  materials::hold_element_notices(ielno);
   held().ends = false;
   held().silenced = false;
 }
 
 void silence_held() {
-  Held& h = held();
-  if (h.holder == 0) return;
-  drop(h.holder);
-  h.silenced = true;
+  const int holder = materials::element_holding();
+  if (holder == 0) return;
+  materials::drop_element_notices(holder);
+  held().silenced = true;
 }
 
 void release_notices() {
-  held().holder = 0;
+  materials::release_element_notices();
   held().told = false;
 }
 
-int notice_mark() { return held().count; }
+std::uint64_t notice_mark() { return materials::journal_mark(); }
 
-void drop_notices_since(int mark) {
-  Held& h = held();
-  if (h.holder != 0 && mark >= 0 && mark < h.count) h.count = mark;
-}
+void drop_notices_since(std::uint64_t mark) { materials::drop_element_notices_since(mark); }
 
-void drop_notices(int ielno) { drop(ielno); }
+void drop_notices(int ielno) { materials::drop_element_notices(ielno); }
 
-void emit_notices(int ielno) {
-  Held& h = held();
-  for (int j = 0; j < h.count; ++j) {
-    const Notice& n = h.n[static_cast<std::size_t>(j)];
-    if (n.ielno == ielno) n.emit(n);
-  }
-  drop(ielno);
-}
+void emit_notices(int ielno) { materials::publish_element_notices(ielno); }
 
 void end_solution(const std::string& records, const std::string& fault) {
   // A determination tells the end once: a part of the step that ends it
   // takes the whole step again, which ends it as well.
   Held& h = held();
   const bool again = h.told;
-  h.told = h.holder != 0;
+  h.told = materials::element_holding() != 0;
   if (materials::pass_notes_held()) {
     if (!again) {
       materials::pass_records(records);
@@ -119,11 +89,7 @@ void end_solution(const std::string& records, const std::string& fault) {
 
 bool solution_ends() { return (kv::ctl(kv::kISTOP) & 1) != 0 || held().ends; }
 
-int held_notices(int ielno) {
-  const Held& h = held();
-  return static_cast<int>(std::count_if(h.n.begin(), h.n.begin() + h.count,
-                                        [ielno](const Notice& n) { return n.ielno == ielno; }));
-}
+int held_notices(int ielno) { return materials::element_notices_held(ielno); }
 
 std::int64_t own_record_words(const float* prop) {
   const float stored = prop[kRecordLengthWord];

@@ -1,9 +1,10 @@
 // What a member's state determination has to tell (limit states reached,
 // warnings, the end of the solution) while that state is still a trial: a
 // step loop may determine it again with another increment before it commits.
-// Within an element's state determination such a notice is held, not given
-// out; the element's next state determination drops what it held, and its
-// commit gives out what the last one left, in the order posted. Outside one
+// Within an element's state determination such a notice is held in the
+// journal of notices (materials/pass_notes.h), not given out; the element's
+// next state determination drops what it held, and its commit gives out what
+// the last one left, in the order posted. Outside one
 // (set-up, a routine called on its own) a notice is given out at once.
 #pragma once
 
@@ -11,15 +12,11 @@
 #include <cstdint>
 #include <string>
 
+#include "materials/pass_notes.h"
+
 namespace members {
 
-struct Notice {
-  void (*emit)(const Notice&) = nullptr;  // writes the lines, counts, sets the stop bits
-  std::array<int, 4> i{};
-  std::array<float, 8> f{};
-  const char* s = nullptr;  // a text of static storage
-  int ielno = 0;            // set by post
-};
+using Notice = materials::Notice;
 
 // Gives n out now, or holds it for the element whose state is being determined.
 void post(Notice n);
@@ -41,8 +38,8 @@ void silence_held();
 // A mark of what is held now, and the notices held after it dropped: a
 // section that takes its entry state again for another pass of its own
 // (its once-only flags restored) tells what its last pass found, once.
-int notice_mark();
-void drop_notices_since(int mark);
+std::uint64_t notice_mark();
+void drop_notices_since(std::uint64_t mark);
 
 // Ends the solution after this step: records for the output file (joined by
 // '\n') and the fault the run counts. While the step loop may determine the

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/globals.h"
+#include "base/local_newton.h"
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
 #include "members/fibre_section.h"
@@ -1721,17 +1722,6 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const int nint = ndof - 12;
   const float* given = nullptr;
   bool condensed = false;
-  float last = INFINITY;
-  float nearest = INFINITY;  // the least unbalance the passes left
-  int cuts = 0, stalled = 0;
-  // The share of its correction the next pass takes (reach), and the share
-  // the pass being tried took. Segment-average R/C sections correct by the
-  // committed stiffness: where a crack closes or opens within the step, a
-  // whole correction overshoots the change every time, so that a pass a cut
-  // correction brought nearer was thrown away by the next whole one (the
-  // passes swung about the balance until they ran out). The share that
-  // worked is kept for the next correction and doubled while it works.
-  float reach = 1.0f, share = 1.0f;
   // The internal joints are brought into balance by passes from the
   // committed state while the step loop brings its steps into equilibrium
   // (a step taken in one pass, or a rule called on its own, takes one pass
@@ -1774,6 +1764,30 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // splits follow the internal increments as further unknowns.
   const bool split = balanced_steps && family.nodal_ends() && family.ends_split_segment_strain();
   const int nunk = split ? nint + n : nint;
+  // Steel and moment-curvature ends near their buckling load amplify what
+  // the internal joints are left with: they are balanced more closely. R/C
+  // ends that split the segment's strain are balanced as a section at the
+  // segment's middle is (a closer balance takes a second pass at nearly
+  // every call and moves the member's forces by less than 1E-4).
+  const bool close = family.nodal_ends() && !split;
+  const float tolerance = close ? kInternalToleranceNodalEnds : kInternalToleranceStrained;
+  // A pass whose forces are not finite has run away however near an earlier
+  // pass came: the step is taken in parts. Segment-average R/C sections
+  // correct by the committed stiffness: where a crack closes or opens within
+  // the step, a whole correction overshoots the change every time, so that a
+  // pass a cut correction brought nearer was thrown away by the next whole
+  // one (the passes swung about the balance until they ran out): the share
+  // that worked is kept for the next correction.
+  kv::LocalNewton<float> newton(
+      {.tolerance = tolerance,
+       .max_evaluations = kMaxEquilibriumPasses,
+       .max_halvings = kMaxCuts,
+       .non_finite_ends = true,
+       .stall_passes = kStalledPasses,
+       .stall_band = family.nodal_ends() ? kStallBandNodalEndTolerances * tolerance : kStallBand,
+       .keep_share = by_committed},
+      std::span(increments, static_cast<std::size_t>(nunk)), std::span(base, static_cast<std::size_t>(nunk)),
+      std::span(correction, static_cast<std::size_t>(nunk)));
   for (int pass = 1;; ++pass) {
     if (split) {
       for (int i = 0; i < n; ++i) {
@@ -1792,39 +1806,23 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       if (!restart(1.0f, true)) break;
       continue;
     }
+    // A pass that ends the solution ends the passes, unbalanced.
     const bool ending = solution_ends();
-    // Steel and moment-curvature ends near their buckling load amplify what
-    // the internal joints are left with: they are balanced more closely. R/C
-    // ends that split the segment's strain are balanced as a section at the
-    // segment's middle is (a closer balance takes a second pass at nearly
-    // every call and moves the member's forces by less than 1E-4).
-    const bool close = family.nodal_ends() && !split;
-    const float unbalance = ending ? INFINITY : internal_unbalance(
-        m, ndof, close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
-        split ? pass_splits : nullptr);
-    const float tolerance = close ? kInternalToleranceNodalEnds : kInternalToleranceStrained;
-    // A pass whose forces are not finite has run away however near an
-    // earlier pass came: the step is taken in parts.
-    if (!ending && !std::isfinite(unbalance)) nearest = INFINITY;
-    nearest = std::min(nearest, unbalance);
-    bool balanced = unbalance <= tolerance;
-    bool ended = ending || balanced || !std::isfinite(unbalance) || pass == kMaxEquilibriumPasses;
-    if (!ended && (unbalance < last || cuts == kMaxCuts)) {
-      // This pass stands: the next corrects it.
-      const float band = family.nodal_ends() ? kStallBandNodalEndTolerances * tolerance : kStallBand;
-      stalled = unbalance < 0.5f * last || unbalance > band ? 0 : stalled + 1;
-      balanced = ended = stalled == kStalledPasses;
-      if (!ended) {
-        if (by_committed && pass > 1) reach = cuts == 0 ? std::min(1.0f, 2.0f * share) : share;
-        last = unbalance;
-        cuts = 0;
-        // Sections at the segment ends: the exact derivative's correction (the
-        // symmetric tapered tangent only averages the two ends' rigidities);
-        // an overshoot is halved. The tangent's correction where there is
-        // none.
-        const bool exact = nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, increments);
-        if (!exact) ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
-      }
+    const kv::NewtonStep next =
+        ending ? kv::NewtonStep::exhausted
+               : newton.judge(internal_unbalance(
+                     m, ndof, close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
+                     split ? pass_splits : nullptr));
+    // (An unbalance that no longer falls is the rounding of the forces.)
+    const bool balanced = next == kv::NewtonStep::converged || next == kv::NewtonStep::stalled;
+    bool ended = next != kv::NewtonStep::correct && next != kv::NewtonStep::halved;
+    if (next == kv::NewtonStep::correct) {
+      // This pass stands: the next corrects it. Sections at the segment ends:
+      // the exact derivative's correction (the symmetric tapered tangent only
+      // averages the two ends' rigidities); an overshoot is halved. The
+      // tangent's correction where there is none.
+      const bool exact = nint > 0 && family.nodal_ends() && nodal_end_correction(m, family, ndof, increments);
+      if (!exact) ended = nint > 0 && !internal_correction(m, s, md, ndof, increments);
       if (!ended) {
         for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
         if (split) {
@@ -1841,28 +1839,15 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
             increments[nint + i] = slope > 0.0f ? e.split - miss / slope : e.split;
           }
         }
-        share = by_committed ? reach : 1.0f;
-        for (int k = 0; k < nunk; ++k) {
-          correction[k] = increments[k] - base[k];
-          if (share == 1.0f) continue;
-          correction[k] *= share;
-          increments[k] = base[k] + correction[k];
-        }
+        newton.take_point();
         std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
-      }
-    } else if (!ended) {
-      ++cuts;
-      share *= 0.5f;
-      for (int k = 0; k < nunk; ++k) {
-        correction[k] *= 0.5f;
-        increments[k] = base[k] + correction[k];
       }
     }
     given = increments;
     if (ended) {
       for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
       for (int k = nint; k < nunk; ++k) base[k] = pass_splits[k - nint].split;
-      bool astray = !(nearest <= kAstray);
+      bool astray = !(newton.least() <= kAstray);
       // A pass left near the balance whose condensed end forces are not
       // finite has run away however near it came: taken in parts as well.
       if (!astray && !balanced && !split && parts.scale() == 1.0f) {
@@ -1879,9 +1864,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       // A part that ends the solution: the whole step's state is told.
       if (ending ? !parts.whole(nunk, guess, given) : !parts.next(balanced, base, nunk, guess, given)) break;
       pass = 0;
-      last = nearest = INFINITY;
-      cuts = stalled = 0;
-      reach = share = 1.0f;
+      newton.restart();
     }
     if (!restart(parts.scale(), !ended && !by_committed)) break;
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/globals.h"
+#include "base/local_newton.h"
 #include "elements/beam_frame.h"
 #include "elements/element_common.h"
 #include "elements/element_loads.h"
@@ -1054,16 +1055,30 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
     return std::max(std::fabs(r[0]), std::fabs(r[1])) / std::max(scale, std::numeric_limits<double>::min());
   };
 
-  // The first point: the hinges turned as the committed tangents split the step.
+  // The first point: the hinges turned as the committed tangents split the
+  // step. A step that leaves more residual than it found is halved; the last
+  // half is taken all the same, so that a kink the slope misread is left.
   std::array<double, 2> th{theta[static_cast<std::size_t>(k[0])], theta[static_cast<std::size_t>(k[1])]};
+  std::array<double, 2> origin{};
+  std::array<double, 2> step{};
+  std::array<double, 2> best{};
+  kv::LocalNewton<double> newton({.tolerance = kSeriesTolerance,
+                                  .max_corrections = kSeriesPasses,
+                                  .max_halvings = kSeriesHalvings},
+                                 th, origin, step, best);
   std::array<double, 2> r{};
-  double norm = evaluate(th, r);
-  std::array<double, 2> best = th;
-  double best_norm = norm;
-  bool at_best = true;
+  double before = 0.0;
   bool slow = false;  // the last pass did not cut the residual well
-  has_secant = {false, false};
-  for (int pass = 0; pass < kSeriesPasses && norm > kSeriesTolerance; ++pass) {
+  for (;;) {
+    const double norm = evaluate(th, r);
+    const kv::NewtonStep next = newton.judge(norm);
+    if (next == kv::NewtonStep::halved) continue;
+    if (next != kv::NewtonStep::correct) break;
+    if (newton.corrections() == 0) {
+      has_secant = {false, false};
+    } else {
+      slow = norm > 0.05 * before;
+    }
     // The slope of the residual at th: each end's tangent, and the member's
     // moments through the share 1 - tan/ke of the hinge rotation.
     std::array<double, 2> tan{};
@@ -1081,30 +1096,15 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
     const double j21 = share[1] * e_ab, j22 = tan[1] + share[1] * e_bb;
     const double det = j11 * j22 - j12 * j21;
     if (det == 0.0 || !std::isfinite(det)) break;
-    const std::array<double, 2> step{-(j22 * r[0] - j12 * r[1]) / det, -(j11 * r[1] - j21 * r[0]) / det};
-    // A step that leaves more residual than it found is halved; the last
-    // half is taken all the same, so that a kink the slope misread is left.
-    const std::array<double, 2> origin = th;
-    const double before = norm;
-    double f = 1.0;
-    for (int half = 0; half <= kSeriesHalvings; ++half, f *= 0.5) {
-      th = {origin[0] + f * step[0], origin[1] + f * step[1]};
-      std::array<double, 2> rt{};
-      const double n = evaluate(th, rt);
-      r = rt;
-      if (n < norm || half == kSeriesHalvings) {
-        norm = n;
-        break;
-      }
-    }
-    slow = norm > 0.05 * before;
-    at_best = norm < best_norm;
-    if (at_best) {
-      best_norm = norm;
-      best = th;
-    }
+    step = {-(j22 * r[0] - j12 * r[1]) / det, -(j11 * r[1] - j21 * r[0]) / det};
+    origin = th;
+    before = norm;
+    newton.take_step();
   }
-  if (!at_best) evaluate(best, r);
+  if (!newton.at_best()) {
+    th = best;
+    evaluate(th, r);
+  }
   for (std::size_t i = 0; i < 2; ++i) q[static_cast<std::size_t>(k[i])] = out[static_cast<std::size_t>(k[i])].q;
   return true;
 }
