@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/step_mode.h"
 #include "base/work_array.h"
 #include "elements/element_type.h"
 
 namespace elements {
+
+using StepMode = kv::StepMode;
 
 // Element option codes.
 enum EleOption : int {
@@ -51,6 +54,9 @@ struct EleCall {
   const double* udisp = nullptr;   // in: the displacement table in double (NEQ x NLC), where the
                                    // solution holds it: end forces are formed from it
   int nhyst = 0;                   // out: material state words of the element
+  StepMode mode;                   // in (options 3, 4): what the step loop does
+  bool failed = false;             // out (option 4): a component lost its force to its
+                                   // failure rule in this state
 };
 
 // Record word k (0-based as the layouts count) of the element of a call.

@@ -117,9 +117,10 @@ struct CurrentMatrix {
   const std::int32_t* lm = nullptr;
 };
 
-CurrentMatrix stiffness_of(int n, int& ltype) {
+CurrentMatrix stiffness_of(int n, int& ltype, const StepMode& mode) {
   EleCall c;
   c.iopt = kEleStiff;
+  c.mode = mode;
   c.ielno = n;
   c.idisp = kv::ctl(kv::kUTOTAL);
   c.iload = kv::ctl(kv::kPTOTAL);
@@ -140,7 +141,7 @@ int add_columns(kv::SkyReal* gk, const std::int32_t* mdiag, const float* ek, con
 
 }  // namespace
 
-int form_changed(StiffnessMemory& mem) {
+int form_changed(StiffnessMemory& mem, const StepMode& mode) {
   using kv::ctl;
   const int nelem = ctl(kv::kNELEM);
   const int neq = ctl(kv::kNEQ);
@@ -150,7 +151,7 @@ int form_changed(StiffnessMemory& mem) {
     // formation prints every element: the whole formation.
     mem.kept = false;
     mem.changed.assign(uz(neq), 1);
-    form(1);
+    form(1, mode);
     return 1;
   }
 
@@ -160,7 +161,7 @@ int form_changed(StiffnessMemory& mem) {
   mem.next_lms.clear();
   int ltype = 0;
   for (int n = 1; n <= nelem; ++n) {
-    const CurrentMatrix e = stiffness_of(n, ltype);
+    const CurrentMatrix e = stiffness_of(n, ltype, mode);
     mem.next_order.push_back(e.n);
     if (e.n == 0) continue;
     mem.next_terms.insert(mem.next_terms.end(), e.ek + 1, e.ek + 1 + e.n * (e.n + 1) / 2);
@@ -216,7 +217,7 @@ int form_changed(StiffnessMemory& mem) {
   return static_cast<int>(marked - mem.changed.begin()) + 1;
 }
 
-void form(int iopt) {
+void form(int iopt, const StepMode& mode) {
   using kv::ctl;
   if (kv::trace('F')) fio::write_list(6, " IN ROUTINE FORM IOPT:", iopt);
   const kv::KgData kg = kv::kgdata();
@@ -231,6 +232,7 @@ void form(int iopt) {
       EleCall c;
       c.iopt = kEleGeom;
       c.ielno = n;
+      c.mode = mode;
       c.idisp = ctl(kv::kUTOTAL);
       c.iload = ctl(kv::kPTOTAL);
       eledsp(c, ltype, 0);
@@ -250,6 +252,7 @@ void form(int iopt) {
     EleCall c;
     c.iopt = kEleStiff;
     c.ielno = n;
+    c.mode = mode;
     c.idisp = ctl(kv::kUTOTAL);
     c.iload = ctl(kv::kPTOTAL);
     eledsp(c, ltype, 0);
