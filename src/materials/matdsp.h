@@ -62,7 +62,8 @@ struct MatCall {
   int error = 0;                // the dispatcher's error word (-1 after a type without driver);
                                 // a section set that cannot be set up (option 2) sets it too
   EndVectors* ends = nullptr;   // in/out: the 12-vectors of a section material (null otherwise)
-  kv::StepMode mode;            // in (option 3): what the step loop does, as its element got it
+  kv::StepMode mode;            // in (option 3 of a section material): what the step loop does,
+                                // as its element got it
 };
 
 // 1-based views of a call's state copy and property words:
