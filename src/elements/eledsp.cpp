@@ -37,7 +37,6 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   c.nhyst = 0;
   // An element that sets no result word must not hand back the previous one's.
   c.r1 = c.r2 = c.r3 = 0.0f;
-  c.failed = false;
 
   const ElementType* t = element_type(c.type);
   const EleDriver driver = t != nullptr ? t->driver : nullptr;

@@ -38,9 +38,12 @@ struct EleCall {
   int iopt = 0;                    // in
   int ielno = 0;                   // in: element number (place in ELETAB)
   int type = 0;                    // set by eledsp: record word 0
+  StepMode mode;                   // in (options 3, 4): what the step loop does
   std::int64_t p = 0;              // set by eledsp: ZMATRX index of record word 0
   bool typchg = false;             // set by eledsp: type differs from the caller's previous
   bool lecho = false;              // in: echo (option 1) or report switch
+  bool failed = false;             // out (option 4): set where a component lost its force to
+                                   // its failure rule in the state (the caller clears it)
   int nback = 0;                   // out (option 1): record words not needed
   std::string_view label;          // in: the record's label (option 13: the command line)
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, r4 = 0.0f;  // in/out result words
@@ -54,9 +57,6 @@ struct EleCall {
   const double* udisp = nullptr;   // in: the displacement table in double (NEQ x NLC), where the
                                    // solution holds it: end forces are formed from it
   int nhyst = 0;                   // out: material state words of the element
-  StepMode mode;                   // in (options 3, 4): what the step loop does
-  bool failed = false;             // out (option 4): a component lost its force to its
-                                   // failure rule in this state
 };
 
 // Record word k (0-based as the layouts count) of the element of a call.

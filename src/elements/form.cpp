@@ -117,13 +117,14 @@ struct CurrentMatrix {
   const std::int32_t* lm = nullptr;
 };
 
-CurrentMatrix stiffness_of(int n, int& ltype, const StepMode& mode) {
+// The tables idisp and iload and the mode as FORM hands them over.
+CurrentMatrix stiffness_of(int n, int& ltype, const StepMode& mode, std::int64_t idisp, std::int64_t iload) {
   EleCall c;
   c.iopt = kEleStiff;
   c.mode = mode;
   c.ielno = n;
-  c.idisp = kv::ctl(kv::kUTOTAL);
-  c.iload = kv::ctl(kv::kPTOTAL);
+  c.idisp = idisp;
+  c.iload = iload;
   eledsp(c, ltype, 0);
   const std::int64_t ek = kv::ctl(kv::kIZKE);
   const std::int64_t lm = kv::ctl(kv::kIZLM);
@@ -160,8 +161,10 @@ int form_changed(StiffnessMemory& mem, const StepMode& mode) {
   mem.next_terms.clear();
   mem.next_lms.clear();
   int ltype = 0;
+  const std::int64_t idisp = ctl(kv::kUTOTAL);
+  const std::int64_t iload = ctl(kv::kPTOTAL);
   for (int n = 1; n <= nelem; ++n) {
-    const CurrentMatrix e = stiffness_of(n, ltype, mode);
+    const CurrentMatrix e = stiffness_of(n, ltype, mode, idisp, iload);
     mem.next_order.push_back(e.n);
     if (e.n == 0) continue;
     mem.next_terms.insert(mem.next_terms.end(), e.ek + 1, e.ek + 1 + e.n * (e.n + 1) / 2);

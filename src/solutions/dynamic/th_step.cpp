@@ -62,12 +62,13 @@ void step_caption(int istep, float t) {
 void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {}) {
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
+  const std::string_view label = kv::titles().ldlabl;
   for (int n = 1; n <= nelem; ++n) {
     elements::EleCall c;
     c.iopt = iopt;
     c.ielno = n;
     c.lecho = report;
-    c.label = kv::titles().ldlabl;
+    c.label = label;
     c.idisp = ctl(kv::kDUDISP);
     c.iload = ctl(kv::kDPLOAD);
     c.mode = mode;
