@@ -15,7 +15,6 @@
 #include <array>
 
 #include "base/step_mode.h"
-
 #include "members/member_views.h"
 #include "members/section_state.h"
 #include "members/segment_kinematics.h"
