@@ -174,22 +174,6 @@ struct Solsta {
   std::array<std::int32_t, 7> lsstep{};
   std::array<std::int32_t, 7> lsmark{};
   std::array<std::int32_t, 7> lselem{};
-  // The running solution applies the unbalanced joint forces of a step at the
-  // next one ("SOL" 4 with UNBAL T while SPLIMIT leaves it on, a time history
-  // with UNBAL T); only then does a segmented member carry its own.
-  bool unbal = false;
-  // A step loop re-forms the tangent within a step, before it commits: element
-  // option 3 then forms each element's tangent from its trial state (what the
-  // last option 4 left) instead of its committed one.
-  bool trial_tangent = false;
-  // The running step loop brings its steps into equilibrium: an element
-  // whose step response differs for that (the beam-column's planes, solved
-  // over the whole step) takes it so.
-  bool iterating = false;
-  // A component lost its force to its failure rule in a trial state of the
-  // step (cleared when the step starts): the step is reported with that
-  // event, not refused as a limit point.
-  bool component_failed = false;
   // The element loads in a state determination: the elements take their
   // span loads' fixed-end forces times element_load_step (1.0 for a load
   // case of "SOL" 1, the step's load-factor increment in "SOL" 4). Where a

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/step_mode.h"
 #include "base/work_array.h"
 #include "elements/element_type.h"
 
 namespace elements {
+
+using StepMode = kv::StepMode;
 
 // Element option codes.
 enum EleOption : int {
@@ -35,9 +38,12 @@ struct EleCall {
   int iopt = 0;                    // in
   int ielno = 0;                   // in: element number (place in ELETAB)
   int type = 0;                    // set by eledsp: record word 0
+  StepMode mode;                   // in (options 3, 4): what the step loop does
   std::int64_t p = 0;              // set by eledsp: ZMATRX index of record word 0
   bool typchg = false;             // set by eledsp: type differs from the caller's previous
   bool lecho = false;              // in: echo (option 1) or report switch
+  bool failed = false;             // out (option 4): set where a component lost its force to
+                                   // its failure rule in the state (the caller clears it)
   int nback = 0;                   // out (option 1): record words not needed
   std::string_view label;          // in: the record's label (option 13: the command line)
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, r4 = 0.0f;  // in/out result words

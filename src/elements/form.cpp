@@ -117,12 +117,14 @@ struct CurrentMatrix {
   const std::int32_t* lm = nullptr;
 };
 
-CurrentMatrix stiffness_of(int n, int& ltype) {
+// The tables idisp and iload and the mode as FORM hands them over.
+CurrentMatrix stiffness_of(int n, int& ltype, const StepMode& mode, std::int64_t idisp, std::int64_t iload) {
   EleCall c;
   c.iopt = kEleStiff;
+  c.mode = mode;
   c.ielno = n;
-  c.idisp = kv::ctl(kv::kUTOTAL);
-  c.iload = kv::ctl(kv::kPTOTAL);
+  c.idisp = idisp;
+  c.iload = iload;
   eledsp(c, ltype, 0);
   const std::int64_t ek = kv::ctl(kv::kIZKE);
   const std::int64_t lm = kv::ctl(kv::kIZLM);
@@ -140,7 +142,7 @@ int add_columns(kv::SkyReal* gk, const std::int32_t* mdiag, const float* ek, con
 
 }  // namespace
 
-int form_changed(StiffnessMemory& mem) {
+int form_changed(StiffnessMemory& mem, const StepMode& mode) {
   using kv::ctl;
   const int nelem = ctl(kv::kNELEM);
   const int neq = ctl(kv::kNEQ);
@@ -150,7 +152,7 @@ int form_changed(StiffnessMemory& mem) {
     // formation prints every element: the whole formation.
     mem.kept = false;
     mem.changed.assign(uz(neq), 1);
-    form(1);
+    form(1, mode);
     return 1;
   }
 
@@ -159,8 +161,10 @@ int form_changed(StiffnessMemory& mem) {
   mem.next_terms.clear();
   mem.next_lms.clear();
   int ltype = 0;
+  const std::int64_t idisp = ctl(kv::kUTOTAL);
+  const std::int64_t iload = ctl(kv::kPTOTAL);
   for (int n = 1; n <= nelem; ++n) {
-    const CurrentMatrix e = stiffness_of(n, ltype);
+    const CurrentMatrix e = stiffness_of(n, ltype, mode, idisp, iload);
     mem.next_order.push_back(e.n);
     if (e.n == 0) continue;
     mem.next_terms.insert(mem.next_terms.end(), e.ek + 1, e.ek + 1 + e.n * (e.n + 1) / 2);
@@ -216,7 +220,7 @@ int form_changed(StiffnessMemory& mem) {
   return static_cast<int>(marked - mem.changed.begin()) + 1;
 }
 
-void form(int iopt) {
+void form(int iopt, const StepMode& mode) {
   using kv::ctl;
   if (kv::trace('F')) fio::write_list(6, " IN ROUTINE FORM IOPT:", iopt);
   const kv::KgData kg = kv::kgdata();
@@ -231,6 +235,7 @@ void form(int iopt) {
       EleCall c;
       c.iopt = kEleGeom;
       c.ielno = n;
+      c.mode = mode;
       c.idisp = ctl(kv::kUTOTAL);
       c.iload = ctl(kv::kPTOTAL);
       eledsp(c, ltype, 0);
@@ -250,6 +255,7 @@ void form(int iopt) {
     EleCall c;
     c.iopt = kEleStiff;
     c.ielno = n;
+    c.mode = mode;
     c.idisp = ctl(kv::kUTOTAL);
     c.iload = ctl(kv::kPTOTAL);
     eledsp(c, ltype, 0);

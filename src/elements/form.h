@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/work_array.h"
+#include "elements/eledsp.h"
 
 namespace elements {
 
@@ -20,7 +21,9 @@ int addsky(kv::SkyReal* gk, const std::int32_t* mdiag, int neq, int nstore, cons
 
 // FORM: option 2 forms the separate global geometric stiffness, any other
 // option the global stiffness (with the geometric-stiffness options of KGDATA).
-void form(int iopt);
+// mode goes to each element's options 2 and 3: a step loop's own, none
+// outside one.
+void form(int iopt, const StepMode& mode = {});
 
 // What the re-formations of one solution's global stiffness keep from call
 // to call: every element's matrix and location vector as last assembled.
@@ -43,6 +46,6 @@ struct StiffnessMemory {
 // all elements in their order, so each term gets the very sums of a whole
 // formation. The first call forms the whole matrix. The caller gets back the
 // first column formed again (NEQ + 1 when none); mem.changed marks them all.
-int form_changed(StiffnessMemory& mem);
+int form_changed(StiffnessMemory& mem, const StepMode& mode = {});
 
 }  // namespace elements

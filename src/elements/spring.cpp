@@ -361,7 +361,7 @@ void tangent(EleCall& c, const Family& f) {
   if (!r.usable()) return;
   // Within a step the loop asks for the tangent of the state the last option 4
   // left; an elastic solution moves no state and keeps the committed one.
-  const bool from_trial = kv::solsta().trial_tangent && !kv::ctl_true(kv::kELASTC);
+  const bool from_trial = c.mode.trial_tangent && !kv::ctl_true(kv::kELASTC);
   const float k = from_trial ? r.trial()[1] : r.committed()[1];
   if (k == static_cast<float>(r.rw(kWSke))) return;
   r.rw(kWSke) = k;

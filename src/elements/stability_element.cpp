@@ -148,10 +148,11 @@ std::array<std::int32_t, 13> joint_equations(const Record& r) {
 void tmat(const Record& r, Mat12& t) { std::copy(r.real(kTmat), r.real(kTmat) + 144, t.begin()); }
 
 // The element stiffness from the committed state words (within a step, when
-// the loop asks for it, from the trial words the last option 4 left): SLOC,
-// the packed joint-axes matrix, LM and NLM. Returns the packed words stored.
-int form_stiffness(const Record& r, bool check, int ielno) {
-  const bool trial = !check && kv::solsta().trial_tangent;
+// the loop asks for it, from_trial, from the trial words the last option 4
+// left): SLOC, the packed joint-axes matrix, LM and NLM. Returns the packed
+// words stored.
+int form_stiffness(const Record& r, bool check, int ielno, bool from_trial) {
+  const bool trial = !check && from_trial;
   float* s = trial ? r.trial() : r.committed();
   Mat12 sloc{};
   int w = 1;
@@ -197,9 +198,11 @@ struct MaterialResult {
   int type = 0;
   bool usable = false;
 };
-MaterialResult run_member(int ielno, const Record& r, int iopt, std::int64_t sta, materials::EndVectors& ends) {
+MaterialResult run_member(int ielno, const Record& r, int iopt, std::int64_t sta, materials::EndVectors& ends,
+                          const StepMode& mode = {}) {
   materials::MatCall mc = common::material_call(ielno, r.set(), iopt, sta);
   mc.ends = &ends;
+  mc.mode = mode;
   const int type = common::run_material(mc);
   return {type, mc.error == 0 && mc.nstate == kSectionStateWords};
 }
@@ -495,7 +498,7 @@ void check(EleCall& c, const Record& r) {
     c.r1 = 0.0f;
     c.r2 = 0.0f;
     reserve_tangent_remainder(c.ielno);
-    const int stored = form_stiffness(r, true, c.ielno);
+    const int stored = form_stiffness(r, true, c.ielno, false);
     c.nback = kPackedWords - stored;
   }
   if (kv::trace('I') || kv::trace('H') || c.typchg) echo_heading();
@@ -550,7 +553,7 @@ void state(EleCall& c, const Record& r) {
   // nor carries unbalanced forces: the member is not driven there and keeps
   // the forces of its committed stiffness, as the springs of every other
   // element do. (The static elastic solution drives it, for its statics.)
-  if (kv::ctl_true(kv::kELASTC) && kv::ctl(kv::kNSOL) == kv::kTimeHistorySolution) return;
+  if (kv::ctl_true(kv::kELASTC) && c.mode.time_history) return;
 
   materials::EndVectors e;
   for (int i = 0; i < 12; ++i) {
@@ -564,7 +567,7 @@ void state(EleCall& c, const Record& r) {
   const MemberKeeping* k = keeping(r);
   if (k != nullptr) k->begin_state(c.ielno, set_words(r));
   set_tangent_remainder(c.ielno, nullptr);
-  run_member(c.ielno, r, materials::kOptState, r.trial_index(), e);
+  run_member(c.ielno, r, materials::kOptState, r.trial_index(), e, c.mode);
   kv::set_ctl_logical(kv::kStateChanged, true);
 
   std::array<float, 12>& p = e.p;
@@ -839,7 +842,7 @@ void ele12(EleCall& c) {
     case kEleCheck: check(c, r); return;
     case kEleGeom: return;
     case kEleStiff:
-      if (!r.rejected()) form_stiffness(r, false, c.ielno);
+      if (!r.rejected()) form_stiffness(r, false, c.ielno, c.mode.trial_tangent);
       return;
     case kEleState: state(c, r); return;
     case kEleCommit: commit(c, r); return;

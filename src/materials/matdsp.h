@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/step_mode.h"
 #include "base/work_array.h"
 #include "fio/fio.h"
 #include "materials/material_model.h"
@@ -41,6 +42,7 @@ struct MatCall {
   bool new_type = false;        // set by matdsp: type differs from the caller's previous one
   bool element_print = false;   // in: element print switch
   bool debug = false;           // set by matdsp: trace letter K
+  bool failed = false;          // out (option 3): the spring's failure rule holds, it carries no force
   int set = 0;                  // in: set number 1..NMAT
   std::int64_t sta = 0;         // in: ZMATRX index of word 1 of the MATSTA copy worked on
   float p = 0.0f;               // in/out: spring force (result of option 3)
@@ -57,7 +59,8 @@ struct MatCall {
   std::array<float, 3> duct{};  // out: the three ductilities
   std::array<float, 6> ex{};    // out: excursion ratios EX1..EX6
   float di = 0.0f;              // out: damage index
-  bool failed = false;          // out (option 3): the spring's failure rule holds, it carries no force
+  kv::StepMode mode;            // in (option 3 of a section material): what the step loop does,
+                                // as its element got it
   int error = 0;                // the dispatcher's error word (-1 after a type without driver);
                                 // a section set that cannot be set up (option 2) sets it too
   EndVectors* ends = nullptr;   // in/out: the 12-vectors of a section material (null otherwise)

@@ -1704,9 +1704,9 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // joints take up at the next step. A solution that drops its unbalance
   // would pile that share up at the joints step after step (a pinned end
   // would take a growing moment), so the member then drops its own as well.
-  const bool carried = kv::solsta().unbal;
+  const bool carried = c.mode.carry_unbalance;
   // Whether the step loop brings this step into equilibrium.
-  const bool balanced_steps = kv::solsta().iterating;
+  const bool balanced_steps = c.mode.whole_step;
   // What a later pass starts from again: the end increments and the words
   // the determination changes outside the member's record.
   float ends[12];

@@ -14,6 +14,7 @@
 
 #include <array>
 
+#include "base/step_mode.h"
 #include "members/member_views.h"
 #include "members/section_state.h"
 #include "members/segment_kinematics.h"
@@ -166,6 +167,7 @@ struct MemberCall {
   bool trace = false;
   float* state = nullptr;  // the limit word FLP (material state word 98)
   float* state2 = nullptr; // a family's second limit word (99), where it keeps one
+  kv::StepMode mode;       // what the step loop does (a state determination's)
 };
 
 // Set-up of the member on a cleared record whose sections are set up (mesh

@@ -154,11 +154,14 @@ std::vector<std::uint8_t> equation_kinds(int neq, int nnode) {
   return kind;
 }
 
-// Element option iopt for every element in order, a new table each pass.
-void element_pass(int iopt, bool print, const StepVectors& v) {
+// Element option iopt for every element in order, a new table each pass,
+// the loop's mode handed to each; the caller gets back whether a component
+// lost its force to its failure rule in the pass.
+bool element_pass(int iopt, bool print, const StepVectors& v, const elements::StepMode& mode = {}) {
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
   int ltype = 0;
+  bool failed = false;
   for (int n = 1; n <= nelem; ++n) {
     elements::EleCall c;
     c.iopt = iopt;
@@ -167,8 +170,11 @@ void element_pass(int iopt, bool print, const StepVectors& v) {
     c.label = label;
     c.idisp = v.dudisp.at;
     c.iload = v.dpload.at;
+    c.mode = mode;
     elements::eledsp(c, ltype, 0);
+    failed = failed || c.failed;
   }
+  return failed;
 }
 
 void store_rsum(const std::array<float, 6>& rsum) {
@@ -216,6 +222,9 @@ class StepLoop {
   // The unbalanced-force correction is switched off near a limit point: the
   // step takes one pass.
   bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
+  // What the elements are told of the loop at a state determination or a
+  // formation of their tangents.
+  elements::StepMode mode(bool trial_tangent = false) const { return {false, unbal_, true, trial_tangent}; }
   void end_reports();
   void step_warnings();
   solvers::SkylineMatrix stiffness() const;
@@ -235,6 +244,8 @@ class StepLoop {
   bool reference_taken_ = false;  // PREF and the SP reference are taken by the first step
   bool prevrs_set_ = false;
   bool out_of_balance_ = false;  // a step out of equilibrium was counted as a fault
+  // A component lost its force to its failure rule in a state of the step.
+  bool component_failed_ = false;
   // The step applies loads: a correction's zero pivot is a limit point
   // (refuse_at_limit_), and was met (limit_met_).
   bool refuse_at_limit_ = false;
@@ -361,12 +372,10 @@ void StepLoop::run() {
   // A step may be determined again: it holds its materials' messages until
   // the pass it keeps; however the solution ends, the next one starts clear.
   materials::hold_pass_notes(true);
-  kv::solsta().iterating = true;
   struct Release {
     ~Release() {
       materials::drop_pass_notes();
       materials::hold_pass_notes(false);
-      kv::solsta().iterating = false;
     }
   } release;
   sp_dpload_.assign(static_cast<std::size_t>(neq), 0.0f);
@@ -383,7 +392,6 @@ void StepLoop::run() {
   }
   st.istep = 0;
   unbal_ = s_.rec.unbal;
-  kv::solsta().unbal = unbal_;
 
   LoadStep next;
   std::string bad;
@@ -463,7 +471,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   refuse_at_limit_ = applies && loaded_step_taken_;
   limit_met_ = false;
   limit_unbalanced_ = false;
-  st.component_failed = false;
+  component_failed_ = false;
   if (!solve_increment(cap)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
@@ -544,7 +552,7 @@ bool StepLoop::solve_increment(const std::string& cap) {
   bool formed = false;
   if (kv::ctl_true(kv::kNEWK) || newkg_) {
     elements::stability::collect_tangent_remainders(true);
-    elements::form(1);
+    elements::form(1, mode());
     elements::stability::collect_tangent_remainders(false);
     formed = true;
     if (s_.kgdata[1] == 1) {
@@ -678,11 +686,9 @@ bool StepLoop::correct_unbalance(int istep) {
     const UnbalancedSwitch sw = unbalanced_switch(unbal_, sp_, s_.rec.splimit);
     if (sw == UnbalancedSwitch::off) {
       unbal_ = false;
-      kv::solsta().unbal = false;
       unbalanced_note(false, printable_sp(sp_), s_.rec.splimit, istep);
     } else if (sw == UnbalancedSwitch::on) {
       unbal_ = true;
-      kv::solsta().unbal = true;
       unbalanced_note(true, printable_sp(sp_), s_.rec.splimit, istep);
     }
   }
@@ -856,9 +862,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // The trial tangent formed again and reduced as any other, its zero pivot
   // reported: false where it now factorises.
   bool report_singular() {
-    kv::solsta().trial_tangent = true;
-    elements::form(1);
-    kv::solsta().trial_tangent = false;
+    elements::form(1, l_.mode(true));
     l_.keep_diagonal();
     std::fill(l_.delta_.begin(), l_.delta_.end(), 0.0f);
     return !l_.solve(solvers::kReduce, l_.delta_.data());
@@ -953,11 +957,9 @@ class StepLoop::Correction final : public EquilibriumStep {
   CorrectionSolve solve_with(bool trial, const double* resid, double& work, double shift = 0.0) {
     const int neq = l_.s_.neq;
     const StepVectors& v = l_.v_;
-    kv::solsta().trial_tangent = trial;
     elements::stability::collect_tangent_remainders(trial);
-    elements::form(1);
+    elements::form(1, l_.mode(trial));
     elements::stability::collect_tangent_remainders(false);
-    kv::solsta().trial_tangent = false;
     l_.keep_diagonal();
     for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
       l_.dux_[i] = v.dudisp[static_cast<int>(i)];
@@ -1013,7 +1015,7 @@ class StepLoop::Correction final : public EquilibriumStep {
     const StepVectors& v = l_.v_;
     std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
     kv::set_ctl_logical(kv::kNEWK, false);
-    element_pass(elements::kEleState, false, v);
+    if (element_pass(elements::kEleState, false, v, l_.mode())) l_.component_failed_ = true;
     l_.restrained_increments(l_.taken_reactions_.data());
     taken_ = true;
   }
@@ -1288,7 +1290,7 @@ bool StepLoop::equilibrium(bool unloads) {
     // reported with that event; so is a step whose materials noted one.
     float step_load = 0.0f;
     for (std::size_t i = 0; i < l2; ++i) step_load = std::max(step_load, std::fabs(v.dpload[i]));
-    if (res.largest > 1.0e-2 * static_cast<double>(step_load) && !kv::solsta().component_failed &&
+    if (res.largest > 1.0e-2 * static_cast<double>(step_load) && !component_failed_ &&
         !materials::pass_notes_pending()) {
       limit_met_ = true;
       limit_unbalanced_ = true;
@@ -1382,7 +1384,7 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // but where the unbalanced-force correction is switched off near a limit
   // point (UNBAL decides only what is done with what is left).
   kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, v);
+  if (element_pass(elements::kEleState, false, v, mode())) component_failed_ = true;
   const bool asked = kv::ctl_true(kv::kNEWK);
   // What the increment's unsymmetric rest took of the load (the symmetric
   // stiffness times the increment leaves it out) is unbalance too.
@@ -1626,7 +1628,6 @@ void StepLoop::end_reports() {
 void nlstep(const Setup& s) {
   StepLoop loop(s);
   loop.run();
-  kv::solsta().unbal = false;
 }
 
 }  // namespace solutions::nonlinear

@@ -223,10 +223,7 @@ TEST_P(BeamColumnRepeat, ASecondPassGivesWhatOnePassGivesAndTheCommitLatchesIt) 
   const RepeatCase& c = GetParam();
   build(c);
   if (HasFatalFailure()) return;
-  struct Iterating {
-    explicit Iterating(bool on) { kv::solsta().iterating = on; }
-    ~Iterating() { kv::solsta().iterating = false; }
-  } const iterating(c.whole_step);
+  step_mode.whole_step = c.whole_step;
   kv::solsta().istep = 1;
   state(c.first);
   option(elements::kEleCommit, 1);
@@ -278,9 +275,9 @@ class BeamColumnEvents : public BeamColumnRepeat {
     for (int eq = 1; eq <= 12; ++eq) disp(eq) = 0.0f;
     disp(5) = ry;
     option(elements::kEleState, 1);
-    kv::solsta().trial_tangent = true;
+    step_mode.trial_tangent = true;
     option(elements::kEleStiff, 1);
-    kv::solsta().trial_tangent = false;
+    step_mode.trial_tangent = false;
   }
 };
 
@@ -320,9 +317,9 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   step(0.01f);
   const Trace before = trace(0);
   const float unbalance_before = kv::rzm(kv::ctl(kv::kSolVector65) + 4);
-  kv::solsta().trial_tangent = true;
+  step_mode.trial_tangent = true;
   option(elements::kEleStiff, 1);
-  kv::solsta().trial_tangent = false;
+  step_mode.trial_tangent = false;
   EXPECT_FLOAT_EQ(rword(1, kByaa), 6.0e6f);
   EXPECT_FLOAT_EQ(rword(1, kByab), 3.0e6f);
   EXPECT_NEAR(rword(1, kBybb), 9.15e7f, 10.0f);

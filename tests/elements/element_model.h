@@ -47,9 +47,13 @@ class ElementModel : public ::testing::Test {
  protected:
   explicit ElementModel(std::string dir_name) : dir_name_(std::move(dir_name)) {}
 
+  // What option() tells the element of the step loop.
+  elements::StepMode step_mode;
+
   void SetUp() override {
     fio::close_all();
     kv::reset_globals();
+    step_mode = {};
     kv::zero_words(1, 1 << 20);
     kv::ctl(kv::kIZ) = 1;
     kv::ctl(kv::kNLC) = 1;
@@ -176,11 +180,13 @@ class ElementModel : public ::testing::Test {
     }
   }
 
-  // An option on element n with the solution's tables; ltype is the caller's
-  // previous-type word (a loop passes one word through all its calls).
+  // An option on element n with the solution's tables and step_mode; ltype
+  // is the caller's previous-type word (a loop passes one word through all
+  // its calls).
   elements::EleCall option(int iopt, int n, bool lecho = false, int* ltype = nullptr, float r4 = 0.0f) {
     elements::EleCall c;
     c.iopt = iopt;
+    c.mode = step_mode;
     c.ielno = n;
     c.lecho = lecho;
     c.r4 = r4;

@@ -249,9 +249,9 @@ class BraceRepeat : public Repeat {
     }
     take6();
     const auto trial_tangent = [&] {
-      kv::solsta().trial_tangent = true;
+      step_mode.trial_tangent = true;
       option(elements::kEleStiff, 1);
-      kv::solsta().trial_tangent = false;
+      step_mode.trial_tangent = false;
     };
     if (twice) {
       pass(bc.a);
@@ -343,14 +343,10 @@ INSTANTIATE_TEST_SUITE_P(Brace, BraceRepeated, testing::ValuesIn(kBraceRepeatCas
 
 class TrialTangent : public Repeat {
  protected:
-  void TearDown() override {
-    kv::solsta().trial_tangent = false;
-    Repeat::TearDown();
-  }
   void tangent(bool trial) {
-    kv::solsta().trial_tangent = trial;
+    step_mode.trial_tangent = trial;
     option(elements::kEleStiff, 1);
-    kv::solsta().trial_tangent = false;
+    step_mode.trial_tangent = false;
   }
 };
 

@@ -114,9 +114,9 @@ TEST_F(StabilityEvents, OptionThreeFormsTheTrialStiffnessOnlyWhenTheLoopAsks) {
   auto sloc = [p](int i) { return static_cast<float>(kv::rzm(p + st::kSloc + (i - 1) * 13)); };
   option(elements::kEleStiff, 1);
   for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(sloc(i), 1.0f) << i;
-  kv::solsta().trial_tangent = true;
+  step_mode.trial_tangent = true;
   option(elements::kEleStiff, 1);
-  kv::solsta().trial_tangent = false;
+  step_mode.trial_tangent = false;
   for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(sloc(i), 0.25f) << i;
   option(elements::kEleCommit, 1);
   option(elements::kEleStiff, 1);

@@ -156,8 +156,8 @@ class Member : public memtest::MemberOutputTest {
     // An iterating step loop that carries its unbalance (or drops it): the
     // member balances its internal joints by passes from the committed state
     // within each determination.
-    kv::solsta().iterating = iterating;
-    kv::solsta().unbal = iterating && carried;
+    mode.whole_step = iterating;
+    mode.carry_unbalance = iterating && carried;
     read_and_set_up(rc);
     for (float u : rc.committed) {
       state(u);
@@ -168,8 +168,7 @@ class Member : public memtest::MemberOutputTest {
     after_state = picture();
     commit();
     after_commit = picture();
-    kv::solsta().iterating = false;
-    kv::solsta().unbal = false;
+    mode = {};
     TearDown();
   }
 
@@ -177,8 +176,8 @@ class Member : public memtest::MemberOutputTest {
   // read, set up and taken through the committed sways of rc.
   void start_iterating(const RepeatCase& rc, bool carried) {
     SetUp();
-    kv::solsta().iterating = true;
-    kv::solsta().unbal = carried;
+    mode.whole_step = true;
+    mode.carry_unbalance = carried;
     read_and_set_up(rc);
     for (float u : rc.committed) {
       state(u);
@@ -188,6 +187,8 @@ class Member : public memtest::MemberOutputTest {
 
   // The element's trace (letter K) in its state determinations.
   bool trace = false;
+  // What the element hands on of the step loop at a state determination.
+  kv::StepMode mode;
   // The words a family calls loose, filled with NaN in the working words
   // and their committed copy before every determination (none: left alone).
   members::LooseWordsOf scribble = nullptr;
@@ -222,6 +223,7 @@ class Member : public memtest::MemberOutputTest {
     c.sta = sta;
     c.ends = &ends_;
     c.debug = trace && iopt == materials::kOptState;
+    c.mode = mode;
     materials::material_driver(type_)(c);
     return c;
   }
@@ -415,7 +417,6 @@ TEST(MemberRepeatRows, NodalEndSteelMemberBalancesItsJointsInFewPasses) {
     }
     ASSERT_GT(largest, 0.0f);
     EXPECT_NEAR(std::fabs(e.p[k + 6]), largest, 2e-3f * largest);
-    kv::solsta().iterating = false;
     m.TearDown();
   }
 }
@@ -573,8 +574,6 @@ TEST(MemberTangentRest, MakesUpTheDerivativeOfTheEndForces) {
         EXPECT_GT(std::fabs(s - fd), 0.1 * std::fabs(fd));
       }
     }
-    kv::solsta().iterating = false;
-    kv::solsta().unbal = false;
     m.TearDown();
   }
 }

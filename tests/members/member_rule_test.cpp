@@ -412,8 +412,10 @@ TEST_F(MemberRuleTest, ImperfectPinnedColumnEndRotation) {
 struct PushedMember {
   double axial_sum = 0.0, shear_sum = 0.0, moment_sum = 0.0, axial = 0.0, shear = 0.0, moment = 0.0;
 };
-PushedMember push_cantilever_member() {
+// carried: the step loop carries its unbalance (UNBAL T).
+PushedMember push_cantilever_member(bool carried) {
   Member m(box(), 8, 120);
+  m.c.mode.carry_unbalance = carried;
   m.setup();
   std::array<float, 12> d{};
   const float dz = -0.3f * kYs * 120.0f / kEm / 10.0f;
@@ -443,9 +445,7 @@ PushedMember push_cantilever_member() {
 }
 
 TEST_F(MemberRuleTest, CarriedUnbalanceKeepsAYieldedMembersEndForcesInBalance) {
-  kv::solsta().unbal = true;
-  const PushedMember r = push_cantilever_member();
-  kv::solsta().unbal = false;
+  const PushedMember r = push_cantilever_member(true);
   EXPECT_GT(r.moment, 2.5e6);  // past the yield moment 50,000 x 57 = 2.85e6 less the axial share
   // Held at its squashed length, the yielded member sheds axial force (285,000 before the push).
   EXPECT_GT(r.axial, 1.5e5);

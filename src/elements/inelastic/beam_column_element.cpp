@@ -748,7 +748,7 @@ void axial_load(EleCall& c, const Member& m) {
 // left.
 void tangent(EleCall& c, const Member& m) {
   if (m.rejected()) return;
-  if (kv::solsta().trial_tangent) {
+  if (c.mode.trial_tangent) {
     if (!stiffness_changed(m, true)) return;
     form_stiffness(c, m, Formation::trial);
     m.iw(kElFlag) = m.iw(kElFlag) | kTrialFormedBit;
@@ -1145,7 +1145,7 @@ void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, const f
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force, predicted by the terms) replaced by
 // the material's force. fef as for plane_forces.
-void component_state(const EleCall& c, const Member& m, const float* terms, const float* fef,
+void component_state(EleCall& c, const Member& m, const float* terms, const float* fef,
                      std::array<float, 7>& q) {
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
@@ -1157,7 +1157,7 @@ void component_state(const EleCall& c, const Member& m, const float* terms, cons
   // A step taken in one pass keeps the split by the committed terms, which
   // its one-pass results are made with; one that the loop brings into
   // equilibrium solves each plane as a whole.
-  const bool whole_step = kv::solsta().iterating;
+  const bool whole_step = c.mode.whole_step;
   std::array<int, 7> dir{};
   std::array<float, 7> turn{};
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
@@ -1209,10 +1209,10 @@ void component_state(const EleCall& c, const Member& m, const float* terms, cons
     const HingeModel* h = models[static_cast<std::size_t>(k)];
     const Driven& r = out[static_cast<std::size_t>(k)];
     q[static_cast<std::size_t>(k)] = r.q;
-    // The commit says so.
+    // The commit says so; the step loop hears of it from the call.
     if (r.failed) {
       failed |= 1 << (kFailedShift + k - 1);
-      kv::solsta().component_failed = true;
+      c.failed = true;
     }
 
     if (h == nullptr) continue;

@@ -600,7 +600,7 @@ void tangent(const EleCall& c, const Variant& v, const Wall& w) {
   if (w.rejected()) return;
   // Within a step the loop asks for the tangents of the state the last option
   // 4 left; an elastic solution moves no state and keeps the committed ones.
-  const bool from_trial = kv::solsta().trial_tangent && !kv::ctl_true(kv::kELASTC);
+  const bool from_trial = c.mode.trial_tangent && !kv::ctl_true(kv::kELASTC);
   const auto spring = [&](int k) { return from_trial ? w.trial(k)[1] : w.committed(k)[1]; };
   bool changed = false;
   for (int k = 1; k <= 3; ++k)

@@ -41,13 +41,14 @@ MemberWords mc_member_words(const float* prop) {
 }
 
 void hyst18(int iopt, const float* prop, const McMemberRecord& rec, MemberState& s, int ielno, bool trace,
-            float* flp, std::array<float, 12>& p) {
+            float* flp, std::array<float, 12>& p, const kv::StepMode& mode) {
   const MemberArrays m = mc_member_arrays(rec);
   const MemberWords w = mc_member_words(prop);
   MemberCall mc;
   mc.ielno = ielno;
   mc.trace = trace;
   mc.state = flp;
+  mc.mode = mode;
   McSection section(rec, mc_section_params(prop, ielno, trace), flp);
   const MemberFamily family(
       section, rec.layout.type == kNodalEndType ? SectionLayout::nodal_ends : SectionLayout::average);

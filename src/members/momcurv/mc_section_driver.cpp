@@ -207,7 +207,7 @@ void mc_member(MatCall& c) {
   materials::EndVectors none;
   const MemberEnds e = member_ends(c, none);
   if (!mc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno,
-                      c.debug))
+                      c.debug, c.mode))
     c.error = 1;
 }
 
@@ -241,7 +241,8 @@ void mc_loose_words(int type, const float* prop, LooseWords& loose) {
   }
 }
 
-bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ielno, bool debug) {
+bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ielno, bool debug,
+                    const kv::StepMode& mode) {
   if (!mc_set_usable(prop)) return false;
   // The record's length tells the two types apart.
   McLayout l = mc_layout(kSingleSectionType, head_int(prop, kNSEG), head_int(prop, kNA), head_int(prop, kNC));
@@ -256,7 +257,7 @@ bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ie
   MemberState ms = begin_member_call(s, setup);
   end_increments(e, rec.array(kDU));
   std::array<float, 12> f{};
-  hyst18(setup ? 2 : 3, prop, rec, ms, ielno, debug, &s[kFlpWord], f);
+  hyst18(setup ? 2 : 3, prop, rec, ms, ielno, debug, &s[kFlpWord], f, mode);
   end_member_call(rec.array(kEEASAT), f, ms, e, s);
   return true;
 }

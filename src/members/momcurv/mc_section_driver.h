@@ -31,7 +31,9 @@ void mc_loose_words(int type, const float* prop, LooseWords& loose);
 // and of the member record) and 3 (state determination) of a moment-curvature
 // set: prop is its PROP view. The stiffness comes back in s[1..78], upper
 // triangle row by row in element order, the rule words in s[79..98] (FLP in
-// 98). Returns false (nothing done) for a set that cannot be used.
-bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ielno, bool debug);
+// 98). Returns false (nothing done) for a set that cannot be used. mode: the
+// step loop's, for a state determination.
+bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ielno, bool debug,
+                    const kv::StepMode& mode = {});
 
 }  // namespace members::momcurv

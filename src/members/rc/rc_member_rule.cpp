@@ -238,6 +238,7 @@ void hyst17(int iopt, float* prop, const RcMemberRecord& rec, MemberState& s, co
   mc.trace = c.trace;
   mc.state = c.flp;
   mc.state2 = c.flp2;
+  mc.mode = c.mode;
   const RcSectionParams params = rc_section_params(prop, *fslap, c.ielno, c.trace);
 
   if (iopt == 3) {

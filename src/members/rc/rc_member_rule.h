@@ -37,6 +37,7 @@ struct RcCall {
   bool trace = false;
   float* flp = nullptr;
   float* flp2 = nullptr;
+  kv::StepMode mode;  // the step loop's, for a state determination
 };
 void hyst17(int iopt, float* prop, const RcMemberRecord& rec, MemberState& s, const RcCall& c,
             std::array<float, 12>& p);

@@ -223,7 +223,7 @@ void rc_member(MatCall& c) {
   materials::EndVectors none;
   const MemberEnds e = member_ends(c, none);
   if (!rc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno, c.set,
-                      c.debug, Type))
+                      c.debug, Type, c.mode))
     c.error = 1;
 }
 
@@ -237,7 +237,8 @@ constexpr materials::MaterialModel kRcModel = kSectionModel<rc_member<Type>, rc_
 
 }  // namespace
 
-bool rc_member_call(int iopt, float* prop, float* s, const RcEnds& e, int ielno, int set, bool debug, int type) {
+bool rc_member_call(int iopt, float* prop, float* s, const RcEnds& e, int ielno, int set, bool debug, int type,
+                    const kv::StepMode& mode) {
   if (head_faults(prop, type) != 0) return false;
   const bool setup = iopt != 3;
   // The short segments are first measured against the member when an
@@ -271,6 +272,7 @@ bool rc_member_call(int iopt, float* prop, float* s, const RcEnds& e, int ielno,
   rc.trace = debug;
   rc.flp = &s[kFlpWord];
   rc.flp2 = &s[kFlp2Word];
+  rc.mode = mode;
   std::array<float, 12> f{};
   hyst17(setup ? 2 : 3, prop, rec, ms, rc, f);
   end_member_call(rec.array(kEEASAT), f, ms, e, s);

@@ -28,8 +28,8 @@ using RcEnds = MemberEnds;
 // its PROP view. The
 // stiffness comes back in s[1..78], upper triangle row by row in element
 // order, the rule words in s[79..99]. Returns false (nothing done) for a set
-// that cannot be used.
+// that cannot be used. mode: the step loop's, for a state determination.
 bool rc_member_call(int iopt, float* prop, float* s, const RcEnds& e, int ielno, int set, bool debug,
-                    int type = kSingleSectionType);
+                    int type = kSingleSectionType, const kv::StepMode& mode = {});
 
 }  // namespace members::rc

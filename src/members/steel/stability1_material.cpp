@@ -311,6 +311,7 @@ void member_call(MatCall& c, const SteelSetForm& form) {
   mc.ielno = c.ielno;
   mc.trace = c.debug;
   mc.state = &s[kFlpWord];
+  mc.mode = c.mode;
   std::array<float, 12> f{};
   if (form.nodal_ends) {
     hyst12b(setup ? 2 : 3, set, ms, StbEndMem(base, nseg, nump), mc, f);

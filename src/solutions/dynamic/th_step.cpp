@@ -57,18 +57,21 @@ void step_caption(int istep, float t) {
   label.resize(40, ' ');
 }
 
-// One element option for every element, the previous type reset first.
-void element_pass(int iopt, bool report, int lhead) {
+// One element option for every element, the previous type reset first, the
+// loop's mode handed to each.
+void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {}) {
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
+  const std::string_view label = kv::titles().ldlabl;
   for (int n = 1; n <= nelem; ++n) {
     elements::EleCall c;
     c.iopt = iopt;
     c.ielno = n;
     c.lecho = report;
-    c.label = kv::titles().ldlabl;
+    c.label = label;
     c.idisp = ctl(kv::kDUDISP);
     c.iload = ctl(kv::kDPLOAD);
+    c.mode = mode;
     elements::eledsp(c, ltype, lhead);
   }
 }
@@ -163,6 +166,11 @@ class StepLoop {
   void run();
 
  private:
+  // What the elements are told of the loop at a state determination or a
+  // formation of their tangents.
+  elements::StepMode mode(bool trial_tangent = false) const {
+    return {true, h_.unbal && !h_.elastc, iterates_, trial_tangent};
+  }
   bool set_up();
   int massless_free_direction() const;
   bool step(int istep, float t, float tl);
@@ -902,16 +910,16 @@ void StepLoop::form_matrices() {
   k_columns_known_ = false;
   if (kv::ctl_true(kv::kNEWK)) {
     if (ncond_ == 0) {
-      elements::form_changed(k_memory_);
+      elements::form_changed(k_memory_, mode());
       k_columns_known_ = !kv::ctl_true(kv::kNEWKG);
     } else {
-      elements::form(1);
+      elements::form(1, mode());
     }
     if (trace_f_) base::skyprt(kv::skyptr(h_.k), kv::iptr(h_.kmdiag), neq_, h_.nstk, "GLOBAL STIFFNESS DUMP=7");
   }
   if (kv::ctl_true(kv::kNEWKG)) {
     if (h_.kgdata[3] == 2) {
-      elements::form(2);
+      elements::form(2, mode());
       if (trace_f_ && h_.kg > 0)
         base::skyprt(kv::skyptr(h_.kg), kv::iptr(h_.kgmdiag), neq_, h_.nstg, "KG MATRIX DUMP=7");
       s_.kg_reduce = kv::ctl_true(kv::kKGCOND);
@@ -964,7 +972,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, 0);
+  element_pass(elements::kEleState, false, 0, mode());
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
@@ -1021,14 +1029,12 @@ class StepLoop::Correction final : public EquilibriumStep {
     if (!l_.formed_after_state_) l_.restrained_product(l_.taken_reactions_.data());
     l_.formed_after_state_ = true;
     // The tangent of the trial state.
-    kv::solsta().trial_tangent = true;
     if (condensed_) {
-      elements::form(1);
+      elements::form(1, l_.mode(true));
     } else {
-      elements::form_changed(l_.k_memory_);
+      elements::form_changed(l_.k_memory_, l_.mode(true));
       l_.k_columns_known_ = true;
     }
-    kv::solsta().trial_tangent = false;
     if (condensed_) {
       // The residual's linear part with K whole, then K condensed again.
       condensed_linear_residual(method_, l_.integrator_call(kIntegratorStep, false), l_.yc_.data(), l_.lin_.data());
@@ -1411,7 +1417,6 @@ void StepLoop::run() {
   // A step that may be determined again holds its materials' messages until
   // the pass it keeps.
   materials::hold_pass_notes(iterates_);
-  kv::solsta().iterating = iterates_;
   if (!stopped()) {
     if (h_.nwrite > 0) {
       int n = 0;
@@ -1433,7 +1438,6 @@ void StepLoop::run() {
 
   materials::drop_pass_notes();
   materials::hold_pass_notes(false);
-  kv::solsta().iterating = false;
   report_unconverged(s_.unconverged, kMaxCorrections, "TIME HISTORY");
   balance_.report("TIME HISTORY");
   report_one_pass(s_.one_pass, "TIME HISTORY");
