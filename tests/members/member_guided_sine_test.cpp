@@ -367,6 +367,46 @@ TEST(MemberGuidedSine, RcColumnsOfBothSectionLayoutsLengthenAlikeAsTheySway) {
   }
 }
 
+TEST(MemberGuidedSine, EndSectionColumnLengthensAlikeShakenAndPushedThroughTheSameSways) {
+  // A member's state is the same function of its committed state and its
+  // increments whatever the solution: the 'R/CONCRETE2' column shaken at
+  // DT 0.005, and the same column pushed statically through the shaken
+  // run's half-cycle peaks in turn, rise alike at the top (the cracks open
+  // further than the compressed concrete shortens). Before, its ends found
+  // their strain one way in a time history and another in a pushover, and
+  // shaken it barely rose.
+  std::string shaken = deck_at("rc_member_sol2_guided_sine.dat", 0.005);
+  shaken = kvtest::replaced(shaken, "'R/CONCRETE1' 8 ", "'R/CONCRETE2' 8 ");
+  const auto r = kvtest::run_deck(shaken, "rc2_shaken_rise", 300);
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> peaks = half_cycle_peaks(r.output);
+  ASSERT_GE(peaks.size(), 4u);
+  double shaken_rise = 0.0;
+  for (const double z : node_values(r.output, "GCS DISPLACEMENTS", 2.0, 3)) shaken_rise = std::max(shaken_rise, z);
+
+  // The same column, its top driven along X through the same peaks (100
+  // steps an inch) and free along the member.
+  std::string pushed = kvtest::replaced(shaken, "\n2 0 1 0 1 1 1 0 0\n", "\n2 1 1 0 1 1 1 0 0\n");
+  const std::size_t sol = pushed.find("SOL2");
+  ASSERT_NE(sol, std::string::npos);
+  std::ostringstream legs;
+  legs << "SOL4\n'THROUGH THE SHAKEN PEAKS'\n0 1 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n";
+  double at = 0.0;
+  for (const double peak : peaks) {
+    const int steps = std::max(1, static_cast<int>(std::lround(100.0 * std::fabs(peak - at))));
+    legs << "'PEAK' " << peak << " 0.0 0.0 " << steps << "\n";
+    at = peak;
+  }
+  legs << "'END' 0.0 0.0 0.0 0\nSTOP\n";
+  pushed = pushed.substr(0, sol) + legs.str();
+  const auto p = kvtest::run_deck(pushed, "rc2_pushed_rise", 300);
+  ASSERT_EQ(p.status, 0) << p.console;
+  double pushed_rise = 0.0;
+  for (const double z : node_values(p.output, "GCS DISPLACEMENTS", 2.0, 3)) pushed_rise = std::max(pushed_rise, z);
+  EXPECT_GT(shaken_rise, 0.15);
+  EXPECT_NEAR(shaken_rise, pushed_rise, 0.10 * pushed_rise);
+}
+
 }  // namespace
 
 namespace {
