@@ -36,6 +36,18 @@ bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
   return estimate <= kWorkTolerance * work_scale;
 }
 
+EquilibriumStage::Result EquilibriumStage::classify(Result met, const StepFacts& facts) {
+  constexpr double kCarriedShare = 1.0e-2;
+  if (met.outcome == StepOutcome::mechanism && facts.limit_at_tangent()) {
+    met.outcome = StepOutcome::limit_point;
+  } else if (met.outcome == StepOutcome::unconverged && facts.limit_at_unbalance() && !facts.failure_noted &&
+             met.largest > kCarriedShare * facts.step_load) {
+    met.outcome = StepOutcome::limit_point;
+    met.unbalanced = true;
+  }
+  return met;
+}
+
 std::vector<double>& EquilibriumStage::resid(std::size_t n) {
   if (resid_.size() != n) {
     resid_.assign(n, 0.0);
@@ -46,11 +58,11 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
 }
 
 EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_t lo, std::size_t hi,
-                                               double work_scale) {
+                                               double work_scale, const StepFacts& facts) {
   Result res;
   const double allowed = kWorkTolerance * work_scale;
-  const auto finish = [&](End end) {
-    res.end = end;
+  const auto finish = [&](StepOutcome outcome) {
+    res.outcome = outcome;
     res.largest = 0.0;
     for (std::size_t i = lo; i < hi; ++i) res.largest = std::max(res.largest, std::fabs(resid_[i]));
     return res;
@@ -64,19 +76,19 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     // A correction that ran into a state that ends the solution from a step
     // far from equilibrium all along (or one that kept no best state): that
     // state is the step's answer.
-    if (std::isinf(last) && !(best <= kNearShare * allowed)) return finish(End::failed);
+    if (std::isinf(last) && !(best <= kNearShare * allowed)) return finish(StepOutcome::failed);
     if (best < last) {
-      if (!step.take_best()) return finish(End::failed);
+      if (!step.take_best()) return finish(StepOutcome::failed);
       std::copy(best_.begin(), best_.end(), resid_.begin());
     }
-    return finish(singular ? End::singular : End::unconverged);
+    return finish(singular ? StepOutcome::mechanism : StepOutcome::unconverged);
   };
   // A first correction the step must take (its leftover would be dropped).
   bool owed = step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
               std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo),
                           resid_.begin() + static_cast<std::ptrdiff_t>(hi), [](double r) { return r != 0.0; });
   for (int pass = 0;; ++pass) {
-    if (solution_stopped()) return finish(End::failed);
+    if (solution_stopped()) return finish(StepOutcome::failed);
     const double est = step.estimate(resid_.data());
     bool within = false;
     if (est <= allowed) {
@@ -85,9 +97,9 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       // taken through the factors as they stand.
       within = !kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed;
       double work = 0.0;
-      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(End::failed);
+      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
       within = within || std::fabs(work) <= allowed;
-      if (within && !owed) return finish(End::converged);
+      if (within && !owed) return finish(StepOutcome::converged);
     }
     if (pass == kMaxCorrections) return out_of_equilibrium(est);
     if (est < best && step.keep_best()) {
@@ -96,28 +108,29 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     double work = 0.0;
     CorrectionSolve solved = step.correct(resid_.data(), work);
-    if (owed && within && solved == CorrectionSolve::not_positive) {
-      step.keep_uncorrected();
+    const bool limit = solved == CorrectionSolve::not_positive &&
+                       classify(Result{.outcome = StepOutcome::mechanism}, facts).outcome == StepOutcome::limit_point;
+    if (limit && owed && within) {
       res.formed = true;  // the stiffness no longer holds the factors the step was taken with
-      return finish(End::converged);
+      return finish(StepOutcome::converged);
     }
-    const bool committed = solved == CorrectionSolve::singular;
+    if (limit) return finish(StepOutcome::limit_point);
+    const bool committed = solved == CorrectionSolve::not_positive;
     if (committed) {
       singular = true;
       res.formed = true;  // the trial tangent was formed, then the committed one
       solved = step.correct_committed(resid_.data(), work);
-      if (solved == CorrectionSolve::not_positive) return finish(End::singular);
+      if (solved == CorrectionSolve::not_positive) return finish(StepOutcome::mechanism);
     }
-    if (solved == CorrectionSolve::failed) return finish(End::failed);
-    if (solved == CorrectionSolve::not_positive) return finish(End::limit_point);
+    if (solved == CorrectionSolve::failed) return finish(StepOutcome::failed);
     res.formed = true;
-    if (std::fabs(work) <= allowed && !owed) return finish(End::converged);
+    if (std::fabs(work) <= allowed && !owed) return finish(StepOutcome::converged);
     ++res.corrections;
     bool taken = true;
     if (owed && est <= allowed && !committed) {
       // Already within the tolerance: halving the correction would only
       // chase the rounding of the element forces.
-      if (!step.take(1.0)) return finish(End::failed);
+      if (!step.take(1.0)) return finish(StepOutcome::failed);
       if (step.trial_ends())
         taken = halve(step);
       else
@@ -127,7 +140,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     if (!taken) {
       if (step.trial_ends()) return out_of_equilibrium(std::numeric_limits<double>::infinity());
-      return finish(End::failed);
+      return finish(StepOutcome::failed);
     }
     owed = false;
     std::swap(resid_, next_);

@@ -15,9 +15,35 @@ namespace solutions {
 enum class CorrectionSolve {
   ok,
   failed,       // a solver failure: ISTOP is raised, the loop ends
-  not_positive,  // the tangent meets a pivot that is not positive: a limit point
-  singular       // the trial tangent is not positive definite where that is no
-                 // limit point: the correction is tried with the committed one
+  not_positive  // the tangent meets a pivot that is not positive (met quietly;
+                // the stage tells a limit point from a mechanism)
+};
+
+// How a step ends.
+enum class StepOutcome {
+  converged,    // the residual is within the tolerance
+  unconverged,  // the corrections left it above: the step ends out of equilibrium
+  limit_point,  // the loads have passed what the structure carries: the step is refused
+  mechanism,    // a singular trial tangent the committed one cannot get past
+  failed        // a solver failure or increments beyond the range: the loop ends
+};
+
+// What the loop knows of a step that tells a limit point from a mechanism or
+// a step out of equilibrium.
+struct StepFacts {
+  bool applies_loads = false;   // the step applies loads on the solved equations
+  bool loaded_before = false;   // a step that applied loads was accepted before it
+  bool supports_drive = false;  // support displacements drive the solution
+  bool failure_noted = false;   // a component failed, or materials noted one, in the step
+  double step_load = 0.0;       // the largest load increment on the solved equations
+
+  // A tangent that is not positive definite is a limit point: past a step
+  // that applied loads, for a step that applies loads (before any, the
+  // structure is a mechanism there).
+  bool limit_at_tangent() const { return applies_loads && loaded_before; }
+  // Such a step may be refused for the unbalance its corrections leave too,
+  // where no support displacement drives it.
+  bool limit_at_unbalance() const { return limit_at_tangent() && !supports_drive; }
 };
 
 // What a step loop hands to the stage. Vectors are indexed by equation
@@ -60,10 +86,6 @@ class EquilibriumStep {
   // Whether what the step leaves is dropped, not carried into the next step
   // (UNBAL F).
   virtual bool drops_leftover() const { return false; }
-  // The step stands as it was: a correction it owed only for that (its
-  // residual was within the tolerance) met a tangent that is not positive
-  // definite, where the step is at its limit, not past it.
-  virtual void keep_uncorrected() {}
 };
 
 // At most this many corrections a step; the line search halves a correction
@@ -73,23 +95,29 @@ inline constexpr int kMaxCuts = 4;
 
 class EquilibriumStage {
  public:
-  enum class End {
-    converged,    // the residual is within the tolerance
-    unconverged,  // kMaxCorrections corrections left it above
-    failed,       // a solver failure or increments beyond the range
-    limit_point,  // a correction's tangent is not positive definite
-    singular      // a trial tangent was singular and no equilibrium was found
-  };
   struct Result {
-    End end = End::converged;
+    StepOutcome outcome = StepOutcome::converged;
     int corrections = 0;     // corrections applied
     bool formed = false;     // a tangent of a trial state was formed
     double largest = 0.0;    // the largest magnitude of the residual left
+    // A limit point met as loads that no correction brings into equilibrium
+    // (otherwise as a tangent that is not positive definite).
+    bool unbalanced = false;
   };
 
   // Whether a diagonal estimate of the work is within the tolerance of
   // work_scale (the stage's first test).
   static bool estimate_within(double estimate, double work_scale);
+
+  // The step's outcome from what it met, the one place a limit point is
+  // decided. A tangent that is not positive definite (met: mechanism) is a
+  // limit point where the facts say so. A step out of equilibrium (met:
+  // unconverged) is one where it may be (see StepFacts) and its corrections
+  // leave more than a hundredth of the step's load increment unbalanced
+  // (largest): loads past what the structure carries; a step in which a
+  // component failed or materials noted one is reported with that event.
+  // Every other outcome stands.
+  static Result classify(Result met, const StepFacts& facts);
 
   // The residual vector (n entries), for the loop to fill before run() and
   // to read after it.
@@ -122,8 +150,11 @@ class EquilibriumStage {
   // comes within the tolerance is accepted. Where the corrections find no
   // equilibrium (they diverge at a softening section, or run into a state
   // that would end the solution), the step ends out of equilibrium at the
-  // state with the least residual it met, not at the last one.
-  Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale);
+  // state with the least residual it met, not at the last one. A tangent
+  // that is not positive definite ends the step at a limit point where the
+  // facts make it one (see classify); a correction the step owed only for
+  // its leftover then leaves it uncorrected: it is at its limit, not past it.
+  Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts);
 
  private:
   bool halve(EquilibriumStep& step);

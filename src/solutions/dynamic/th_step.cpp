@@ -1243,10 +1243,11 @@ bool StepLoop::equilibrium() {
   }
 
   Correction corr(*this);
-  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale);
+  // A time history refuses no step at a limit point.
+  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale, StepFacts{});
   s_.corrections += res.corrections;
-  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
-  if (res.end == EquilibriumStage::End::unconverged) {
+  if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
+  if (res.outcome == StepOutcome::unconverged) {
     s_.unconverged.note(kv::solsta().istep, static_cast<float>(res.largest));
   }
   // The stiffness was formed from a pass's trial state: the next step forms
