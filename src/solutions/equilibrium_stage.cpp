@@ -48,6 +48,12 @@ EquilibriumStage::Result EquilibriumStage::classify(Result met, const StepFacts&
   return met;
 }
 
+double EquilibriumStage::work_scale(const StepWork& w) {
+  constexpr double kDroppedShare = 1.0e-2;
+  const double done = std::fabs(w.done) * (w.carried ? 1.0 : kDroppedShare);
+  return std::max({std::fabs(w.step), done, w.own, std::fabs(w.supports)});
+}
+
 std::vector<double>& EquilibriumStage::resid(std::size_t n) {
   if (resid_.size() != n) {
     resid_.assign(n, 0.0);

@@ -88,6 +88,18 @@ class EquilibriumStep {
   virtual bool drops_leftover() const { return false; }
 };
 
+// The works a step's tolerance is a share of, as each loop knows them.
+struct StepWork {
+  double step = 0.0;      // the step's load times its increment (B.Y through the time history's
+                          // effective matrix)
+  double own = 0.0;       // the increment's work on the stiffness diagonal (a step that support
+                          // displacements alone drive has no load on its free rows)
+  double supports = 0.0;  // the supports' predicted reactions on their displacements (a guided tip
+                          // driven along its guide barely moves the free joints)
+  double done = 0.0;      // the input work done so far
+  bool carried = true;    // what the step leaves is carried into the next step (UNBAL T)
+};
+
 // At most this many corrections a step; the line search halves a correction
 // at most kMaxCuts times.
 inline constexpr int kMaxCorrections = 30;
@@ -108,6 +120,12 @@ class EquilibriumStage {
   // Whether a diagonal estimate of the work is within the tolerance of
   // work_scale (the stage's first test).
   static bool estimate_within(double estimate, double work_scale);
+
+  // The work a step's tolerance is a share of: the largest of its works. The
+  // work done so far weighs a hundredth where the step's leftover is dropped
+  // (UNBAL F): what it leaves is lost at every step and adds up over many
+  // small ones.
+  static double work_scale(const StepWork& work);
 
   // The step's outcome from what it met, the one place a limit point is
   // decided. A tangent that is not positive definite (met: mechanism) is a

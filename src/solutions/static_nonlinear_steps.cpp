@@ -220,7 +220,8 @@ class StepLoop {
   // The restrained rows' increments of a corrected step through the
   // stiffness in place (into r's restrained rows).
   void restrained_increments(float* r);
-  bool left_tangent() const;
+  bool left_tangent();
+  StepWork step_works(const double* load) const;
   // The unbalanced-force correction is switched off near a limit point: the
   // step takes one pass.
   bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
@@ -1136,25 +1137,36 @@ void StepLoop::relax_to_equilibrium(double scale, Correction& corr, EquilibriumS
 // Whether the step's unbalanced forces on the solved equations are beyond
 // what the equilibrium stage would accept without a correction (an element
 // left its tangent without asking for a new one).
-bool StepLoop::left_tangent() const {
+bool StepLoop::left_tangent() {
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(s_.neq)) return false;
   double work = 0.0;
-  double step_work = 0.0;
-  double own_work = 0.0;
   for (std::size_t i = 0; i < l2; ++i) {
     const double r = v_.funbal[i];
-    if (kdiag_[i] != 0.0) {
-      const double k = std::fabs(kdiag_[i]);
-      work += r * r / k;
-      own_work += k * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
-    }
-    step_work += static_cast<double>(v_.dpload[i]) * v_.dudisp[i];
+    if (kdiag_[i] != 0.0) work += r * r / std::fabs(kdiag_[i]);
   }
   if (work == 0.0) return false;
-  const double scale =
-      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
-  return !EquilibriumStage::estimate_within(work, scale);
+  size_equilibrium_vectors();
+  for (std::size_t i = 0; i < l2; ++i) load_[i] = v_.dpload[i];
+  return !EquilibriumStage::estimate_within(work, EquilibriumStage::work_scale(step_works(load_.data())));
+}
+
+// The works of the step the stage's tolerance is a share of: load (the
+// step's applied increment on the solved rows) on its increment, its
+// increment on the stiffness diagonal, the supports' predicted reactions on
+// their displacements, and the input so far.
+StepWork StepLoop::step_works(const double* load) const {
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  const StepVectors& v = v_;
+  StepWork works{.done = static_cast<double>(kv::ctl_double(kv::kEINPUT)), .carried = unbal_};
+  for (std::size_t i = 0; i < l2; ++i) works.step += load[i] * v.dudisp[i];
+  for (std::size_t i = 0; i < l2; ++i) {
+    const double du = v.dudisp[i];
+    if (kdiag_[i] > 0.0) works.own += kdiag_[i] * du * du;
+  }
+  for (std::size_t i = l2; i < n; ++i) works.supports += static_cast<double>(v.dpload[i]) * v.dudisp[i];
+  return works;
 }
 
 void StepLoop::restrained_increments(float* r) {
@@ -1204,23 +1216,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   std::optional<Correction> corr;
   corr.emplace(*this);
   const bool increment_ends = cut_increment && !corr->cut_increment(resid.data());
-  double step_work = 0.0;
-  for (std::size_t i = 0; i < l2; ++i) step_work += load_[i] * v.dudisp[i];
-  // A step driven by support displacements alone has no load on its free
-  // rows: the work of its own increment on the stiffness diagonal scales it.
-  double own_work = 0.0;
-  for (std::size_t i = 0; i < l2; ++i) {
-    const double du = v.dudisp[i];
-    if (kdiag_[i] > 0.0) own_work += kdiag_[i] * du * du;
-  }
-  // Where the free joints barely move (a guided tip driven along its guide),
-  // the supports' predicted reactions on their displacements do the work.
-  double support_work = 0.0;
-  for (std::size_t i = l2; i < n; ++i) support_work += static_cast<double>(v.dpload[i]) * v.dudisp[i];
-  // What a solution that drops its unbalance (UNBAL F) leaves is lost at
-  // every step and adds up over many: the work done so far weighs less there.
-  const double done = std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (unbal_ ? 1.0 : 1.0e-2);
-  const double scale = std::max({std::fabs(step_work), done, own_work, std::fabs(support_work)});
+  const double scale = EquilibriumStage::work_scale(step_works(load_.data()));
   EquilibriumStage::Result res;
   res.outcome = StepOutcome::failed;
   if (!increment_ends) res = stage_.run(*corr, 0, l2, scale, facts_);

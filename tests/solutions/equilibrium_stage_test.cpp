@@ -348,4 +348,26 @@ TEST(StepClassification, LimitPointFromTheLoopsFacts) {
   }
 }
 
+// The tolerance's work scale is the largest of the works a loop hands in,
+// the work done weighing a hundredth where the leftover is dropped; each row
+// by hand.
+TEST(StepWorkScale, LargestWorkTheLoopHandsIn) {
+  struct Case {
+    const char* name;
+    solutions::StepWork work;
+    double scale;
+  };
+  const Case cases[] = {
+      {"step_load_on_its_increment", {.step = -3.0, .own = 1.0, .supports = -2.0, .done = 100.0, .carried = false}, 3.0},
+      {"work_done_carried", {.step = -3.0, .own = 1.0, .supports = -2.0, .done = 100.0, .carried = true}, 100.0},
+      {"supports_driving", {.step = 0.0, .own = 0.5, .supports = -5.0, .done = -200.0, .carried = false}, 5.0},
+      {"own_increment", {.step = 0.0, .own = 7.0, .supports = 0.0, .done = 600.0, .carried = false}, 7.0},
+      {"time_history_step", {.step = 0.25, .done = 20.0, .carried = false}, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(EquilibriumStage::work_scale(c.work), c.scale);
+  }
+}
+
 }  // namespace

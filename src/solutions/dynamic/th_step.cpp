@@ -172,11 +172,13 @@ class StepLoop {
   void element_state();
   bool equilibrium();
   bool left_tangent();
-  // The input energy so far as a scale of the equilibrium tolerance: a
-  // hundredth of it where the step's unbalance is dropped (UNBAL F), as what
-  // such a step leaves is lost and adds up over many small steps.
-  double input_scale() const {
-    return std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (h_.unbal ? 1.0 : 1.0e-2);
+  // The scale of the equilibrium tolerance: the step's work B.Y and the
+  // input so far.
+  double work_scale() {
+    return EquilibriumStage::work_scale(
+        StepWork{.step = step_work(h_.method, integrator_call(kIntegratorStep, false)),
+                 .done = static_cast<double>(kv::ctl_double(kv::kEINPUT)),
+                 .carried = h_.unbal});
   }
   void geometric_forces();
   bool report_energies(int istep, bool print);
@@ -1167,7 +1169,7 @@ bool StepLoop::left_tangent() {
     largest = std::max(largest, std::fabs(resid[static_cast<std::size_t>(i)]));
   }
   if (largest == 0.0) return false;
-  const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))), input_scale());
+  const double scale = work_scale();
   // Weighed as the stage weighs it (a dropped unbalance by the stiffness).
   return !EquilibriumStage::estimate_within(
       residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data(), !h_.unbal), scale);
@@ -1222,8 +1224,7 @@ bool StepLoop::equilibrium() {
   }
   if (largest == 0.0) return true;
 
-  // The scale of the tolerance: the step's work B.Y, or the input so far.
-  const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))), input_scale());
+  const double scale = work_scale();
   if (EquilibriumStage::estimate_within(Correction(*this).estimate(resid.data()), scale)) return true;
 
   if (wilson) {
@@ -1244,7 +1245,8 @@ bool StepLoop::equilibrium() {
 
   Correction corr(*this);
   // A time history refuses no step at a limit point.
-  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale, StepFacts{});
+  static constexpr StepFacts kNoLimit{};
+  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale, kNoLimit);
   s_.corrections += res.corrections;
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
   if (res.outcome == StepOutcome::unconverged) {
