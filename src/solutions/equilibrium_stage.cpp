@@ -48,12 +48,6 @@ EquilibriumStage::Result EquilibriumStage::classify(Result met, const StepFacts&
   return met;
 }
 
-double EquilibriumStage::work_scale(const StepWork& w) {
-  constexpr double kDroppedShare = 1.0e-2;
-  const double done = std::fabs(w.done) * (w.carried ? 1.0 : kDroppedShare);
-  return std::max({std::fabs(w.step), done, w.own, std::fabs(w.supports)});
-}
-
 std::vector<double>& EquilibriumStage::resid(std::size_t n) {
   if (resid_.size() != n) {
     resid_.assign(n, 0.0);
@@ -61,6 +55,29 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
     best_.assign(n, 0.0);
   }
   return resid_;
+}
+
+bool EquilibriumStage::begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi) {
+  std::vector<double>& r = resid(n);
+  bool any = false;
+  for (std::size_t i = lo; i < hi; ++i) {
+    r[i] = -static_cast<double>(funbal[i]);
+    any = any || r[i] != 0.0;
+  }
+  return any;
+}
+
+bool EquilibriumStage::left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo,
+                                    std::size_t hi, double work_scale) {
+  return begin(funbal, n, lo, hi) && !estimate_within(step.estimate(resid_.data()), work_scale);
+}
+
+void EquilibriumStage::end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo,
+                           std::size_t hi) const {
+  if (res.outcome == StepOutcome::unconverged)
+    unconverged.note(kv::solsta().istep, static_cast<float>(res.largest));
+  if (funbal == nullptr) return;
+  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
 }
 
 EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_t lo, std::size_t hi,

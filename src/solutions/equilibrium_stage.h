@@ -6,8 +6,12 @@
 // residual's linear part) comes through the step they hand in.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
+
+#include "solutions/run_limits.h"
 
 namespace solutions {
 
@@ -125,7 +129,11 @@ class EquilibriumStage {
   // work done so far weighs a hundredth where the step's leftover is dropped
   // (UNBAL F): what it leaves is lost at every step and adds up over many
   // small ones.
-  static double work_scale(const StepWork& work);
+  static double work_scale(const StepWork& work) {
+    constexpr double kDroppedShare = 1.0e-2;
+    const double done = std::fabs(work.done) * (work.carried ? 1.0 : kDroppedShare);
+    return std::max({std::fabs(work.step), done, work.own, std::fabs(work.supports)});
+  }
 
   // The step's outcome from what it met, the one place a limit point is
   // decided. A tangent that is not positive definite (met: mechanism) is a
@@ -140,6 +148,23 @@ class EquilibriumStage {
   // The residual vector (n entries), for the loop to fill before run() and
   // to read after it.
   std::vector<double>& resid(std::size_t n);
+
+  // The step's residual as the elements' state leaves it (the first pass
+  // solved its equations exactly): resid's rows lo..hi-1 (of n) get the
+  // negative of their unbalance funbal. Whether any of them is not zero.
+  bool begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi);
+  // Whether an element left its tangent in a step as the elements' state
+  // leaves it (begin()): its residual does more work, by the step's
+  // estimate, than the tolerance of work_scale admits without a correction.
+  // A loop asks it of a step it takes in one pass, and of a step before it
+  // corrects any.
+  bool left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo, std::size_t hi,
+                    double work_scale);
+  // The step's end: a step out of equilibrium noted with the largest
+  // residual it left, and that residual (rows lo..hi-1) left in funbal as the
+  // elements' unbalance (its negative), for the next step to carry or drop;
+  // a loop that leaves its own hands no funbal.
+  void end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo, std::size_t hi) const;
 
   // Brings the step into equilibrium: a step is in equilibrium when the work
   // a correction would do against its residual (rows lo..hi-1) is within

@@ -1139,16 +1139,12 @@ void StepLoop::relax_to_equilibrium(double scale, Correction& corr, EquilibriumS
 // left its tangent without asking for a new one).
 bool StepLoop::left_tangent() {
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(s_.neq)) return false;
-  double work = 0.0;
-  for (std::size_t i = 0; i < l2; ++i) {
-    const double r = v_.funbal[i];
-    if (kdiag_[i] != 0.0) work += r * r / std::fabs(kdiag_[i]);
-  }
-  if (work == 0.0) return false;
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  if (l2 == 0 || kdiag_.size() != n) return false;
   size_equilibrium_vectors();
   for (std::size_t i = 0; i < l2; ++i) load_[i] = v_.dpload[i];
-  return !EquilibriumStage::estimate_within(work, EquilibriumStage::work_scale(step_works(load_.data())));
+  Correction corr(*this);
+  return stage_.left_tangent(corr, v_.funbal.v, n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
 }
 
 // The works of the step the stage's tolerance is a share of: load (the
@@ -1201,12 +1197,11 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // leaves that state, the solution ends with what the pass noted.
   const bool cut_increment = materials::pass_stop_pending();
   const std::size_t n = static_cast<std::size_t>(neq);
+  stage_.begin(v.funbal.v, n, 0, l2);
   std::vector<double>& resid = stage_.resid(n);
   size_equilibrium_vectors();
 
-  // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
   for (std::size_t i = 0; i < l2; ++i) {
-    resid[i] = -static_cast<double>(v.funbal[i]);
     // The applied increment (the support displacements' share was taken
     // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
@@ -1271,11 +1266,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
     if (corr->report_singular()) return res;
     res.outcome = StepOutcome::unconverged;
   }
-  if (res.outcome == StepOutcome::unconverged) {
-    unconverged_.note(kv::solsta().istep, static_cast<float>(res.largest));
-  }
-  const std::vector<double>& left = stage_.resid(n);
-  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
+  stage_.end(res, unconverged_, v.funbal.v, 0, l2);
   if (res.formed && corr->taken()) {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance refers to: the one their last state was taken with, which

@@ -370,4 +370,62 @@ TEST(StepWorkScale, LargestWorkTheLoopHandsIn) {
   }
 }
 
+// The one-pass test both loops ask: the elements' unbalance (rows lo..hi-1
+// of FUNBAL, negated into the residual) estimated by the step (r^2 / 100 on
+// the spring's elastic tangent) against the tolerance of the work scale 4
+// (4E-10). Each row by hand.
+TEST_F(EquilibriumStageTest, LeftTangentOnTheRowsGiven) {
+  struct Case {
+    const char* name;
+    float funbal[2];
+    std::size_t lo, hi;
+    bool left;
+  };
+  const Case cases[] = {
+      // 1E-6 / 100 = 1E-8 > 4E-10.
+      {"beyond_the_tolerance", {-1.0e-3f, 0.0f}, 0, 1, true},
+      // 1E-14 / 100 = 1E-16 < 4E-10.
+      {"within_the_tolerance", {1.0e-7f, 0.0f}, 0, 1, false},
+      {"no_unbalance", {0.0f, 0.0f}, 0, 1, false},
+      // Row 1 lies beyond the rows given: it is neither read nor counted.
+      {"outside_the_rows", {0.0f, 50.0f}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spring s(bilinear, bilinear_k, 20.0, 0.0);
+    std::vector<double>& r = stage_.resid(2);
+    r[1] = 0.25;
+    EXPECT_EQ(stage_.left_tangent(s, c.funbal, 2, c.lo, c.hi, 4.0), c.left);
+    EXPECT_DOUBLE_EQ(stage_.resid(2)[0], -static_cast<double>(c.funbal[0]));
+    EXPECT_DOUBLE_EQ(stage_.resid(2)[1], 0.25);
+  }
+}
+
+// The step's end: a step out of equilibrium is noted with the largest
+// residual it left, and that residual goes back into FUNBAL negated; a
+// converged one is not noted; a loop that keeps its own unbalance hands no
+// FUNBAL.
+TEST_F(EquilibriumStageTest, EndNotesAndLeavesTheResidual) {
+  kv::solsta().istep = 7;
+  std::vector<double>& r = stage_.resid(2);
+  r[0] = 0.5;
+  r[1] = -2.0;
+  solutions::UnbalancedSteps notes;
+  float funbal[2] = {9.0f, 9.0f};
+  EquilibriumStage::Result res;
+  res.outcome = End::converged;
+  stage_.end(res, notes, funbal, 0, 2);
+  EXPECT_EQ(notes.count, 0);
+  EXPECT_FLOAT_EQ(funbal[0], -0.5f);
+  EXPECT_FLOAT_EQ(funbal[1], 2.0f);
+  res.outcome = End::unconverged;
+  res.largest = 2.0;
+  funbal[0] = funbal[1] = 9.0f;
+  stage_.end(res, notes, nullptr, 0, 2);
+  EXPECT_EQ(notes.count, 1);
+  EXPECT_EQ(notes.first, 7);
+  EXPECT_FLOAT_EQ(notes.worst, 2.0f);
+  EXPECT_FLOAT_EQ(funbal[0], 9.0f);
+}
+
 }  // namespace
