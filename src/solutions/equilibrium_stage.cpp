@@ -53,6 +53,7 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
     resid_.assign(n, 0.0);
     next_.assign(n, 0.0);
     best_.assign(n, 0.0);
+    start_.assign(n, 0.0);
   }
   return resid_;
 }
@@ -168,6 +169,62 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     owed = false;
     std::swap(resid_, next_);
   }
+}
+
+void EquilibriumStage::relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
+                             const StepFacts& facts, Result& res) {
+  // A fold's far branch is met within a few dozen steps (the residual grows
+  // on the way over); a state that chatters between two rules (a fibre that
+  // unloads and reloads) gets no nearer however long it is followed.
+  constexpr int kMaxRelaxations = 40;
+  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
+  // never cancels a negative diagonal exactly.
+  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
+  step.keep_increments();
+  std::copy(resid_.begin(), resid_.end(), start_.begin());
+  const Result kept = res;
+  double shift = kStartShift;
+  double before = step.estimate(resid_.data());
+  const double start = before;
+  for (int k = 0; k < kMaxRelaxations; ++k) {
+    double work = 0.0;
+    const CorrectionSolve cs = step.correct_stiffened(resid_.data(), shift, work);
+    if (cs == CorrectionSolve::failed || solution_stopped()) break;
+    if (cs != CorrectionSolve::ok) {
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    step.take(1.0);
+    if (step.trial_ends()) {
+      step.take(0.0);
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    step.residual(1.0, resid_.data(), resid_.data());
+    const double now = step.estimate(resid_.data());
+    // A residual that grows by orders past any hump on the way to a far
+    // branch has none to reach: the structure runs away there.
+    if (!(now < kRunaway * start)) break;
+    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
+    before = now;
+    if (shift < kLeastShift || estimate_within(now, work_scale)) {
+      const Result r = run(step, lo, hi, work_scale, facts);
+      if (r.outcome == StepOutcome::converged) {
+        res = r;
+        res.formed = true;
+        return;
+      }
+      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
+      shift = kStartShift;
+      before = step.estimate(resid_.data());
+    }
+  }
+  // Nothing better: run()'s own end stands.
+  step.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid_.begin());
+  res = kept;
 }
 
 // The correction taken, cut in half while it leaves more residual than it

@@ -90,6 +90,15 @@ class EquilibriumStep {
   // Whether what the step leaves is dropped, not carried into the next step
   // (UNBAL F).
   virtual bool drops_leftover() const { return false; }
+  // For a step that enables relax(): the correction of resid with the trial
+  // tangent stiffened on its diagonal by shift times the diagonal's
+  // magnitude (work gets R.delta); the step's increments kept as they stand,
+  // and every element's state determined again from the increments kept.
+  virtual CorrectionSolve correct_stiffened(const double* /*resid*/, double /*shift*/, double& /*work*/) {
+    return CorrectionSolve::failed;
+  }
+  virtual void keep_increments() {}
+  virtual void restore_increments() {}
 };
 
 // The works a step's tolerance is a share of, as each loop knows them.
@@ -199,11 +208,24 @@ class EquilibriumStage {
   // its leftover then leaves it uncorrected: it is at its limit, not past it.
   Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts);
 
+  // A strategy a loop enables for a step whose corrections circle a
+  // residual they cannot remove (the path turns back on itself: a section
+  // past a fold, whose equilibrium at this increment lies on a far branch):
+  // pseudo-transient steps from the state run() ended on (res), the steps
+  // damping would let the structure take toward its unbalance, each solved
+  // with the trial tangent stiffened on its diagonal and taken whole, the
+  // stiffening following the residual (less as it falls, more where it grows
+  // or a state ends the solution), until run()'s own corrections bring the
+  // step into equilibrium (res then theirs). Where none does, the state with
+  // the least residual met stands, as run() left it.
+  void relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
+             Result& res);
+
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
 
-  std::vector<double> resid_, next_, best_;
+  std::vector<double> resid_, next_, best_, start_;
 };
 
 }  // namespace solutions

@@ -269,7 +269,6 @@ class StepLoop {
   class Correction;
   // The step's loads brought into equilibrium in parts (see equilibrium()).
   bool balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res);
-  void relax_to_equilibrium(double scale, Correction& corr, EquilibriumStage::Result& res);
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
@@ -923,11 +922,14 @@ class StepLoop::Correction final : public EquilibriumStep {
     return !trial_ends();
   }
 
-  // The correction of resid with the trial tangent stiffened on its
-  // diagonal by shift times the diagonal's magnitude.
-  CorrectionSolve correct_shifted(const double* resid, double shift, double& work) {
+  // The stage's damped steps (relax()).
+  CorrectionSolve correct_stiffened(const double* resid, double shift, double& work) override {
     return solve_with(true, resid, work, shift);
   }
+  void keep_increments() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.first_dudisp_.begin());
+  }
+  void restore_increments() override { place(l_.first_dudisp_.data()); }
 
   bool drops_leftover() const override { return !l_.unbal_; }
 
@@ -1068,71 +1070,6 @@ bool StepLoop::balance_in_parts(double scale, std::optional<Correction>& corr, E
   return false;
 }
 
-// Pseudo-transient steps from the state the stage ended on: each solved with
-// the trial tangent stiffened on its diagonal, taken whole, the stiffening
-// following the residual (less as it falls, more where it grows or a state
-// ends the solution), until the stage's own corrections bring the step into
-// equilibrium. res is that stage's; where none does, the state with the
-// least residual met stands, as the stage left it.
-void StepLoop::relax_to_equilibrium(double scale, Correction& corr, EquilibriumStage::Result& res) {
-  // A fold's far branch is met within a few dozen steps (the residual grows
-  // on the way over); a state that chatters between two rules (a fibre that
-  // unloads and reloads) gets no nearer however long it is followed.
-  constexpr int kMaxRelaxations = 40;
-  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
-  // never cancels a negative diagonal exactly.
-  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
-  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  const std::size_t n = static_cast<std::size_t>(s_.neq);
-  std::vector<double>& resid = stage_.resid(n);
-  std::copy(v_.dudisp.v, v_.dudisp.v + l2, first_dudisp_.begin());
-  std::copy(resid.begin(), resid.end(), first_resid_.begin());
-  const EquilibriumStage::Result kept = res;
-  double shift = kStartShift;
-  double before = corr.estimate(resid.data());
-  const double start = before;
-  for (int k = 0; k < kMaxRelaxations; ++k) {
-    double work = 0.0;
-    const CorrectionSolve cs = corr.correct_shifted(resid.data(), shift, work);
-    if (cs == CorrectionSolve::failed || (kv::ctl(kv::kISTOP) & 1) != 0) break;
-    if (cs != CorrectionSolve::ok) {
-      shift *= 2.0;
-      if (shift > kMostShift) break;
-      continue;
-    }
-    corr.take(1.0);
-    if (corr.trial_ends()) {
-      corr.take(0.0);
-      shift *= 2.0;
-      if (shift > kMostShift) break;
-      continue;
-    }
-    corr.residual(1.0, resid.data(), resid.data());
-    const double now = corr.estimate(resid.data());
-    // A residual that grows by orders past any hump on the way to a far
-    // branch has none to reach: the structure runs away there.
-    if (!(now < kRunaway * start)) break;
-    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
-    before = now;
-    if (shift < kLeastShift || EquilibriumStage::estimate_within(now, scale)) {
-      const EquilibriumStage::Result r = stage_.run(corr, 0, l2, scale, facts_);
-      if (r.outcome == StepOutcome::converged) {
-        res = r;
-        res.formed = true;
-        return;
-      }
-      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point ||
-          (kv::ctl(kv::kISTOP) & 1) != 0)
-        break;
-      shift = kStartShift;
-      before = corr.estimate(resid.data());
-    }
-  }
-  // Nothing better: the stage's own end stands.
-  corr.place(first_dudisp_.data());
-  std::copy(first_resid_.begin(), first_resid_.end(), stage_.resid(n).begin());
-  res = kept;
-}
 
 // Whether the step's unbalanced forces on the solved equations are beyond
 // what the equilibrium stage would accept without a correction (an element
@@ -1250,7 +1187,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // past what the structure carries).
   if ((res.outcome == StepOutcome::unconverged || res.outcome == StepOutcome::mechanism) &&
       !facts_.limit_at_unbalance() && (kv::ctl(kv::kISTOP) & 1) == 0)
-    relax_to_equilibrium(scale, *corr, res);
+    stage_.relax(*corr, 0, l2, scale, facts_, res);
   if (res.outcome == StepOutcome::unconverged) {
     float step_load = 0.0f;
     for (std::size_t i = 0; i < l2; ++i) step_load = std::max(step_load, std::fabs(v.dpload[i]));

@@ -52,6 +52,16 @@ class Spring final : public solutions::EquilibriumStep {
     if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
     return solve(r, work);
   }
+  // The trial tangent stiffened by shift times its magnitude.
+  CorrectionSolve correct_stiffened(const double* r, double shift, double& work) override {
+    ++stiffened;
+    const double k = k_(u_);
+    kf_ = k + shift * std::fabs(k);
+    if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
+    return solve(r, work);
+  }
+  void keep_increments() override { kept_ = u_; }
+  void restore_increments() override { u_ = kept_; }
   double along(const double* r) override { return r[0] * delta_; }
   bool take(double scale) override {
     ++takes;
@@ -80,6 +90,7 @@ class Spring final : public solutions::EquilibriumStep {
   void solver_fails_at(int n) { fails_at_ = n; }
   int formed = 0;
   int committed = 0;
+  int stiffened = 0;
   int takes = 0;
 
  private:
@@ -92,6 +103,7 @@ class Spring final : public solutions::EquilibriumStep {
   bool keeps_best_ = false;
   int fails_at_ = 0;
   double best_ = 0.0;
+  double kept_ = 0.0;
   std::function<bool(double)> ends_;
   std::function<double(double)> f_, k_;
   double p_, u_, base_, delta_ = 0.0, kf_;
@@ -426,6 +438,48 @@ TEST_F(EquilibriumStageTest, EndNotesAndLeavesTheResidual) {
   EXPECT_EQ(notes.first, 7);
   EXPECT_FLOAT_EQ(notes.worst, 2.0f);
   EXPECT_FLOAT_EQ(funbal[0], 9.0f);
+}
+
+// A fold: u^3 - 6u^2 + 10u rises to 5.09 at u = 2 - sqrt(2/3), falls to 2.91
+// at 2 + sqrt(2/3) and rises again. Under 6 its one equilibrium lies on the
+// far branch, the real root of u^3 - 6u^2 + 10u - 6 (3.7693 by bisection).
+// From a step left out of equilibrium at u = 1 (r = 1), the damped steps of
+// relax() carry it over the fold (the stiffened tangent stays positive on
+// the falling stretch) and the corrections close in on the root; a step
+// they cannot help (a jump no state carries) stands where it was left.
+double fold(double u) { return u * u * u - 6.0 * u * u + 10.0 * u; }
+double fold_k(double u) { return 3.0 * u * u - 12.0 * u + 10.0; }
+
+TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
+  double lo = 3.0, hi = 4.0;  // fold(u) - 6 changes sign between them
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (fold(mid) - 6.0 < 0.0 ? lo : hi) = mid;
+  }
+  Spring s(fold, fold_k, 6.0, 1.0);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = 6.0 - fold(1.0);
+  kv::set_ctl_logical(kv::kNEWK, true);
+  EquilibriumStage::Result res;
+  res.outcome = End::unconverged;
+  res.largest = 1.0;
+  stage_.relax(s, 0, 1, 6.0, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::converged);
+  EXPECT_TRUE(res.formed);
+  EXPECT_GT(s.stiffened, 0);
+  EXPECT_NEAR(s.u(), lo, 1e-5);
+
+  // Under 5.5 the jump's residual never falls below 0.5: the step stands at
+  // u = 0.55 with its residual as it was left.
+  Spring j(jump, jump_k, 5.5, 0.55);
+  r[0] = 5.5 - jump(0.55);
+  res = {};
+  res.outcome = End::unconverged;
+  res.largest = 0.5;
+  stage_.relax(j, 0, 1, 5.5 * 0.55, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::unconverged);
+  EXPECT_DOUBLE_EQ(j.u(), 0.55);
+  EXPECT_DOUBLE_EQ(stage_.resid(1)[0], 5.5 - jump(0.55));
 }
 
 }  // namespace
