@@ -54,6 +54,7 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
     next_.assign(n, 0.0);
     best_.assign(n, 0.0);
     start_.assign(n, 0.0);
+    part_.assign(n, 0.0);
   }
   return resid_;
 }
@@ -225,6 +226,56 @@ void EquilibriumStage::relax(EquilibriumStep& step, std::size_t lo, std::size_t 
   step.restore_increments();
   std::copy(start_.begin(), start_.end(), resid_.begin());
   res = kept;
+}
+
+bool EquilibriumStage::in_parts(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
+                                const StepFacts& facts, Result& res) {
+  constexpr double kSmallestPart = 1.0 / 64.0;
+  constexpr int kMaxParts = 48;
+  const auto first = static_cast<std::ptrdiff_t>(lo);
+  const auto last = static_cast<std::ptrdiff_t>(hi);
+  step.keep_increments();
+  std::copy(resid_.begin(), resid_.end(), start_.begin());
+  const Result whole = res;
+  step.restart();
+  step.begin_parts(part_.data());
+  bool formed = false;
+  double done = 0.0;
+  double part = 0.5;
+  for (int k = 0; k < kMaxParts; ++k) {
+    const double to = std::min(done + part, 1.0);
+    std::copy(part_.begin() + first, part_.begin() + last, resid_.begin() + first);
+    step.load_share(to, to - done, resid_.data());
+    if (k > 0) step.restart();
+    res = run(step, lo, hi, work_scale, facts);
+    formed = formed || res.formed;
+    if (solution_stopped()) {
+      res = Result{.outcome = StepOutcome::failed};
+      return false;
+    }
+    if (res.outcome == StepOutcome::converged) {
+      if (to == 1.0) {
+        res.formed = formed;
+        return true;
+      }
+      done = to;
+      step.keep_part();
+      std::copy(resid_.begin() + first, resid_.begin() + last, part_.begin() + first);
+      part = std::min(2.0 * part, 1.0 - done);
+      continue;
+    }
+    part *= 0.5;
+    if (part < kSmallestPart) break;
+    step.restart();
+    step.restore_part();
+  }
+  // No part got on: the whole step's corrections stand as they ended.
+  step.restart();
+  step.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid_.begin());
+  step.load_share(1.0, 0.0, nullptr);
+  res = whole;
+  return false;
 }
 
 // The correction taken, cut in half while it leaves more residual than it

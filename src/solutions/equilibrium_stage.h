@@ -99,6 +99,17 @@ class EquilibriumStep {
   }
   virtual void keep_increments() {}
   virtual void restore_increments() {}
+  // For a step that enables in_parts(): a fresh series of corrections; the
+  // elements' state for no increment, whose residual (the load's share 0)
+  // goes into resid; the step's load made share of its whole, resid getting
+  // added times the whole load (nullptr: nothing); the increments of the
+  // part balanced last kept, and every element's state determined again
+  // from them.
+  virtual void restart() {}
+  virtual void begin_parts(double* /*resid*/) {}
+  virtual void load_share(double /*share*/, double /*added*/, double* /*resid*/) {}
+  virtual void keep_part() {}
+  virtual void restore_part() {}
 };
 
 // The works a step's tolerance is a share of, as each loop knows them.
@@ -221,11 +232,28 @@ class EquilibriumStage {
   void relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
              Result& res);
 
+  // A strategy a loop enables for a step whose corrections from the whole
+  // increment found no equilibrium (res, as run() left it) though it has
+  // passed no limit point (a large step that unloads a member near its
+  // buckling load or past its yield: the committed tangent sends the
+  // increment far past the answer, into states whose tangents lead nowhere):
+  // its load is balanced in parts, from the elements' state for no
+  // increment, each part's corrections starting from the increments that
+  // balanced the part before; a part whose corrections find no equilibrium
+  // is halved, one that finds it doubles the next. Every state is the
+  // elements' state for the step's increments from the committed one, so
+  // the step ends where one call would; the parts only lead the corrections
+  // there. True with the whole step balanced (res the last part's run(),
+  // formed where any part formed a tangent); otherwise the step stands as
+  // run() left it (res as it was), or the solution stopped (res failed).
+  bool in_parts(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
+                Result& res);
+
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
 
-  std::vector<double> resid_, next_, best_, start_;
+  std::vector<double> resid_, next_, best_, start_, part_;
 };
 
 }  // namespace solutions

@@ -267,8 +267,6 @@ class StepLoop {
   // (the solver reduces it in place), and the step's residual, applied load,
   // displacement increment and products, each NEQ.
   class Correction;
-  // The step's loads brought into equilibrium in parts (see equilibrium()).
-  bool balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res);
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
@@ -291,7 +289,7 @@ class StepLoop {
   std::vector<float> best_dudisp_;
   // A step balanced in parts: its whole load, the increments and residual of
   // the part last balanced, and those the whole step's corrections ended with.
-  std::vector<double> whole_load_, part_resid_, first_resid_;
+  std::vector<double> whole_load_;
   std::vector<float> part_dudisp_, first_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
@@ -740,8 +738,7 @@ void StepLoop::keep_diagonal() {
 
 void StepLoop::size_equilibrium_vectors() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
-  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_, &whole_load_,
-                                  &part_resid_, &first_resid_})
+  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_, &whole_load_})
     w->resize(n);
   for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_, &best_dudisp_, &part_dudisp_,
                                  &first_dudisp_})
@@ -931,6 +928,31 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
   void restore_increments() override { place(l_.first_dudisp_.data()); }
 
+  // The stage's balance in parts (in_parts()).
+  void restart() override {
+    taken_ = false;
+    symmetric_only_ = false;
+    refined_estimate_ = 0.0;
+  }
+  void begin_parts(double* resid) override {
+    std::copy(l_.load_.begin(), l_.load_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.whole_load_.begin());
+    std::fill(l_.part_dudisp_.begin(), l_.part_dudisp_.end(), 0.0f);
+    place(l_.part_dudisp_.data());
+    // Its residual is the part's load, less what the elements' forces for
+    // no increment round to.
+    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -static_cast<double>(l_.v_.funbal[static_cast<int>(i)]);
+  }
+  void load_share(double share, double added, double* resid) override {
+    for (std::size_t i = 0; i < l2_; ++i) {
+      l_.load_[i] = share * l_.whole_load_[i];
+      if (resid != nullptr) resid[i] += added * l_.whole_load_[i];
+    }
+  }
+  void keep_part() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.part_dudisp_.begin());
+  }
+  void restore_part() override { place(l_.part_dudisp_.data()); }
+
   bool drops_leftover() const override { return !l_.unbal_; }
 
   // Whether the elements took a corrected increment.
@@ -1016,60 +1038,6 @@ class StepLoop::Correction final : public EquilibriumStep {
   bool symmetric_only_ = false;    // the step's corrections leave the unsymmetric rest
   double refined_estimate_ = 0.0;  // the residual's estimate at the last refined correction
 };
-
-// The step's loads balanced in parts (see equilibrium()): a part of the load
-// at a time, from the elements' state for no increment, each part's
-// corrections starting from the increments that balanced the part before; a
-// part whose corrections find no equilibrium is halved, one that finds it
-// doubles the next. True with the whole step balanced (res its last stage,
-// corr the correction that took it); false where a part smaller than
-// kSmallestPart finds none (the elements' state is left to the caller).
-bool StepLoop::balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res) {
-  constexpr double kSmallestPart = 1.0 / 64.0;
-  constexpr int kMaxParts = 48;
-  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  const std::size_t n = static_cast<std::size_t>(s_.neq);
-  const StepVectors& v = v_;
-  std::vector<double>& resid = stage_.resid(n);
-  std::copy(load_.begin(), load_.begin() + static_cast<std::ptrdiff_t>(l2), whole_load_.begin());
-  std::fill(part_dudisp_.begin(), part_dudisp_.end(), 0.0f);
-  corr.emplace(*this);
-  corr->place(part_dudisp_.data());
-  // The committed state: its residual is the part's load, less what the
-  // elements' forces for no increment round to.
-  for (std::size_t i = 0; i < l2; ++i) part_resid_[i] = -static_cast<double>(v.funbal[i]);
-  bool formed = false;
-  double done = 0.0;
-  double part = 0.5;
-  for (int k = 0; k < kMaxParts; ++k) {
-    const double to = std::min(done + part, 1.0);
-    for (std::size_t i = 0; i < l2; ++i) {
-      load_[i] = to * whole_load_[i];
-      resid[i] = part_resid_[i] + (to - done) * whole_load_[i];
-    }
-    if (k > 0) corr.emplace(*this);
-    res = stage_.run(*corr, 0, l2, scale, facts_);
-    formed = formed || res.formed;
-    if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
-    if (res.outcome == StepOutcome::converged) {
-      if (to == 1.0) {
-        res.formed = formed;
-        return true;
-      }
-      done = to;
-      std::copy(v.dudisp.v, v.dudisp.v + l2, part_dudisp_.begin());
-      std::copy(resid.begin(), resid.begin() + static_cast<std::ptrdiff_t>(l2), part_resid_.begin());
-      part = std::min(2.0 * part, 1.0 - done);
-      continue;
-    }
-    part *= 0.5;
-    if (part < kSmallestPart) break;
-    corr.emplace(*this);
-    corr->place(part_dudisp_.data());
-  }
-  return false;
-}
-
 
 // Whether the step's unbalanced forces on the solved equations are beyond
 // what the equilibrium stage would accept without a correction (an element
@@ -1165,19 +1133,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   const bool partable = unloads && !support_ && (kv::ctl(kv::kISTOP) & 1) == 0 &&
                         res.outcome != StepOutcome::converged &&
                         (res.outcome != StepOutcome::failed || materials::pass_stop_pending());
-  if (partable) {
-    std::copy(v.dudisp.v, v.dudisp.v + l2, first_dudisp_.begin());
-    std::copy(resid.begin(), resid.end(), first_resid_.begin());
-    const EquilibriumStage::Result whole = res;
-    if (!balance_in_parts(scale, corr, res)) {
-      if ((kv::ctl(kv::kISTOP) & 1) != 0) return {.outcome = StepOutcome::failed};
-      corr.emplace(*this);
-      corr->place(first_dudisp_.data());
-      std::copy(first_resid_.begin(), first_resid_.end(), stage_.resid(n).begin());
-      for (std::size_t i = 0; i < l2; ++i) load_[i] = whole_load_[i];
-      res = whole;
-    }
-  }
+  if (partable) stage_.in_parts(*corr, 0, l2, scale, facts_, res);
   // Corrections that circle a residual they cannot remove (the path turns
   // back on itself: a section past a fold, whose equilibrium at this
   // increment lies on a far branch) are followed by the steps damping would

@@ -62,6 +62,20 @@ class Spring final : public solutions::EquilibriumStep {
   }
   void keep_increments() override { kept_ = u_; }
   void restore_increments() override { u_ = kept_; }
+  // Balance in parts: the load is p_ of the whole.
+  void restart() override { ++restarts; }
+  void begin_parts(double* r) override {
+    whole_ = p_;
+    u_ = base_ = 0.0;
+    r[0] = -f_(0.0);
+  }
+  void load_share(double share, double added, double* r) override {
+    p_ = share * whole_;
+    if (r != nullptr) r[0] += added * whole_;
+  }
+  void keep_part() override { part_u_ = u_; }
+  void restore_part() override { u_ = part_u_; }
+  double load() const { return p_; }
   double along(const double* r) override { return r[0] * delta_; }
   bool take(double scale) override {
     ++takes;
@@ -91,6 +105,7 @@ class Spring final : public solutions::EquilibriumStep {
   int formed = 0;
   int committed = 0;
   int stiffened = 0;
+  int restarts = 0;
   int takes = 0;
 
  private:
@@ -104,6 +119,8 @@ class Spring final : public solutions::EquilibriumStep {
   int fails_at_ = 0;
   double best_ = 0.0;
   double kept_ = 0.0;
+  double whole_ = 0.0;
+  double part_u_ = 0.0;
   std::function<bool(double)> ends_;
   std::function<double(double)> f_, k_;
   double p_, u_, base_, delta_ = 0.0, kf_;
@@ -480,6 +497,42 @@ TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
   EXPECT_EQ(res.outcome, End::unconverged);
   EXPECT_DOUBLE_EQ(j.u(), 0.55);
   EXPECT_DOUBLE_EQ(stage_.resid(1)[0], 5.5 - jump(0.55));
+}
+
+// Balance in parts, each case by hand. The bilinear spring under 20 whose
+// solver fails on the first correction from the whole increment (u = 0.2):
+// from no increment, half the load (10) is balanced at u = 0.1 by the
+// elastic tangent, the other half at 1.1 by the yielded one. The jump under
+// 5.25 has no equilibrium: every part that reaches the whole load fails and
+// is halved, the parts that stop short of it are balanced, until a part
+// would be smaller than 1/64; the step then stands as run() left it, under
+// its whole load.
+TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
+  Spring s(bilinear, bilinear_k, 20.0, 0.2);
+  s.solver_fails_at(1);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = 20.0 - bilinear(0.2);
+  kv::set_ctl_logical(kv::kNEWK, true);
+  EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0, StepFacts{});
+  ASSERT_EQ(res.outcome, End::failed);
+  EXPECT_TRUE(stage_.in_parts(s, 0, 1, 4.0, StepFacts{}, res));
+  EXPECT_EQ(res.outcome, End::converged);
+  EXPECT_TRUE(res.formed);
+  EXPECT_NEAR(s.u(), 1.1, 1e-9);
+  EXPECT_DOUBLE_EQ(s.load(), 20.0);
+
+  Spring j(jump, jump_k, 5.25, 0.55);
+  r[0] = 5.25 - jump(0.55);
+  res = stage_.run(j, 0, 1, 5.25 * 0.55, StepFacts{});
+  ASSERT_EQ(res.outcome, End::unconverged);
+  const double u = j.u();
+  const double left = stage_.resid(1)[0];
+  EXPECT_FALSE(stage_.in_parts(j, 0, 1, 5.25 * 0.55, StepFacts{}, res));
+  EXPECT_EQ(res.outcome, End::unconverged);
+  EXPECT_DOUBLE_EQ(j.u(), u);
+  EXPECT_DOUBLE_EQ(stage_.resid(1)[0], left);
+  EXPECT_DOUBLE_EQ(j.load(), 5.25);
+  EXPECT_GT(j.restarts, 2);
 }
 
 }  // namespace
