@@ -92,8 +92,9 @@ class EquilibriumStep {
   virtual bool drops_leftover() const { return false; }
   // For a step that enables relax(): the correction of resid with the trial
   // tangent stiffened on its diagonal by shift times the diagonal's
-  // magnitude (work gets R.delta); the step's increments kept as they stand,
-  // and every element's state determined again from the increments kept.
+  // magnitude (work gets R.delta). For relax() and in_parts(): the step's
+  // increments kept as they stand where the strategy starts, and every
+  // element's state determined again from them where it finds nothing.
   virtual CorrectionSolve correct_stiffened(const double* /*resid*/, double /*shift*/, double& /*work*/) {
     return CorrectionSolve::failed;
   }
