@@ -36,21 +36,58 @@ bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
   return estimate <= kWorkTolerance * work_scale;
 }
 
+EquilibriumStage::Result EquilibriumStage::classify(Result met, const StepFacts& facts) {
+  constexpr double kCarriedShare = 1.0e-2;
+  if (met.outcome == StepOutcome::mechanism && facts.limit_at_tangent()) {
+    met.outcome = StepOutcome::limit_point;
+  } else if (met.outcome == StepOutcome::unconverged && facts.limit_at_unbalance() && !facts.failure_noted &&
+             met.largest > kCarriedShare * facts.step_load) {
+    met.outcome = StepOutcome::limit_point;
+    met.unbalanced = true;
+  }
+  return met;
+}
+
 std::vector<double>& EquilibriumStage::resid(std::size_t n) {
   if (resid_.size() != n) {
     resid_.assign(n, 0.0);
     next_.assign(n, 0.0);
     best_.assign(n, 0.0);
+    start_.assign(n, 0.0);
+    part_.assign(n, 0.0);
   }
   return resid_;
 }
 
+bool EquilibriumStage::begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi) {
+  std::vector<double>& r = resid(n);
+  bool any = false;
+  for (std::size_t i = lo; i < hi; ++i) {
+    r[i] = -static_cast<double>(funbal[i]);
+    any = any || r[i] != 0.0;
+  }
+  return any;
+}
+
+bool EquilibriumStage::left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo,
+                                    std::size_t hi, double work_scale) {
+  return begin(funbal, n, lo, hi) && !estimate_within(step.estimate(resid_.data()), work_scale);
+}
+
+void EquilibriumStage::end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo,
+                           std::size_t hi) const {
+  if (res.outcome == StepOutcome::unconverged)
+    unconverged.note(kv::solsta().istep, static_cast<float>(res.largest));
+  if (funbal == nullptr) return;
+  for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
+}
+
 EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_t lo, std::size_t hi,
-                                               double work_scale) {
+                                               double work_scale, const StepFacts& facts) {
   Result res;
   const double allowed = kWorkTolerance * work_scale;
-  const auto finish = [&](End end) {
-    res.end = end;
+  const auto finish = [&](StepOutcome outcome) {
+    res.outcome = outcome;
     res.largest = 0.0;
     for (std::size_t i = lo; i < hi; ++i) res.largest = std::max(res.largest, std::fabs(resid_[i]));
     return res;
@@ -64,19 +101,19 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     // A correction that ran into a state that ends the solution from a step
     // far from equilibrium all along (or one that kept no best state): that
     // state is the step's answer.
-    if (std::isinf(last) && !(best <= kNearShare * allowed)) return finish(End::failed);
+    if (std::isinf(last) && !(best <= kNearShare * allowed)) return finish(StepOutcome::failed);
     if (best < last) {
-      if (!step.take_best()) return finish(End::failed);
+      if (!step.take_best()) return finish(StepOutcome::failed);
       std::copy(best_.begin(), best_.end(), resid_.begin());
     }
-    return finish(singular ? End::singular : End::unconverged);
+    return finish(singular ? StepOutcome::mechanism : StepOutcome::unconverged);
   };
   // A first correction the step must take (its leftover would be dropped).
   bool owed = step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
               std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo),
                           resid_.begin() + static_cast<std::ptrdiff_t>(hi), [](double r) { return r != 0.0; });
   for (int pass = 0;; ++pass) {
-    if (solution_stopped()) return finish(End::failed);
+    if (solution_stopped()) return finish(StepOutcome::failed);
     const double est = step.estimate(resid_.data());
     bool within = false;
     if (est <= allowed) {
@@ -85,9 +122,9 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       // taken through the factors as they stand.
       within = !kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed;
       double work = 0.0;
-      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(End::failed);
+      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
       within = within || std::fabs(work) <= allowed;
-      if (within && !owed) return finish(End::converged);
+      if (within && !owed) return finish(StepOutcome::converged);
     }
     if (pass == kMaxCorrections) return out_of_equilibrium(est);
     if (est < best && step.keep_best()) {
@@ -96,28 +133,29 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     double work = 0.0;
     CorrectionSolve solved = step.correct(resid_.data(), work);
-    if (owed && within && solved == CorrectionSolve::not_positive) {
-      step.keep_uncorrected();
+    const bool limit = solved == CorrectionSolve::not_positive &&
+                       classify(Result{.outcome = StepOutcome::mechanism}, facts).outcome == StepOutcome::limit_point;
+    if (limit && owed && within) {
       res.formed = true;  // the stiffness no longer holds the factors the step was taken with
-      return finish(End::converged);
+      return finish(StepOutcome::converged);
     }
-    const bool committed = solved == CorrectionSolve::singular;
+    if (limit) return finish(StepOutcome::limit_point);
+    const bool committed = solved == CorrectionSolve::not_positive;
     if (committed) {
       singular = true;
       res.formed = true;  // the trial tangent was formed, then the committed one
       solved = step.correct_committed(resid_.data(), work);
-      if (solved == CorrectionSolve::not_positive) return finish(End::singular);
+      if (solved == CorrectionSolve::not_positive) return finish(StepOutcome::mechanism);
     }
-    if (solved == CorrectionSolve::failed) return finish(End::failed);
-    if (solved == CorrectionSolve::not_positive) return finish(End::limit_point);
+    if (solved == CorrectionSolve::failed) return finish(StepOutcome::failed);
     res.formed = true;
-    if (std::fabs(work) <= allowed && !owed) return finish(End::converged);
+    if (std::fabs(work) <= allowed && !owed) return finish(StepOutcome::converged);
     ++res.corrections;
     bool taken = true;
     if (owed && est <= allowed && !committed) {
       // Already within the tolerance: halving the correction would only
       // chase the rounding of the element forces.
-      if (!step.take(1.0)) return finish(End::failed);
+      if (!step.take(1.0)) return finish(StepOutcome::failed);
       if (step.trial_ends())
         taken = halve(step);
       else
@@ -127,11 +165,117 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     if (!taken) {
       if (step.trial_ends()) return out_of_equilibrium(std::numeric_limits<double>::infinity());
-      return finish(End::failed);
+      return finish(StepOutcome::failed);
     }
     owed = false;
     std::swap(resid_, next_);
   }
+}
+
+void EquilibriumStage::relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
+                             const StepFacts& facts, Result& res) {
+  // A fold's far branch is met within a few dozen steps (the residual grows
+  // on the way over); a state that chatters between two rules (a fibre that
+  // unloads and reloads) gets no nearer however long it is followed.
+  constexpr int kMaxRelaxations = 40;
+  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
+  // never cancels a negative diagonal exactly.
+  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
+  step.keep_increments();
+  std::copy(resid_.begin(), resid_.end(), start_.begin());
+  const Result kept = res;
+  double shift = kStartShift;
+  double before = step.estimate(resid_.data());
+  const double start = before;
+  for (int k = 0; k < kMaxRelaxations; ++k) {
+    double work = 0.0;
+    const CorrectionSolve cs = step.correct_stiffened(resid_.data(), shift, work);
+    if (cs == CorrectionSolve::failed || solution_stopped()) break;
+    if (cs != CorrectionSolve::ok) {
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    step.take(1.0);
+    if (step.trial_ends()) {
+      step.take(0.0);
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    step.residual(1.0, resid_.data(), resid_.data());
+    const double now = step.estimate(resid_.data());
+    // A residual that grows by orders past any hump on the way to a far
+    // branch has none to reach: the structure runs away there.
+    if (!(now < kRunaway * start)) break;
+    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
+    before = now;
+    if (shift < kLeastShift || estimate_within(now, work_scale)) {
+      const Result r = run(step, lo, hi, work_scale, facts);
+      if (r.outcome == StepOutcome::converged) {
+        res = r;
+        res.formed = true;
+        return;
+      }
+      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
+      shift = kStartShift;
+      before = step.estimate(resid_.data());
+    }
+  }
+  // Nothing better: run()'s own end stands.
+  step.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid_.begin());
+  res = kept;
+}
+
+bool EquilibriumStage::in_parts(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
+                                const StepFacts& facts, Result& res) {
+  constexpr double kSmallestPart = 1.0 / 64.0;
+  constexpr int kMaxParts = 48;
+  const auto first = static_cast<std::ptrdiff_t>(lo);
+  const auto last = static_cast<std::ptrdiff_t>(hi);
+  step.keep_increments();
+  std::copy(resid_.begin(), resid_.end(), start_.begin());
+  const Result whole = res;
+  step.restart();
+  step.begin_parts(part_.data());
+  bool formed = false;
+  double done = 0.0;
+  double part = 0.5;
+  for (int k = 0; k < kMaxParts; ++k) {
+    const double to = std::min(done + part, 1.0);
+    std::copy(part_.begin() + first, part_.begin() + last, resid_.begin() + first);
+    step.load_share(to, to - done, resid_.data());
+    if (k > 0) step.restart();
+    res = run(step, lo, hi, work_scale, facts);
+    formed = formed || res.formed;
+    if (solution_stopped()) {
+      res = Result{.outcome = StepOutcome::failed};
+      return false;
+    }
+    if (res.outcome == StepOutcome::converged) {
+      if (to == 1.0) {
+        res.formed = formed;
+        return true;
+      }
+      done = to;
+      step.keep_part();
+      std::copy(resid_.begin() + first, resid_.begin() + last, part_.begin() + first);
+      part = std::min(2.0 * part, 1.0 - done);
+      continue;
+    }
+    part *= 0.5;
+    if (part < kSmallestPart) break;
+    step.restart();
+    step.restore_part();
+  }
+  // No part got on: the whole step's corrections stand as they ended.
+  step.restart();
+  step.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid_.begin());
+  step.load_share(1.0, 0.0, nullptr);
+  res = whole;
+  return false;
 }
 
 // The correction taken, cut in half while it leaves more residual than it

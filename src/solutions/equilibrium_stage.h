@@ -6,8 +6,12 @@
 // residual's linear part) comes through the step they hand in.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
+
+#include "solutions/run_limits.h"
 
 namespace solutions {
 
@@ -15,9 +19,35 @@ namespace solutions {
 enum class CorrectionSolve {
   ok,
   failed,       // a solver failure: ISTOP is raised, the loop ends
-  not_positive,  // the tangent meets a pivot that is not positive: a limit point
-  singular       // the trial tangent is not positive definite where that is no
-                 // limit point: the correction is tried with the committed one
+  not_positive  // the tangent meets a pivot that is not positive (met quietly;
+                // the stage tells a limit point from a mechanism)
+};
+
+// How a step ends.
+enum class StepOutcome {
+  converged,    // the residual is within the tolerance
+  unconverged,  // the corrections left it above: the step ends out of equilibrium
+  limit_point,  // the loads have passed what the structure carries: the step is refused
+  mechanism,    // a singular trial tangent the committed one cannot get past
+  failed        // a solver failure or increments beyond the range: the loop ends
+};
+
+// What the loop knows of a step that tells a limit point from a mechanism or
+// a step out of equilibrium.
+struct StepFacts {
+  bool applies_loads = false;   // the step applies loads on the solved equations
+  bool loaded_before = false;   // a step that applied loads was accepted before it
+  bool supports_drive = false;  // support displacements drive the solution
+  bool failure_noted = false;   // a component failed, or materials noted one, in the step
+  double step_load = 0.0;       // the largest load increment on the solved equations
+
+  // A tangent that is not positive definite is a limit point: past a step
+  // that applied loads, for a step that applies loads (before any, the
+  // structure is a mechanism there).
+  bool limit_at_tangent() const { return applies_loads && loaded_before; }
+  // Such a step may be refused for the unbalance its corrections leave too,
+  // where no support displacement drives it.
+  bool limit_at_unbalance() const { return limit_at_tangent() && !supports_drive; }
 };
 
 // What a step loop hands to the stage. Vectors are indexed by equation
@@ -60,10 +90,39 @@ class EquilibriumStep {
   // Whether what the step leaves is dropped, not carried into the next step
   // (UNBAL F).
   virtual bool drops_leftover() const { return false; }
-  // The step stands as it was: a correction it owed only for that (its
-  // residual was within the tolerance) met a tangent that is not positive
-  // definite, where the step is at its limit, not past it.
-  virtual void keep_uncorrected() {}
+  // For a step that enables relax(): the correction of resid with the trial
+  // tangent stiffened on its diagonal by shift times the diagonal's
+  // magnitude (work gets R.delta). For relax() and in_parts(): the step's
+  // increments kept as they stand where the strategy starts, and every
+  // element's state determined again from them where it finds nothing.
+  virtual CorrectionSolve correct_stiffened(const double* /*resid*/, double /*shift*/, double& /*work*/) {
+    return CorrectionSolve::failed;
+  }
+  virtual void keep_increments() {}
+  virtual void restore_increments() {}
+  // For a step that enables in_parts(): a fresh series of corrections; the
+  // elements' state for no increment, whose residual (the load's share 0)
+  // goes into resid; the step's load made share of its whole, resid getting
+  // added times the whole load (nullptr: nothing); the increments of the
+  // part balanced last kept, and every element's state determined again
+  // from them.
+  virtual void restart() {}
+  virtual void begin_parts(double* /*resid*/) {}
+  virtual void load_share(double /*share*/, double /*added*/, double* /*resid*/) {}
+  virtual void keep_part() {}
+  virtual void restore_part() {}
+};
+
+// The works a step's tolerance is a share of, as each loop knows them.
+struct StepWork {
+  double step = 0.0;      // the step's load times its increment (B.Y through the time history's
+                          // effective matrix)
+  double own = 0.0;       // the increment's work on the stiffness diagonal (a step that support
+                          // displacements alone drive has no load on its free rows)
+  double supports = 0.0;  // the supports' predicted reactions on their displacements (a guided tip
+                          // driven along its guide barely moves the free joints)
+  double done = 0.0;      // the input work done so far
+  bool carried = true;    // what the step leaves is carried into the next step (UNBAL T)
 };
 
 // At most this many corrections a step; the line search halves a correction
@@ -73,27 +132,60 @@ inline constexpr int kMaxCuts = 4;
 
 class EquilibriumStage {
  public:
-  enum class End {
-    converged,    // the residual is within the tolerance
-    unconverged,  // kMaxCorrections corrections left it above
-    failed,       // a solver failure or increments beyond the range
-    limit_point,  // a correction's tangent is not positive definite
-    singular      // a trial tangent was singular and no equilibrium was found
-  };
   struct Result {
-    End end = End::converged;
+    StepOutcome outcome = StepOutcome::converged;
     int corrections = 0;     // corrections applied
     bool formed = false;     // a tangent of a trial state was formed
     double largest = 0.0;    // the largest magnitude of the residual left
+    // A limit point met as loads that no correction brings into equilibrium
+    // (otherwise as a tangent that is not positive definite).
+    bool unbalanced = false;
   };
 
   // Whether a diagonal estimate of the work is within the tolerance of
   // work_scale (the stage's first test).
   static bool estimate_within(double estimate, double work_scale);
 
+  // The work a step's tolerance is a share of: the largest of its works. The
+  // work done so far weighs a hundredth where the step's leftover is dropped
+  // (UNBAL F): what it leaves is lost at every step and adds up over many
+  // small ones.
+  static double work_scale(const StepWork& work) {
+    constexpr double kDroppedShare = 1.0e-2;
+    const double done = std::fabs(work.done) * (work.carried ? 1.0 : kDroppedShare);
+    return std::max({std::fabs(work.step), done, work.own, std::fabs(work.supports)});
+  }
+
+  // The step's outcome from what it met, the one place a limit point is
+  // decided. A tangent that is not positive definite (met: mechanism) is a
+  // limit point where the facts say so. A step out of equilibrium (met:
+  // unconverged) is one where it may be (see StepFacts) and its corrections
+  // leave more than a hundredth of the step's load increment unbalanced
+  // (largest): loads past what the structure carries; a step in which a
+  // component failed or materials noted one is reported with that event.
+  // Every other outcome stands.
+  static Result classify(Result met, const StepFacts& facts);
+
   // The residual vector (n entries), for the loop to fill before run() and
   // to read after it.
   std::vector<double>& resid(std::size_t n);
+
+  // The step's residual as the elements' state leaves it (the first pass
+  // solved its equations exactly): resid's rows lo..hi-1 (of n) get the
+  // negative of their unbalance funbal. Whether any of them is not zero.
+  bool begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi);
+  // Whether an element left its tangent in a step as the elements' state
+  // leaves it (begin()): its residual does more work, by the step's
+  // estimate, than the tolerance of work_scale admits without a correction.
+  // A loop asks it of a step it takes in one pass, and of a step before it
+  // corrects any.
+  bool left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo, std::size_t hi,
+                    double work_scale);
+  // The step's end: a step out of equilibrium noted with the largest
+  // residual it left, and that residual (rows lo..hi-1) left in funbal as the
+  // elements' unbalance (its negative), for the next step to carry or drop;
+  // a loop that leaves its own hands no funbal.
+  void end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo, std::size_t hi) const;
 
   // Brings the step into equilibrium: a step is in equilibrium when the work
   // a correction would do against its residual (rows lo..hi-1) is within
@@ -122,14 +214,47 @@ class EquilibriumStage {
   // comes within the tolerance is accepted. Where the corrections find no
   // equilibrium (they diverge at a softening section, or run into a state
   // that would end the solution), the step ends out of equilibrium at the
-  // state with the least residual it met, not at the last one.
-  Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale);
+  // state with the least residual it met, not at the last one. A tangent
+  // that is not positive definite ends the step at a limit point where the
+  // facts make it one (see classify); a correction the step owed only for
+  // its leftover then leaves it uncorrected: it is at its limit, not past it.
+  Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts);
+
+  // A strategy a loop enables for a step whose corrections circle a
+  // residual they cannot remove (the path turns back on itself: a section
+  // past a fold, whose equilibrium at this increment lies on a far branch):
+  // pseudo-transient steps from the state run() ended on (res), the steps
+  // damping would let the structure take toward its unbalance, each solved
+  // with the trial tangent stiffened on its diagonal and taken whole, the
+  // stiffening following the residual (less as it falls, more where it grows
+  // or a state ends the solution), until run()'s own corrections bring the
+  // step into equilibrium (res then theirs). Where none does, the state with
+  // the least residual met stands, as run() left it.
+  void relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
+             Result& res);
+
+  // A strategy a loop enables for a step whose corrections from the whole
+  // increment found no equilibrium (res, as run() left it) though it has
+  // passed no limit point (a large step that unloads a member near its
+  // buckling load or past its yield: the committed tangent sends the
+  // increment far past the answer, into states whose tangents lead nowhere):
+  // its load is balanced in parts, from the elements' state for no
+  // increment, each part's corrections starting from the increments that
+  // balanced the part before; a part whose corrections find no equilibrium
+  // is halved, one that finds it doubles the next. Every state is the
+  // elements' state for the step's increments from the committed one, so
+  // the step ends where one call would; the parts only lead the corrections
+  // there. True with the whole step balanced (res the last part's run(),
+  // formed where any part formed a tangent); otherwise the step stands as
+  // run() left it (res as it was), or the solution stopped (res failed).
+  bool in_parts(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
+                Result& res);
 
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
 
-  std::vector<double> resid_, next_, best_;
+  std::vector<double> resid_, next_, best_, start_, part_;
 };
 
 }  // namespace solutions

@@ -193,7 +193,8 @@ class StepLoop {
 
   Outcome step(const LoadStep& work, const LoadStep& next, int& nsub);
   bool step_loads();
-  bool solve_increment(const std::string& cap);
+  // converged: the increment is solved; limit_point or failed (ISTOP raised).
+  StepOutcome solve_increment(const std::string& cap);
   std::optional<Outcome> control_step(const LoadStep& work, int istep, float dfact_prev, int& nsub, bool& last);
   bool correct_unbalance(int istep);
   float unbalance_norm();
@@ -201,10 +202,14 @@ class StepLoop {
   void predicted_reactions(const std::string& cap);
   bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
   // unloads: the step's load increment turns back from the step before's.
-  bool state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow, bool unloads);
+  // The step's equilibrium; its outcome failed where the report ended the
+  // solution.
+  EquilibriumStage::Result state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow,
+                                            bool unloads);
   // The largest unbalanced force on the solved equations.
   float largest_unbalance() const;
-  Outcome refuse_at_limit_point(int istep);
+  // unbalanced: met as loads no correction brings into equilibrium.
+  Outcome refuse_at_limit_point(int istep, bool unbalanced);
   void skip_to_closing_record(LoadStep& next, StepRead read);
   void add_totals();
   void update_peaks();
@@ -212,13 +217,17 @@ class StepLoop {
   void equilibrium_check();
   void commit(int istep, const std::string& cap, bool printnow);
   bool solve(int iopt, float* r);
+  // The same, a zero pivot met quietly where watch asks (not_positive, no
+  // ISTOP).
+  CorrectionSolve solve(int iopt, float* r, bool watch);
   void keep_diagonal();
   // unloads: the step's load increment turns back from the step before's.
-  bool equilibrium(bool unloads);
+  EquilibriumStage::Result equilibrium(bool unloads);
   // The restrained rows' increments of a corrected step through the
   // stiffness in place (into r's restrained rows).
   void restrained_increments(float* r);
-  bool left_tangent() const;
+  bool left_tangent();
+  StepWork step_works(const double* load) const;
   // The unbalanced-force correction is switched off near a limit point: the
   // step takes one pass.
   bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
@@ -246,15 +255,10 @@ class StepLoop {
   bool out_of_balance_ = false;  // a step out of equilibrium was counted as a fault
   // A component lost its force to its failure rule in a state of the step.
   bool component_failed_ = false;
-  // The step applies loads: a correction's zero pivot is a limit point
-  // (refuse_at_limit_), and was met (limit_met_).
-  bool refuse_at_limit_ = false;
-  bool limit_met_ = false;
-  // The limit was met as loads that no correction brings into equilibrium.
-  bool limit_unbalanced_ = false;
+  // What the step under way tells the stage about a limit point.
+  StepFacts facts_;
   bool loaded_step_taken_ = false;  // a step that applied loads was accepted
   bool step_taken_ = false;         // any step was accepted
-  bool watching_limit_ = false;     // a reduction under way may meet the limit point
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
   float sp_ = 1.0f;
@@ -274,9 +278,6 @@ class StepLoop {
   // (the solver reduces it in place), and the step's residual, applied load,
   // displacement increment and products, each NEQ.
   class Correction;
-  // The step's loads brought into equilibrium in parts (see equilibrium()).
-  bool balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res);
-  void relax_to_equilibrium(double scale, Correction& corr, EquilibriumStage::Result& res);
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
@@ -299,7 +300,7 @@ class StepLoop {
   std::vector<float> best_dudisp_;
   // A step balanced in parts: its whole load, the increments and residual of
   // the part last balanced, and those the whole step's corrections ended with.
-  std::vector<double> whole_load_, part_resid_, first_resid_;
+  std::vector<double> whole_load_;
   std::vector<float> part_dudisp_, first_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
@@ -326,7 +327,9 @@ SkylineView StepLoop::stiffness_view() const {
 
 // MSOLL on the solved equations with the current stiffness; the caller gets
 // back false after a solver failure (ISTOP is then raised).
-bool StepLoop::solve(int iopt, float* r) {
+bool StepLoop::solve(int iopt, float* r) { return solve(iopt, r, false) == CorrectionSolve::ok; }
+
+CorrectionSolve StepLoop::solve(int iopt, float* r, bool watch) {
   int l1 = 1;
   int l2 = s_.l2;
   const solvers::SkylineMatrix k = stiffness();
@@ -334,22 +337,19 @@ bool StepLoop::solve(int iopt, float* r) {
   const ElementPivotCheck check;  // a pivot of rounding looked at again against the elements
   const solvers::ScopedPivotCheck look_again(&check);
   if (solvers::msoll(iopt, tr_g_, s_.l2, s_.neq, 1, l1, l2, k, r, w, {}, {}) != solvers::SolveStatus::ok) {
-    // A tangent past a limit point (a zero pivot met quietly): the step is
-    // refused.
-    if (watching_limit_) {
-      limit_met_ = true;
-      return false;
-    }
+    // A tangent that is not positive definite, met quietly: the stage
+    // tells whether it is a limit point.
+    if (watch) return CorrectionSolve::not_positive;
     ctl(kv::kISTOP) = -1;
-    return false;
+    return CorrectionSolve::failed;
   }
   // A pivot that passed the zero test may still be too small for the loads:
   // the step ends as after a zero pivot.
   if (iopt == solvers::kBackSubstitute && !solution_finite(r, s_.l2, 1, s_.neq, "NLSTEP")) {
     ctl(kv::kISTOP) = -1;
-    return false;
+    return CorrectionSolve::failed;
   }
-  return true;
+  return CorrectionSolve::ok;
 }
 
 void StepLoop::run() {
@@ -466,13 +466,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   if (dfact_ == 0.0f) return Outcome::record_done;
 
   const bool applies = step_loads();
-  // Past a step that applied loads, a step that applies loads and meets a
-  // tangent that is not positive definite has passed a limit point.
-  refuse_at_limit_ = applies && loaded_step_taken_;
-  limit_met_ = false;
-  limit_unbalanced_ = false;
+  facts_ = StepFacts{.applies_loads = applies, .loaded_before = loaded_step_taken_, .supports_drive = support_};
   component_failed_ = false;
-  if (!solve_increment(cap)) return limit_met_ ? refuse_at_limit_point(istep) : Outcome::end_solution;
+  const StepOutcome predicted = solve_increment(cap);
+  if (predicted == StepOutcome::limit_point) return refuse_at_limit_point(istep, false);
+  if (predicted != StepOutcome::converged) return Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
   if (!correct_unbalance(istep)) return Outcome::end_solution;
@@ -492,9 +490,9 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   kv::solsta().element_load_step = dfact_;
   kv::solsta().element_load_total = factor_ + dfact_;
   kv::solsta().element_loads_stepped = true;
-  if (!state_and_report(work, cap, urms, printnow, dfact_prev * dfact_ < 0.0f))
-    return limit_met_ ? refuse_at_limit_point(istep) : Outcome::abandon;
-  refuse_at_limit_ = false;
+  const EquilibriumStage::Result taken = state_and_report(work, cap, urms, printnow, dfact_prev * dfact_ < 0.0f);
+  if (taken.outcome == StepOutcome::limit_point) return refuse_at_limit_point(istep, taken.unbalanced);
+  if (taken.outcome == StepOutcome::failed) return Outcome::abandon;
   step_taken_ = true;
   if (applies) loaded_step_taken_ = true;
   add_totals();
@@ -510,10 +508,8 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
 // applied loads: the loads have passed a limit point. The step is refused and
 // the solution ends as at a negative stiffness parameter (that of a singular
 // tangent is 0.0); the run goes on.
-StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep) {
-  refuse_at_limit_ = false;
-  if (limit_unbalanced_) {
-    limit_unbalanced_ = false;
+StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep, bool unbalanced) {
+  if (unbalanced) {
     unbalanced_limit_note(istep);
     return Outcome::end_solution;
   }
@@ -542,8 +538,7 @@ bool StepLoop::step_loads() {
   return applies;
 }
 
-// The caller gets back false after a solver failure.
-bool StepLoop::solve_increment(const std::string& cap) {
+StepOutcome StepLoop::solve_increment(const std::string& cap) {
   const int neq = s_.neq;
   const int l2 = s_.l2;
   const StepVectors& v = v_;
@@ -577,34 +572,34 @@ bool StepLoop::solve_increment(const std::string& cap) {
   // A tangent without stiffness along an equation ends the step as a zero
   // pivot, whether the loads or the support displacements drive it (the
   // limit-point stop sees only the former).
+  // Where it is a limit point it is met quietly.
+  const bool watch =
+      EquilibriumStage::classify(EquilibriumStage::Result{.outcome = StepOutcome::mechanism}, facts_).outcome ==
+      StepOutcome::limit_point;
   std::optional<solvers::QuietZeroPivot> quiet;
-  if (refuse_at_limit_) quiet.emplace();
-  watching_limit_ = refuse_at_limit_;
+  if (watch) quiet.emplace();
   if (formed && solvers::vanishing_diagonal("NLSTEP", 1, l2, stiffness(), kinds_.data()) != 0) {
-    if (refuse_at_limit_) {
-      limit_met_ = true;
-      return false;
-    }
+    if (watch) return StepOutcome::limit_point;
     ctl(kv::kISTOP) = -1;
-    return false;
+    return StepOutcome::failed;
   }
 
   // 7. Displacement increment.
   if (formed) keep_diagonal();
   std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
-  const bool reduced = solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v);
-  watching_limit_ = false;
+  const CorrectionSolve reduced = solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v, watch);
   quiet.reset();
-  if (!reduced) return false;
+  if (reduced == CorrectionSolve::not_positive) return StepOutcome::limit_point;
+  if (reduced != CorrectionSolve::ok) return StepOutcome::failed;
   // A negative pivot of full size passes the zero test. Before any step the
   // structure has no state of equilibrium to go on from (a column past its
   // buckling load, a member past its peak): it is a mechanism, as a zero
   // pivot there is, not a limit point the loads have reached.
   if (!step_taken_ && solvers::negative_pivot("NLSTEP", 1, l2, stiffness()) != 0) {
     ctl(kv::kISTOP) = -1;
-    return false;
+    return StepOutcome::failed;
   }
-  if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return false;
+  if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return StepOutcome::failed;
   // The increment takes the unsymmetric rest of members' tangents as the
   // corrections do (a cracked R/C member lengthens as it sways, which the
   // symmetric part halves): the step starts nearer its equilibrium, often
@@ -614,14 +609,14 @@ bool StepLoop::solve_increment(const std::string& cap) {
   if (formed && !elements::stability::tangent_remainders().empty()) {
     size_equilibrium_vectors();
     for (int i = 0; i < l2; ++i) rhs_[static_cast<std::size_t>(i)] = v.dpload[i];
-    if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), static_cast<std::size_t>(neq))) return false;
+    if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), static_cast<std::size_t>(neq))) return StepOutcome::failed;
     for (std::size_t i = 0; i < static_cast<std::size_t>(l2); ++i) {
       predicted_rest_[i] = rhs_[i] - sdelta_[i];
       predictor_refined_ = predictor_refined_ || predicted_rest_[i] != 0.0;
     }
   }
   if (tr_f_) base::prtmat(v.dudisp.v, neq, 1, "DISPLACEMENT  DUMP=7");
-  return true;
+  return StepOutcome::converged;
 }
 
 // The caller gets back the outcome that ends the step here, or nothing when
@@ -749,8 +744,7 @@ void StepLoop::keep_diagonal() {
 
 void StepLoop::size_equilibrium_vectors() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
-  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_, &whole_load_,
-                                  &part_resid_, &first_resid_})
+  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_, &whole_load_})
     w->resize(n);
   for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_, &best_dudisp_, &part_dudisp_,
                                  &first_dudisp_})
@@ -929,14 +923,41 @@ class StepLoop::Correction final : public EquilibriumStep {
     return !trial_ends();
   }
 
-  // The correction of resid with the trial tangent stiffened on its
-  // diagonal by shift times the diagonal's magnitude.
-  CorrectionSolve correct_shifted(const double* resid, double shift, double& work) {
+  // The stage's damped steps (relax()).
+  CorrectionSolve correct_stiffened(const double* resid, double shift, double& work) override {
     return solve_with(true, resid, work, shift);
   }
+  void keep_increments() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.first_dudisp_.begin());
+  }
+  void restore_increments() override { place(l_.first_dudisp_.data()); }
+
+  // The stage's balance in parts (in_parts()).
+  void restart() override {
+    taken_ = false;
+    symmetric_only_ = false;
+    refined_estimate_ = 0.0;
+  }
+  void begin_parts(double* resid) override {
+    std::copy(l_.load_.begin(), l_.load_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.whole_load_.begin());
+    std::fill(l_.part_dudisp_.begin(), l_.part_dudisp_.end(), 0.0f);
+    place(l_.part_dudisp_.data());
+    // Its residual is the part's load, less what the elements' forces for
+    // no increment round to.
+    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -static_cast<double>(l_.v_.funbal[static_cast<int>(i)]);
+  }
+  void load_share(double share, double added, double* resid) override {
+    for (std::size_t i = 0; i < l2_; ++i) {
+      l_.load_[i] = share * l_.whole_load_[i];
+      if (resid != nullptr) resid[i] += added * l_.whole_load_[i];
+    }
+  }
+  void keep_part() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.part_dudisp_.begin());
+  }
+  void restore_part() override { place(l_.part_dudisp_.data()); }
 
   bool drops_leftover() const override { return !l_.unbal_; }
-  void keep_uncorrected() override { l_.limit_met_ = false; }
 
   // Whether the elements took a corrected increment.
   bool taken() const { return taken_; }
@@ -972,19 +993,12 @@ class StepLoop::Correction final : public EquilibriumStep {
       for (std::size_t i = 0; i < l2_; ++i)
         k.a[k.mdiag[i] - 1] += static_cast<float>(shift * std::fabs(l_.kdiag_[i]));
     {
-      // A tangent that is not positive definite is met quietly: past a step
-      // that applies loads it is a limit point; otherwise the stage tries
-      // the committed tangent, and reports the pivot if that finds nothing.
+      // A tangent that is not positive definite is met quietly: the stage
+      // tells a limit point, tries the committed tangent otherwise, and the
+      // loop reports the pivot if that finds nothing.
       const solvers::QuietZeroPivot quiet;
-      l_.watching_limit_ = true;
-      const bool reduced = l_.solve(solvers::kReduce, l_.delta_.data());
-      l_.watching_limit_ = false;
-      if (!reduced) {
-        if (!l_.limit_met_) return CorrectionSolve::failed;
-        if (l_.refuse_at_limit_) return CorrectionSolve::not_positive;
-        l_.limit_met_ = false;
-        return trial ? CorrectionSolve::singular : CorrectionSolve::not_positive;
-      }
+      const CorrectionSolve reduced = l_.solve(solvers::kReduce, l_.delta_.data(), true);
+      if (reduced != CorrectionSolve::ok) return reduced;
     }
     if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
     std::copy(resid, resid + l2_, l_.sdelta_.begin());
@@ -1027,152 +1041,35 @@ class StepLoop::Correction final : public EquilibriumStep {
   double refined_estimate_ = 0.0;  // the residual's estimate at the last refined correction
 };
 
-// The step's loads balanced in parts (see equilibrium()): a part of the load
-// at a time, from the elements' state for no increment, each part's
-// corrections starting from the increments that balanced the part before; a
-// part whose corrections find no equilibrium is halved, one that finds it
-// doubles the next. True with the whole step balanced (res its last stage,
-// corr the correction that took it); false where a part smaller than
-// kSmallestPart finds none (the elements' state is left to the caller).
-bool StepLoop::balance_in_parts(double scale, std::optional<Correction>& corr, EquilibriumStage::Result& res) {
-  constexpr double kSmallestPart = 1.0 / 64.0;
-  constexpr int kMaxParts = 48;
-  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  const std::size_t n = static_cast<std::size_t>(s_.neq);
-  const StepVectors& v = v_;
-  std::vector<double>& resid = stage_.resid(n);
-  std::copy(load_.begin(), load_.begin() + static_cast<std::ptrdiff_t>(l2), whole_load_.begin());
-  std::fill(part_dudisp_.begin(), part_dudisp_.end(), 0.0f);
-  corr.emplace(*this);
-  corr->place(part_dudisp_.data());
-  // The committed state: its residual is the part's load, less what the
-  // elements' forces for no increment round to.
-  for (std::size_t i = 0; i < l2; ++i) part_resid_[i] = -static_cast<double>(v.funbal[i]);
-  bool formed = false;
-  double done = 0.0;
-  double part = 0.5;
-  for (int k = 0; k < kMaxParts; ++k) {
-    const double to = std::min(done + part, 1.0);
-    for (std::size_t i = 0; i < l2; ++i) {
-      load_[i] = to * whole_load_[i];
-      resid[i] = part_resid_[i] + (to - done) * whole_load_[i];
-    }
-    limit_met_ = false;
-    if (k > 0) corr.emplace(*this);
-    res = stage_.run(*corr, 0, l2, scale);
-    formed = formed || res.formed;
-    if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
-    if (res.end == EquilibriumStage::End::converged) {
-      if (to == 1.0) {
-        res.formed = formed;
-        return true;
-      }
-      done = to;
-      std::copy(v.dudisp.v, v.dudisp.v + l2, part_dudisp_.begin());
-      std::copy(resid.begin(), resid.begin() + static_cast<std::ptrdiff_t>(l2), part_resid_.begin());
-      part = std::min(2.0 * part, 1.0 - done);
-      continue;
-    }
-    part *= 0.5;
-    if (part < kSmallestPart) break;
-    corr.emplace(*this);
-    corr->place(part_dudisp_.data());
-  }
-  limit_met_ = false;
-  return false;
-}
-
-// Pseudo-transient steps from the state the stage ended on: each solved with
-// the trial tangent stiffened on its diagonal, taken whole, the stiffening
-// following the residual (less as it falls, more where it grows or a state
-// ends the solution), until the stage's own corrections bring the step into
-// equilibrium. res is that stage's; where none does, the state with the
-// least residual met stands, as the stage left it.
-void StepLoop::relax_to_equilibrium(double scale, Correction& corr, EquilibriumStage::Result& res) {
-  // A fold's far branch is met within a few dozen steps (the residual grows
-  // on the way over); a state that chatters between two rules (a fibre that
-  // unloads and reloads) gets no nearer however long it is followed.
-  constexpr int kMaxRelaxations = 40;
-  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
-  // never cancels a negative diagonal exactly.
-  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
-  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  const std::size_t n = static_cast<std::size_t>(s_.neq);
-  std::vector<double>& resid = stage_.resid(n);
-  std::copy(v_.dudisp.v, v_.dudisp.v + l2, first_dudisp_.begin());
-  std::copy(resid.begin(), resid.end(), first_resid_.begin());
-  const EquilibriumStage::Result kept = res;
-  const bool limit = limit_met_;
-  double shift = kStartShift;
-  double before = corr.estimate(resid.data());
-  const double start = before;
-  for (int k = 0; k < kMaxRelaxations; ++k) {
-    double work = 0.0;
-    const CorrectionSolve cs = corr.correct_shifted(resid.data(), shift, work);
-    limit_met_ = false;
-    if (cs == CorrectionSolve::failed || (kv::ctl(kv::kISTOP) & 1) != 0) break;
-    if (cs != CorrectionSolve::ok) {
-      shift *= 2.0;
-      if (shift > kMostShift) break;
-      continue;
-    }
-    corr.take(1.0);
-    if (corr.trial_ends()) {
-      corr.take(0.0);
-      shift *= 2.0;
-      if (shift > kMostShift) break;
-      continue;
-    }
-    corr.residual(1.0, resid.data(), resid.data());
-    const double now = corr.estimate(resid.data());
-    // A residual that grows by orders past any hump on the way to a far
-    // branch has none to reach: the structure runs away there.
-    if (!(now < kRunaway * start)) break;
-    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
-    before = now;
-    if (shift < kLeastShift || EquilibriumStage::estimate_within(now, scale)) {
-      const EquilibriumStage::Result r = stage_.run(corr, 0, l2, scale);
-      if (r.end == EquilibriumStage::End::converged) {
-        res = r;
-        res.formed = true;
-        return;
-      }
-      if (r.end == EquilibriumStage::End::failed || r.end == EquilibriumStage::End::limit_point ||
-          (kv::ctl(kv::kISTOP) & 1) != 0)
-        break;
-      shift = kStartShift;
-      before = corr.estimate(resid.data());
-    }
-  }
-  // Nothing better: the stage's own end stands.
-  limit_met_ = limit;
-  corr.place(first_dudisp_.data());
-  std::copy(first_resid_.begin(), first_resid_.end(), stage_.resid(n).begin());
-  res = kept;
-}
-
 // Whether the step's unbalanced forces on the solved equations are beyond
 // what the equilibrium stage would accept without a correction (an element
 // left its tangent without asking for a new one).
-bool StepLoop::left_tangent() const {
+bool StepLoop::left_tangent() {
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(s_.neq)) return false;
-  double work = 0.0;
-  double step_work = 0.0;
-  double own_work = 0.0;
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  if (l2 == 0 || kdiag_.size() != n) return false;
+  size_equilibrium_vectors();
+  for (std::size_t i = 0; i < l2; ++i) load_[i] = v_.dpload[i];
+  Correction corr(*this);
+  return stage_.left_tangent(corr, v_.funbal.v, n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
+}
+
+// The works of the step the stage's tolerance is a share of: load (the
+// step's applied increment on the solved rows) on its increment, its
+// increment on the stiffness diagonal, the supports' predicted reactions on
+// their displacements, and the input so far.
+StepWork StepLoop::step_works(const double* load) const {
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  const StepVectors& v = v_;
+  StepWork works{.done = static_cast<double>(kv::ctl_double(kv::kEINPUT)), .carried = unbal_};
+  for (std::size_t i = 0; i < l2; ++i) works.step += load[i] * v.dudisp[i];
   for (std::size_t i = 0; i < l2; ++i) {
-    const double r = v_.funbal[i];
-    if (kdiag_[i] != 0.0) {
-      const double k = std::fabs(kdiag_[i]);
-      work += r * r / k;
-      own_work += k * static_cast<double>(v_.dudisp[i]) * v_.dudisp[i];
-    }
-    step_work += static_cast<double>(v_.dpload[i]) * v_.dudisp[i];
+    const double du = v.dudisp[i];
+    if (kdiag_[i] > 0.0) works.own += kdiag_[i] * du * du;
   }
-  if (work == 0.0) return false;
-  const double scale =
-      std::max({std::fabs(step_work), std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))), own_work});
-  return !EquilibriumStage::estimate_within(work, scale);
+  for (std::size_t i = l2; i < n; ++i) works.supports += static_cast<double>(v.dpload[i]) * v.dudisp[i];
+  return works;
 }
 
 void StepLoop::restrained_increments(float* r) {
@@ -1192,13 +1089,13 @@ void StepLoop::restrained_increments(float* r) {
 // tangent formed again from the elements' trial state, the residual solved
 // for a displacement correction, and every element's state determined again
 // from its committed state. FUNBAL's solved rows then hold the residual's
-// negative, which the next step corrects. False after a solver failure (ISTOP
-// raised).
-bool StepLoop::equilibrium(bool unloads) {
+// negative, which the next step corrects. The outcome is failed after a
+// solver failure (ISTOP raised), mechanism where the solver reported one.
+EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   const int neq = s_.neq;
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
   const StepVectors& v = v_;
-  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return true;
+  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return {};
   // The step's own increment ran into a state that ends the solution (a
   // member past the range of its table, a force that is no number): that
   // state has no tangent to correct it by, but it is a trial as a correction
@@ -1207,12 +1104,11 @@ bool StepLoop::equilibrium(bool unloads) {
   // leaves that state, the solution ends with what the pass noted.
   const bool cut_increment = materials::pass_stop_pending();
   const std::size_t n = static_cast<std::size_t>(neq);
+  stage_.begin(v.funbal.v, n, 0, l2);
   std::vector<double>& resid = stage_.resid(n);
   size_equilibrium_vectors();
 
-  // The first pass solved K*DU = P exactly: its residual is -FUNBAL.
   for (std::size_t i = 0; i < l2; ++i) {
-    resid[i] = -static_cast<double>(v.funbal[i]);
     // The applied increment (the support displacements' share was taken
     // out with the predicted reactions) and the last step's correction.
     double p = v.dpload[i];
@@ -1222,26 +1118,10 @@ bool StepLoop::equilibrium(bool unloads) {
   std::optional<Correction> corr;
   corr.emplace(*this);
   const bool increment_ends = cut_increment && !corr->cut_increment(resid.data());
-  double step_work = 0.0;
-  for (std::size_t i = 0; i < l2; ++i) step_work += load_[i] * v.dudisp[i];
-  // A step driven by support displacements alone has no load on its free
-  // rows: the work of its own increment on the stiffness diagonal scales it.
-  double own_work = 0.0;
-  for (std::size_t i = 0; i < l2; ++i) {
-    const double du = v.dudisp[i];
-    if (kdiag_[i] > 0.0) own_work += kdiag_[i] * du * du;
-  }
-  // Where the free joints barely move (a guided tip driven along its guide),
-  // the supports' predicted reactions on their displacements do the work.
-  double support_work = 0.0;
-  for (std::size_t i = l2; i < n; ++i) support_work += static_cast<double>(v.dpload[i]) * v.dudisp[i];
-  // What a solution that drops its unbalance (UNBAL F) leaves is lost at
-  // every step and adds up over many: the work done so far weighs less there.
-  const double done = std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (unbal_ ? 1.0 : 1.0e-2);
-  const double scale = std::max({std::fabs(step_work), done, own_work, std::fabs(support_work)});
+  const double scale = EquilibriumStage::work_scale(step_works(load_.data()));
   EquilibriumStage::Result res;
-  res.end = EquilibriumStage::End::failed;
-  if (!increment_ends) res = stage_.run(*corr, 0, l2, scale);
+  res.outcome = StepOutcome::failed;
+  if (!increment_ends) res = stage_.run(*corr, 0, l2, scale, facts_);
   // A step whose loads turn back and whose corrections from the whole
   // increment find no equilibrium (a large step that unloads a member near
   // its buckling load or past its yield: the tangent of the committed state
@@ -1253,55 +1133,35 @@ bool StepLoop::equilibrium(bool unloads) {
   // corrections there. Where no part gets on, the whole step's corrections
   // stand as they ended.
   const bool partable = unloads && !support_ && (kv::ctl(kv::kISTOP) & 1) == 0 &&
-                        res.end != EquilibriumStage::End::converged &&
-                        (res.end != EquilibriumStage::End::failed || materials::pass_stop_pending());
-  if (partable) {
-    std::copy(v.dudisp.v, v.dudisp.v + l2, first_dudisp_.begin());
-    std::copy(resid.begin(), resid.end(), first_resid_.begin());
-    const bool limit = limit_met_;
-    const EquilibriumStage::Result whole = res;
-    if (!balance_in_parts(scale, corr, res)) {
-      if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
-      corr.emplace(*this);
-      corr->place(first_dudisp_.data());
-      std::copy(first_resid_.begin(), first_resid_.end(), stage_.resid(n).begin());
-      for (std::size_t i = 0; i < l2; ++i) load_[i] = whole_load_[i];
-      limit_met_ = limit;
-      res = whole;
-    }
-  }
+                        res.outcome != StepOutcome::converged &&
+                        (res.outcome != StepOutcome::failed || materials::pass_stop_pending());
+  if (partable) stage_.in_parts(*corr, 0, l2, scale, facts_, res);
   // Corrections that circle a residual they cannot remove (the path turns
   // back on itself: a section past a fold, whose equilibrium at this
   // increment lies on a far branch) are followed by the steps damping would
   // let the structure take toward its unbalance, until Newton's corrections
   // close in again.
-  if ((res.end == EquilibriumStage::End::unconverged || res.end == EquilibriumStage::End::singular) &&
-      !(refuse_at_limit_ && !support_) && (kv::ctl(kv::kISTOP) & 1) == 0)
-    relax_to_equilibrium(scale, *corr, res);
-  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
-  // A singular trial tangent the committed one could not get past: the
-  // structure is a mechanism there, reported as the solver finds it.
-  if (res.end == EquilibriumStage::End::singular && corr->report_singular()) return false;
-  if (res.end == EquilibriumStage::End::unconverged && refuse_at_limit_ && !support_) {
-    // Loads past what the structure carries: the corrections leave more than
-    // a hundredth of the step's load increment unbalanced. The step is
-    // refused as at a limit point, rather than reported out of equilibrium.
-    // A step in which a component failed (its rule took its force away) is
-    // reported with that event; so is a step whose materials noted one.
+  // A step that may be refused for its unbalance is not (its loads may be
+  // past what the structure carries).
+  if ((res.outcome == StepOutcome::unconverged || res.outcome == StepOutcome::mechanism) &&
+      !facts_.limit_at_unbalance() && (kv::ctl(kv::kISTOP) & 1) == 0)
+    stage_.relax(*corr, 0, l2, scale, facts_, res);
+  if (res.outcome == StepOutcome::unconverged) {
     float step_load = 0.0f;
     for (std::size_t i = 0; i < l2; ++i) step_load = std::max(step_load, std::fabs(v.dpload[i]));
-    if (res.largest > 1.0e-2 * static_cast<double>(step_load) && !component_failed_ &&
-        !materials::pass_notes_pending()) {
-      limit_met_ = true;
-      limit_unbalanced_ = true;
-      return false;
-    }
+    facts_.step_load = step_load;
+    facts_.failure_noted = component_failed_ || materials::pass_notes_pending();
+    res = EquilibriumStage::classify(res, facts_);
   }
-  if (res.end == EquilibriumStage::End::unconverged || res.end == EquilibriumStage::End::singular) {
-    unconverged_.note(kv::solsta().istep, static_cast<float>(res.largest));
+  if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return res;
+  // A singular trial tangent the committed one could not get past: the
+  // structure is a mechanism there, reported as the solver finds it; where
+  // the trial tangent now factorises, the step stands out of equilibrium.
+  if (res.outcome == StepOutcome::mechanism) {
+    if (corr->report_singular()) return res;
+    res.outcome = StepOutcome::unconverged;
   }
-  const std::vector<double>& left = stage_.resid(n);
-  for (std::size_t i = 0; i < l2; ++i) v.funbal[i] = static_cast<float>(-left[i]);
+  stage_.end(res, unconverged_, v.funbal.v, 0, l2);
   if (res.formed && corr->taken()) {
     // The restrained rows' increments through the stiffness the elements'
     // unbalance refers to: the one their last state was taken with, which
@@ -1319,7 +1179,7 @@ bool StepLoop::equilibrium(bool unloads) {
   }
   // The next step starts from a stiffness of the committed state.
   if (res.formed) kv::set_ctl_logical(kv::kNEWK, true);
-  return true;
+  return res;
 }
 
 // 14. The reaction increments that the tangent predicts on the restrained
@@ -1373,9 +1233,8 @@ float StepLoop::largest_unbalance() const {
   return largest;
 }
 
-// The caller gets back false when the run is to be abandoned.
-bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow,
-                                bool unloads) {
+EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms,
+                                                   bool printnow, bool unloads) {
   const int neq = s_.neq;
   const int l2 = s_.l2;
   const StepVectors& v = v_;
@@ -1394,7 +1253,7 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   // limit point, and is brought into equilibrium whatever SPLIMIT says.
   // The one case of "SOL" 4 taken in one pass: a step in the SPLIMIT zone.
   const bool one_pass = splimit_zone() && !unloads;
-  const bool balanced = one_pass || equilibrium(unloads);
+  const EquilibriumStage::Result res = one_pass ? EquilibriumStage::Result{} : equilibrium(unloads);
   if (one_pass) {
     const bool left = left_tangent();
     const int istep = kv::solsta().istep;
@@ -1402,15 +1261,18 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
     if (left && !unbal_) one_pass_.dropped.note(istep, largest_unbalance());
   }
   // A refused step keeps nothing of its passes.
-  if (limit_met_) {
+  if (res.outcome == StepOutcome::limit_point) {
     materials::drop_pass_notes();
-    return false;
+    return res;
   }
   // What the elements' materials noted in the pass the step keeps.
   materials::print_pass_notes();
   // A step that ended the solution (an element's force that is no number, a
   // member that ended it) is no result: nothing of it is reported.
-  if (!balanced || (ctl(kv::kISTOP) & 1) != 0) return false;
+  const EquilibriumStage::Result ended{.outcome = StepOutcome::failed};
+  if ((res.outcome != StepOutcome::converged && res.outcome != StepOutcome::unconverged) ||
+      (ctl(kv::kISTOP) & 1) != 0)
+    return ended;
 
   // K times the increment is what the elements were predicted to carry; what
   // they did not carry of it at the supports is the restrained rows of this
@@ -1464,7 +1326,7 @@ bool StepLoop::state_and_report(const LoadStep& work, const std::string& cap, fl
   rep.nodes = model_.nodes;
   rep.nnode = s_.nnode;
   thprnt(rep);
-  return (ctl(kv::kISTOP) & 1) == 0;
+  return (ctl(kv::kISTOP) & 1) == 0 ? res : ended;
 }
 
 // A step whose elements leave as much force unbalanced on the joints as the

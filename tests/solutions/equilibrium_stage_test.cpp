@@ -2,9 +2,10 @@
 // hand: a table of springs, one row for each way the stage can end a step
 // (in equilibrium after one correction, after a correction cut in half, or
 // through the committed tangent; out of equilibrium after its corrections,
-// at the least residual met; a solver failure; a limit point; a trial
-// tangent that stays singular), and a correction into a state that ends the
-// solution.
+// at the least residual met; a solver failure; a limit point; a mechanism,
+// at once or where a trial tangent stays singular), a correction into a
+// state that ends the solution, and the table of facts that make a limit
+// point.
 #include "solutions/equilibrium_stage.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ namespace {
 
 using solutions::CorrectionSolve;
 using solutions::EquilibriumStage;
-using End = EquilibriumStage::End;
+using solutions::StepFacts;
+using End = solutions::StepOutcome;
 
 // One spring of force f(u) and tangent k(u) under the load p. The step
 // starts from the predictor u0, each correction forms the tangent at the
@@ -40,15 +42,40 @@ class Spring final : public solutions::EquilibriumStep {
     ++formed;
     if (formed == fails_at_) return CorrectionSolve::failed;
     kf_ = k_(u_);
-    if (!(kf_ > 0.0)) return limit_ ? CorrectionSolve::not_positive : CorrectionSolve::singular;
+    if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
     return solve(r, work);
   }
   // The committed tangent: that of the step's start.
   CorrectionSolve correct_committed(const double* r, double& work) override {
     ++committed;
     kf_ = k_(0.0);
+    if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
     return solve(r, work);
   }
+  // The trial tangent stiffened by shift times its magnitude.
+  CorrectionSolve correct_stiffened(const double* r, double shift, double& work) override {
+    ++stiffened;
+    const double k = k_(u_);
+    kf_ = k + shift * std::fabs(k);
+    if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
+    return solve(r, work);
+  }
+  void keep_increments() override { kept_ = u_; }
+  void restore_increments() override { u_ = kept_; }
+  // Balance in parts: the load is p_ of the whole.
+  void restart() override { ++restarts; }
+  void begin_parts(double* r) override {
+    whole_ = p_;
+    u_ = base_ = 0.0;
+    r[0] = -f_(0.0);
+  }
+  void load_share(double share, double added, double* r) override {
+    p_ = share * whole_;
+    if (r != nullptr) r[0] += added * whole_;
+  }
+  void keep_part() override { part_u_ = u_; }
+  void restore_part() override { u_ = part_u_; }
+  double load() const { return p_; }
   double along(const double* r) override { return r[0] * delta_; }
   bool take(double scale) override {
     ++takes;
@@ -73,13 +100,12 @@ class Spring final : public solutions::EquilibriumStep {
   // axial stiffness); the spring keeps its best state.
   void ends_where(std::function<bool(double)> ends) { ends_ = std::move(ends); }
   void keep_best_state() { keeps_best_ = true; }
-  // A tangent that is not positive definite is no limit point (the step
-  // applies no load past an accepted one).
-  void no_limit() { limit_ = false; }
   // The solver fails on the n-th correction (0: never).
   void solver_fails_at(int n) { fails_at_ = n; }
   int formed = 0;
   int committed = 0;
+  int stiffened = 0;
+  int restarts = 0;
   int takes = 0;
 
  private:
@@ -89,10 +115,12 @@ class Spring final : public solutions::EquilibriumStep {
     work = r[0] * delta_;
     return CorrectionSolve::ok;
   }
-  bool limit_ = true;
   bool keeps_best_ = false;
   int fails_at_ = 0;
   double best_ = 0.0;
+  double kept_ = 0.0;
+  double whole_ = 0.0;
+  double part_u_ = 0.0;
   std::function<bool(double)> ends_;
   std::function<double(double)> f_, k_;
   double p_, u_, base_, delta_ = 0.0, kf_;
@@ -129,6 +157,8 @@ double plateau(double u) { return u <= 0.1 ? 100.0 * u : (u <= 1.0 ? 10.0 : 10.0
 double plateau_k(double u) { return u < 0.1 || u > 1.0 ? 100.0 : 0.0; }
 double endless(double u) { return u <= 0.1 ? 100.0 * u : 10.0; }
 double endless_k(double u) { return u < 0.1 ? 100.0 : 0.0; }
+// Nothing holds the load at all.
+double loose(double) { return 0.0; }
 
 constexpr double kAny = -1.0;  // a value the row leaves unchecked
 
@@ -137,13 +167,14 @@ struct Row {
   double (*f)(double);
   double (*k)(double);
   double p, u0;
-  bool limit = true;       // a tangent that is not positive definite is a limit point
+  bool limit = true;       // the step applies loads past a loaded step: a tangent
+                           // that is not positive definite is a limit point
   bool keeps_best = false;  // the step keeps its best state
   int fails_at = 0;         // the solver fails on this correction (0: never)
   End end = End::converged;
   int corrections = 0;      // -1: unchecked
   int takes = 0;            // states determined (-1: unchecked)
-  int committed = 0;        // corrections with the committed tangent
+  int committed = 0;        // corrections with the committed tangent (-1: unchecked)
   double u = 0.0;           // where the step ends
   double largest = 0.0;     // the residual it leaves (kAny: at least 0.5, see jump)
 };
@@ -194,8 +225,21 @@ const Row kRows[] = {
     // tangent stays singular (a mechanism), and the step is never called
     // converged.
     {.name = "stays_singular", .f = endless, .k = endless_k, .p = 50.0, .u0 = 0.5, .limit = false,
-     .end = End::singular, .corrections = solutions::kMaxCorrections, .takes = -1,
+     .end = End::mechanism, .corrections = solutions::kMaxCorrections, .takes = -1,
      .committed = solutions::kMaxCorrections, .u = kAny, .largest = 40.0},
+    // Under 1 with no stiffness anywhere: the trial tangent and the
+    // committed one are both singular before any correction, and the whole
+    // load stays unbalanced at the predictor.
+    {.name = "mechanism_at_once", .f = loose, .k = loose, .p = 1.0, .u0 = 0.1, .limit = false,
+     .end = End::mechanism, .committed = 1, .u = 0.1, .largest = 1.0},
+    // The limit point's spring where no loaded step was taken before: its
+    // tangent -5 at 0.12 is no limit point, so the committed one (100) takes
+    // the corrections; no state carries 12 (the force is at most 10), every
+    // one past the peak leaves more than 2 and has the tangent -5 again: a
+    // mechanism.
+    {.name = "softening_before_any_step", .f = softening, .k = softening_k, .p = 12.0, .u0 = 0.12,
+     .limit = false, .end = End::mechanism, .corrections = solutions::kMaxCorrections, .takes = -1,
+     .committed = -1, .u = kAny, .largest = kAny},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -205,22 +249,24 @@ class StageEnds : public EquilibriumStageTest, public ::testing::WithParamInterf
 TEST_P(StageEnds, AsTheSpringSaysByHand) {
   const Row& row = GetParam();
   Spring s(row.f, row.k, row.p, row.u0);
-  if (!row.limit) s.no_limit();
   if (row.keeps_best) s.keep_best_state();
   s.solver_fails_at(row.fails_at);
   std::vector<double>& r = stage_.resid(1);
   r[0] = row.p - row.f(row.u0);
   kv::set_ctl_logical(kv::kNEWK, true);
-  const EquilibriumStage::Result res = stage_.run(s, 0, 1, std::fabs(row.p * row.u0));
+  const StepFacts facts{.applies_loads = true, .loaded_before = row.limit};
+  const EquilibriumStage::Result res = stage_.run(s, 0, 1, std::fabs(row.p * row.u0), facts);
 
-  EXPECT_EQ(res.end, row.end);
+  EXPECT_EQ(res.outcome, row.end);
   if (row.corrections >= 0) {
     EXPECT_EQ(res.corrections, row.corrections);
   }
   if (row.takes >= 0) {
     EXPECT_EQ(s.takes, row.takes);
   }
-  EXPECT_EQ(s.committed, row.committed);
+  if (row.committed >= 0) {
+    EXPECT_EQ(s.committed, row.committed);
+  }
   // A limit point is met by the first tangent formed; every other end formed one.
   EXPECT_EQ(res.formed, row.end != End::limit_point);
   if (row.u != kAny) {
@@ -245,11 +291,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, StageEnds, ::testing::ValuesIn(kRows),
 TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
   struct Row {
     double scale;  // the tolerance's work scale: 1E-10 of it
-    EquilibriumStage::End end;
+    End end;
   };
   // |r| = 0.5 at the best state: its work 0.025 is 10 tolerances of 2.5E7,
   // 1E5 tolerances of 2.5E3.
-  for (const Row row : {Row{2.5e7, EquilibriumStage::End::unconverged}, Row{2.5e3, EquilibriumStage::End::failed}}) {
+  for (const Row row : {Row{2.5e7, End::unconverged}, Row{2.5e3, End::failed}}) {
     SCOPED_TRACE(row.scale);
     Spring s(jump, jump_k, 5.5, 0.55);
     s.keep_best_state();
@@ -257,9 +303,9 @@ TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
     std::vector<double>& r = stage_.resid(1);
     r[0] = 5.5 - jump(0.55);
     kv::set_ctl_logical(kv::kNEWK, true);
-    const EquilibriumStage::Result res = stage_.run(s, 0, 1, row.scale);
-    EXPECT_EQ(res.end, row.end);
-    if (row.end == EquilibriumStage::End::unconverged) {
+    const EquilibriumStage::Result res = stage_.run(s, 0, 1, row.scale, StepFacts{});
+    EXPECT_EQ(res.outcome, row.end);
+    if (row.end == End::unconverged) {
       EXPECT_DOUBLE_EQ(s.u(), 0.5);
       EXPECT_DOUBLE_EQ(res.largest, 0.5);
     } else {
@@ -277,10 +323,216 @@ TEST_F(EquilibriumStageTest, StepWithinToleranceTakesOnePass) {
   std::vector<double>& r = stage_.resid(1);
   r[0] = 1.0e-7;
   kv::set_ctl_logical(kv::kNEWK, false);
-  const EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0);
-  EXPECT_EQ(res.end, EquilibriumStage::End::converged);
+  const EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0, StepFacts{});
+  EXPECT_EQ(res.outcome, End::converged);
   EXPECT_FALSE(res.formed);
   EXPECT_EQ(s.formed, 0);
+}
+
+// The facts that make a step's end a limit point, each row by hand: a
+// tangent that is not positive definite (met as a mechanism) is one for a
+// step that applies loads past a loaded step; a step out of equilibrium is
+// one where also no support displacement drives it, no failure was noted,
+// and it leaves more than a hundredth of its load increment (10) unbalanced.
+TEST(StepClassification, LimitPointFromTheLoopsFacts) {
+  struct Case {
+    const char* name;
+    End met;
+    StepFacts facts;
+    double largest;
+    End outcome;
+    bool unbalanced;
+  };
+  const StepFacts loaded{.applies_loads = true, .loaded_before = true, .step_load = 10.0};
+  StepFacts first = loaded;
+  first.loaded_before = false;
+  StepFacts unloaded = loaded;
+  unloaded.applies_loads = false;
+  StepFacts supports = loaded;
+  supports.supports_drive = true;
+  StepFacts noted = loaded;
+  noted.failure_noted = true;
+  const Case cases[] = {
+      {"tangent_past_a_loaded_step", End::mechanism, loaded, 0.0, End::limit_point, false},
+      {"tangent_before_any_loaded_step", End::mechanism, first, 0.0, End::mechanism, false},
+      {"tangent_of_a_step_without_loads", End::mechanism, unloaded, 0.0, End::mechanism, false},
+      {"tangent_under_support_displacements", End::mechanism, supports, 0.0, End::limit_point, false},
+      {"unbalance_above_a_hundredth", End::unconverged, loaded, 0.11, End::limit_point, true},
+      {"unbalance_at_a_hundredth", End::unconverged, loaded, 0.1, End::unconverged, false},
+      {"unbalance_before_any_loaded_step", End::unconverged, first, 5.0, End::unconverged, false},
+      {"unbalance_under_support_displacements", End::unconverged, supports, 5.0, End::unconverged, false},
+      {"unbalance_with_a_failure_noted", End::unconverged, noted, 5.0, End::unconverged, false},
+      {"converged_stands", End::converged, loaded, 5.0, End::converged, false},
+      {"failed_stands", End::failed, loaded, 5.0, End::failed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EquilibriumStage::Result met;
+    met.outcome = c.met;
+    met.largest = c.largest;
+    const EquilibriumStage::Result res = EquilibriumStage::classify(met, c.facts);
+    EXPECT_EQ(res.outcome, c.outcome);
+    EXPECT_EQ(res.unbalanced, c.unbalanced);
+    EXPECT_EQ(res.largest, c.largest);
+  }
+}
+
+// The tolerance's work scale is the largest of the works a loop hands in,
+// the work done weighing a hundredth where the leftover is dropped; each row
+// by hand.
+TEST(StepWorkScale, LargestWorkTheLoopHandsIn) {
+  struct Case {
+    const char* name;
+    solutions::StepWork work;
+    double scale;
+  };
+  const Case cases[] = {
+      {"step_load_on_its_increment", {.step = -3.0, .own = 1.0, .supports = -2.0, .done = 100.0, .carried = false}, 3.0},
+      {"work_done_carried", {.step = -3.0, .own = 1.0, .supports = -2.0, .done = 100.0, .carried = true}, 100.0},
+      {"supports_driving", {.step = 0.0, .own = 0.5, .supports = -5.0, .done = -200.0, .carried = false}, 5.0},
+      {"own_increment", {.step = 0.0, .own = 7.0, .supports = 0.0, .done = 600.0, .carried = false}, 7.0},
+      {"time_history_step", {.step = 0.25, .done = 20.0, .carried = false}, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(EquilibriumStage::work_scale(c.work), c.scale);
+  }
+}
+
+// The one-pass test both loops ask: the elements' unbalance (rows lo..hi-1
+// of FUNBAL, negated into the residual) estimated by the step (r^2 / 100 on
+// the spring's elastic tangent) against the tolerance of the work scale 4
+// (4E-10). Each row by hand.
+TEST_F(EquilibriumStageTest, LeftTangentOnTheRowsGiven) {
+  struct Case {
+    const char* name;
+    float funbal[2];
+    std::size_t lo, hi;
+    bool left;
+  };
+  const Case cases[] = {
+      // 1E-6 / 100 = 1E-8 > 4E-10.
+      {"beyond_the_tolerance", {-1.0e-3f, 0.0f}, 0, 1, true},
+      // 1E-14 / 100 = 1E-16 < 4E-10.
+      {"within_the_tolerance", {1.0e-7f, 0.0f}, 0, 1, false},
+      {"no_unbalance", {0.0f, 0.0f}, 0, 1, false},
+      // Row 1 lies beyond the rows given: it is neither read nor counted.
+      {"outside_the_rows", {0.0f, 50.0f}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spring s(bilinear, bilinear_k, 20.0, 0.0);
+    std::vector<double>& r = stage_.resid(2);
+    r[1] = 0.25;
+    EXPECT_EQ(stage_.left_tangent(s, c.funbal, 2, c.lo, c.hi, 4.0), c.left);
+    EXPECT_DOUBLE_EQ(stage_.resid(2)[0], -static_cast<double>(c.funbal[0]));
+    EXPECT_DOUBLE_EQ(stage_.resid(2)[1], 0.25);
+  }
+}
+
+// The step's end: a step out of equilibrium is noted with the largest
+// residual it left, and that residual goes back into FUNBAL negated; a
+// converged one is not noted; a loop that keeps its own unbalance hands no
+// FUNBAL.
+TEST_F(EquilibriumStageTest, EndNotesAndLeavesTheResidual) {
+  kv::solsta().istep = 7;
+  std::vector<double>& r = stage_.resid(2);
+  r[0] = 0.5;
+  r[1] = -2.0;
+  solutions::UnbalancedSteps notes;
+  float funbal[2] = {9.0f, 9.0f};
+  EquilibriumStage::Result res;
+  res.outcome = End::converged;
+  stage_.end(res, notes, funbal, 0, 2);
+  EXPECT_EQ(notes.count, 0);
+  EXPECT_FLOAT_EQ(funbal[0], -0.5f);
+  EXPECT_FLOAT_EQ(funbal[1], 2.0f);
+  res.outcome = End::unconverged;
+  res.largest = 2.0;
+  funbal[0] = funbal[1] = 9.0f;
+  stage_.end(res, notes, nullptr, 0, 2);
+  EXPECT_EQ(notes.count, 1);
+  EXPECT_EQ(notes.first, 7);
+  EXPECT_FLOAT_EQ(notes.worst, 2.0f);
+  EXPECT_FLOAT_EQ(funbal[0], 9.0f);
+}
+
+// A fold: u^3 - 6u^2 + 10u rises to 5.09 at u = 2 - sqrt(2/3), falls to 2.91
+// at 2 + sqrt(2/3) and rises again. Under 6 its one equilibrium lies on the
+// far branch, the real root of u^3 - 6u^2 + 10u - 6 (3.7693 by bisection).
+// From a step left out of equilibrium at u = 1 (r = 1), the damped steps of
+// relax() carry it over the fold (the stiffened tangent stays positive on
+// the falling stretch) and the corrections close in on the root; a step
+// they cannot help (a jump no state carries) stands where it was left.
+double fold(double u) { return u * u * u - 6.0 * u * u + 10.0 * u; }
+double fold_k(double u) { return 3.0 * u * u - 12.0 * u + 10.0; }
+
+TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
+  double lo = 3.0, hi = 4.0;  // fold(u) - 6 changes sign between them
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (fold(mid) - 6.0 < 0.0 ? lo : hi) = mid;
+  }
+  Spring s(fold, fold_k, 6.0, 1.0);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = 6.0 - fold(1.0);
+  kv::set_ctl_logical(kv::kNEWK, true);
+  EquilibriumStage::Result res;
+  res.outcome = End::unconverged;
+  res.largest = 1.0;
+  stage_.relax(s, 0, 1, 6.0, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::converged);
+  EXPECT_TRUE(res.formed);
+  EXPECT_GT(s.stiffened, 0);
+  EXPECT_NEAR(s.u(), lo, 1e-5);
+
+  // Under 5.5 the jump's residual never falls below 0.5: the step stands at
+  // u = 0.55 with its residual as it was left.
+  Spring j(jump, jump_k, 5.5, 0.55);
+  r[0] = 5.5 - jump(0.55);
+  res = {};
+  res.outcome = End::unconverged;
+  res.largest = 0.5;
+  stage_.relax(j, 0, 1, 5.5 * 0.55, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::unconverged);
+  EXPECT_DOUBLE_EQ(j.u(), 0.55);
+  EXPECT_DOUBLE_EQ(stage_.resid(1)[0], 5.5 - jump(0.55));
+}
+
+// Balance in parts, each case by hand. The bilinear spring under 20 whose
+// solver fails on the first correction from the whole increment (u = 0.2):
+// from no increment, half the load (10) is balanced at u = 0.1 by the
+// elastic tangent, the other half at 1.1 by the yielded one. The jump under
+// 5.25 has no equilibrium: every part that reaches the whole load fails and
+// is halved, the parts that stop short of it are balanced, until a part
+// would be smaller than 1/64; the step then stands as run() left it, under
+// its whole load.
+TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
+  Spring s(bilinear, bilinear_k, 20.0, 0.2);
+  s.solver_fails_at(1);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = 20.0 - bilinear(0.2);
+  kv::set_ctl_logical(kv::kNEWK, true);
+  EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0, StepFacts{});
+  ASSERT_EQ(res.outcome, End::failed);
+  EXPECT_TRUE(stage_.in_parts(s, 0, 1, 4.0, StepFacts{}, res));
+  EXPECT_EQ(res.outcome, End::converged);
+  EXPECT_TRUE(res.formed);
+  EXPECT_NEAR(s.u(), 1.1, 1e-9);
+  EXPECT_DOUBLE_EQ(s.load(), 20.0);
+
+  Spring j(jump, jump_k, 5.25, 0.55);
+  r[0] = 5.25 - jump(0.55);
+  res = stage_.run(j, 0, 1, 5.25 * 0.55, StepFacts{});
+  ASSERT_EQ(res.outcome, End::unconverged);
+  const double u = j.u();
+  const double left = stage_.resid(1)[0];
+  EXPECT_FALSE(stage_.in_parts(j, 0, 1, 5.25 * 0.55, StepFacts{}, res));
+  EXPECT_EQ(res.outcome, End::unconverged);
+  EXPECT_DOUBLE_EQ(j.u(), u);
+  EXPECT_DOUBLE_EQ(stage_.resid(1)[0], left);
+  EXPECT_DOUBLE_EQ(j.load(), 5.25);
+  EXPECT_GT(j.restarts, 2);
 }
 
 }  // namespace

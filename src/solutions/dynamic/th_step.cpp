@@ -180,11 +180,15 @@ class StepLoop {
   void element_state();
   bool equilibrium();
   bool left_tangent();
-  // The input energy so far as a scale of the equilibrium tolerance: a
-  // hundredth of it where the step's unbalance is dropped (UNBAL F), as what
-  // such a step leaves is lost and adds up over many small steps.
-  double input_scale() const {
-    return std::fabs(static_cast<double>(kv::ctl_double(kv::kEINPUT))) * (h_.unbal ? 1.0 : 1.0e-2);
+  // The vectors of the equilibrium stage's corrections, NEQ each.
+  void size_equilibrium_vectors();
+  // The scale of the equilibrium tolerance: the step's work B.Y and the
+  // input so far.
+  double work_scale() {
+    return EquilibriumStage::work_scale(
+        StepWork{.step = step_work(h_.method, integrator_call(kIntegratorStep, false)),
+                 .done = static_cast<double>(kv::ctl_double(kv::kEINPUT)),
+                 .carried = h_.unbal});
   }
   void geometric_forces();
   bool report_energies(int istep, bool print);
@@ -1165,18 +1169,26 @@ class StepLoop::Correction final : public EquilibriumStep {
 // correction.
 bool StepLoop::left_tangent() {
   if (tangent_changed_) return true;
-  const float* funbal = vec(kFUnbal);
-  std::vector<double>& resid = stage_.resid(static_cast<std::size_t>(neq_));
-  double largest = 0.0;
-  for (int i = ncond_; i < ncf_; ++i) {
-    resid[static_cast<std::size_t>(i)] = -static_cast<double>(funbal[i]);
-    largest = std::max(largest, std::fabs(resid[static_cast<std::size_t>(i)]));
+  size_equilibrium_vectors();
+  // The free rows: the condensed ones' residual stays zero.
+  Correction corr(*this);
+  return stage_.left_tangent(corr, vec(kFUnbal), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
+                             static_cast<std::size_t>(ncf_), work_scale());
+}
+
+void StepLoop::size_equilibrium_vectors() {
+  const std::size_t n = static_cast<std::size_t>(neq_);
+  if (delta_.size() == n) return;
+  delta_.assign(n, 0.0);
+  resid2_.assign(n, 0.0);
+  taken_reactions_.assign(n, 0.0f);
+  if (ncond_ > 0) {
+    yc_.assign(n, 0.0);
+    dc_.assign(n, 0.0);
+    lin_.assign(n, 0.0);
+    rcond_.assign(n, 0.0);
+    cwork_.assign(n, 0.0f);
   }
-  if (largest == 0.0) return false;
-  const double scale = std::max(std::fabs(step_work(h_.method, integrator_call(kIntegratorStep, false))), input_scale());
-  // Weighed as the stage weighs it (a dropped unbalance by the stiffness).
-  return !EquilibriumStage::estimate_within(
-      residual_work_estimate(h_.method, integrator_call(kIntegratorStep, false), resid.data(), !h_.unbal), scale);
 }
 
 // Brings the step into equilibrium through the equilibrium stage. A step
@@ -1194,19 +1206,7 @@ bool StepLoop::equilibrium() {
   // by, and is no state to report; the solution ends with what it noted.
   if (materials::pass_stop_pending()) return false;
   const std::size_t n = static_cast<std::size_t>(neq_);
-  std::vector<double>& resid = stage_.resid(n);
-  if (delta_.size() != n) {
-    delta_.assign(n, 0.0);
-    resid2_.assign(n, 0.0);
-    taken_reactions_.assign(n, 0.0f);
-    if (ncond_ > 0) {
-      yc_.assign(n, 0.0);
-      dc_.assign(n, 0.0);
-      lin_.assign(n, 0.0);
-      rcond_.assign(n, 0.0);
-      cwork_.assign(n, 0.0f);
-    }
-  }
+  size_equilibrium_vectors();
   float* funbal = vec(kFUnbal);
   const std::size_t lo = static_cast<std::size_t>(ncond_);
   const std::size_t hi = static_cast<std::size_t>(ncf_);
@@ -1217,20 +1217,12 @@ bool StepLoop::equilibrium() {
   // Wilson theta that of the step's end, which tells whether an element
   // left its tangent). The condensed rows' recovery made their linear part
   // vanish: their residual is -FUNBAL too.
-  double largest = 0.0;
-  for (std::size_t i = 0; i < lo; ++i) {
-    resid[i] = -static_cast<double>(funbal[i]);
-    largest = std::max(largest, std::fabs(resid[i]));
+  const double scale = work_scale();
+  {
+    Correction before(*this);
+    if (!stage_.left_tangent(before, funbal, n, 0, hi, scale)) return true;
   }
-  for (std::size_t i = lo; i < hi; ++i) {
-    resid[i] = -static_cast<double>(funbal[i]);
-    largest = std::max(largest, std::fabs(resid[i]));
-  }
-  if (largest == 0.0) return true;
-
-  // The scale of the tolerance: the step's work B.Y, or the input so far.
-  const double scale = std::max(std::fabs(step_work(method, integrator_call(kIntegratorStep, false))), input_scale());
-  if (EquilibriumStage::estimate_within(Correction(*this).estimate(resid.data()), scale)) return true;
+  std::vector<double>& resid = stage_.resid(n);
 
   if (wilson) {
     // Wilson theta iterates on its extended step: its elements take that
@@ -1249,12 +1241,13 @@ bool StepLoop::equilibrium() {
   }
 
   Correction corr(*this);
-  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale);
+  // A time history refuses no step at a limit point.
+  static constexpr StepFacts kNoLimit{};
+  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale, kNoLimit);
   s_.corrections += res.corrections;
-  if (res.end == EquilibriumStage::End::failed || res.end == EquilibriumStage::End::limit_point) return false;
-  if (res.end == EquilibriumStage::End::unconverged) {
-    s_.unconverged.note(kv::solsta().istep, static_cast<float>(res.largest));
-  }
+  if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
+  // Wilson theta leaves its own unbalance, from its step's end.
+  stage_.end(res, s_.unconverged, wilson ? nullptr : funbal, 0, hi);
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
   kv::set_ctl_logical(kv::kNEWK, true);
@@ -1270,8 +1263,6 @@ bool StepLoop::equilibrium() {
     kv::set_ctl_logical(kv::kNEWK, true);
     return true;
   }
-  const std::vector<double>& left = stage_.resid(n);
-  for (std::size_t i = 0; i < hi; ++i) funbal[i] = static_cast<float>(-left[i]);
   return true;
 }
 
