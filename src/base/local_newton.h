@@ -81,7 +81,6 @@ class LocalNewton {
   double last() const { return st_.last; }
   // Whether the point evaluated last is the best that stood (best holds it).
   bool at_best() const { return st_.at_best; }
-  int evaluations() const { return st_.evaluations; }
   int corrections() const { return st_.corrections; }
 
  private:

@@ -83,17 +83,6 @@ ElementMatrices element_matrices(int ielno) {
   return matrices_at(p, *t);
 }
 
-void eledsp_simple(int iopt, int ielno, int& ltype, bool lecho, int lhead, std::int64_t idisp,
-                   std::int64_t iload) {
-  EleCall c;
-  c.iopt = iopt;
-  c.ielno = ielno;
-  c.lecho = lecho;
-  c.idisp = idisp;
-  c.iload = iload;
-  eledsp(c, ltype, lhead);
-}
-
 void reset_all_elements(std::string_view command) {
   int ltype = 0;
   const int nelem = kv::ctl(kv::kNELEM);

@@ -85,11 +85,6 @@ ElementMatrices element_matrices(int ielno);
 // outputs but nhyst (0) as they were.
 void eledsp(EleCall& c, int& ltype, int lhead);
 
-// Convenience for the loops of the callers: a call with options and switches
-// only, the result words discarded.
-void eledsp_simple(int iopt, int ielno, int& ltype, bool lecho, int lhead,
-                   std::int64_t idisp, std::int64_t iload);
-
 // "RELEASE" with "ELEMENT": option 13 for every element in ascending order, the
 // command line as the label, a previous-type word cleared before the loop.
 void reset_all_elements(std::string_view command);

@@ -9,7 +9,7 @@
 //   holds them (hold_pass_notes(true)), within its state pass: the loop
 //   publishes them when it keeps the step (print_pass_notes) and drops them
 //   with a step it refuses (drop_pass_notes); not held (a step of one pass),
-//   a note takes effect at once, where it always has;
+//   a note takes effect at once;
 // - an element, within its own state determination (hold_element_notices),
 //   whichever loop runs it: its commit publishes them
 //   (publish_element_notices).

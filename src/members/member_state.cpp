@@ -806,10 +806,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // A pass whose forces are not finite has run away however near an earlier
   // pass came: the step is taken in parts. Segment-average R/C sections
   // correct by the committed stiffness: where a crack closes or opens within
-  // the step, a whole correction overshoots the change every time, so that a
-  // pass a cut correction brought nearer was thrown away by the next whole
-  // one (the passes swung about the balance until they ran out): the share
-  // that worked is kept for the next correction.
+  // the step, a whole correction overshoots the change every time, and the
+  // next whole one would throw away what a cut correction gained (the passes
+  // would swing about the balance until they ran out): the share that worked
+  // is kept for the next correction.
   kv::LocalNewton<float> newton(
       {.tolerance = tolerance,
        .max_evaluations = kMaxEquilibriumPasses,

@@ -344,10 +344,8 @@ TEST(MemberGuidedSine, RcColumnsOfBothSectionLayoutsLengthenAlikeAsTheySway) {
   // compressed concrete shortens, and the guided top, free along the
   // member, rises. Both section layouts take the same total increments
   // whatever the solution, so the end-section column rises as the
-  // segment-average one does (0.223 / 0.239 in at DT 0.01), and as it does
-  // when pushed statically to the same 1.06 in (0.238 in). Before, its ends
-  // found their strain from the segment's axial force in a time history
-  // only, and it rose 0.001 in.
+  // segment-average one does, and as it does when pushed statically to the
+  // same 1.06 in.
   auto largest_rise = [](const char* family, double dt) {
     std::string deck = deck_at("rc_member_sol2_guided_sine.dat", dt);
     const std::string from = "'R/CONCRETE1' 8 ";
@@ -372,9 +370,7 @@ TEST(MemberGuidedSine, EndSectionColumnLengthensAlikeShakenAndPushedThroughTheSa
   // increments whatever the solution: the 'R/CONCRETE2' column shaken at
   // DT 0.005, and the same column pushed statically through the shaken
   // run's half-cycle peaks in turn, rise alike at the top (the cracks open
-  // further than the compressed concrete shortens). Before, its ends found
-  // their strain one way in a time history and another in a pushover, and
-  // shaken it barely rose.
+  // further than the compressed concrete shortens).
   std::string shaken = deck_at("rc_member_sol2_guided_sine.dat", 0.005);
   shaken = kvtest::replaced(shaken, "'R/CONCRETE1' 8 ", "'R/CONCRETE2' 8 ");
   const auto r = kvtest::run_deck(shaken, "rc2_shaken_rise", 300);

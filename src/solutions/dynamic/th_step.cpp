@@ -1192,9 +1192,10 @@ void StepLoop::size_equilibrium_vectors() {
 }
 
 // Brings the step into equilibrium through the equilibrium stage. A step
-// whose elements kept their tangent takes one pass as before. What is left is
-// the step's unbalance: FUNBAL's free rows take the residual's negative, for
-// the next step to carry (UNBAL T) or drop. False when the loop must end.
+// whose elements kept their tangent stands as its first pass left it. What
+// is left is the step's unbalance: FUNBAL's free rows take the residual's
+// negative, for the next step to carry (UNBAL T) or drop. False when the
+// loop must end.
 bool StepLoop::equilibrium() {
   k0_used_ = false;
   if (!iterates_) {
