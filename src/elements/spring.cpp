@@ -25,7 +25,6 @@ constexpr std::array<std::string_view, 6> kKtypeNames{
 constexpr std::string_view kNoName = "         ";
 constexpr std::string_view kMaximaTitle =
     "MAXIMUM LOAD AND DISPL AT MAXIMUM LOAD  NOTE: MAXIMUM VALUES MAY NOT OCCUR SIMULTANEOUSLY";
-constexpr std::string_view kForceOnlyTail = "      FORCE    ";
 
 using common::Label15;
 using common::to_int;

@@ -296,12 +296,13 @@ TEST_F(BeamColumnEvents, APassThrownAwayLeavesNoEvent) {
   EXPECT_NE(kv::solsta().lsflag[2], 0.0f);
 }
 
-// Option 3 with the step loop's flag forms from the trial state: an IA_BILN
-// end A yielded in the trial gives the pair 4pEI/L, 2pEI/L and 3EI(1-p)/L +
-// 4pEI/L (p = 0.05: 6.0E6, 3.0E6, 9.15E7); without the flag the committed
-// (elastic) pair 1.2E8, 6.0E7, 1.2E8 is formed again. Formed from the trial,
-// a state determination splits its step as before and its unbalance at
-// MY-A grows by the difference of the two A-A terms times the rotation.
+// Option 3 with the step mode's trial_tangent forms from the trial state: an
+// IA_BILN end A yielded in the trial gives the pair 4pEI/L, 2pEI/L and
+// 3EI(1-p)/L + 4pEI/L (p = 0.05: 6.0E6, 3.0E6, 9.15E7); without it the
+// committed (elastic) pair 1.2E8, 6.0E7, 1.2E8 is formed again. Formed from
+// the trial, a state determination splits its step as the first pass did
+// and its unbalance at MY-A grows by the difference of the two A-A terms
+// times the rotation.
 TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   build({"", 9, Model::ia_biln, 1.0f, 0.0f, 0.0f, 0.0f});
   if (HasFatalFailure()) return;
@@ -335,7 +336,7 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   EXPECT_EQ(std::memcmp(before.words.data() + kDfl, after.words.data() + kDfl, 24 * sizeof(float)), 0);
   const float unbalance_after = kv::rzm(kv::ctl(kv::kSolVector65) + 4);
   EXPECT_NEAR(unbalance_after - unbalance_before, (1.2e8 - 6.0e6) * 0.01, 1e-4 * 1.2e8 * 0.01);
-  // Without the flag: the committed (elastic) pair.
+  // Without trial_tangent: the committed (elastic) pair.
   option(elements::kEleStiff, 1);
   EXPECT_FLOAT_EQ(rword(1, kByaa), 1.2e8f);
   EXPECT_FLOAT_EQ(rword(1, kByab), 6.0e7f);
