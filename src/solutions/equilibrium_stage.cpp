@@ -222,6 +222,12 @@ void EquilibriumStage::relax(EquilibriumStep& step, std::size_t lo, std::size_t 
       before = step.estimate(resid_.data());
     }
   }
+  // A stop met on the way ends the solution: the step is no result.
+  if (solution_stopped()) {
+    res = kept;
+    res.outcome = StepOutcome::failed;
+    return;
+  }
   // Nothing better: run()'s own end stands.
   step.restore_increments();
   std::copy(start_.begin(), start_.end(), resid_.begin());

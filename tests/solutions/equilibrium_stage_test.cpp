@@ -55,6 +55,10 @@ class Spring final : public solutions::EquilibriumStep {
   // The trial tangent stiffened by shift times its magnitude.
   CorrectionSolve correct_stiffened(const double* r, double shift, double& work) override {
     ++stiffened;
+    if (stiffened == stops_at_) {
+      kv::ctl(kv::kISTOP) = -1;
+      return CorrectionSolve::failed;
+    }
     const double k = k_(u_);
     kf_ = k + shift * std::fabs(k);
     if (!(kf_ > 0.0)) return CorrectionSolve::not_positive;
@@ -102,6 +106,8 @@ class Spring final : public solutions::EquilibriumStep {
   void keep_best_state() { keeps_best_ = true; }
   // The solver fails on the n-th correction (0: never).
   void solver_fails_at(int n) { fails_at_ = n; }
+  // The n-th stiffened solve stops the solution (0: never).
+  void stiffened_stops_at(int n) { stops_at_ = n; }
   int formed = 0;
   int committed = 0;
   int stiffened = 0;
@@ -117,6 +123,7 @@ class Spring final : public solutions::EquilibriumStep {
   }
   bool keeps_best_ = false;
   int fails_at_ = 0;
+  int stops_at_ = 0;
   double best_ = 0.0;
   double kept_ = 0.0;
   double whole_ = 0.0;
@@ -497,6 +504,18 @@ TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
   EXPECT_EQ(res.outcome, End::unconverged);
   EXPECT_DOUBLE_EQ(j.u(), 0.55);
   EXPECT_DOUBLE_EQ(stage_.resid(1)[0], 5.5 - jump(0.55));
+
+  // A solver stop on the way over the fold ends the solution: the step is
+  // failed, not left out of equilibrium (it would be counted as such).
+  Spring f(fold, fold_k, 6.0, 1.0);
+  f.stiffened_stops_at(3);
+  r[0] = 6.0 - fold(1.0);
+  res = {};
+  res.outcome = End::unconverged;
+  res.largest = 1.0;
+  stage_.relax(f, 0, 1, 6.0, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::failed);
+  EXPECT_EQ(f.stiffened, 3);
 }
 
 // Balance in parts, each case by hand. The bilinear spring under 20 whose
