@@ -110,9 +110,6 @@ enum ContrlWord : int {
 
 inline constexpr int kContrlWords = 500;
 
-// NSOL (word kNSOL) of the time history, "SOL" 2.
-inline constexpr int kTimeHistorySolution = 2;
-
 // contrl()[k] is word k (index 0 unused). Zero from the start (constant
 // initialisation), so the accessor is inline.
 namespace detail {
