@@ -210,6 +210,7 @@ class StepLoop {
   float largest_unbalance() const;
   // unbalanced: met as loads no correction brings into equilibrium.
   Outcome refuse_at_limit_point(int istep, bool unbalanced);
+  CorrectionSolve bridge_singular_tangent();
   void skip_to_closing_record(LoadStep& next, StepRead read);
   void add_totals();
   void update_peaks();
@@ -259,6 +260,7 @@ class StepLoop {
   StepFacts facts_;
   bool loaded_step_taken_ = false;  // a step that applied loads was accepted
   bool step_taken_ = false;         // any step was accepted
+  bool stiffened_ = false;          // the factors are of a stiffened tangent (bridge_singular_tangent)
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
   float sp_ = 1.0f;
@@ -545,7 +547,8 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
 
   // 5. Tangent stiffness.
   bool formed = false;
-  if (kv::ctl_true(kv::kNEWK) || newkg_) {
+  if (kv::ctl_true(kv::kNEWK) || newkg_ || stiffened_) {
+    stiffened_ = false;
     elements::stability::collect_tangent_remainders(true);
     elements::form(1, mode());
     elements::stability::collect_tangent_remainders(false);
@@ -587,8 +590,16 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
   // 7. Displacement increment.
   if (formed) keep_diagonal();
   std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
-  const CorrectionSolve reduced = solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v, watch);
+  // Support displacements that drive the structure on from a state of
+  // equilibrium may meet its tangent exactly where a pivot passes through
+  // zero (a member turning past its buckling load, which a step of another
+  // size would have met as a negative pivot and passed): that tangent is
+  // singular at this state only, not the structure a mechanism.
+  const bool bridges = formed && !watch && support_ && step_taken_;
+  if (bridges) quiet.emplace();
+  CorrectionSolve reduced = solve(formed ? solvers::kReduce : solvers::kReduceLoads, v.dudisp.v, watch || bridges);
   quiet.reset();
+  if (bridges && reduced == CorrectionSolve::not_positive) reduced = bridge_singular_tangent();
   if (reduced == CorrectionSolve::not_positive) return StepOutcome::limit_point;
   if (reduced != CorrectionSolve::ok) return StepOutcome::failed;
   // A negative pivot of full size passes the zero test. Before any step the
@@ -740,6 +751,41 @@ void StepLoop::keep_diagonal() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
   kdiag_.resize(n);
   for (std::size_t j = 0; j < n; ++j) kdiag_[j] = k.a[k.mdiag[j] - 1];
+}
+
+// The step's increment through a tangent found singular by a support-driven
+// step: solved with the tangent stiffened on its diagonal by a small share of
+// each diagonal's magnitude (more where that share meets a pivot of zero
+// too), which leaves the stiff directions' increments within that share of
+// the tangent's; the stage's corrections then take the step to its
+// equilibrium with the tangents of its trial states, and the next step forms
+// the committed tangent again. Where no stiffening factorises, the tangent is
+// solved as it stands, for the solver to report the pivot.
+CorrectionSolve StepLoop::bridge_singular_tangent() {
+  constexpr double kShares[] = {1.0e-3, 1.0e-2, 1.0e-1};
+  const int l2 = s_.l2;
+  const StepVectors& v = v_;
+  stiffened_ = true;
+  const auto form_committed = [this] {
+    elements::stability::collect_tangent_remainders(true);
+    elements::form(1, mode());
+    elements::stability::collect_tangent_remainders(false);
+  };
+  for (const double share : kShares) {
+    form_committed();
+    const solvers::SkylineMatrix k = stiffness();
+    for (int i = 0; i < l2; ++i) {
+      const std::size_t j = static_cast<std::size_t>(i);
+      k.a[k.mdiag[j] - 1] += static_cast<float>(share * std::fabs(kdiag_[j]));
+    }
+    std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
+    const solvers::QuietZeroPivot quiet;
+    const CorrectionSolve reduced = solve(solvers::kReduce, v.dudisp.v, true);
+    if (reduced != CorrectionSolve::not_positive) return reduced;
+  }
+  form_committed();
+  std::copy(v.dpload.v, v.dpload.v + l2, v.dudisp.v);
+  return solve(solvers::kReduce, v.dudisp.v, false);
 }
 
 void StepLoop::size_equilibrium_vectors() {

@@ -228,6 +228,17 @@ double largest_unbalance(const std::string& console) {
   return at == std::string::npos ? 0.0 : std::stod(console.substr(at + said.size()));
 }
 
+// The turned-end deck with its second solution's UNBAL and step count.
+std::string turned_deck(const char* unbal, int steps) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+  const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
+  const std::string control = "0 250 0 F 0.0";
+  if (deck.find(leg) == std::string::npos || deck.find(control) == std::string::npos) return {};
+  deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+  deck.replace(deck.find(control), control.size(), std::string("0 250 0 ") + unbal + " 0.0");
+  return deck;
+}
+
 TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
   // Its bars do not harden. Turned under its column load, the base softens
   // past the concrete's peak and crushes, but a state of equilibrium exists
@@ -253,14 +264,7 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unbal);
     SCOPED_TRACE(row.steps);
-    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
-    const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000";
-    ASSERT_NE(deck.find(leg), std::string::npos);
-    deck.replace(deck.find(leg), leg.size(), "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
-    const std::string control = "0 250 0 F 0.0";
-    ASSERT_NE(deck.find(control), std::string::npos);
-    deck.replace(deck.find(control), control.size(), std::string("0 250 0 ") + row.unbal + " 0.0");
-    const auto r = kvtest::run_deck(deck, "rc_crushing", 120);
+    const auto r = kvtest::run_deck(turned_deck(row.unbal, row.steps), "rc_crushing", 120);
     const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
     ASSERT_GE(printed.size(), 2u);
     const Warnings w = console_warnings(r.console);
@@ -301,6 +305,34 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
   EXPECT_LT(std::fabs(path[2]), std::fabs(path[1]));
   EXPECT_LT(std::fabs(path[1]), std::fabs(path[0]));
   EXPECT_LT(std::fabs(path[0]), 0.6 * peak);
+}
+
+TEST(RcCrushingDeck, EndTurnedInSmallStepsGoesOnWhereItsTangentTurnsSingular) {
+  // As the crushed base softens, the column's resistance to twisting under
+  // its load passes through zero near 0.049 rad: in 48,000 steps of the turn
+  // a step starts exactly there, its tangent singular (a pivot of rounding),
+  // where steps of another size meet a negative pivot of full size and pass
+  // it. Driven by the turn from a state of equilibrium, that is no
+  // mechanism: the step goes on through a stiffened tangent and its
+  // corrections, and the column turns on to 0.2 rad along the path of
+  // 12,000 steps.
+  const double p = 192000.0;
+  std::vector<double> path;
+  for (const int steps : {12000, 48000}) {
+    SCOPED_TRACE(steps);
+    const auto r = kvtest::run_deck(turned_deck("T", steps), "rc_crushing_singular", 120);
+    EXPECT_EQ(r.output.find("PIVOT IS LE 0"), std::string::npos);
+    EXPECT_LT(largest_unbalance(r.console), 1.0e-4 * p) << r.console;
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.back().step, steps);
+    std::vector<double> at;
+    for (const Step& s : printed)
+      if (s.step == steps / 2 || s.step == steps * 3 / 4 || s.step == steps) at.push_back(s.base_my);
+    ASSERT_EQ(at.size(), 3u);
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(at[k], path[k], 0.01 * std::fabs(path[k])) << k;
+  }
 }
 
 TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
