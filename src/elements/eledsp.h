@@ -47,6 +47,10 @@ struct EleCall {
   int nback = 0;                   // out (option 1): record words not needed
   std::string_view label;          // in: the record's label (option 13: the command line)
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, r4 = 0.0f;  // in/out result words
+  // in (commit): what the energy option found for the state being committed
+  // (its ESE and PSE), where the caller kept them
+  bool energies_known = false;
+  float known_ese = 0.0f, known_pse = 0.0f;
   int nd = 0;                      // out: record word 1
   int kgdof = 0;                   // out: order of the geometric stiffness, 0 for none
   float pgeom = 0.0f;              // in/out: factor of the geometric stiffness (option 2)

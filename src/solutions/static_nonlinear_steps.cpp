@@ -260,6 +260,10 @@ class StepLoop {
   StepFacts facts_;
   bool loaded_step_taken_ = false;  // a step that applied loads was accepted
   bool step_taken_ = false;         // any step was accepted
+  // Each element's ESE and PSE as the step report's energy pass found them,
+  // which its commit books without working them out again.
+  std::vector<float> element_energies_;
+  bool energies_found_ = false;  // by this step's report, for the state its commit takes
   bool stiffened_ = false;          // the factors are of a stiffened tangent (bridge_singular_tangent)
   float factor_ = 0.0f;
   float dfact_ = 0.0f;
@@ -1371,7 +1375,10 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   rep.work2 = v.work2.v;
   rep.nodes = model_.nodes;
   rep.nnode = s_.nnode;
+  element_energies_.resize(2 * static_cast<std::size_t>(std::max(s_.nelem, 0)));
+  rep.element_energies = element_energies_.data();
   thprnt(rep);
+  energies_found_ = true;
   return (ctl(kv::kISTOP) & 1) == 0 ? res : ended;
 }
 
@@ -1482,10 +1489,16 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
       c.label = label;
       c.idisp = v.dudisp.at;
       c.iload = v.dpload.at;
+      if (energies_found_) {
+        c.known_ese = element_energies_[2 * static_cast<std::size_t>(n - 1)];
+        c.known_pse = element_energies_[2 * static_cast<std::size_t>(n - 1) + 1];
+        c.energies_known = true;
+      }
       elements::eledsp(c, ltype, 0);
       report_limit_states(istep);
     }
   }
+  energies_found_ = false;
 
   // 22. Ductilities.
   if (printnow) pager_.check(s_.nel4, istep, cap, false);

@@ -452,16 +452,24 @@ void commit(EleCall& c, const Member& m) {
   // The committed energies: the strain energy of the new totals, and the rest
   // of the work done on the member as plastic (as the energy option found
   // them before the commit).
-  const SpanLoads span = span_loads(c.ielno, m);
-  const float work = m.rw(kEse) + m.rw(kPse) + step_work(m, span);
-  const float ese = strain_energy(m, span.at_total());
+  // The energy option of this step found them for the same state, unless
+  // the solution is elastic (its plastic share is then none, the commit's
+  // the work beyond the strain energy).
+  float ese = c.known_ese;
+  float pse = c.known_pse;
+  if (!c.energies_known || kv::ctl_true(kv::kELASTC)) {
+    const SpanLoads span = span_loads(c.ielno, m);
+    const float work = m.rw(kEse) + m.rw(kPse) + step_work(m, span);
+    ese = strain_energy(m, span.at_total());
+    pse = work - ese;
+  }
   if (!m.rejected() && (m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   if (m.rejected()) return;
   // (A response-spectrum combination commits combined forces, no state.)
   if (!common::rs_combination()) {
     m.rw(kEse) = ese;
-    m.rw(kPse) = work - ese;
+    m.rw(kPse) = pse;
   }
   common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   constexpr int kCaseField = 1;

@@ -213,6 +213,10 @@ StrainEnergies strain_energies(const StepReport& s, StepEnergies& r) {
       fio::write(kOut, "('   ELEMENT#',I5,'   ELASTIC SE=',1P,E13.4,'   PLASTIC SE=',1P,E13.4)", e, c.r1, c.r2);
     estrn += c.r1;
     eplas += c.r2;
+    if (s.element_energies != nullptr) {
+      s.element_energies[2 * (e - 1)] = c.r1;
+      s.element_energies[2 * (e - 1) + 1] = c.r2;
+    }
   }
   kv::ctl_double(kv::kESTRN) = estrn;
   kv::ctl_double(kv::kEPLAS) = eplas;

@@ -36,6 +36,9 @@ struct StepReport {
   float alpha = 0.0f, beta = 0.0f;   // proportional damping of the damping record
   int kgdata3 = 0;                   // KGDATA(3): 2 = separate global geometric stiffness
   int nelem = 0;                     // NELEM
+  // Where the loop keeps them (nullptr: nowhere): each element's ESE and PSE
+  // as the energy pass found them, two words an element, for its commit.
+  float* element_energies = nullptr;
   float dt = 0.0f;                   // time step (0.0 in the static nonlinear solution)
   // Six-value force sums on the restraints, FX FY FZ MX MY MZ.
   const float* sumub = nullptr;      // unbalanced forces

@@ -58,8 +58,10 @@ void step_caption(int istep, float t) {
 }
 
 // One element option for every element, the previous type reset first, the
-// loop's mode handed to each.
-void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {}) {
+// loop's mode handed to each; energies (two words an element: the energy
+// option's ESE and PSE of the state in place) handed to each where given.
+void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
+                  const float* energies = nullptr) {
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -72,6 +74,11 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     c.idisp = ctl(kv::kDUDISP);
     c.iload = ctl(kv::kDPLOAD);
     c.mode = mode;
+    if (energies != nullptr) {
+      c.known_ese = energies[2 * (n - 1)];
+      c.known_pse = energies[2 * (n - 1) + 1];
+      c.energies_known = true;
+    }
     elements::eledsp(c, ltype, lhead);
   }
 }
@@ -264,6 +271,10 @@ class StepLoop {
   // restrained rows of K*DU are kept here.
   bool formed_after_state_ = false;
   std::vector<float> taken_reactions_;
+  // Each element's ESE and PSE as the step report's energy pass found them,
+  // which its commit books without working them out again.
+  std::vector<float> element_energies_;
+  bool energies_found_ = false;  // by this step's report, for the state its commit takes
   // The element matrices of the last stiffness formation, and whether this
   // step formed the stiffness through them with nothing else of the
   // effective matrix changed (its columns then tell what to combine again).
@@ -783,6 +794,8 @@ void StepLoop::report_step(bool print) {
   r.beta = c_.beta;
   r.kgdata3 = h_.kgdata[3];
   r.nelem = ctl(kv::kNELEM);
+  element_energies_.resize(2 * static_cast<std::size_t>(std::max(r.nelem, 0)));
+  r.element_energies = element_energies_.data();
   r.dt = h_.dt;
   r.sumub = s_.sumub.data();
   r.sumrc = kv::ctl_rptr(kv::kRSUM);
@@ -822,6 +835,7 @@ void StepLoop::report_step(bool print) {
   r.nnode = rm_.nnode;
   r.ductility_pass = ductility_pass_;
   thprnt(r);
+  energies_found_ = true;
 }
 
 void StepLoop::commit() {
@@ -1342,7 +1356,8 @@ bool StepLoop::response_reports(bool print) {
 // The elements' commit, the first element to reach its critical load, the
 // printed ductilities and the history records.
 void StepLoop::element_commit(int istep, bool print) {
-  element_pass(elements::kEleCommit, print, print ? 1 : 0);
+  element_pass(elements::kEleCommit, print, print ? 1 : 0, {}, energies_found_ ? element_energies_.data() : nullptr);
+  energies_found_ = false;
 
   if (!h_.elastc && !s_.reached) {
     const int n = first_critical_element();
