@@ -69,6 +69,12 @@ bool EquilibriumStage::begin(const float* funbal, std::size_t n, std::size_t lo,
   return any;
 }
 
+bool EquilibriumStage::owes(const EquilibriumStep& step, std::size_t lo, std::size_t hi) const {
+  return step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
+         std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo), resid_.begin() + static_cast<std::ptrdiff_t>(hi),
+                     [](double r) { return r != 0.0; });
+}
+
 bool EquilibriumStage::left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo,
                                     std::size_t hi, double work_scale) {
   return begin(funbal, n, lo, hi) && !estimate_within(step.estimate(resid_.data()), work_scale);
@@ -109,9 +115,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     return finish(singular ? StepOutcome::mechanism : StepOutcome::unconverged);
   };
   // A first correction the step must take (its leftover would be dropped).
-  bool owed = step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
-              std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo),
-                          resid_.begin() + static_cast<std::ptrdiff_t>(hi), [](double r) { return r != 0.0; });
+  bool owed = owes(step, lo, hi);
   for (int pass = 0;; ++pass) {
     if (solution_stopped()) return finish(StepOutcome::failed);
     const double est = step.estimate(resid_.data());
