@@ -123,11 +123,15 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     if (est <= allowed) {
       // The diagonal underestimates the work where the structure is soft (a
       // hinge that yields): once an element left its tangent the work is
-      // taken through the factors as they stand.
+      // taken through the factors as they stand. An owed correction is
+      // taken whatever they say; they then tell only whether a step that
+      // meets a limit point stands.
       within = !kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed;
-      double work = 0.0;
-      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
-      within = within || std::fabs(work) <= allowed;
+      if (!within && (!owed || facts.limit_at_tangent())) {
+        double work = 0.0;
+        if (!step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
+        within = std::fabs(work) <= allowed;
+      }
       if (within && !owed) return finish(StepOutcome::converged);
     }
     if (pass == kMaxCorrections) return out_of_equilibrium(est);
