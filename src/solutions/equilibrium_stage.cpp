@@ -69,6 +69,12 @@ bool EquilibriumStage::begin(const float* funbal, std::size_t n, std::size_t lo,
   return any;
 }
 
+bool EquilibriumStage::owes(const EquilibriumStep& step, std::size_t lo, std::size_t hi) const {
+  return step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
+         std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo), resid_.begin() + static_cast<std::ptrdiff_t>(hi),
+                     [](double r) { return r != 0.0; });
+}
+
 bool EquilibriumStage::left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo,
                                     std::size_t hi, double work_scale) {
   return begin(funbal, n, lo, hi) && !estimate_within(step.estimate(resid_.data()), work_scale);
@@ -109,9 +115,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     return finish(singular ? StepOutcome::mechanism : StepOutcome::unconverged);
   };
   // A first correction the step must take (its leftover would be dropped).
-  bool owed = step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
-              std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo),
-                          resid_.begin() + static_cast<std::ptrdiff_t>(hi), [](double r) { return r != 0.0; });
+  bool owed = owes(step, lo, hi);
   for (int pass = 0;; ++pass) {
     if (solution_stopped()) return finish(StepOutcome::failed);
     const double est = step.estimate(resid_.data());
@@ -119,11 +123,15 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     if (est <= allowed) {
       // The diagonal underestimates the work where the structure is soft (a
       // hinge that yields): once an element left its tangent the work is
-      // taken through the factors as they stand.
+      // taken through the factors as they stand. An owed correction is
+      // taken whatever they say; they then tell only whether a step that
+      // meets a limit point stands.
       within = !kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed;
-      double work = 0.0;
-      if (!within && !step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
-      within = within || std::fabs(work) <= allowed;
+      if (!within && (!owed || facts.limit_at_tangent())) {
+        double work = 0.0;
+        if (!step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
+        within = std::fabs(work) <= allowed;
+      }
       if (within && !owed) return finish(StepOutcome::converged);
     }
     if (pass == kMaxCorrections) return out_of_equilibrium(est);

@@ -181,6 +181,10 @@ class EquilibriumStage {
   // corrects any.
   bool left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo, std::size_t hi,
                     double work_scale);
+  // Whether the step owes a correction however small its residual (rows
+  // lo..hi-1, as begin() or the loop left it): what it leaves is dropped and
+  // an element left its tangent (see run()).
+  bool owes(const EquilibriumStep& step, std::size_t lo, std::size_t hi) const;
   // The step's end: a step out of equilibrium noted with the largest
   // residual it left, and that residual (rows lo..hi-1) left in funbal as the
   // elements' unbalance (its negative), for the next step to carry or drop;

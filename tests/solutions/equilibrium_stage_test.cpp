@@ -35,9 +35,11 @@ class Spring final : public solutions::EquilibriumStep {
 
   double estimate(const double* r) override { return r[0] * r[0] / kf_; }
   bool work_through_factors(const double* r, double& work) override {
+    ++confirmed;
     work = r[0] * r[0] / kf_;
     return true;
   }
+  bool drops_leftover() const override { return drops; }
   CorrectionSolve correct(const double* r, double& work) override {
     ++formed;
     if (formed == fails_at_) return CorrectionSolve::failed;
@@ -108,6 +110,8 @@ class Spring final : public solutions::EquilibriumStep {
   void solver_fails_at(int n) { fails_at_ = n; }
   // The n-th stiffened solve stops the solution (0: never).
   void stiffened_stops_at(int n) { stops_at_ = n; }
+  bool drops = false;  // what the step leaves is dropped (UNBAL F)
+  int confirmed = 0;   // solves through the factors as they stand
   int formed = 0;
   int committed = 0;
   int stiffened = 0;
@@ -334,6 +338,38 @@ TEST_F(EquilibriumStageTest, StepWithinToleranceTakesOnePass) {
   EXPECT_EQ(res.outcome, End::converged);
   EXPECT_FALSE(res.formed);
   EXPECT_EQ(s.formed, 0);
+}
+
+// A step just past yield whose residual (0.0009 under 10.001 from the elastic
+// predictor 0.10001) is within the tolerance by its diagonal estimate, though
+// not far within, after an element left its tangent. Carrying what it
+// leaves, the factors confirm it and it stands. Dropping it, it owes one
+// whole correction, which lands on 0.1001 by hand; the factors are asked
+// only where a step may be refused at a limit point, which they decide.
+TEST_F(EquilibriumStageTest, OwedCorrectionIsConfirmedOnlyWhereALimitPointMayBeMet) {
+  struct Case {
+    bool drops;
+    bool limit;
+    int confirmed;
+    int corrections;
+    double u;
+  };
+  const Case cases[] = {{false, false, 1, 0, 0.10001}, {true, false, 0, 1, 0.1001}, {true, true, 1, 1, 0.1001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.drops ? "drops" : "carries") + (c.limit ? ", may meet a limit point" : ""));
+    Spring s(bilinear, bilinear_k, 10.001, 0.10001);
+    s.drops = c.drops;
+    std::vector<double>& r = stage_.resid(1);
+    r[0] = 10.001 - bilinear(0.10001);
+    kv::set_ctl_logical(kv::kNEWK, true);
+    // The estimate 8.1E-9 against the tolerance 1E-7 of the work scale 1000.
+    const StepFacts facts{.applies_loads = true, .loaded_before = c.limit};
+    const EquilibriumStage::Result res = stage_.run(s, 0, 1, 1000.0, facts);
+    EXPECT_EQ(res.outcome, End::converged);
+    EXPECT_EQ(s.confirmed, c.confirmed);
+    EXPECT_EQ(res.corrections, c.corrections);
+    EXPECT_NEAR(s.u(), c.u, 1e-9);
+  }
 }
 
 // The facts that make a step's end a limit point, each row by hand: a

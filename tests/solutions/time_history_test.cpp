@@ -619,6 +619,33 @@ TEST(TimeHistory, SupportReactionsAreTheMemberForcesThere) {
   }
 }
 
+// The same cantilever, both runs, dropping what each step leaves (UNBAL F):
+// by statics the base's vertical reaction is zero at every printed step. A
+// cracked member lengthens as it sways, so a step whose member left its
+// tangent leaves a residual of one sign on the member's axis, where the
+// work measure barely sees it: it takes at least one correction, or what it
+// drops adds up over the steps (19.7 lb at the base, uncondensed, 1.9 lb
+// condensed, when such steps were let stand).
+TEST(TimeHistory, DroppedUnbalanceLeavesNoAxialForceAtTheBase) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol2_cantilever_reactions.dat"));
+  deck = replace_line(deck, "AVERAGE 0.0 F T", "AVERAGE 0.0 F F");
+  deck = replace_line(deck, "AVERAGE 0.0 F T", "AVERAGE 0.0 F F");
+  const kvtest::RunResult r = kvtest::run_deck(deck, "rc_cantilever_unbal_f");
+  // The condensed run counts a few steps out of equilibrium by about 1 lb: a
+  // warning.
+  ASSERT_TRUE(r.status == 0 || r.status == 3) << r.console;
+  const auto steps = base_forces(r.output);
+  ASSERT_EQ(steps.size(), 40u);
+  double peak = 0.0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    // 2 lb: the tolerance of a step's equilibrium on the member's axis, about
+    // 1E-5 of the bars' and concrete's resultants.
+    EXPECT_LT(std::fabs(steps[k].first.fz), 2.0) << "print " << k;
+    peak = std::max(peak, std::fabs(steps[k].first.fx));
+  }
+  EXPECT_GT(peak, 34000.0);
+}
+
 // The same cantilever with its tip's vertical and rotation condensed, run
 // alone at several step sizes by each method (UNBAL T). No load acts along
 // the member, so by statics its axial force at the tip and the base's

@@ -216,24 +216,28 @@ bool solve_keff(const IntegratorCall& s, int reduce_from, std::int32_t& istop) {
   return true;
 }
 
-// KEFF y = b in double: the float factors (formed now from the column
-// `reduce_from` on, 0: kept), then one refinement against a K + bm M - c KG
-// formed from the global matrices, so that the rounding of KEFF and of its
-// factors leaves the increments. y and b are indexed by equation; PBAR
-// carries the solver's columns. False after a zero pivot (istop set by the
-// solver).
-bool solve_refined(const IntegratorCall& s, int reduce_from, double a, double bm, double c, const StepVectors& v,
-                   std::int32_t& istop, DampingShare d = {}) {
+// KEFF y = b with the float factors (formed now from the column
+// `reduce_from` on, 0: kept). y and b are indexed by equation; PBAR carries
+// the solver's columns. False after a zero pivot (istop set by the solver).
+bool solve_plain(const IntegratorCall& s, int reduce_from, const StepVectors& v, std::int32_t& istop) {
   float* pbar = kv::rptr(s.pbar);
   const int lo = s.ncond;
   for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(v.b[lo + k]);
   if (!solve_keff(s, reduce_from, istop)) return false;
-  for (int k = 0; k < s.nfree; ++k) {
-    v.y[lo + k] = pbar[k];
-    v.p[lo + k] = 0.0;
-  }
+  for (int k = 0; k < s.nfree; ++k) v.y[lo + k] = pbar[k];
+  return true;
+}
+
+// KEFF y = b in double: the plain solve, then one refinement against a
+// K + bm M - c KG formed from the global matrices, so that the rounding of
+// KEFF and of its factors leaves the increments.
+bool solve_refined(const IntegratorCall& s, int reduce_from, double a, double bm, double c, const StepVectors& v,
+                   std::int32_t& istop) {
+  if (!solve_plain(s, reduce_from, v, istop)) return false;
+  float* pbar = kv::rptr(s.pbar);
+  const int lo = s.ncond;
+  for (int k = 0; k < s.nfree; ++k) v.p[lo + k] = 0.0;
   add_keff_product(s, a, bm, c, v.y, v.p);
-  if (d.k0 != nullptr) solvers::skymul_double(lo + 1, lo + s.nfree, kv::iptr(s.kmdiag), d.k0, v.y, v.p, d.a0);
   for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(v.b[lo + k] - v.p[lo + k]);
   if (!solve_keff(s, 0, istop)) return false;
   for (int k = 0; k < s.nfree; ++k) v.y[lo + k] += pbar[k];
@@ -579,8 +583,10 @@ bool solve_correction(int method, const IntegratorCall& s, const StepCorrection&
   // Its terms are not those of K alone, whose changed columns the next
   // build would take again: that build takes every column.
   if (d.k0 != nullptr && s.keff_terms_kept != nullptr) *s.keff_terms_kept = false;
+  // The corrections are themselves an iteration on a residual formed in
+  // double: their solves need no refinement.
   const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
-  return solve_refined(s, reduce_from, a, e.bm, e.c, w, istop, d);
+  return solve_plain(s, reduce_from, w, istop);
 }
 
 void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double scale) {

@@ -143,9 +143,9 @@ double step_residual(int method, const IntegratorCall& call, const StepCorrectio
 // inertia.
 double residual_work_estimate(int method, const IntegratorCall& call, const double* resid,
                               bool stiffness_only = false);
-// KEFF*delta = R, KEFF formed and reduced again from its first changed column
-// when call.newkef (else the factors are reused). False after a zero pivot
-// (istop set by the solver's report).
+// KEFF*delta = R with the float factors, unrefined, KEFF formed and reduced
+// again from its first changed column when call.newkef (else the factors are
+// reused). False after a zero pivot (istop set by the solver's report).
 bool solve_correction(int method, const IntegratorCall& call, const StepCorrection& sc, std::int32_t& istop);
 // Y += scale * delta, and DD, DV, DA formed again from Y by the method's
 // relations (Wilson theta: the increments of its extended step).

@@ -1099,6 +1099,8 @@ class StepLoop::Correction final : public EquilibriumStep {
                   StepCorrection{vec(kFUnbal), out, l_.delta_.data(), l_.resid2_.data(), k0_});
   }
 
+  bool drops_leftover() const override { return dropped_; }
+
  private:
   StepCorrection sc(double* resid) const {
     return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
@@ -1235,7 +1237,9 @@ bool StepLoop::equilibrium() {
   const double scale = work_scale();
   {
     Correction before(*this);
-    if (!stage_.left_tangent(before, funbal, n, 0, hi, scale)) return true;
+    // A step whose leftover is dropped and whose elements left their
+    // tangent owes a correction however small its residual.
+    if (!stage_.left_tangent(before, funbal, n, 0, hi, scale) && !stage_.owes(before, 0, hi)) return true;
   }
   std::vector<double>& resid = stage_.resid(n);
 
