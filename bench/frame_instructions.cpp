@@ -203,6 +203,7 @@ struct HistoryDiff {
   double max = 0.0;    // the largest difference of a value
   std::size_t line = 0, field = 0;  // where it is, from 1
   double a = 0.0, b = 0.0;           // the two values there
+  std::vector<double> by_field;      // the largest difference of each value of a line
   bool shape = false;  // the lengths differ, or a line's words that are not numbers
 };
 
@@ -238,7 +239,9 @@ HistoryDiff compare_history(const fs::path& a, const fs::path& b) {
     if (la[i].find("TIME:") != std::string::npos) continue;
     const std::vector<double> va = numbers_of(la[i], ra), vb = numbers_of(lb[i], rb);
     if (ra != rb || va.size() != vb.size()) d.shape = true;
-    for (std::size_t k = 0; k < std::min(va.size(), vb.size()); ++k)
+    if (d.by_field.size() < va.size()) d.by_field.resize(va.size(), 0.0);
+    for (std::size_t k = 0; k < std::min(va.size(), vb.size()); ++k) {
+      d.by_field[k] = std::max(d.by_field[k], std::fabs(va[k] - vb[k]));
       if (std::fabs(va[k] - vb[k]) > d.max) {
         d.max = std::fabs(va[k] - vb[k]);
         d.line = i + 1;
@@ -246,6 +249,7 @@ HistoryDiff compare_history(const fs::path& a, const fs::path& b) {
         d.a = va[k];
         d.b = vb[k];
       }
+    }
   }
   return d;
 }
@@ -437,10 +441,17 @@ int main(int argc, char** argv) {
   }
 
   for (std::size_t i = 0; i < kept.size(); ++i)
-    for (const HistoryDiff& h : histories[i])
-      if (h.max == 0.0 && !h.shape) std::printf("  %s %s: the same\n", kept[i].name.c_str(), h.id.c_str());
-      else std::printf("  %s %s: largest difference %.5E (line %zu, value %zu: %.5E against %.5E)%s\n", kept[i].name.c_str(),
+    for (const HistoryDiff& h : histories[i]) {
+      if (h.max == 0.0 && !h.shape) {
+        std::printf("  %s %s: the same\n", kept[i].name.c_str(), h.id.c_str());
+        continue;
+      }
+      std::printf("  %s %s: largest difference %.5E (line %zu, value %zu: %.5E against %.5E)%s\n", kept[i].name.c_str(),
                   h.id.c_str(), h.max, h.line, h.field, h.a, h.b, h.shape ? "; lines or words differ" : "");
+      std::printf("    by the place of the value in its line:");
+      for (const double m : h.by_field) std::printf(" %.3E", m);
+      std::printf("\n");
+    }
 
   std::printf("\ninstructions per step against NEQ over the yielding frames, Ir/step ~ NEQ^p:\n");
   for (std::size_t e = 0; e < exes.size(); ++e) {
