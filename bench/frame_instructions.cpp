@@ -25,7 +25,9 @@
 // --steps (3000) is the steps of every deck; --jobs (1) the valgrind runs at a
 // time: on a shared machine no more than two. The decks, the reports, the
 // history files and the callgrind files stay in DIR (by default a new folder
-// under the temporary directory), one folder per deck and program. Without
+// under the temporary directory), one folder per deck and program; the decks
+// run in the order of LIST. Given again, DIR keeps the runs that counted
+// there with the same program and deck: a longer LIST adds to a table. Without
 // valgrind on the PATH it says so and ends with status 0. Under callgrind a
 // program runs many times slower than alone: the 3x3x10 job takes minutes,
 // 5x5x20 far longer. A bench, not a test: CTest does not run it.
@@ -175,16 +177,27 @@ int free_equations(const fs::path& report) {
 }
 
 // One program on one deck under callgrind, in a folder of its own (the
-// history files carry fixed names).
+// history files carry fixed names). A run that has already counted there with
+// the same program and deck (status.txt: the program, then its exit status)
+// is taken as it stands.
 Run run_callgrind(const std::string& exe, const fs::path& folder, const std::string& deck, bool profile) {
+  Run r;
+  std::string done_exe;
+  std::ifstream done(folder / "status.txt");
+  if (std::getline(done, done_exe) && done_exe == exe && (done >> r.status) &&
+      (r.ir = callgrind_total(folder / "cg.out")) > 0) {
+    r.neq = free_equations(folder / (deck + ".out"));
+    if (profile) r.factor = factor_share(folder / "cg.out", r.ir);
+    return r;
+  }
   const std::string cmd = "cd " + quoted(folder.string()) + " && printf '%s\\n%s\\n%s\\n' " + quoted(folder.string()) +
                           " " + quoted(deck + ".dat") + " " + quoted(deck + ".out") +
                           " | OMP_NUM_THREADS=1 valgrind --tool=callgrind --callgrind-out-file=cg.out " + quoted(exe) +
                           " > console.txt 2> valgrind.txt";
   const int rc = std::system(cmd.c_str());
-  Run r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.ir = callgrind_total(folder / "cg.out");
+  if (r.ir > 0) std::ofstream(folder / "status.txt") << exe << '\n' << r.status << '\n';
   r.neq = free_equations(folder / (deck + ".out"));
   if (profile) r.factor = factor_share(folder / "cg.out", r.ir);
   return r;
@@ -368,7 +381,10 @@ int main(int argc, char** argv) {
     for (std::size_t e = 0; e < exes.size(); ++e) {
       const fs::path folder = dir / (d.name + "." + std::to_string(e));
       fs::create_directories(folder);
-      fs::copy_file(deck, folder / deck.filename(), fs::copy_options::overwrite_existing);
+      if (kvbench::read_text(folder / deck.filename()) != kvbench::read_text(deck)) {
+        fs::remove(folder / "status.txt");
+        fs::copy_file(deck, folder / deck.filename(), fs::copy_options::overwrite_existing);
+      }
     }
     kept.push_back(d);
   }
@@ -387,19 +403,14 @@ int main(int argc, char** argv) {
     std::printf("  %s: %s\n", e == 0 ? "program  " : "reference", exes[e].c_str());
   std::fflush(stdout);
 
-  // The largest decks first, so that the runs at a time end near together.
-  const auto size = [](const Deck& d) { return d.bays > 0 ? d.bays * d.bays * d.storeys : 90; };
-  std::vector<std::size_t> order(kept.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(kept[a]) > size(kept[b]); });
   const std::size_t count = kept.size() * exes.size();
   std::vector<Run> runs(count);
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> pool;
   for (int t = 0; t < std::min<int>(jobs, static_cast<int>(count)); ++t)
     pool.emplace_back([&] {
-      for (std::size_t n; (n = next++) < count;) {
-        const std::size_t i = order[n / exes.size()], e = n % exes.size(), k = i * exes.size() + e;
+      for (std::size_t k; (k = next++) < count;) {
+        const std::size_t i = k / exes.size(), e = k % exes.size();
         const fs::path folder = dir / (kept[i].name + "." + std::to_string(e));
         runs[k] = run_callgrind(exes[e], folder, kept[i].name, i == largest);
       }
