@@ -221,7 +221,8 @@ struct HistoryDiff {
 };
 
 // The numbers of a line of fixed-width fields, which may run into each other
-// (an exponent of two digits ends a value); its other words go to rest.
+// (an exponent of two digits ends a value); its other words, without blanks,
+// go to rest.
 std::vector<double> numbers_of(const std::string& line, std::string& rest) {
   static const std::regex number("[-+]?([0-9]+\\.[0-9]*|\\.[0-9]+)(E[-+][0-9]{2})?|[-+]?[0-9]+");
   std::vector<double> v;
@@ -233,6 +234,8 @@ std::vector<double> numbers_of(const std::string& line, std::string& rest) {
     v.push_back(std::strtod(m->str().c_str(), nullptr));
   }
   rest += line.substr(from);
+  // A sign takes the blank before a value: the blanks say nothing.
+  rest.erase(std::remove(rest.begin(), rest.end(), ' '), rest.end());
   return v;
 }
 
