@@ -58,8 +58,10 @@ void step_caption(int istep, float t) {
 }
 
 // One element option for every element, the previous type reset first, the
-// loop's mode handed to each.
-void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {}) {
+// loop's mode handed to each. The elements whose state says their matrix may
+// change go on the list of the stiffness formed from it.
+void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
+                  elements::StiffnessMemory* formed = nullptr) {
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -73,6 +75,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     c.iload = ctl(kv::kDPLOAD);
     c.mode = mode;
     elements::eledsp(c, ltype, lhead);
+    if (formed != nullptr && c.reform) elements::list_element(*formed, n);
   }
 }
 
@@ -976,7 +979,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, 0, mode());
+  element_pass(elements::kEleState, false, 0, mode(), &k_memory_);
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
