@@ -37,6 +37,7 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   c.nhyst = 0;
   // An element that sets no result word must not hand back the previous one's.
   c.r1 = c.r2 = c.r3 = 0.0f;
+  c.reform = false;
 
   const ElementType* t = element_type(c.type);
   const EleDriver driver = t != nullptr ? t->driver : nullptr;
@@ -52,6 +53,8 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
     ctl(kv::kIZKG) = 0;
     ctl(kv::kIZLMKG) = 0;
     if (!skipped) ltype = c.type;
+    // It speaks at every option: a loop that forms a list of elements keeps it there.
+    c.reform = true;
     return;
   }
 
@@ -63,7 +66,17 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   if (t->element_loads && ctl(kv::kNELOAD) <= 0) ctl(kv::kNELOAD) = 1;
   if (t->no_geometric) c.lkg = false;
 
-  if (!(t->stiffness_from_check && c.iopt == kEleStiff)) driver(c);
+  if (c.iopt == kEleState) {
+    // The switch the element sets when its tangent changed tells the loop of
+    // this element alone too; it stays set for the pass as a whole.
+    const bool asked = kv::ctl_true(kv::kStateChanged);
+    kv::set_ctl_logical(kv::kStateChanged, false);
+    driver(c);
+    if (kv::ctl_true(kv::kStateChanged)) c.reform = true;
+    if (asked) kv::set_ctl_logical(kv::kStateChanged, true);
+  } else if (!(t->stiffness_from_check && c.iopt == kEleStiff)) {
+    driver(c);
+  }
 
   c.nhyst = kv::izm(p + t->nhyst);
   const ElementMatrices m = matrices_at(p, *t);

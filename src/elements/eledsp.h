@@ -44,6 +44,8 @@ struct EleCall {
   bool lecho = false;              // in: echo (option 1) or report switch
   bool failed = false;             // out (option 4): set where a component lost its force to
                                    // its failure rule in the state (the caller clears it)
+  bool reform = false;             // out (option 4): the element's next option 3 may give another
+                                   // matrix (its tangent changed, or it keeps one of a trial state)
   int nback = 0;                   // out (option 1): record words not needed
   std::string_view label;          // in: the record's label (option 13: the command line)
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, r4 = 0.0f;  // in/out result words

@@ -142,32 +142,96 @@ int add_columns(kv::SkyReal* gk, const std::int32_t* mdiag, const float* ek, con
 
 }  // namespace
 
-int form_changed(StiffnessMemory& mem, const StepMode& mode) {
-  using kv::ctl;
-  const int nelem = ctl(kv::kNELEM);
-  const int neq = ctl(kv::kNEQ);
-  const auto uz = [](int i) { return static_cast<std::size_t>(std::max(i, 0)); };
-  if (kv::kgdata().use == 1 || (kv::trace('F') && kv::trace('H'))) {
-    // The geometric stiffness joins each element's terms, and the traced
-    // formation prints every element: the whole formation.
-    mem.kept = false;
-    mem.changed.assign(uz(neq), 1);
-    form(1, mode);
-    return 1;
-  }
+namespace {
 
-  // This call's matrices, each as its element gives it.
+std::size_t uz(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+std::size_t packed(int order) { return uz(order * (order + 1) / 2); }
+
+void clear_list(StiffnessMemory& mem) {
+  for (const int n : mem.listed) mem.is_listed[uz(n - 1)] = 0;
+  mem.listed.clear();
+}
+
+// Where each element's terms and location vector lie in mem.terms and
+// mem.lms, the elements of each column, and the lists sized for every
+// element (so that no call of the step loop allocates).
+void index_elements(StiffnessMemory& mem, int neq) {
+  const std::size_t nelem = mem.order.size();
+  mem.term_at.resize(nelem);
+  mem.lm_at.resize(nelem);
+  // Counts at column_at[eq], their running sums the ends of the columns,
+  // then, filled from the last element back, their starts.
+  mem.column_at.assign(uz(neq) + 2, 0);
+  std::size_t t = 0;
+  std::size_t l = 0;
+  for (std::size_t e = 0; e < nelem; ++e) {
+    mem.term_at[e] = t;
+    mem.lm_at[e] = l;
+    const int order = mem.order[e];
+    for (std::size_t j = 0; j < uz(order); ++j)
+      if (const int q = mem.lms[l + j]; q > 0 && q <= neq) ++mem.column_at[uz(q)];
+    t += packed(order);
+    l += uz(order);
+  }
+  for (std::size_t q = 1; q <= uz(neq); ++q) mem.column_at[q] += mem.column_at[q - 1];
+  mem.column_at[uz(neq) + 1] = mem.column_at[uz(neq)];
+  mem.column_elements.resize(mem.column_at[uz(neq)]);
+  for (std::size_t e = nelem; e-- > 0;) {
+    for (std::size_t j = 0; j < uz(mem.order[e]); ++j)
+      if (const int q = mem.lms[mem.lm_at[e] + j]; q > 0 && q <= neq)
+        mem.column_elements[--mem.column_at[uz(q)]] = static_cast<int>(e) + 1;
+  }
+  mem.listed.reserve(nelem);
+  mem.is_listed.assign(nelem, 0);
+  mem.adding.reserve(mem.column_elements.size());
+}
+
+// The marked columns of mem.changed summed again from every element with an
+// equation in them, in element order; the first column formed again (NEQ + 1
+// when none). `whole`: every column is marked, the matrix is cleared first.
+int sum_marked_columns(StiffnessMemory& mem, int neq, bool whole) {
+  const auto marked = std::find(mem.changed.begin(), mem.changed.end(), 1);
+  if (marked == mem.changed.end()) return neq + 1;
+  const std::int32_t* mdiag = kv::iptr(kv::ctl(kv::kStiffMdiag)) - 1;
+  kv::SkyReal* gk = kv::skyptr(kv::ctl(kv::kStiffValues)) - 1;
+  mem.adding.clear();
+  if (whole) {
+    clear_matrix(kv::kStiffValues, kv::kStiffMdiag);
+  }
+  for (int col = 1; col <= neq; ++col) {
+    if (mem.changed[uz(col - 1)] == 0) continue;
+    if (!whole) std::fill(gk + mdiag[col], gk + mdiag[col + 1], kv::SkyReal{0});
+    mem.adding.insert(mem.adding.end(), mem.column_elements.begin() + static_cast<std::ptrdiff_t>(mem.column_at[uz(col)]),
+                      mem.column_elements.begin() + static_cast<std::ptrdiff_t>(mem.column_at[uz(col) + 1]));
+  }
+  std::sort(mem.adding.begin(), mem.adding.end());
+  mem.adding.erase(std::unique(mem.adding.begin(), mem.adding.end()), mem.adding.end());
+  const int* np = kv::titles().np.data();
+  bool reported = false;
+  for (const int element : mem.adding) {
+    const std::size_t e = uz(element - 1);
+    report_outside(element,
+                   add_columns(gk, mdiag, mem.terms.data() + mem.term_at[e] - 1, np, mem.order[e],
+                               mem.lms.data() + mem.lm_at[e] - 1, mem.changed),
+                   reported);
+  }
+  return static_cast<int>(marked - mem.changed.begin()) + 1;
+}
+
+// Every element's matrix as matrix_of(n) gives it, compared with the kept
+// ones: the columns of those that changed are summed again, or with other
+// orders or equations (or none kept) the whole matrix.
+template <class MatrixOf>
+int form_scanned(StiffnessMemory& mem, int nelem, int neq, MatrixOf matrix_of) {
   mem.next_order.clear();
   mem.next_terms.clear();
   mem.next_lms.clear();
-  int ltype = 0;
-  const std::int64_t idisp = ctl(kv::kUTOTAL);
-  const std::int64_t iload = ctl(kv::kPTOTAL);
   for (int n = 1; n <= nelem; ++n) {
-    const CurrentMatrix e = stiffness_of(n, ltype, mode, idisp, iload);
+    const CurrentMatrix e = matrix_of(n);
     mem.next_order.push_back(e.n);
     if (e.n == 0) continue;
-    mem.next_terms.insert(mem.next_terms.end(), e.ek + 1, e.ek + 1 + e.n * (e.n + 1) / 2);
+    mem.next_terms.insert(mem.next_terms.end(), e.ek + 1, e.ek + 1 + packed(e.n));
     mem.next_lms.insert(mem.next_lms.end(), e.lm + 1, e.lm + 1 + e.n);
   }
 
@@ -179,7 +243,7 @@ int form_changed(StiffnessMemory& mem, const StepMode& mode) {
     std::size_t t = 0;
     std::size_t l = 0;
     for (const int order : mem.order) {
-      const std::size_t nt = uz(order * (order + 1) / 2);
+      const std::size_t nt = packed(order);
       if (std::memcmp(mem.terms.data() + t, mem.next_terms.data() + t, sizeof(float) * nt) != 0)
         for (std::size_t j = 0; j < uz(order); ++j)
           if (const int q = mem.lms[l + j]; q > 0) mem.changed[uz(q - 1)] = 1;
@@ -191,33 +255,91 @@ int form_changed(StiffnessMemory& mem, const StepMode& mode) {
   std::swap(mem.terms, mem.next_terms);
   std::swap(mem.lms, mem.next_lms);
   mem.kept = true;
+  if (!same) index_elements(mem, neq);
+  return sum_marked_columns(mem, neq, !same);
+}
 
-  const auto marked = std::find(mem.changed.begin(), mem.changed.end(), 1);
-  if (marked == mem.changed.end()) return neq + 1;
-  const std::int32_t* mdiag = kv::iptr(ctl(kv::kStiffMdiag)) - 1;
-  kv::SkyReal* gk = kv::skyptr(ctl(kv::kStiffValues)) - 1;
+// After every element gave the tangent of its trial state: all of them.
+void keep_listed_after_trial(StiffnessMemory& mem, int nelem) {
+  for (int n = 1; n <= nelem; ++n) list_element(mem, n);
+}
+
+}  // namespace
+
+void list_element(StiffnessMemory& mem, int element) {
+  // Before a first call (and after one that kept nothing) every element is asked.
+  if (!mem.kept || element < 1 || uz(element) > mem.is_listed.size()) return;
+  unsigned char& mark = mem.is_listed[uz(element - 1)];
+  if (mark != 0) return;
+  mark = 1;
+  mem.listed.push_back(element);
+}
+
+int form_changed(StiffnessMemory& mem, const StepMode& mode) {
+  using kv::ctl;
+  const int nelem = ctl(kv::kNELEM);
+  const int neq = ctl(kv::kNEQ);
+  int ltype = 0;
+  const std::int64_t idisp = ctl(kv::kUTOTAL);
+  const std::int64_t iload = ctl(kv::kPTOTAL);
+  const auto asked = [&](int n) { return stiffness_of(n, ltype, mode, idisp, iload); };
+  if (kv::kgdata().use == 1 || (kv::trace('F') && kv::trace('H'))) {
+    // The geometric stiffness joins each element's terms, and the traced
+    // formation prints every element: the whole formation.
+    clear_list(mem);
+    mem.kept = false;
+    mem.changed.assign(uz(neq), 1);
+    form(1, mode);
+    return 1;
+  }
+  // Every element asked: the first call, and the trace letter H, under which
+  // an element prints its tangent whenever it is asked for it.
+  if (!mem.kept || kv::trace('H') || mem.order.size() != uz(nelem) || mem.changed.size() != uz(neq)) {
+    clear_list(mem);
+    const int first = form_scanned(mem, nelem, neq, asked);
+    if (mode.trial_tangent) keep_listed_after_trial(mem, nelem);
+    return first;
+  }
+
+  // The listed elements, in element order, each compared with its kept matrix.
+  std::sort(mem.listed.begin(), mem.listed.end());
+  mem.changed.assign(uz(neq), 0);
+  bool same = true;
+  for (const int n : mem.listed) {
+    const CurrentMatrix e = asked(n);
+    if (!same) continue;
+    const std::size_t k = uz(n - 1);
+    const int order = mem.order[k];
+    const std::int32_t* lm = mem.lms.data() + mem.lm_at[k];
+    if (e.n != order || (order > 0 && !std::equal(lm, lm + order, e.lm + 1))) {
+      same = false;
+      continue;
+    }
+    float* terms = mem.terms.data() + mem.term_at[k];
+    const std::size_t nt = packed(order);
+    if (nt == 0 || std::memcmp(terms, e.ek + 1, sizeof(float) * nt) == 0) continue;
+    std::copy(e.ek + 1, e.ek + 1 + nt, terms);
+    for (int j = 0; j < order; ++j)
+      if (lm[j] > 0) mem.changed[uz(lm[j] - 1)] = 1;
+  }
+  // An element that gave the tangent of its trial state gives the committed
+  // one at the next formation of the committed tangents (a beam-column forms
+  // it again then even from the same states): it stays listed until then.
+  if (!mode.trial_tangent) clear_list(mem);
   if (!same) {
-    clear_matrix(kv::kStiffValues, kv::kStiffMdiag);
-  } else {
-    for (int col = 1; col <= neq; ++col)
-      if (mem.changed[uz(col - 1)] != 0) std::fill(gk + mdiag[col], gk + mdiag[col + 1], kv::SkyReal{0});
+    // Another order or other equations: the whole matrix, from what every
+    // element's record holds now.
+    mem.kept = false;
+    clear_list(mem);
+    const int first = form_scanned(mem, nelem, neq, [](int n) {
+      const ElementMatrices m = element_matrices(n);
+      if (m.nd <= 0 || m.izke <= 0 || m.izlm <= 0) return CurrentMatrix{};
+      return CurrentMatrix{m.nd, kv::rptr(m.izke) - 1, kv::iptr(m.izlm) - 1};
+    });
+    if (mode.trial_tangent) keep_listed_after_trial(mem, nelem);
+    return first;
   }
-  // Every element with a marked column adds its terms there, in element order.
-  const int* np = kv::titles().np.data();
-  std::size_t t = 0;
-  std::size_t l = 0;
-  int element = 0;
-  bool reported = false;
-  for (const int order : mem.order) {
-    ++element;
-    const std::int32_t* lm = mem.lms.data() + l;
-    if (std::any_of(lm, lm + order, [&](std::int32_t q) { return q > 0 && mem.changed[uz(q - 1)] != 0; }))
-      report_outside(element, add_columns(gk, mdiag, mem.terms.data() + t - 1, np, order, lm - 1, mem.changed),
-                     reported);
-    t += uz(order * (order + 1) / 2);
-    l += uz(order);
-  }
-  return static_cast<int>(marked - mem.changed.begin()) + 1;
+  return sum_marked_columns(mem, neq, false);
 }
 
 void form(int iopt, const StepMode& mode) {

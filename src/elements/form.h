@@ -1,6 +1,7 @@
 // Global stiffness formation and the skyline assembly step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,15 +38,37 @@ struct StiffnessMemory {
   std::vector<int> next_order;
   std::vector<float> next_terms;
   std::vector<std::int32_t> next_lms;
+  // Where each element's terms and location vector start in terms and lms.
+  std::vector<std::size_t> term_at;
+  std::vector<std::size_t> lm_at;
+  // The elements with an equation in each column: those of column eq are
+  // column_elements[column_at[eq] .. column_at[eq + 1]), ascending.
+  std::vector<std::size_t> column_at;
+  std::vector<int> column_elements;
+  // The elements whose state pass said their matrix may change (list_element)
+  // since they were last asked, each once, and per element whether it is there.
+  std::vector<int> listed;
+  std::vector<unsigned char> is_listed;
+  std::vector<int> adding;  // the elements that add into the columns formed again
 };
+
+// An element's state pass said its next option 3 may give another matrix
+// (EleCall::reform): the next form_changed asks it. Until a first call
+// every element is asked anyway.
+void list_element(StiffnessMemory& mem, int element);
 
 // FORM option 1 for a solution that forms its stiffness again and again,
 // without geometric stiffness in it and without the trace letters F and H:
-// every element gives its matrix as in FORM, and only the columns of the
-// elements whose matrix changed since the last call are summed again, from
-// all elements in their order, so each term gets the very sums of a whole
-// formation. The first call forms the whole matrix. The caller gets back the
-// first column formed again (NEQ + 1 when none); mem.changed marks them all.
+// the elements listed since the last call give their matrices as in FORM
+// (each other element's would be the one it gave last), and only the
+// columns of the elements whose matrix changed are summed again, from all
+// their elements in element order, so each term gets the very sums of a
+// whole formation. The first call forms the whole matrix; it and any with
+// the trace letter H (whose lines every element prints) ask every element.
+// An element asked for the tangent of its trial state stays listed until a
+// formation of the committed tangents asks it again. The caller gets back
+// the first column formed again (NEQ + 1 when none); mem.changed marks them
+// all.
 int form_changed(StiffnessMemory& mem, const StepMode& mode = {});
 
 }  // namespace elements

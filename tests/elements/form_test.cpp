@@ -192,6 +192,22 @@ TEST_F(FormFixture, TraceLettersFAndHPrintEveryElementMatrixTitle) {
   EXPECT_FLOAT_EQ(static_cast<float>(kv::rzm(30)), 100.0f);
 }
 
+// The tables of a chain of three two-node elements on equations (1,2),
+// (2,3), (3,4): NEQ 4, NELEM 3, columns of heights 1, 2, 2, 2 (MDIAG = 1, 2,
+// 4, 6, 8), the matrix at `values`, ELETAB at 40.
+void chain_tables(std::int64_t values) {
+  kv::reset_globals();
+  kv::zero_words(1, 4000);
+  using kv::ctl;
+  ctl(kv::kNEQ) = 4;
+  ctl(kv::kNELEM) = 3;
+  ctl(kv::kStiffMdiag) = 20;
+  for (int j = 0; j < 5; ++j) kv::izm(20 + j) = j == 0 ? 1 : 2 * j;
+  ctl(kv::kStiffValues) = static_cast<std::int32_t>(values);
+  ctl(kv::kELETAB) = 40;
+  kv::izm(40) = 3;
+}
+
 // A chain of three two-node springs, stand-ins of type 1 on equations
 // (1,2), (2,3), (3,4), each [[k, -k], [-k, k]] from its record: the global
 // stiffness formed again after one element changed, against the whole
@@ -201,19 +217,9 @@ struct ChainFixture : ::testing::Test {
   elements::EleDriver saved = nullptr;
 
   void SetUp() override {
-    kv::reset_globals();
-    kv::zero_words(1, 4000);
+    chain_tables(kValues);
     saved = elements::element_driver(1);
     elements::register_element(1, plain_beam);
-    using kv::ctl;
-    ctl(kv::kNEQ) = 4;
-    ctl(kv::kNELEM) = 3;
-    // Columns of heights 1, 2, 2, 2: MDIAG = 1, 2, 4, 6, 8.
-    ctl(kv::kStiffMdiag) = 20;
-    for (int j = 0; j < 5; ++j) kv::izm(20 + j) = j == 0 ? 1 : 2 * j;
-    ctl(kv::kStiffValues) = static_cast<std::int32_t>(kValues);
-    ctl(kv::kELETAB) = 40;
-    kv::izm(40) = 3;
     for (int n = 1; n <= 3; ++n) {
       const std::int64_t p = record(n);
       kv::izm(40 + n) = static_cast<std::int32_t>(p);
@@ -254,6 +260,8 @@ TEST_F(ChainFixture, ColumnsFormedAgainHoldTheSumsOfTheWholeFormation) {
     if (c.element > 0) {
       k[static_cast<std::size_t>(c.element)] = c.k;
       spring(c.element, c.k);
+      // Its state pass says so.
+      elements::list_element(mem, c.element);
     }
     EXPECT_EQ(elements::form_changed(mem), c.first) << c.element;
     const std::vector<float> partial = stiffness();
@@ -264,6 +272,131 @@ TEST_F(ChainFixture, ColumnsFormedAgainHoldTheSumsOfTheWholeFormation) {
     const std::vector<float> hand = {k[1], k[1] + k[2], -k[1], k[2] + k[3], -k[2], k[3], -k[3]};
     EXPECT_EQ(whole, hand) << c.element;
   }
+}
+
+// Stand-ins of type 2 whose tangent is a state, as an inelastic element's:
+// option 4 takes the trial tangent the test set and says when it left the
+// committed one or the one last formed; option 3 forms the tangent of the
+// mode (trial or committed) where it changed, and after a formation from a
+// trial state forms again from the committed one whatever it is (as the
+// beam-column does); option 5 commits.
+struct TangentState {
+  float committed = 0.0f;
+  float trial = 0.0f;
+  float formed = -1.0f;
+  bool trial_formed = false;
+  int committed_formations = 0;
+};
+std::array<TangentState, 4> g_tangents{};
+
+void tangent_stand_in(elements::EleCall& c) {
+  TangentState& s = g_tangents[static_cast<std::size_t>(c.ielno)];
+  switch (c.iopt) {
+    case elements::kEleState:
+      if (s.trial != s.committed || s.trial != s.formed) kv::set_ctl_logical(kv::kStateChanged, true);
+      if (s.trial_formed) c.reform = true;
+      break;
+    case elements::kEleStiff: {
+      const float k = c.mode.trial_tangent ? s.trial : s.committed;
+      if (k == s.formed && (c.mode.trial_tangent || !s.trial_formed)) break;
+      s.formed = k;
+      s.trial_formed = c.mode.trial_tangent;
+      if (!c.mode.trial_tangent) ++s.committed_formations;
+      const elements::ElementMatrices m = elements::element_matrices(c.ielno);
+      kv::rzm(m.izke) = k;
+      kv::rzm(m.izke + 1) = k;
+      kv::rzm(m.izke + 2) = -k;
+      break;
+    }
+    case elements::kEleCommit: s.committed = s.trial; break;
+    default: break;
+  }
+}
+
+// The chain of three two-node elements on equations (1,2), (2,3), (3,4) as
+// the time history's step loop drives it: state passes that list the
+// elements, formations from the list, commits. After every formation the
+// stiffness is the hand sum of the tangents of the mode.
+struct ListedChainFixture : ::testing::Test {
+  static constexpr std::int64_t kValues = 30;
+  elements::EleDriver saved = nullptr;
+  elements::StiffnessMemory mem;
+
+  void SetUp() override {
+    chain_tables(kValues);
+    saved = elements::element_driver(2);
+    elements::register_element(2, tangent_stand_in);
+    const std::array<float, 4> k0 = {0.0f, 0.1f, 0.7f, 0.2f};
+    for (int n = 1; n <= 3; ++n) {
+      const std::int64_t p = 100 + 400 * static_cast<std::int64_t>(n);
+      kv::izm(40 + n) = static_cast<std::int32_t>(p);
+      kv::izm(p) = 2;
+      kv::izm(p + 1) = 2;  // ND
+      const elements::ElementMatrices m = elements::element_matrices(n);
+      kv::izm(m.izlm) = n;
+      kv::izm(m.izlm + 1) = n + 1;
+      g_tangents[static_cast<std::size_t>(n)] = {.committed = k0[static_cast<std::size_t>(n)],
+                                                 .trial = k0[static_cast<std::size_t>(n)]};
+    }
+  }
+  void TearDown() override { elements::register_element(2, saved); }
+
+  void pass(int iopt) {
+    int ltype = 0;
+    for (int n = 1; n <= 3; ++n) {
+      elements::EleCall c;
+      c.iopt = iopt;
+      c.ielno = n;
+      elements::eledsp(c, ltype, 0);
+      if (iopt == elements::kEleState && c.reform) elements::list_element(mem, n);
+    }
+  }
+  // The stiffness formed from the list against the hand sums of the tangents
+  // of the mode: diagonals k1, k1 + k2, k2 + k3, k3; couplings -k.
+  void expect_formed(bool trial, const std::string& where) {
+    kv::StepMode mode;
+    mode.trial_tangent = trial;
+    elements::form_changed(mem, mode);
+    std::array<float, 4> k{};
+    for (std::size_t n = 1; n <= 3; ++n) k[n] = trial ? g_tangents[n].trial : g_tangents[n].committed;
+    const std::vector<float> hand = {k[1], k[1] + k[2], -k[1], k[2] + k[3], -k[2], k[3], -k[3]};
+    std::vector<float> formed;
+    for (std::int64_t i = kValues; i < kValues + 7; ++i) formed.push_back(kv::rzm(i));
+    EXPECT_EQ(formed, hand) << where;
+  }
+};
+
+TEST_F(ListedChainFixture, FormationsFromTheListedElementsHoldEveryTangent) {
+  // Each step: a formation of the committed tangents, its first pass, a
+  // correction (a formation of the trial tangents and a pass) before each
+  // later pass, and a last correction that ends the step without a pass
+  // after it. The trial tangents each pass takes (0: as they stand).
+  struct Step {
+    std::string what;
+    std::vector<std::array<float, 4>> passes;
+  };
+  const Step steps[] = {
+      {"an element that changes in a correction, not in the first pass", {{0, 0, 0, 0}, {0, 0, 0.5f, 0}}},
+      {"an element that yields in a pass and returns in the next", {{0, 0, 0, 0.05f}, {0, 0, 0, 0.2f}}},
+      {"an element that changes in the first pass", {{0, 0.4f, 0, 0}}},
+      {"a step that keeps every tangent", {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+  };
+  expect_formed(false, "the first formation");
+  for (const Step& st : steps) {
+    for (std::size_t i = 0; i < st.passes.size(); ++i) {
+      if (i > 0) expect_formed(true, st.what + ", pass " + std::to_string(i));
+      for (std::size_t n = 1; n <= 3; ++n)
+        if (st.passes[i][n] != 0.0f) g_tangents[n].trial = st.passes[i][n];
+      pass(elements::kEleState);
+    }
+    expect_formed(true, st.what + ", the last correction");
+    pass(elements::kEleCommit);
+    expect_formed(false, st.what + ", the next step");
+  }
+  // Each element was formed from a trial state in one step, and asked for
+  // its committed tangent at the next step's formation even though no pass
+  // followed that trial formation.
+  for (std::size_t n = 1; n <= 3; ++n) EXPECT_EQ(g_tangents[n].committed_formations, 2) << n;
 }
 
 TEST(Eledsp, UnavailableTypeLeavesNoPointersOfTheElementBefore) {

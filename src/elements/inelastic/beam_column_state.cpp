@@ -288,6 +288,8 @@ void state(EleCall& c, const Member& m) {
   // trial state those of the record (sf) only measure the unbalance.
   const float* t = m.a();
   const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
+  // Terms of a trial state are formed again from the committed one.
+  if (trial_formed) c.reform = true;
   Mat12 s;
   Mat12 sf;
   Terms committed{};

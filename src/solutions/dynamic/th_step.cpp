@@ -58,10 +58,12 @@ void step_caption(int istep, float t) {
 }
 
 // One element option for every element, the previous type reset first, the
-// loop's mode handed to each; energies (two words an element: the energy
-// option's ESE and PSE of the state in place) handed to each where given.
+// loop's mode handed to each. The elements whose state says their matrix may
+// change go on the list of the stiffness formed from it; energies (two words
+// an element: the energy option's ESE and PSE of the state in place) are
+// handed to each where given.
 void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
-                  const float* energies = nullptr) {
+                  elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr) {
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -80,6 +82,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
       c.energies_known = true;
     }
     elements::eledsp(c, ltype, lhead);
+    if (formed != nullptr && c.reform) elements::list_element(*formed, n);
   }
 }
 
@@ -990,7 +993,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, 0, mode());
+  element_pass(elements::kEleState, false, 0, mode(), &k_memory_);
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
@@ -1360,7 +1363,8 @@ bool StepLoop::response_reports(bool print) {
 // The elements' commit, the first element to reach its critical load, the
 // printed ductilities and the history records.
 void StepLoop::element_commit(int istep, bool print) {
-  element_pass(elements::kEleCommit, print, print ? 1 : 0, {}, energies_found_ ? element_energies_.data() : nullptr);
+  element_pass(elements::kEleCommit, print, print ? 1 : 0, {}, nullptr,
+               energies_found_ ? element_energies_.data() : nullptr);
   energies_found_ = false;
 
   if (!h_.elastc && !s_.reached) {
