@@ -3,6 +3,8 @@
 
 #include "members/member_rule_internal.h"
 
+#include <limits>
+
 namespace members::rule_internal {
 
 namespace {
@@ -299,19 +301,26 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   // the trial moments would switch a segment whose end moment passes
   // through zero from its section to its stepped stiffness, and its forces
   // would jump.
+  // An end moment no larger than the segment's elastic rigidity gives for a
+  // turn of its ends by the rounding of a radian is rounding (a beam that
+  // carries nothing yet, between joints that only settle): it has no sense,
+  // and the share its sense and size would give is a tie broken by the
+  // rounding of the steps before (the order of the structure's equations).
   const bool blended = gradient && family.gradient_by_committed_stiffness();
   const bool u_only = family.section().u_bending_only();
+  float eiu = 0.0f, eiv = 0.0f;
+  const bool elastic = gradient && family.elastic_rigidities(i, eiu, eiv);
   float shares[2] = {0.0f, 0.0f};
   if (blended) {
-    shares[0] = mean_moment_share(m.floc(i, 4), m.floc(i, 10));
-    if (!u_only) shares[1] = mean_moment_share(m.floc(i, 5), m.floc(i, 11));
+    const float turn = elastic ? std::numeric_limits<float>::epsilon() / m.slen(i) : 0.0f;
+    shares[0] = mean_moment_share(m.floc(i, 4), m.floc(i, 10), eiu * turn);
+    if (!u_only) shares[1] = mean_moment_share(m.floc(i, 5), m.floc(i, 11), eiv * turn);
   }
-  float eiu = 0.0f, eiv = 0.0f;
   if (gradient) {
     for (int r = 1; r <= 12; ++r) {
       for (int q = 1; q <= 12; ++q) at(kused, r, q) = m.sks(i, r, q);
     }
-    if (family.elastic_rigidities(i, eiu, eiv)) {
+    if (elastic) {
       const float len = m.slen(i), p = m.floc(i, 3);
       bool moved = elastic_gradient(kused, len, p, eiu, 4, 10, 2, 8, -1.0);
       if (!u_only) moved = elastic_gradient(kused, len, p, eiv, 5, 11, 1, 7, 1.0) || moved;
@@ -630,9 +639,16 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
 // over the segment's length (the shears that moments make carry the rounding
 // of those moments), rotations against the largest end moment over
 // `rotations` (the translations' tolerance over the rotations': a rotation
-// left counts that share of a translation left).
-float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f, const EndSplit* splits = nullptr) {
+// left counts that share of a translation left). Returned against the
+// largest forces the passes of the determination have met (held, which
+// takes this pass's in), `own` against this pass's own.
+struct UnbalanceScale {
+  float force = 0.0f, moment = 0.0f;
+};
+float internal_unbalance(const MemberArrays& m, int ndof, UnbalanceScale& held, float& own, float rotations = 1.0f,
+                         const EndSplit* splits = nullptr) {
   float force = 0.0f, moment = 0.0f, shear = 0.0f;
+  own = INFINITY;
   for (int i = 1; i <= m.nseg; ++i) {
     for (int k = 1; k <= 12; ++k) {
       const float f = std::fabs(m.fglo(i, k));
@@ -647,19 +663,26 @@ float internal_unbalance(const MemberArrays& m, int ndof, float rotations = 1.0f
     }
   }
   force = std::max(force, shear);
+  held.force = std::max(force, held.force);
+  held.moment = std::max(moment, held.moment);
+  auto ratio = [](float left, float scale) { return scale > 0.0f ? left / scale : INFINITY; };
   float worst = 0.0f;
+  own = 0.0f;
   for (int k = 1; k <= ndof - 12; ++k) {
-    const float scale = (k - 1) % 6 >= 3 ? moment / rotations : force;
+    const bool rotation = (k - 1) % 6 >= 3;
     const float left = std::fabs(m.fint(k));
-    if (!std::isfinite(left)) return INFINITY;
+    if (!std::isfinite(left)) return own = INFINITY;
     if (left == 0.0f) continue;
-    worst = std::max(worst, scale > 0.0f ? left / scale : INFINITY);
+    own = std::max(own, ratio(left, rotation ? moment / rotations : force));
+    worst = std::max(worst, ratio(left, rotation ? held.moment / rotations : held.force));
   }
   if (splits != nullptr) {
     // What the ends' axial forces miss of one another, as a translation's.
     for (int i = 0; i < m.nseg; ++i) {
       const float left = std::fabs(splits[i].miss);
-      if (left != 0.0f) worst = std::max(worst, force > 0.0f ? left / force : INFINITY);
+      if (left == 0.0f) continue;
+      own = std::max(own, ratio(left, force));
+      worst = std::max(worst, ratio(left, held.force));
     }
   }
   return worst;
@@ -820,6 +843,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
        .keep_share = by_committed},
       std::span(increments, static_cast<std::size_t>(nunk)), std::span(base, static_cast<std::size_t>(nunk)),
       std::span(correction, static_cast<std::size_t>(nunk)));
+  UnbalanceScale scale;
   for (int pass = 1;; ++pass) {
     if (split) {
       for (int i = 0; i < n; ++i) {
@@ -840,11 +864,22 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     // A pass that ends the solution ends the passes, unbalanced.
     const bool ending = solution_ends();
+    // The balance is judged against the pass's own forces. Whether a pass
+    // came nearer it than the one its correction started from is judged
+    // against the largest forces the passes have met: a correction that
+    // takes back the overshoot of the first pass lowers the forces with the
+    // unbalance, and measured against its own forces it would seem no
+    // nearer, be halved away and leave the passes stalled far off the
+    // balance (a beam of cracked sections swayed from no moment).
+    float own = 0.0f;
+    const float held = ending ? 0.0f
+                              : internal_unbalance(
+                                    m, ndof, scale, own,
+                                    close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
+                                    split ? pass_splits : nullptr);
     const kv::NewtonStep next =
         ending ? kv::NewtonStep::exhausted
-               : newton.judge(internal_unbalance(
-                     m, ndof, close ? kInternalToleranceNodalEnds / kInternalToleranceNodalEndRotations : 1.0f,
-                     split ? pass_splits : nullptr));
+               : newton.judge(own <= tolerance ? own : std::max(held, std::nextafter(tolerance, INFINITY)));
     // (An unbalance that no longer falls is the rounding of the forces.)
     const bool balanced = next == kv::NewtonStep::converged || next == kv::NewtonStep::stalled;
     bool ended = next != kv::NewtonStep::correct && next != kv::NewtonStep::halved;
@@ -897,6 +932,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       if (ending ? !parts.whole(nunk, guess, given) : !parts.next(balanced, base, nunk, guess, given)) break;
       pass = 0;
       newton.restart();
+      scale = {};
     }
     if (!restart(parts.scale(), !ended && !by_committed)) break;
   }

@@ -505,8 +505,8 @@ Mat12 cldaf3(const Frame& previous, int iseg, const SegTable& dglo, const SegMat
   return t;
 }
 
-float mean_moment_share(float fa, float fb) {
-  if (fa * fb <= 0.0f) return 1.0f;
+float mean_moment_share(float fa, float fb, float rounding) {
+  if (fa * fb <= 0.0f || std::fabs(fa) <= rounding || std::fabs(fb) <= rounding) return 1.0f;
   // One sense: the moment passes through zero off the segment, nearer its
   // end the smaller the gradient against the mean.
   return std::fabs((fa - fb) / (fa + fb));

@@ -121,7 +121,7 @@ void lfadjust(const SegTable& floca, const SegTable& floc, int iseg, float chord
 // (one plane) takes: all of it for opposite senses (no zero of the moment
 // within the segment); for one sense the ratio of their mean to their
 // gradient, which comes to all of it as an end moment passes through zero.
-float mean_moment_share(float fa, float fb);
+float mean_moment_share(float fa, float fb, float rounding = 0.0f);
 // The total turns of a segment's two ends against its chord, about the
 // segment's U and V axes (zero in the stress-free segment of the set-up).
 struct EndTurns {

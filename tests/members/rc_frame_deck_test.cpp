@@ -7,9 +7,12 @@
 // (within 0.5 %) whatever the number of steps that reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -23,28 +26,30 @@ std::string every(std::string text, const std::string& from, const std::string& 
   return text;
 }
 
-// The base shear (less the FX reactions of nodes 1 and 2) at the last
-// printed step.
-double last_base_shear(const std::string& out) {
+// The base shear (less the FX reactions of the base joints) at every printed
+// step, in the order printed.
+std::vector<double> base_shears(const std::string& out, std::initializer_list<double> bases = {1.0, 2.0}) {
   std::istringstream in(out);
+  std::vector<double> shears;
   bool table = false;
-  double shear = NAN, sum = 0.0;
   for (std::string line; std::getline(in, line);) {
     if (line.find("GCS RESTRAINT REACTIONS,") != std::string::npos && line.find("STEP:") != std::string::npos) {
       table = true;
-      sum = 0.0;
+      shears.push_back(0.0);
       continue;
     }
     if (!table) continue;
+    if (line.find("SUMMATION") != std::string::npos) table = false;
     const auto v = kvtest::row_numbers(line);
-    if (v.size() != 7) continue;
-    sum -= v[1];
-    if (v[0] == 2.0) {
-      shear = sum;
-      table = false;
-    }
+    if (v.size() == 7 && std::find(bases.begin(), bases.end(), v[0]) != bases.end()) shears.back() -= v[1];
   }
-  return shear;
+  return shears;
+}
+
+// The base shear at the last printed step.
+double last_base_shear(const std::string& out) {
+  const auto shears = base_shears(out);
+  return shears.empty() ? NAN : shears.back();
 }
 
 struct Push {
@@ -78,6 +83,58 @@ TEST_P(RcFrameDeck, EveryPushStepEndsInEquilibriumAndTheBaseShearDoesNotDependOn
     EXPECT_GT(shear, 30000.0);
     EXPECT_NEAR(shear, reference, 0.005 * std::fabs(reference));
   }
+}
+
+// The frame pushed to 2.6 in with UNBAL F in 260 steps, its joints given
+// once by their own IDs and once renumbered (the joints, supports, members
+// and loads then name the same points by other IDs). Only the equation
+// order differs, and with it the rounding: the beams carry no moment of
+// their own under the gravity load, and each end moment they are left with
+// is rounding of one sign or the other. Both orders must bring every step
+// into equilibrium and push the same base shear at every printed step, to
+// far less than the equilibrium tolerance moves it.
+TEST(RcFrameDeckRenumbered, EveryStepEndsInEquilibriumAndTheBaseShearsAreThoseOfTheOriginalOrder) {
+  std::string frame = kvtest::read_file(kvtest::case_path("rc_member_sol4_two_storey_frame.dat"));
+  frame = kvtest::replaced(frame, "'PUSH' 2.6 0.0 0.0 130", "'PUSH' 2.6 0.0 0.0 260");
+  frame = kvtest::replaced(frame, "0 13 0 T 0.0", "0 26 0 F 0.0");
+  frame = kvtest::replaced(frame, "0 10 0 T 0.0", "0 10 0 F 0.0");
+  // Old joint 1 becomes 4, 2 -> 5, 3 -> 2, 4 -> 3, 5 -> 6, 6 -> 1.
+  std::string renumbered = frame;
+  for (const auto& [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"\n1 0.0 0.0 0.0 1 0\n", "\n4 0.0 0.0 0.0 1 0\n"},
+           {"\n2 240.0 0.0 0.0 1 0\n", "\n5 240.0 0.0 0.0 1 0\n"},
+           {"\n3 0.0 0.0 120.0 1 0\n", "\n2 0.0 0.0 120.0 1 0\n"},
+           {"\n4 240.0 0.0 120.0 1 0\n", "\n3 240.0 0.0 120.0 1 0\n"},
+           {"\n5 0.0 0.0 240.0 1 0\n", "\n6 0.0 0.0 240.0 1 0\n"},
+           {"\n6 240.0 0.0 240.0 1 0\n", "\n1 240.0 0.0 240.0 1 0\n"},
+           {"\n1 1 1 1 1 1 1 0 0\n2 1 1 1 1 1 1 0 0\n5 1 0 0 0 0 0 0 0\n",
+            "\n4 1 1 1 1 1 1 0 0\n5 1 1 1 1 1 1 0 0\n6 1 0 0 0 0 0 0 0\n"},
+           {"'C1' 1 1 3 ", "'C1' 1 4 2 "},
+           {"'C2' 2 2 4 ", "'C2' 2 5 3 "},
+           {"'C3' 3 3 5 ", "'C3' 3 2 6 "},
+           {"'C4' 4 4 6 ", "'C4' 4 3 1 "},
+           {"'B1' 5 3 4 ", "'B1' 5 2 3 "},
+           {"'B2' 6 5 6 ", "'B2' 6 6 1 "},
+           {"\n1 3 3 1 FZ -60000.0\n", "\n1 2 1 1 FZ -60000.0\n1 6 0 0 FZ -60000.0\n1 1 0 0 FZ -60000.0\n"},
+           {"\n1 5 0 0 FX 1.0\n", "\n1 6 0 0 FX 1.0\n"}}) {
+    renumbered = kvtest::replaced(renumbered, from, to);
+  }
+  std::vector<double> shears[2];
+  int order = 0;
+  for (const std::string* deck : {&frame, &renumbered}) {
+    SCOPED_TRACE(order == 0 ? "joints in their own order" : "joints renumbered");
+    const auto r = kvtest::run_deck(*deck, "rc_frame_renumbered", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
+    shears[order] = order == 0 ? base_shears(r.output) : base_shears(r.output, {4.0, 5.0});
+    ++order;
+  }
+  ASSERT_EQ(shears[0].size(), shears[1].size());
+  ASSERT_FALSE(shears[0].empty());
+  EXPECT_GT(shears[0].back(), 30000.0);
+  for (std::size_t k = 0; k < shears[0].size(); ++k)
+    EXPECT_NEAR(shears[1][k], shears[0][k], 1.0e-4 * std::fabs(shears[0].back())) << "printed step " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(EndSegments, RcFrameDeck, ::testing::Values("8.0", "2.0"),
