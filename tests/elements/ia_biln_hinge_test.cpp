@@ -160,6 +160,44 @@ TEST(IaBilnHinge, AnEndYieldingUnderASpanLoadDoesSoAtItsShareOfTheLoads) {
   EXPECT_NEAR(f.qb, 0.0, 2.0);
 }
 
+// Both ends yielded at +1.0E6; B turns on by 1.0E-3 while A turns back a
+// little. A's hinge turns by its own rotation (B is hinged too), so it turns
+// back and A is elastic under the pair of a yielded B, row A (3.05, 0.1) EI/L,
+// row B (0.1, 0.2) EI/L: A moves 9.15E7 da + 3000, B 3.0E6 da + 6000. The
+// far end's 3000 can carry A past the moment it turned from without its
+// hinge turning on again: A's moment is the one line 1,003,000 + 9.15E7 da
+// on both sides of 1.0E6 (at da = -3.2787E-5). Below 1.0E6 A's material is
+// handed 1.0E6 + 0.05 x (t - 1.0E6), which its rule turns back into t;
+// above it, t itself, which its rule keeps (yielded again at its committed
+// moment, where its new range starts). Taken as a new yield at the step's
+// start, A carried the pair of two yielded ends, 6.0E6 da + 3000: at
+// da = -3.2E-5 1,002,808 beside 999,980.5 at -3.3E-5, a jump that a step's
+// corrections cycled across.
+TEST(IaBilnHinge, AnEndTurningBackMayPassItsMomentUnderTheFarEnd) {
+  struct PassRow {
+    float da;
+    float qa, qb;
+  };
+  const std::array<PassRow, 3> rows{{
+      {-3.3e-5f, 1.0e6f + 0.05f * (1.0e6f + 3000.0f - 3019.5f - 1.0e6f), 1.0e6f + 6000.0f - 99.0f},
+      {-3.2e-5f, 1.0e6f + 3000.0f - 2928.0f, 1.0e6f + 6000.0f - 96.0f},
+      {-1.0e-5f, 1.0e6f + 3000.0f - 915.0f, 1.0e6f + 6000.0f - 30.0f},
+  }};
+  for (const PassRow& r : rows) {
+    SCOPED_TRACE(r.da);
+    const State a = law_b_end(1.0f, 1.0e6f, -1.0e6f);
+    const State b = law_b_end(1.0f, 1.0e6f, -1.0e6f);
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = 1.0e6f,
+                         .dla = 0.02f, .dlb = 0.02f, .da = r.da, .db = 1.0e-3f};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, r.qa, 0.2);
+    EXPECT_NEAR(f.qb, r.qb, 0.2);
+    EXPECT_EQ(f.dir_a, 0);
+    EXPECT_EQ(f.dir_b, 0);
+  }
+}
+
 // Law B without a post-yield ratio (SP 0): a yielded end holds its limit,
 // and the far end of a yielded one sees 3EI/L. Its rule takes the moment of
 // an end that turns back from the end rotation's step (4EI/L times it), so

@@ -204,3 +204,20 @@ TEST(Ie3dbeamReversal, LongOwjgBaseInLongStepsKeepsItsSideWithinTheEnvelope) {
 }
 
 }  // namespace
+
+// A five-storey frame of 3 x 3 bays (IE3DBEAM members with IA_BILN law B
+// ends, SP 0.03) under a two-component ground record, 3,000 steps of
+// average acceleration with UNBAL F. Its bilinear hinges have a state of
+// equilibrium at every step, which the corrections with the trial tangent
+// reach; where a column end's hinge turns back while its far end turns on
+// hard, the end's moment passes the one it turned from, and a plane that
+// took that as a new yield jumped there: steps 770 and 2237 cycled across
+// the jump and ended out of equilibrium after 30 corrections.
+TEST(Ie3dbeamReversal, AYieldingFrameEndsEveryStepInEquilibrium) {
+  const auto r = run_case("ie3dbeam_sol2_yielding_frame.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  // The run went through its 3,000 steps to the maxima.
+  EXPECT_NE(r.output.find("MAXIMUN VALUES FOR ALL STEPS"), std::string::npos);
+  const std::size_t at = r.output.find("OUT OF EQUILIBRIUM");
+  EXPECT_EQ(at, std::string::npos) << r.output.substr(at == std::string::npos ? 0 : at - 100, 300);
+}

@@ -326,14 +326,18 @@ EndStart end_start(const float* s, float pl) {
 // A yielded end that turns back is elastic again in the range that starts
 // at the moment it turns from (its committed one, or where a far end's
 // event within the step turned it), as its rule has it (law A: between its
-// fixed limits).
+// fixed limits). Its hinge goes on turning back for the rest of the step,
+// so the step meets only the range's far limit: the member's elastic share
+// may still carry the end's moment past the one it turned from (a far end
+// that turns on hard), and that is no new yield.
 void turn_back(EndStart& e, const float* s, float from) {
   e.yielded = false;
   e.reversed = true;
   if (law_a(s)) return;
   const float mp = s[kNominal];
-  e.lo = e.side > 0 ? from - 2.0f * mp : from;
-  e.hi = e.side > 0 ? from : from + 2.0f * mp;
+  constexpr float kOpen = std::numeric_limits<float>::infinity();
+  e.lo = e.side > 0 ? from - 2.0f * mp : -kOpen;
+  e.hi = e.side > 0 ? kOpen : from + 2.0f * mp;
 }
 
 // The ends yielded at the step's start that turn back under the rest of the
@@ -358,7 +362,8 @@ void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s
 }
 
 // The force to hand an end's material so that its rule gives t: a yielded
-// end that turned back scales the force past its committed one by SP, and
+// end that turned back scales the force past its committed one by SP (but
+// for a moment beyond the committed one on the side it left), and
 // an end that reaches its limit keeps SP times the force past it. A rule
 // without a post-yield ratio holds on the limit whatever it is handed: it
 // gets the elastic force of the whole step, which places its yield
@@ -383,7 +388,10 @@ float material_force(const float* s, const EndStart& e, float pl, float t, float
     return e.y >= pl ? std::max(x, e.y) : std::min(x, e.y);
   }
   float p = e.reached ? e.y + (t - e.y) / sp : t;
-  if (s[kYield] == 1.0f && e.reversed) p = pl + sp * (p - pl);
+  // Past its committed moment, where its rule starts the new range, the rule
+  // takes the end as yielded there again and keeps what it is handed.
+  const bool past_turn = !e.reached && (e.side > 0 ? p >= pl : p <= pl);
+  if (s[kYield] == 1.0f && e.reversed && !past_turn) p = pl + sp * (p - pl);
   return p;
 }
 
