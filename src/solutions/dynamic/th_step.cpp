@@ -1110,7 +1110,8 @@ class StepLoop::Correction final : public EquilibriumStep {
       // condensed equations the correction of their rows is recovered through
       // K's condensation, and their residual's linear part moves by the
       // residual solved for: the rest would need its own condensation there.)
-      if (newkef && remainders_.refines([&] { return estimate(resid); }) &&
+      if (newkef && !elements::stability::tangent_remainders().empty() &&
+          remainders_.refines([&] { return estimate(resid); }) &&
           !refine_correction(method_, call, sc(r), l_.remainders_, ctl(kv::kISTOP)))
         return false;
       work = 0.0;
