@@ -34,6 +34,7 @@
 #include "solutions/reactions.h"
 #include "solutions/static_nonlinear.h"
 #include "solutions/static_nonlinear_detail.h"
+#include "solutions/tangent_remainder.h"
 #include "solvers/skyline_products.h"
 #include "solvers/skyline_solver.h"
 
@@ -288,9 +289,9 @@ class StepLoop {
   std::vector<double> kdiag_, load_, dux_, prod_;
   std::vector<float> delta_;
   // The correction's product with the symmetric stiffness (the residual it
-  // was solved for, or less the unsymmetric rest's share), and scratch.
-  std::vector<double> sdelta_, rest_;
-  std::vector<float> refined_, symmetric_;
+  // was solved for, or less the unsymmetric rest's share).
+  std::vector<double> sdelta_;
+  TangentRemainderRefinement<float> remainders_;
   // The step's own increment took the unsymmetric rest of members' tangents
   // (see refine): its share of the load, which the symmetric stiffness
   // times the increment leaves out, joins the step's unbalance.
@@ -794,72 +795,22 @@ CorrectionSolve StepLoop::bridge_singular_tangent() {
 
 void StepLoop::size_equilibrium_vectors() {
   const std::size_t n = static_cast<std::size_t>(s_.neq);
-  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &rest_, &predicted_rest_, &rhs_, &whole_load_})
+  for (std::vector<double>* w : {&load_, &dux_, &prod_, &sdelta_, &predicted_rest_, &rhs_, &whole_load_})
     w->resize(n);
-  for (std::vector<float>* w : {&delta_, &refined_, &symmetric_, &taken_reactions_, &best_dudisp_, &part_dudisp_,
-                                 &first_dudisp_})
+  for (std::vector<float>* w : {&delta_, &taken_reactions_, &best_dudisp_, &part_dudisp_, &first_dudisp_})
     w->resize(n);
 }
 
-// Members whose tangent is unsymmetric (sections at their segment ends)
-// hand the global stiffness its symmetric part S only, and increments solved
-// with it close in by a fixed share each. x, solved with the factors as they
-// stand for rhs on the solved rows, takes the unsymmetric rest A too:
-// x = S^-1 (rhs - A x), a substitution each, while that contracts (at most
-// kMaxRefinements, until they move it by less than kRefinedShare); where it
-// does not, x stays as solved. A acts on x's first `columns` rows (the
-// restrained ones beyond the solved rows hold the supports' given
-// increments). sx gets S x on the solved rows. False after a solver failure.
+// The step's increment or a correction x, solved with the factors as they
+// stand for rhs on the solved rows, takes the unsymmetric rest of members'
+// tangents too (see TangentRemainderRefinement). A acts on x's first
+// `columns` rows. sx gets S x on the solved rows. False after a solver
+// failure.
 bool StepLoop::refine(const double* rhs, float* x, double* sx, std::size_t columns) {
-  constexpr int kMaxRefinements = 12;
-  constexpr double kRefinedShare = 1.0e-3;
-  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
-  std::copy(rhs, rhs + l2, sx);
-  const std::vector<elements::stability::TangentRemainder>& rest = elements::stability::tangent_remainders();
-  if (rest.empty()) return true;
-  std::copy(x, x + l2, symmetric_.begin());
-  const auto row = [l2](std::int32_t eq) { return eq >= 1 && static_cast<std::size_t>(eq) <= l2; };
-  const auto column = [columns](std::int32_t eq) { return eq >= 1 && static_cast<std::size_t>(eq) <= columns; };
-  double last = INFINITY;
-  for (int k = 0; k < kMaxRefinements; ++k) {
-    std::copy(rhs, rhs + l2, rest_.begin());
-    for (const elements::stability::TangentRemainder& g : rest) {
-      // T A T' x: the element's end increments, A's end actions, joint actions.
-      float xg[12] = {}, u[12], f[12], y[12];
-      for (std::size_t j = 0; j < 12; ++j) {
-        if (column(g.eq[j])) xg[j] = x[static_cast<std::size_t>(g.eq[j] - 1)];
-      }
-      elements::frame::to_local(g.t, xg, u);
-      for (std::size_t i = 0; i < 12; ++i) {
-        double sum = 0.0;
-        for (std::size_t j = 0; j < 12; ++j) sum += static_cast<double>(g.a[i * 12 + j]) * u[j];
-        f[i] = static_cast<float>(sum);
-      }
-      elements::frame::to_joints(g.t, f, y);
-      for (std::size_t i = 0; i < 12; ++i) {
-        if (row(g.eq[i])) rest_[static_cast<std::size_t>(g.eq[i] - 1)] -= y[i];
-      }
-    }
-    for (std::size_t i = 0; i < l2; ++i) refined_[i] = static_cast<float>(rest_[i]);
-    if (!solve(solvers::kReduceLoads, refined_.data()) || !solve(solvers::kBackSubstitute, refined_.data()))
-      return false;
-    double change = 0.0, size = 0.0;
-    for (std::size_t i = 0; i < l2; ++i) {
-      change = std::max(change, static_cast<double>(std::fabs(refined_[i] - x[i])));
-      size = std::max(size, static_cast<double>(std::fabs(refined_[i])));
-    }
-    if (!(change < last)) {
-      // No contraction: x as solved.
-      std::copy(symmetric_.begin(), symmetric_.begin() + static_cast<std::ptrdiff_t>(l2), x);
-      std::copy(rhs, rhs + l2, sx);
-      return true;
-    }
-    last = change;
-    std::copy(refined_.begin(), refined_.begin() + static_cast<std::ptrdiff_t>(l2), x);
-    std::copy(rest_.begin(), rest_.begin() + static_cast<std::ptrdiff_t>(l2), sx);
-    if (change <= kRefinedShare * size) break;
-  }
-  return true;
+  auto solve_symmetric = [this](float* r) {
+    return solve(solvers::kReduceLoads, r) && solve(solvers::kBackSubstitute, r);
+  };
+  return remainders_.refine(rhs, x, sx, static_cast<std::size_t>(s_.l2), columns, 1.0, solve_symmetric);
 }
 
 // The static solution's side of the equilibrium stage: the correction is
@@ -867,9 +818,6 @@ bool StepLoop::refine(const double* rhs, float* x, double* sx, std::size_t colum
 // equations, and taken as a displacement increment; the residual's linear
 // part is the stiffness times the increment, formed once a correction.
 class StepLoop::Correction final : public EquilibriumStep {
-  // A refined correction is to leave at most this share of the work.
-  static constexpr double kRefinedGain = 0.1;
-
  public:
   explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
@@ -914,11 +862,7 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   bool take(double scale) override {
     const StepVectors& v = l_.v_;
-    // A correction cut short met a turn of some element's rule (a crack
-    // that closes, a fibre that unloads), about which the unsymmetric rest
-    // of the tangents on either side can swing the corrections: the step's
-    // further ones are solved with the symmetric part alone.
-    if (scale < 1.0) symmetric_only_ = true;
+    if (scale < 1.0) remainders_.cut();
     for (std::size_t i = 0; i < l2_; ++i)
       v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
     determine();
@@ -985,8 +929,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // The stage's balance in parts (in_parts()).
   void restart() override {
     taken_ = false;
-    symmetric_only_ = false;
-    refined_estimate_ = 0.0;
+    remainders_.restart();
   }
   void begin_parts(double* resid) override {
     std::copy(l_.load_.begin(), l_.load_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.whole_load_.begin());
@@ -1056,18 +999,8 @@ class StepLoop::Correction final : public EquilibriumStep {
       // The tangent's own share of the correction: what the shift took is
       // not the elements'.
       for (std::size_t i = 0; i < l2_; ++i) l_.sdelta_[i] -= shift * std::fabs(l_.kdiag_[i]) * l_.delta_[i];
-    } else if (trial && !symmetric_only_) {
-      // A refined correction that did not take the residual down by far
-      // (the elements' rules turned on the way, or their tangent is not
-      // their forces' derivative there): the step's further corrections are
-      // solved with the symmetric part alone.
-      const double now = estimate(resid);
-      if (refined_estimate_ > 0.0 && now > kRefinedGain * refined_estimate_) {
-        symmetric_only_ = true;
-      } else {
-        refined_estimate_ = now;
-        if (!l_.refine(resid, l_.delta_.data(), l_.sdelta_.data(), l2_)) return CorrectionSolve::failed;
-      }
+    } else if (trial && remainders_.refines([&] { return estimate(resid); })) {
+      if (!l_.refine(resid, l_.delta_.data(), l_.sdelta_.data(), l2_)) return CorrectionSolve::failed;
     }
     work = 0.0;
     for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
@@ -1087,8 +1020,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   StepLoop& l_;
   const std::size_t l2_;
   bool taken_ = false;
-  bool symmetric_only_ = false;    // the step's corrections leave the unsymmetric rest
-  double refined_estimate_ = 0.0;  // the residual's estimate at the last refined correction
+  RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond

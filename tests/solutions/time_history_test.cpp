@@ -695,6 +695,55 @@ TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
   }
 }
 
+// An R/C cantilever with sections at its segment ends shaken past yield: the
+// cracked member lengthens as it sways, and its tangent is unsymmetric. The
+// global stiffness holds the symmetric part; the corrections take the rest
+// too, as Newton's would, scaled as the stiffness is within the effective
+// matrix (with stiffness damping the elements take C1 times its solution):
+// with the symmetric part alone they closed in by a fixed share each, 4.6 a
+// step, and with the rest taken whole under stiffness damping 4.4.
+// Traced (F and H), every formation of the stiffness is told: the step's
+// own, with its matrix print, and one for each correction's trial tangent.
+// The answer is the same within the tolerance: the base joint holds only the
+// member, whose axial force stays near zero.
+TEST(TimeHistory, CorrectionsTakeTheUnsymmetricRestOfAMembersTangent) {
+  struct Case {
+    const char* name;
+    const char* damping;  // ALPHA BETA
+  };
+  for (const Case& c : {Case{"undamped", "0.0 0.0"}, Case{"stiffness damping", "0.0 0.002"}}) {
+    SCOPED_TRACE(c.name);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_end_member_sol2_cantilever.dat"));
+    deck = replace_line(deck, "0 0\n0.0 0.0\nSOL2\n", std::string("0 0\n") + c.damping + "\nBUG=FH\nSOL2\n");
+    const kvtest::RunResult r = kvtest::run_deck(deck, "rc_end_cantilever");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const auto count = [&r](const std::string& text) {
+      std::size_t n = 0;
+      for (std::size_t at = r.output.find(text); at != std::string::npos; at = r.output.find(text, at + 1)) ++n;
+      return static_cast<double>(n);
+    };
+    constexpr double kSteps = 200.0;
+    const double step_formations = count("GLOBAL STIFFNESS DUMP=7");
+    const double corrections = count("IN ROUTINE FORM IOPT:") - step_formations;
+    EXPECT_GT(step_formations, 0.5 * kSteps);
+    EXPECT_LT(corrections, 3.75 * kSteps);
+    const auto steps = base_forces(r.output);
+    ASSERT_EQ(steps.size(), 20u);
+    double peak = 0.0;
+    for (const auto& [reaction, member] : steps) peak = std::max(peak, std::fabs(reaction.fx));
+    // Past cracking and yield: near the member's capacity of about 31,000 lb.
+    EXPECT_GT(peak, 30000.0);
+    // (The reactions of the damped member take its damping forces too.)
+    if (std::string(c.damping) != "0.0 0.0") continue;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      EXPECT_NEAR(steps[k].first.fx, steps[k].second.fx, 0.5) << "print " << k;
+      EXPECT_NEAR(steps[k].first.fz, steps[k].second.fz, 0.5) << "print " << k;
+      EXPECT_LT(std::fabs(steps[k].first.fz), 5.0e-4 * peak) << "print " << k;
+    }
+  }
+}
+
 // The same cantilever uncondensed: its tip's vertical and rotation carry no
 // mass. Linear acceleration grows such a direction without bound, and
 // Wilson theta's step ends leave it out of equilibrium (the Wilson run went

@@ -589,6 +589,22 @@ bool solve_correction(int method, const IntegratorCall& s, const StepCorrection&
   return solve_plain(s, reduce_from, w, istop);
 }
 
+bool refine_correction(int method, const IntegratorCall& s, const StepCorrection& sc,
+                       TangentRemainderRefinement<double>& refinement, std::int32_t& istop) {
+  if (s.ncond != 0 || s.nfree < 1) return true;
+  const double share =
+      method == kWilsonTheta ? 1.0 : incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta).c1;
+  float* pbar = kv::rptr(s.pbar);
+  auto solve_keff_factors = [&](double* r) {
+    for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(r[k]);
+    if (!solve_keff(s, 0, istop)) return false;
+    for (int k = 0; k < s.nfree; ++k) r[k] = pbar[k];
+    return true;
+  };
+  const std::size_t rows = static_cast<std::size_t>(s.nfree);
+  return refinement.refine(sc.resid, sc.delta, sc.work, rows, rows, share, solve_keff_factors);
+}
+
 void apply_correction(int method, const IntegratorCall& s, const StepCorrection& sc, double scale) {
   const Effective e = effective(method, s);
   for (int k = 0; k < s.nfree; ++k) e.y[s.ncond + k] += scale * sc.delta[s.ncond + k];

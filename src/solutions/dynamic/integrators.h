@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/work_array.h"
+#include "solutions/tangent_remainder.h"
 
 namespace solutions {
 
@@ -147,6 +148,15 @@ double residual_work_estimate(int method, const IntegratorCall& call, const doub
 // again from its first changed column when call.newkef (else the factors are
 // reused). False after a zero pivot (istop set by the solver's report).
 bool solve_correction(int method, const IntegratorCall& call, const StepCorrection& sc, std::int32_t& istop);
+// After solve_correction with the factors of a formation that gathered the
+// members' tangent remainders: delta takes them too (see
+// TangentRemainderRefinement), scaled as the stiffness is within KEFF (the
+// elements take C1 times Y for the incremental methods, Y for Wilson
+// theta's extended step; the stiffness-proportional damping stays with the
+// formed K). Without condensed equations only. False after a solver failure
+// (istop set).
+bool refine_correction(int method, const IntegratorCall& call, const StepCorrection& sc,
+                       TangentRemainderRefinement<double>& refinement, std::int32_t& istop);
 // Y += scale * delta, and DD, DV, DA formed again from Y by the method's
 // relations (Wilson theta: the increments of its extended step).
 void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double scale);

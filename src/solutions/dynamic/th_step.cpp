@@ -12,6 +12,7 @@
 #include "base/work_array.h"
 #include "elements/eledsp.h"
 #include "elements/form.h"
+#include "elements/stability_element.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
 #include "materials/pass_notes.h"
@@ -288,6 +289,7 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
+  TangentRemainderRefinement<double> remainders_;
   // With condensed equations: their displacement increments and correction,
   // the residual's linear part, the condensed residual of the free rows, and
   // a REAL work vector for the condensation (NEQ each).
@@ -1049,11 +1051,14 @@ class StepLoop::Correction final : public EquilibriumStep {
     // support forces, should the stage end on this formation.
     if (!l_.formed_after_state_) l_.restrained_product(l_.taken_reactions_.data());
     l_.formed_after_state_ = true;
-    // The tangent of the trial state.
+    // The tangent of the trial state (and, without condensed equations, the
+    // unsymmetric rest of members' tangents, which the correction takes).
     if (condensed_) {
       elements::form(1, l_.mode(true));
     } else {
+      elements::stability::collect_tangent_remainders(true);
       elements::form_changed(l_.k_memory_, l_.mode(true));
+      elements::stability::collect_tangent_remainders(false);
       l_.k_columns_known_ = true;
     }
     if (condensed_) {
@@ -1070,6 +1075,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
   bool take(double scale) override {
+    if (scale < 1.0) remainders_.cut();
     apply_correction(method_, l_.integrator_call(kIntegratorStep, false), sc(nullptr), scale - applied_);
     if (condensed_ && !take_condensed(scale - applied_)) return false;
     applied_ = scale;
@@ -1119,6 +1125,14 @@ class StepLoop::Correction final : public EquilibriumStep {
     if (!condensed_) {
       double* r = const_cast<double*>(resid);
       if (!solve_correction(method_, call, sc(r), ctl(kv::kISTOP))) return false;
+      // A trial tangent just formed: its members' unsymmetric rest too. (With
+      // condensed equations the correction of their rows is recovered through
+      // K's condensation, and their residual's linear part moves by the
+      // residual solved for: the rest would need its own condensation there.)
+      if (newkef && !elements::stability::tangent_remainders().empty() &&
+          remainders_.refines([&] { return estimate(resid); }) &&
+          !refine_correction(method_, call, sc(r), l_.remainders_, ctl(kv::kISTOP)))
+        return false;
       work = 0.0;
       for (int i = l_.ncond_; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
       return true;
@@ -1181,6 +1195,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // again and the damping is proportional to the stiffness.
   const kv::SkyReal* k0_ = nullptr;
   double applied_ = 0.0;  // the share of the last correction taken
+  RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
 };
 
 // Whether an element left its tangent in the step: it asked for a new
