@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,12 +213,39 @@ TEST(Ie3dbeamReversal, LongOwjgBaseInLongStepsKeepsItsSideWithinTheEnvelope) {
 // reach; where a column end's hinge turns back while its far end turns on
 // hard, the end's moment passes the one it turned from, and a plane that
 // took that as a new yield jumped there: steps 770 and 2237 cycled across
-// the jump and ended out of equilibrium after 30 corrections.
+// the jump and ended out of equilibrium after 30 corrections. At DT / 2 and
+// DT / 4 every step ends in equilibrium too, and the roof's peak sway along
+// X (node 96) moves less with each halving of the step.
 TEST(Ie3dbeamReversal, AYieldingFrameEndsEveryStepInEquilibrium) {
-  const auto r = run_case("ie3dbeam_sol2_yielding_frame.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
-  // The run went through its 3,000 steps to the maxima.
-  EXPECT_NE(r.output.find("MAXIMUN VALUES FOR ALL STEPS"), std::string::npos);
-  const std::size_t at = r.output.find("OUT OF EQUILIBRIUM");
-  EXPECT_EQ(at, std::string::npos) << r.output.substr(at == std::string::npos ? 0 : at - 100, 300);
+  const std::string deck = kvtest::read_file(kvtest::case_path("ie3dbeam_sol2_yielding_frame.dat"));
+  const std::string times = "0.0 0.005000 15.000000 386.4";
+  ASSERT_NE(deck.find(times), std::string::npos);
+  std::vector<double> peaks;
+  for (const char* dt : {"0.005000", "0.002500", "0.001250"}) {
+    SCOPED_TRACE(dt);
+    std::string d = deck;
+    d.replace(d.find(times), times.size(), std::string("0.0 ") + dt + " 15.000000 386.4");
+    const auto r = kvtest::run_deck(d, "ie3dbeam_sol2_yielding_frame", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    // The run went through its steps to the maxima.
+    const std::size_t maxima = r.output.find("MAXIMUN VALUES FOR ALL STEPS");
+    ASSERT_NE(maxima, std::string::npos);
+    const std::size_t at = r.output.find("OUT OF EQUILIBRIUM");
+    EXPECT_EQ(at, std::string::npos) << r.output.substr(at == std::string::npos ? 0 : at - 100, 300);
+    const std::size_t table = r.output.find("GCS MAXIMUM DISPLACEMENTS", maxima);
+    ASSERT_NE(table, std::string::npos);
+    std::istringstream in(r.output.substr(table));
+    double dx = 0.0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream ls(line);
+      int node = 0;
+      if (ls >> node >> dx && node == 96) break;
+      dx = 0.0;
+    }
+    ASSERT_NE(dx, 0.0);
+    peaks.push_back(std::fabs(dx));
+  }
+  ASSERT_EQ(peaks.size(), 3u);
+  EXPECT_LT(std::fabs(peaks[2] - peaks[1]), std::fabs(peaks[1] - peaks[0]));
+  EXPECT_NEAR(peaks[0], peaks[2], 0.03 * peaks[2]);
 }
