@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/node_tables.h"
 #include "fio/fio.h"
 
 namespace kv {
@@ -101,6 +102,7 @@ void reset_globals() {
   stcase() = Stcase{};
   run() = RunState{};
   faults() = FaultCount{};
+  base::set_equation_order({});
 }
 
 void stop_run(int status, std::string_view message) {

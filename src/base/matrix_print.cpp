@@ -4,8 +4,10 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/input_lines.h"
+#include "base/node_tables.h"
 #include "fio/fio.h"
 
 namespace base {
@@ -115,6 +117,17 @@ void prtmat(const float* a, int n, int m, std::string_view title) {
 }
 void prtmat(const double* a, int n, int m, std::string_view title) {
   print_full(a, n, m, title, n, "(' ROW',I4,6E20.6)");
+}
+
+void prtmat_equations(const float* a, int n, int m, std::string_view title) {
+  std::vector<float> rows(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(m, 0)));
+  for (int c = 0; c < m; ++c)
+    for (int d = 1; d <= n; ++d) {
+      const int e = solver_equation(d);
+      rows[static_cast<std::size_t>(c) * static_cast<std::size_t>(n) + static_cast<std::size_t>(d - 1)] =
+          a[static_cast<std::int64_t>(c) * n + (e >= 1 && e <= n ? e : d) - 1];
+    }
+  prtmat(rows.data(), n, m, title);
 }
 
 void prtmt2(const float* a, int n, int m, std::string_view title, int lda) {

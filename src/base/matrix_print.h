@@ -24,6 +24,10 @@ void skyprt(const double* a, const std::int32_t* mdiag, int n, int nstore, std::
 void prtmat(const float* a, int n, int m, std::string_view title);
 void prtmat(const double* a, int n, int m, std::string_view title);
 
+// PRTMAT of a table whose n rows are the structure's equations from equation
+// 1: the rows by the deck's equation numbers, in their order.
+void prtmat_equations(const float* a, int n, int m, std::string_view title);
+
 // PRTMT2: the first n rows and m columns of A(lda, *), values printed in fixed
 // point.
 void prtmt2(const float* a, int n, int m, std::string_view title, int lda);

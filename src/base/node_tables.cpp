@@ -3,7 +3,37 @@
 #include "base/globals.h"
 #include "base/storage.h"
 
+#include <utility>
+
 namespace base {
+
+namespace {
+
+// Both directions of the map, set once per model.
+struct EquationOrder {
+  std::vector<std::int32_t> deck_of, solver_of;
+};
+EquationOrder& equation_order() {
+  static EquationOrder order;
+  return order;
+}
+
+int look_up(const std::vector<std::int32_t>& map, int eq) {
+  return eq >= 1 && static_cast<std::size_t>(eq) <= map.size() ? map[static_cast<std::size_t>(eq - 1)] : eq;
+}
+
+}  // namespace
+
+int deck_equation(int eq) { return look_up(equation_order().deck_of, eq); }
+int solver_equation(int deck_eq) { return look_up(equation_order().solver_of, deck_eq); }
+
+void set_equation_order(std::vector<std::int32_t> deck_of) {
+  EquationOrder& o = equation_order();
+  o.solver_of.assign(deck_of.size(), 0);
+  for (std::size_t i = 0; i < deck_of.size(); ++i)
+    o.solver_of[static_cast<std::size_t>(deck_of[i] - 1)] = static_cast<std::int32_t>(i + 1);
+  o.deck_of = std::move(deck_of);
+}
 
 NodeTables node_tables() {
   NodeTables t;

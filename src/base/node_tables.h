@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/work_array.h"
 
@@ -66,5 +67,16 @@ NodeTables reserve_node_tables(int nndim);
 // "JOINT 12 FX" (several joined by ", ", at most three named), or "" when no
 // node table is there or no degree of freedom has that equation.
 std::string equation_joints(int eq);
+
+// The solver may number the free equations in an order of its own (model::
+// noddof); every equation number a user reads or types is the deck's, the one
+// the node records' order gives. deck_equation turns the solver's number into
+// the deck's, solver_equation the deck's into the solver's; a number outside
+// the map (0, the other blocks, or no map) stands for itself.
+int deck_equation(int eq);
+int solver_equation(int deck_eq);
+// deck_of[eq - 1] = the deck's number of the solver's equation eq, for the
+// first deck_of.size() equations; empty: both orders agree.
+void set_equation_order(std::vector<std::int32_t> deck_of);
 
 }  // namespace base

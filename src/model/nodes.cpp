@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/globals.h"
@@ -551,7 +552,7 @@ void node_report(int neq, int ncond, int nfree, int nrestr, int nnode, int ncos,
     // before it where it fills or outgrows I6.
     std::string dofs;
     for (int j = 1; j <= 6; ++j) {
-      dofs += fio::spaced_int_field(t.id(n, j), 6);
+      dofs += fio::spaced_int_field(base::deck_equation(t.id(n, j)), 6);
       dofs += code_bit(code, kRestraint, j) ? "-R" : code_bit(code, kConstrain, j) ? "-C" : "  ";
     }
     fio::write(kOut, "(A,A,1P,3E15.5,A)", fio::int_field(t.nodid(n), 10), fio::int_field(t.icos(n), 5), t.xyz(n, 1),
@@ -584,6 +585,43 @@ void node_report(int neq, int ncond, int nfree, int nrestr, int nnode, int ncos,
 
 }  // namespace
 
+// Levels of free joints a deck needs before its order is changed: with two,
+// neither is the far one that the reductions after hinge events could pass
+// over for long, and the deck's order is as good.
+constexpr int kOrderedLevels = 3;
+
+std::vector<int> free_joint_order(const std::vector<JointPlace>& joints) {
+  // Distance of each joint with a free equation to the nearest support,
+  // checked on the way to rise in the deck's order.
+  std::vector<std::array<double, 3>> supports;
+  for (const JointPlace& p : joints)
+    if (p.support) supports.push_back({p.xyz[0], p.xyz[1], p.xyz[2]});
+  if (supports.empty()) return {};
+  std::vector<double> dist(joints.size(), 0.0);
+  double last = -1.0;
+  int levels = 0;
+  for (std::size_t n = 0; n < joints.size(); ++n) {
+    const JointPlace& p = joints[n];
+    if (!p.free) continue;
+    double d2 = std::numeric_limits<double>::infinity();
+    for (const auto& s : supports) {
+      const double dx = double(p.xyz[0]) - s[0], dy = double(p.xyz[1]) - s[1], dz = double(p.xyz[2]) - s[2];
+      d2 = std::min(d2, dx * dx + dy * dy + dz * dz);
+    }
+    dist[n] = std::sqrt(d2);
+    if (dist[n] < last) return {};
+    if (dist[n] > last) ++levels;
+    last = dist[n];
+  }
+  if (levels < kOrderedLevels) return {};
+  std::vector<int> order(joints.size());
+  for (std::size_t n = 0; n < joints.size(); ++n) order[n] = static_cast<int>(n) + 1;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return dist[static_cast<std::size_t>(a - 1)] > dist[static_cast<std::size_t>(b - 1)];
+  });
+  return order;
+}
+
 void noddof(int& neq, int& ncond, int& nfree, int& nrestr, int& nnode, int& ncos, float scale,
             int nres, int ncons, bool trace, const NodeTables& t) {
   // Every word of the tables is written here, whatever an earlier model left.
@@ -611,23 +649,55 @@ void noddof(int& neq, int& ncond, int& nfree, int& nrestr, int& nnode, int& ncos
     rescod(nnode, t.ncode_ptr(), t.nodid_ptr());
   }
 
-  neq = 0;
-  auto number = [&](auto takes) {
-    for (int n = 1; n <= nnode; ++n) {
-      const std::int32_t code = t.ncode(n);
-      for (int j = 1; j <= 6; ++j) {
-        auto bit = [&](CodeGroup g) { return code_bit(code, g, j); };
-        if (takes(bit)) t.id(n, j) = ++neq;
+  // The deck's numbering first (the node order), then the solver's, which
+  // takes the free joints in the order free_joint_order gives.
+  std::vector<JointPlace> places(static_cast<std::size_t>(nnode));
+  for (int n = 1; n <= nnode; ++n) {
+    const std::int32_t code = t.ncode(n);
+    JointPlace& p = places[static_cast<std::size_t>(n - 1)];
+    p = {{t.xyz(n, 1), t.xyz(n, 2), t.xyz(n, 3)}, true, false};
+    for (int j = 1; j <= 3; ++j) p.support = p.support && code_bit(code, kRestraint, j);
+    for (int j = 1; j <= 6; ++j)
+      p.free = p.free || (!code_bit(code, kRestraint, j) && !code_bit(code, kCondense, j) &&
+                          !code_bit(code, kConstrain, j));
+  }
+  const std::vector<int> free_order = free_joint_order(places);
+  std::vector<int> deck_order(static_cast<std::size_t>(nnode));
+  for (int n = 1; n <= nnode; ++n) deck_order[static_cast<std::size_t>(n - 1)] = n;
+  std::vector<std::int32_t> deck_id(6 * static_cast<std::size_t>(nnode), 0);
+  auto number_all = [&](const std::vector<int>& free_joints, auto store) {
+    neq = 0;
+    auto number = [&](const std::vector<int>& joints, auto takes) {
+      for (const int n : joints) {
+        const std::int32_t code = t.ncode(n);
+        for (int j = 1; j <= 6; ++j) {
+          auto bit = [&](CodeGroup g) { return code_bit(code, g, j); };
+          if (takes(bit)) store(n, j, ++neq);
+        }
       }
-    }
+    };
+    number(deck_order, [](auto bit) { return bit(kCondense) && !bit(kConstrain); });
+    ncond = neq;
+    number(free_joints, [](auto bit) { return !bit(kRestraint) && !bit(kCondense) && !bit(kConstrain); });
+    nfree = neq - ncond;
+    number(deck_order, [](auto bit) { return bit(kRestraint) && !bit(kConstrain) && !bit(kEliminate); });
+    number(deck_order, [](auto bit) { return bit(kEliminate) && !bit(kConstrain); });
+    nrestr = neq - nfree - ncond;
   };
-  number([](auto bit) { return bit(kCondense) && !bit(kConstrain); });
-  ncond = neq;
-  number([](auto bit) { return !bit(kRestraint) && !bit(kCondense) && !bit(kConstrain); });
-  nfree = neq - ncond;
-  number([](auto bit) { return bit(kRestraint) && !bit(kConstrain) && !bit(kEliminate); });
-  number([](auto bit) { return bit(kEliminate) && !bit(kConstrain); });
-  nrestr = neq - nfree - ncond;
+  std::vector<std::int32_t> deck_of;
+  if (!free_order.empty()) {
+    number_all(deck_order, [&](int n, int j, int eq) {
+      deck_id[static_cast<std::size_t>(n - 1) * 6 + static_cast<std::size_t>(j - 1)] = eq;
+    });
+    deck_of.assign(static_cast<std::size_t>(neq), 0);
+  }
+  number_all(free_order.empty() ? deck_order : free_order, [&](int n, int j, int eq) {
+    t.id(n, j) = eq;
+    if (!deck_of.empty())
+      deck_of[static_cast<std::size_t>(eq - 1)] =
+          deck_id[static_cast<std::size_t>(n - 1) * 6 + static_cast<std::size_t>(j - 1)];
+  });
+  base::set_equation_order(std::move(deck_of));
   for (int n = 1; n <= nnode; ++n)
     for (int j = 1; j <= 6; ++j)
       if (has(t, n, kConstrain, j)) assign_constrained(n, j, nnode, t, mst);

@@ -96,19 +96,24 @@ int dense_block(const Sky& s, int ncond, int l2, float* dense, std::string_view 
       dense[r + c * n] = v;
       dense[c + r * n] = v;
       if (tr) fio::write(kOut, trace_fmt, i, j, v);
-      // A non-finite term is the caller's check, not a sign of the diagonal.
-      if (i == j && v <= 0.0f) {
-        // A term beyond the number range is named, not printed.
-        if (!diag_fmt.empty()) fio::write(kOut, diag_fmt, i, fio::value_or_not_finite(v, "(1P,E12.4)"));
-        if (first_bad == 0) first_bad = i;
-      }
+    }
+  }
+  // The diagonal in the deck's order of the equations, which the messages name.
+  for (int d = ncond + 1; d <= l2; ++d) {
+    const std::int64_t i = base::solver_equation(d) - ncond - 1;
+    const float v = dense[i + i * n];
+    // A non-finite term is the caller's check, not a sign of the diagonal.
+    if (v <= 0.0f) {
+      // A term beyond the number range is named, not printed.
+      if (!diag_fmt.empty()) fio::write(kOut, diag_fmt, d, fio::value_or_not_finite(v, "(1P,E12.4)"));
+      if (first_bad == 0) first_bad = d;
     }
   }
   return first_bad;
 }
 
 std::string fault_at_equation(std::string_view why, int eq) {
-  const std::string joints = eq > 0 ? base::equation_joints(eq) : std::string();
+  const std::string joints = eq > 0 ? base::equation_joints(base::solver_equation(eq)) : std::string();
   if (joints.empty()) return std::string(why);
   return std::string(why) + ": EQUATION " + std::to_string(eq) + ", " + joints;
 }
@@ -167,10 +172,11 @@ void mode_table(bool buckling, int neig, int nfree, int ncond, float* eig, const
       fio::write(kOut, "('   PERIOD (SEC):',1P,7(E14.5,1X))", block);
     }
     fio::write(kOut, "('   EIGENVECTORS:')");
-    for (int i = 1; i <= nfree; ++i) {
+    for (int d = ncond + 1; d <= ncond + nfree; ++d) {
+      const int i = base::solver_equation(d) - ncond;
       for (std::size_t k = 0; k < cnt; ++k)
         row[k] = vec[static_cast<std::int64_t>(i - 1) + static_cast<std::int64_t>(j1 - 1 + static_cast<int>(k)) * nfree];
-      fio::write(kOut, "('     DOF(',I6,')',1P,7(E14.5,1X))", ncond + i, std::span<const float>(row.data(), cnt));
+      fio::write(kOut, "('     DOF(',I6,')',1P,7(E14.5,1X))", d, std::span<const float>(row.data(), cnt));
     }
     if (j2 < neig) next_page();
   }
@@ -365,9 +371,9 @@ bool missing_geometric_stiffness(int ncond, int l2, const float* b) {
         all_zero = false;
         break;
       }
-  for (std::int64_t d = 0; d < n; ++d) {
+  for (int dof = ncond + 1; dof <= l2; ++dof) {
+    const std::int64_t d = base::solver_equation(dof) - ncond - 1;
     const float v = b[d + d * n];
-    const int dof = static_cast<int>(d) + ncond + 1;
     if (v < 0.0f) {
       fio::write(kOut, "('     DOF #',I5,' IS .LE. 0 IN THE GEOMETRIC STIFFNESS MATRIX...',5X,'KG(I,I)=',A,"
                        "'  SOLN IS ABORTED')", dof, fio::value_or_not_finite(v, "(1P,E12.4)"));
@@ -446,7 +452,8 @@ bool solve_dense(Kind kind, const EigenTables& t, int nfree, int ncond, std::int
     fio::write(kOut,
                "(/,' *** THE ',A,' IS NOT POSITIVE DEFINITE ON THE FREE DEGREES OF FREEDOM:',/,"
                "' *** ITS FACTORIZATION MEETS THE PIVOT',1P,E12.4,' AT DOF #',I5,'.  SOLN IS ABORTED')",
-               kind == Kind::frequencies ? "MASS MATRIX" : "GEOMETRIC STIFFNESS MATRIX", res.piv, ncond + res.row);
+               kind == Kind::frequencies ? "MASS MATRIX" : "GEOMETRIC STIFFNESS MATRIX", res.piv,
+               base::deck_equation(ncond + res.row));
     abandoned(kind == Kind::frequencies ? "THE MASS MATRIX IS NOT POSITIVE DEFINITE"
                                         : "THE GEOMETRIC STIFFNESS MATRIX IS NOT POSITIVE DEFINITE");
     istop |= 1;

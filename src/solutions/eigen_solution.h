@@ -49,12 +49,12 @@ bool mass_formed();
 // with trace_fmt (I, J, value). Every diagonal term not above 0.0 is reported
 // with diag_fmt (equation, the value as text: 1P,E12.4, or "NOT FINITE" in 12
 // columns for -Infinity); the caller gets back the first such equation, 0 when
-// there was none. Infinity and NaN are left to the caller's finiteness check.
+// there was none (equations by the deck's numbers, base::deck_equation). Infinity and NaN are left to the caller's finiteness check.
 int dense_block(const Sky& s, int ncond, int l2, float* dense, std::string_view trace_fmt,
                 std::string_view diag_fmt);
 
-// The console text of a solution abandoned on equation eq: why, and the
-// joints and directions of the equation when it has any.
+// The console text of a solution abandoned on equation eq (the deck's
+// number): why, and the joints and directions of the equation when it has any.
 std::string fault_at_equation(std::string_view why, int eq);
 
 // True when the count values from v on are all finite.

@@ -9,7 +9,8 @@ namespace solutions {
 // dimension ld) are finite numbers. Otherwise a pivot that passes the
 // exact-zero test but lies near the bottom of the float range (or a load too
 // large) has turned the solution into Infinity or NaN: the first such entry
-// is reported in a boxed message naming the routine, the solution cannot go
+// (rows are structure equations: the first in the deck's order, by the deck's
+// number) is reported in a boxed message naming the routine, the solution cannot go
 // on, and the caller raises ISTOP as after a zero pivot.
 // what names the quantity of x in the message (at most 12 characters).
 [[nodiscard]] bool solution_finite(const float* x, int n, int ncol, long ld, std::string_view routine,

@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "base/input_lines.h"
+#include "base/node_tables.h"
 #include "base/storage.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
@@ -214,9 +215,10 @@ class Reader {
         if (j == 3) { e1 = t.id(n, 4); t1 = t.tcon(n, 2); e2 = t.id(n, 5); t2 = t.tcon(n, 4); }
         add(e1, rec.lc, v * t1);
         add(e2, rec.lc, v * t2);
-        eqtext = fio::format("(I5,:,',',I5,:,',',I5)", e, e1, e2);
+        eqtext = fio::format("(I5,:,',',I5,:,',',I5)", base::deck_equation(e), base::deck_equation(e1),
+                             base::deck_equation(e2));
       } else {
-        eqtext = fio::format("(I5,:,',',I5,:,',',I5)", e);
+        eqtext = fio::format("(I5,:,',',I5,:,',',I5)", base::deck_equation(e));
       }
       eqtext.resize(18, ' ');
       if (e > m_.l2) {

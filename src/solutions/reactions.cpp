@@ -298,11 +298,11 @@ void rea_ctn(int iopt, bool lprt, const EquationRanges& eq, float* r, const floa
   switch (iopt) {
     case kSupportDisplacementLoads:
       support_displacement_loads(eq, MutableTable{r, ldr}, Table{d, ldr}, nlc, k);
-      if (lprt) base::prtmat(r, ldr, nlc, "MODIFIED LOADS");
+      if (lprt) base::prtmat_equations(r, ldr, nlc, "MODIFIED LOADS");
       return;
     case kFormReactions:
       form_reactions(eq, MutableTable{r, ldr}, Table{d, ldr}, nlc, k, factor);
-      if (lprt) base::prtmat(r, ldr, nlc, "FINAL LOADS AND REACTIONS");
+      if (lprt) base::prtmat_equations(r, ldr, nlc, "FINAL LOADS AND REACTIONS");
       return;
     case kReactionReport:
     case kReactionEnvelope:

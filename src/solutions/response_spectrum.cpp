@@ -221,6 +221,9 @@ class Rspect {
   void inertia_stage();
   void combine(const float* x, std::int64_t ld, std::int64_t count, float* out) const;
   void value_list(bool forces, const float* v);
+  // Where the free equation the deck numbers NCOND + d stands among the free
+  // equations (1-based).
+  int free_position(int d) const { return base::solver_equation(ncond_ + d) - ncond_; }
   void element_pass(int iopt, bool print, const std::function<void(int)>& before,
                     const std::function<void(int)>& after);
   void reaction_report(const float* rsum, std::string_view head, bool per_direction);
@@ -343,7 +346,7 @@ bool Rspect::solve_modes(float* eig, float* vec) {
     fio::write(kOut,
                "(/,' *** THE MASS MATRIX IS NOT POSITIVE DEFINITE ON THE FREE DEGREES OF FREEDOM:',/,"
                "' *** ITS FACTORIZATION MEETS THE PIVOT',1P,E12.4,' AT DOF #',I5,'.  SOLN IS ABORTED')",
-               res.piv, ncond_ + res.row);
+               res.piv, base::deck_equation(ncond_ + res.row));
     abandoned("THE MASS MATRIX IS NOT POSITIVE DEFINITE");
     return false;
   }
@@ -364,7 +367,9 @@ void Rspect::write_file(const float* eig, const float* vec) {
   fio::rewind(u);
   fio::write(u, kFileFormat, std::span<const float>(eig, static_cast<std::size_t>(r_.neig)));
   std::vector<float> row(static_cast<std::size_t>(r_.neig));
-  for (int k = 1; k <= nfree_; ++k) {
+  // A record per equation in the deck's order, whatever order solved them.
+  for (int d = 1; d <= nfree_; ++d) {
+    const int k = free_position(d);
     for (int m = 1; m <= r_.neig; ++m)
       row[static_cast<std::size_t>(m - 1)] = vec[(k - 1) + static_cast<std::int64_t>(m - 1) * nfree_];
     fio::write(u, kFileFormat, std::span<const float>(row));
@@ -378,7 +383,8 @@ bool Rspect::read_file(float* eig, float* vec) {
   bool ok = fio::read_fmt(u, kFileFormat, std::span<float>(eig, static_cast<std::size_t>(r_.neig))) ==
             fio::Status::ok;
   std::vector<float> row(static_cast<std::size_t>(r_.neig));
-  for (int k = 1; ok && k <= nfree_; ++k) {
+  for (int d = 1; ok && d <= nfree_; ++d) {
+    const int k = free_position(d);
     ok = fio::read_fmt(u, kFileFormat, std::span<float>(row)) == fio::Status::ok &&
          all_finite(row.data(), r_.neig);
     for (int m = 1; ok && m <= r_.neig; ++m) vec[(k - 1) + static_cast<std::int64_t>(m - 1) * nfree_] =
@@ -585,9 +591,9 @@ void Rspect::combine(const float* x, std::int64_t ld, std::int64_t count, float*
 void Rspect::value_list(bool forces, const float* v) {
   fio::write(kOut, forces ? "(3('  | D.O.F.    FORCE     |'),/)" : "(3('  | D.O.F.    DISPL     |'),/)");
   vals_.clear();
-  for (int k = 1; k <= nfree_; ++k) {
-    fio::push_value(vals_, ncond_ + k);
-    fio::push_value(vals_, v[k - 1]);
+  for (int d = 1; d <= nfree_; ++d) {
+    fio::push_value(vals_, ncond_ + d);
+    fio::push_value(vals_, v[free_position(d) - 1]);
   }
   fio::write_values(kOut, "(3(3X,I6,1X,E15.4))", vals_);
 }
@@ -665,11 +671,9 @@ bool Rspect::mode_response(int j, int m, std::int64_t work) {
   std::fill(u, u + neq_, 0.0f);
   std::fill(p, p + neq_, 0.0f);
   if (trf) fio::write_list(kOut, "MODAL DISPLACEMENTS FOR MODE ", m);
-  for (int k = 1; k <= nfree_; ++k) {
-    const float x = f[k - 1] * effld(m, j) * sdg(m, j) / gmass[m - 1];
-    u[ncond_ + k - 1] = x;
-    if (trf) fio::write_list(kOut, "DISP(", k, ")= ", x);
-  }
+  for (int k = 1; k <= nfree_; ++k) u[ncond_ + k - 1] = f[k - 1] * effld(m, j) * sdg(m, j) / gmass[m - 1];
+  if (trf)
+    for (int d = 1; d <= nfree_; ++d) fio::write_list(kOut, "DISP(", d, ")= ", u[ncond_ + free_position(d) - 1]);
   for (int k = 1; k <= nfree_; ++k) {
     float s = 0.0f;
     for (int l = 1; l <= nfree_; ++l) s += kf(k, l) * u[ncond_ + l - 1];
@@ -836,10 +840,9 @@ void Rspect::inertia_stage() {
         mphi[k - 1] = s;
       }
       if (trf) fio::write_list(kOut, "MODAL FORCE FOR MODE ", m);
-      for (int k = 1; k <= nfree_; ++k) {
-        fmode(k, m) = mphi[k - 1] * effld(m, j) * sag(m, j) / gmass[m - 1];
-        if (trf) fio::write_list(kOut, "DISP(", k, ")= ", fmode(k, m));
-      }
+      for (int k = 1; k <= nfree_; ++k) fmode(k, m) = mphi[k - 1] * effld(m, j) * sag(m, j) / gmass[m - 1];
+      if (trf)
+        for (int d = 1; d <= nfree_; ++d) fio::write_list(kOut, "DISP(", d, ")= ", fmode(free_position(d), m));
     }
     combine(fmode.p, nfree_, nfree_, fcomb);
     if (!finite_or_end(fcomb, nfree_, "COMBINED INERTIA FORCE")) return;

@@ -1110,7 +1110,8 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
   // A structure equation: the solution may know what likely made it zero.
   if (const ZeroPivotNote explain = zero_pivot_note.load(); note.empty() && test != PivotTest::negative && !joints.empty() &&
                                                             explain != nullptr) {
-    const std::string more = explain(row);
+    // The row of a structure equation is the deck's number; the note reads the solver's.
+    const std::string more = explain(base::solver_equation(row));
     if (!more.empty()) fio::write(6, "(A)", more);
   }
   std::string text = fio::format("('SOLUTION ABORTED: PIVOT IS LE 0 IN ',A,' AT ROW',I6)", routine, row);
@@ -1126,6 +1127,22 @@ void set_zero_pivot_note(ZeroPivotNote note) { detail::zero_pivot_note = note; }
 QuietZeroPivot::QuietZeroPivot() : was_(detail::quiet_zero_pivot) { detail::quiet_zero_pivot = true; }
 QuietZeroPivot::~QuietZeroPivot() { detail::quiet_zero_pivot = was_; }
 
+// The column among l1..l2 (structure equations) that the test finds first in
+// the deck's order of the equations, 0 when none: the solver's order is
+// searched first, so that a sound matrix costs no more than one pass.
+template <class Test>
+int first_in_deck_order(int l1, int l2, Test test) {
+  int any = 0;
+  for (int j = l1; j <= l2 && any == 0; ++j)
+    if (test(j)) any = j;
+  if (any == 0) return 0;
+  for (int d = l1; d <= l2; ++d) {
+    const int j = base::solver_equation(d);
+    if (j >= l1 && j <= l2 && test(j)) return j;
+  }
+  return any;
+}
+
 // The share of the largest diagonal of its kind below which an equation has
 // no stiffness along it.
 constexpr SkyReal kVanishingShare = SkyReal(1.0e-12);
@@ -1137,27 +1154,25 @@ int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k
     SkyReal& m = largest[kind[j - 1] != 0 ? 1 : 0];
     m = std::max(m, std::fabs(k.a[col_diag(k.mdiag, j)]));
   }
-  for (int j = l1; j <= l2; ++j) {
+  auto vanishes = [&](int j) {
     const SkyReal d = k.a[col_diag(k.mdiag, j)];
     // An exact zero is the solver's own report.
-    if (d == SkyReal(0) || !(std::fabs(d) < kVanishingShare * largest[kind[j - 1] != 0 ? 1 : 0])) continue;
-    detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j),
-                           detail::PivotTest::tangent);
-    return j;
-  }
-  return 0;
+    return d != SkyReal(0) && std::fabs(d) < kVanishingShare * largest[kind[j - 1] != 0 ? 1 : 0];
+  };
+  const int j = first_in_deck_order(l1, l2, vanishes);
+  if (j == 0) return 0;
+  detail::zero_pivot_box(routine, base::deck_equation(j), k.mdiag[j - 1], static_cast<double>(k.a[col_diag(k.mdiag, j)]),
+                         base::equation_joints(j), detail::PivotTest::tangent);
+  return j;
 }
 
 int negative_pivot(std::string_view routine, int l1, int l2, SkylineMatrix k) {
   using detail::col_diag;
-  for (int j = l1; j <= l2; ++j) {
-    const SkyReal d = k.a[col_diag(k.mdiag, j)];
-    if (!(d < SkyReal(0))) continue;
-    detail::zero_pivot_box(routine, j, k.mdiag[j - 1], static_cast<double>(d), base::equation_joints(j),
-                           detail::PivotTest::negative);
-    return j;
-  }
-  return 0;
+  const int j = first_in_deck_order(l1, l2, [&](int c) { return k.a[col_diag(k.mdiag, c)] < SkyReal(0); });
+  if (j == 0) return 0;
+  detail::zero_pivot_box(routine, base::deck_equation(j), k.mdiag[j - 1], static_cast<double>(k.a[col_diag(k.mdiag, j)]),
+                         base::equation_joints(j), detail::PivotTest::negative);
+  return j;
 }
 
 }  // namespace solvers

@@ -172,7 +172,8 @@ enum class PivotTest {
 };
 
 // The boxed zero-pivot report on unit 6 for the named routine; joints, when
-// not empty, names the joints and directions of the row on the console line.
+// not empty, names the joints and directions of the row on the console line
+// (the row is then a structure equation, by the deck's number).
 // A pivot that is not 0.0 gets lines after the box that say which test found
 // it zero; note, when not empty, follows them (one or more whole lines).
 void zero_pivot_box(std::string_view routine, int row, int storage, double pivot, std::string_view joints = {},

@@ -51,7 +51,8 @@ void report_zero_pivot(int row, int n, const SkylineMatrix& k, bool looked_again
   const PivotTest test = pivot == SkyReal(0) ? PivotTest::exact
                          : looked_again      ? PivotTest::rounding_looked_again
                                              : PivotTest::rounding;
-  zero_pivot_box("MSOLL", row, k.mdiag[row - 1], static_cast<double>(pivot),
+  // A structure equation goes by the deck's number.
+  zero_pivot_box("MSOLL", structure_rows ? base::deck_equation(row) : row, k.mdiag[row - 1], static_cast<double>(pivot),
                  structure_rows ? base::equation_joints(row) : std::string(), test);
 }
 

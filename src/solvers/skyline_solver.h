@@ -94,15 +94,16 @@ int refactored_from(int first_changed);
 // an element gives a zero tangent a token stiffness in series, so a mechanism
 // would solve to displacements of rounding over rounding. (Twelve orders of
 // magnitude leave room for the stiff links and soft springs of a real
-// model.) The caller gets back the first such equation after the boxed
-// zero-pivot report of the routine, or 0. A diagonal of exactly 0.0 is left
+// model.) The caller gets back the first such equation (in the deck's order;
+// the solver's number) after the boxed zero-pivot report of the routine, or 0. A diagonal of exactly 0.0 is left
 // to the solver's own test.
 int vanishing_diagonal(std::string_view routine, int l1, int l2, SkylineMatrix k, const std::uint8_t* kind);
 
 // After a reduction of k: a pivot of the equations l1..l2 below 0.0 (a
 // stiffness that is not positive definite: axial loads above a critical
 // load, or a negative stiffness) gives the boxed zero-pivot report of the
-// routine with that cause; the caller gets back the first such equation, or 0.
+// routine with that cause; the caller gets back the first such equation (in
+// the deck's order; the solver's number), or 0.
 int negative_pivot(std::string_view routine, int l1, int l2, SkylineMatrix k);
 
 // A second look, in double precision, at a pivot that kept no more of its

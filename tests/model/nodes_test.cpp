@@ -2,6 +2,7 @@
 // driven directly with the node section on unit 5 and the report on unit 6.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "base/node_tables.h"
 #include "base/work_array.h"
 #include "fio/fio.h"
 #include "model/nodes.h"
@@ -551,6 +553,93 @@ TEST(Noddof, MissingInputStopsTheRun) {
   c.nres = 1;
   EXPECT_THROW(run_noddof(c, "1 0 0 0 1 0\n2 0 0 10 1 0\n" + kIdentity), kv::RunStop);
   fio::close_all();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- solver's order
+
+namespace {
+
+using model::JointPlace;
+
+// Joints of two columns: supports at Z = 0, then the levels given, each
+// level's two joints side by side (X = 0 and 100), in the order given.
+std::vector<JointPlace> two_columns(const std::vector<float>& levels, bool pinned = false) {
+  std::vector<JointPlace> v;
+  for (const float z : levels)
+    for (const float x : {0.0f, 100.0f}) v.push_back({{x, 0.0f, z}, z == 0.0f, z != 0.0f || pinned});
+  return v;
+}
+
+struct OrderCase {
+  const char* name;
+  std::vector<JointPlace> joints;
+  std::vector<int> order;  // empty: the deck's order
+};
+
+std::vector<OrderCase> order_cases() {
+  return {
+      // Base first, three storeys: the roof first, each level in the deck's
+      // order, the supports (no free equation) last.
+      {"FromTheBaseUpTakesTheRoofFirst", two_columns({0, 100, 200, 300}), {7, 8, 5, 6, 3, 4, 1, 2}},
+      // Pinned supports keep free rotations: the base level is a level too,
+      // and comes last.
+      {"PinnedBaseComesLast", two_columns({0, 100, 200}, true), {5, 6, 3, 4, 1, 2}},
+      // Already from the roof down: nothing to gain.
+      {"FromTheRoofDownKeepsItsOrder", two_columns({300, 200, 100, 0}), {}},
+      // Levels that come back (a second tower numbered after the first).
+      {"LevelsThatComeBackKeepTheirOrder", two_columns({0, 100, 200, 300, 100}), {}},
+      // Two levels of free joints: no far level to pass over.
+      {"TwoLevelsKeepTheirOrder", two_columns({0, 100, 200}), {}},
+      // No joint with its three forces restrained: no supports to measure from.
+      {"NoSupportKeepsItsOrder", two_columns({10, 100, 200, 300}), {}},
+  };
+}
+
+class SolverOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SolverOrder, FarLevelsFirst) { EXPECT_EQ(model::free_joint_order(GetParam().joints), GetParam().order); }
+
+INSTANTIATE_TEST_SUITE_P(Noddof, SolverOrder, ::testing::ValuesIn(order_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A cantilever column of three storeys numbered from the base up: the solver
+// numbers the roof's equations first, while the node table lists the deck's
+// numbers (node by node in ID order, the free ones first, then the restrained).
+TEST(Noddof, ColumnSolvesTheRoofFirstAndReportsTheDecksNumbers) {
+  Control c;
+  c.nnode = 4;
+  c.nres = 2;
+  const Result r = run_noddof(c,
+                              "1 0.0 0.0 0.0 1 0\n2 0.0 0.0 100.0 1 0\n3 0.0 0.0 200.0 1 0\n4 0.0 0.0 300.0 1 0\n" +
+                                  kIdentity + "1 1 1 1 1 1 1 0 0\n2 0 1 1 1 0 1 2 1\n");
+  ASSERT_EQ(r.nfree, 6);
+  // Solver: FX and MY of node 4, then of node 3, then of node 2.
+  EXPECT_EQ(r.t.id(4, 1), 1);
+  EXPECT_EQ(r.t.id(4, 5), 2);
+  EXPECT_EQ(r.t.id(3, 1), 3);
+  EXPECT_EQ(r.t.id(2, 5), 6);
+  EXPECT_EQ(r.t.id(1, 1), 7);  // the restrained block keeps its numbers
+  // Deck: node 2 FX MY = 1 2, node 3 = 3 4, node 4 = 5 6; node 1 restrained
+  // 7-12, then the restrained FY FZ MX MZ of nodes 2, 3, 4: 13-24.
+  for (int n = 1; n <= 4; ++n)
+    for (int j = 1; j <= 6; ++j) {
+      const int deck = n == 1 ? 6 + j
+                       : j == 1 ? 2 * n - 3
+                       : j == 5 ? 2 * n - 2
+                                : 12 + 4 * (n - 2) + (j == 6 ? 4 : j - 1);
+      EXPECT_EQ(base::deck_equation(r.t.id(n, j)), deck) << "node " << n << " dof " << j;
+      EXPECT_EQ(base::solver_equation(deck), r.t.id(n, j)) << "node " << n << " dof " << j;
+    }
+  const std::vector<std::string> l = lines_of(r.out);
+  const std::vector<std::string> table = {
+      "         1    1    0.00000E+00    0.00000E+00    0.00000E+00     7-R     8-R     9-R    10-R    11-R    12-R",
+      "         2    1    0.00000E+00    0.00000E+00    1.00000E+02     1      13-R    14-R    15-R     2      16-R",
+      "         3    1    0.00000E+00    0.00000E+00    2.00000E+02     3      17-R    18-R    19-R     4      20-R",
+      "         4    1    0.00000E+00    0.00000E+00    3.00000E+02     5      21-R    22-R    23-R     6      24-R",
+  };
+  for (const std::string& line : table) EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << line << "\n" << r.out;
 }
 
 }  // namespace

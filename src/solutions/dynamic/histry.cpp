@@ -189,9 +189,10 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
         return;
       }
       const std::string_view dtext = kDirections[dir - 1];
-      h = {kDof, eq, true, id, std::string(dtext)};
+      const int deck_eq = base::deck_equation(eq);
+      h = {kDof, deck_eq, true, id, std::string(dtext)};
       fio::write(kOut, "(5X,'DEGREE OF FREEDOM','  #',A,' IS WRITTEN TO UNIT #',I5,'  JOINT:',A,"
-                       "'   DIRECTION: ',A)", fio::int_field(eq, 5), unit, fio::int_field(id, 6), dtext);
+                       "'   DIRECTION: ',A)", fio::int_field(deck_eq, 5), unit, fio::int_field(id, 6), dtext);
       break;
     }
     case Key::element: {
@@ -245,7 +246,9 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
   kv::memchk(3, 0);
   const std::int64_t at = kv::ctl(kv::kIZ);
   kv::izm(at) = h.kind;
-  kv::izm(at + 1) = h.ident;
+  // The file and the report name an equation by the deck's number; the
+  // record is taken from the solver's.
+  kv::izm(at + 1) = h.kind == kDof ? base::solver_equation(h.ident) : h.ident;
   kv::izm(at + 2) = unit;
   kv::ctl(kv::kIZ) = static_cast<std::int32_t>(at + 3);
   used[static_cast<std::size_t>(unit)] = true;

@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "base/input_lines.h"
+#include "base/node_tables.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/dynamic/time_history.h"
@@ -173,8 +174,10 @@ void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* 
   }
 
   bool headed = false;
+  // By the deck's equation numbers, in their order.
   for (int i = 1; i <= neq; ++i) {
-    const float pi = p[i - 1], ui = u[i - 1], vi = v[i - 1], ai = a[i - 1];
+    const int e = base::solver_equation(i);
+    const float pi = p[e - 1], ui = u[e - 1], vi = v[e - 1], ai = a[e - 1];
     if (pi == 0.0f && ai == 0.0f && ui == 0.0f && vi == 0.0f) continue;
     if (!headed) {
       fio::write(kOut, "(/,/,5X,'INITIAL, NON-ZERO VALUES',/,7X,'DOF',7X,'FORCE',10X,'DISP',11X,'VEL ',11X,"

@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "base/matrix_print.h"
+#include "base/node_tables.h"
 #include "elements/eledsp.h"
 #include "elements/element_type.h"
 #include "fio/fio.h"
@@ -35,9 +36,12 @@ void project_on_translations(const StepReport& s, const float* g, float* vec, in
 void response_table(const char* title, int n, const float* acc, const float* vel, const float* dsp,
                     const float* load) {
   fio::write(kOut, "(/,T10,A)", title);
-  for (int i = 1; i <= n; ++i)
+  // By the deck's equation numbers, in their order.
+  for (int i = 1; i <= n; ++i) {
+    const int e = base::solver_equation(i);
     fio::write(kOut, "(T10,'DOF:',I6,' ACC:',1P,E13.5,' VEL:',E13.5,' DSP:',E13.5,'LOAD:',E13.5)", i,
-               acc[i - 1], vel[i - 1], dsp[i - 1], load[i - 1]);
+               acc[e - 1], vel[e - 1], dsp[e - 1], load[e - 1]);
+  }
 }
 
 // The element loop of options 10 and 11, the switches off.
@@ -116,9 +120,11 @@ void trace_tables(const StepReport& s, int n) {
     response_table("TOTAL RELATIVE RESPONSE FOR PREVIOUS TIME STEP", n, s.a, s.v, s.d, s.p);
     response_table("INCRIMENTAL RELATIVE RESPONSE", n, s.da, s.dv, s.dd, s.dp);
     fio::write(kOut, "(/,T10,'SPECIAL FORCES ')");
-    for (int i = 1; i <= neq; ++i)
+    for (int i = 1; i <= neq; ++i) {
+      const int e = base::solver_equation(i);
       fio::write(kOut, "(T10,'DOF:',I6,' FD:',1P,E13.5,' DFD:',E13.5,' FDAMP:',E13.5,' DFDAMP:',E13.5)", i,
-                 s.fd[i - 1], s.dfd[i - 1], s.fdamp[i - 1], s.dfdamp[i - 1]);
+                 s.fd[e - 1], s.dfd[e - 1], s.fdamp[e - 1], s.dfdamp[e - 1]);
+    }
   }
 }
 

@@ -383,8 +383,11 @@ int StepLoop::massless_free_direction() const {
   const std::int32_t* md = kv::iptr(h_.mmdiag);
   const kv::SkyReal* m = kv::skyptr(h_.m);
   if (std::all_of(m, m + md[neq_], [](kv::SkyReal v) { return v == kv::SkyReal{0}; })) return 0;
-  for (int j = ncond_ + 1; j <= ncf_; ++j)
-    if (m[md[j - 1] - 1] == kv::SkyReal{0}) return j;
+  // The first in the deck's order, by the deck's number.
+  for (int d = ncond_ + 1; d <= ncf_; ++d) {
+    const int j = base::solver_equation(d);
+    if (m[md[j - 1] - 1] == kv::SkyReal{0}) return d;
+  }
   return 0;
 }
 
@@ -473,7 +476,7 @@ bool StepLoop::set_up() {
   }
   if (const int eq = massless_free_direction(); eq > 0) {
     const char* method = h_.method == kWilsonTheta ? "WILSON THETA" : "LINEAR ACCELERATION";
-    const std::string where = base::equation_joints(eq);
+    const std::string where = base::equation_joints(base::solver_equation(eq));
     const std::string named = where.empty() ? "EQUATION " + std::to_string(eq) : where;
     fio::write(kOut,
                "(/,5X,'*** ',A,' NEEDS MASS AT EVERY FREE DEGREE OF FREEDOM: ',A,' HAS NONE',/,"
@@ -885,8 +888,11 @@ void StepLoop::commit() {
 
 bool StepLoop::displacement_limit() {
   const float* u = vec(kv::kUTOTAL);
+  auto beyond = [](float x) { return std::fabs(x) > kDisplacementLimit; };
+  if (std::none_of(u, u + neq_, beyond)) return false;
+  // The first beyond the limit in the deck's order, by the deck's number.
   for (int i = 1; i <= neq_; ++i) {
-    if (std::fabs(u[i - 1]) > kDisplacementLimit) {
+    if (beyond(u[base::solver_equation(i) - 1])) {
       fio::write_list(kOut, " DISP(", i, ") GREATER THAN 300. PROGRAM STOP");
       ctl(kv::kISTOP) |= 1;
       // The run ends on it (status 2): the console says why.
