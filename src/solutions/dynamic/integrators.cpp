@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/node_tables.h"
 #include "base/work_array.h"
 #include "fio/fio.h"
 #include "solvers/skyline_products.h"
@@ -245,10 +246,11 @@ bool solve_refined(const IntegratorCall& s, int reduce_from, double a, double bm
 }
 
 void trace_state(const IntegratorCall& s) {
+  // By the deck's equation numbers, in their order.
   for (int k = 1; k <= s.nfree; ++k) {
-    const int i = s.ncond + k;
+    const int i = base::solver_equation(s.ncond + k);
     fio::write(kOut, "('  DOF:',I6,1P,'  DISP:',E12.4,'  VEL:',E12.4,'  ACC:',E12.4,'  LOAD:',E12.4,'   DP:',E12.4)",
-               i, static_cast<float>(kv::rzm(s.d + i - 1)), static_cast<float>(kv::rzm(s.v + i - 1)),
+               s.ncond + k, static_cast<float>(kv::rzm(s.d + i - 1)), static_cast<float>(kv::rzm(s.v + i - 1)),
                static_cast<float>(kv::rzm(s.a + i - 1)), static_cast<float>(kv::rzm(s.p + i - 1)),
                static_cast<float>(kv::rzm(s.pstep + i - 1)));
   }
@@ -318,9 +320,11 @@ void incremental_step(const IntegratorCall& s, const IntegratorConstants& c, dou
   }
   if (s.idamp == 1) add_free_product_double(s, s.m, s.mmdiag, v.s, v.b, 1.0);
   if (s.trace)
-    for (int k = 1; k <= s.nfree; ++k)
-      fio::write(kOut, "('  DOF:',I6,'     Q:',1P,E12.4,'    R:',E12.4,' PBAR:',E12.4)", s.ncond + k, q[k - 1],
+    for (int d = 1; d <= s.nfree; ++d) {
+      const int k = base::solver_equation(s.ncond + d) - s.ncond;
+      fio::write(kOut, "('  DOF:',I6,'     Q:',1P,E12.4,'    R:',E12.4,' PBAR:',E12.4)", s.ncond + d, q[k - 1],
                  r[k - 1], static_cast<float>(v.b[s.ncond + k - 1]));
+    }
 
   if (!solve_refined(s, reduce_from, 1.0, cd.c2, static_cast<double>(kg_factor(s)), v, istop)) return;
 
