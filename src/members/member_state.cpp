@@ -798,6 +798,15 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // cannot find it for the whole increment at once, the step is taken in
   // parts (StepParts), each again from the committed state.
   const bool by_committed = !family.nodal_ends() && family.gradient_by_committed_stiffness();
+  // Those sections stand after their first pass at most steps, with what
+  // their internal joints are left just within the tolerance. Where the step
+  // is brought into equilibrium that pass corrects what the committed state
+  // left there too, whatever UNBAL does with the joints' own unbalance: else
+  // (UNBAL F) it would stay step after step, and the end forces take it
+  // through the trial tangent, which jumps where a fibre turns within the
+  // step (a yielded bar that unloads); the end forces would jump with it,
+  // and the loop's corrections swing between the two sides.
+  const bool corrects_committed = balanced_steps && by_committed;
   // Segment-average sections that step their moment gradient by the pass's
   // stiffness: the committed one their first pass starts from.
   const bool by_pass = balanced_steps && !family.nodal_ends() && !by_committed;
@@ -851,7 +860,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         pass_splits[i].predicted = given == nullptr;
       }
     }
-    condensed = state_pass(m, w, s, family, c, md, carried, given, balanced_steps);
+    condensed = state_pass(m, w, s, family, c, md, carried || corrects_committed, given, balanced_steps);
     if (!condensed || !balanced_steps) break;
     if (nunk == 0) {
       // A segment without internal joints settles in one pass, but for the

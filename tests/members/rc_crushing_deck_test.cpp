@@ -245,7 +245,7 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
   // at every turn: once the compressed concrete is spent, the two bar layers
   // yielded in compression alone carry twice the load. The column turns on
   // to 0.2 rad along one path, whether the unbalance is carried (T) or
-  // dropped (F) and at either step count, every step in equilibrium. Where
+  // dropped (F) and at each step count, every step in equilibrium. Where
   // the base section passes a fold (near 0.051 and 0.054 rad) the path at a
   // fixed turn jumps to a far branch: the tip sways on by some hundredths of
   // an inch in one step while the base moment snaps down. Nothing is told as
@@ -257,7 +257,7 @@ TEST(RcCrushingDeck, EndTurnedUnderItsLoadTurnsOnPastTheCrushingOfItsBase) {
     const char* unbal;
     int steps;
   };
-  const Row rows[] = {{"T", 12000}, {"T", 24000}, {"F", 12000}, {"F", 24000}};
+  const Row rows[] = {{"T", 12000}, {"T", 24000}, {"T", 48000}, {"F", 12000}, {"F", 24000}, {"F", 48000}};
   const double p = 192000.0, peak = peak_moment(p);
   // The base moments at 0.1, 0.15 and 0.2 rad of the first run.
   std::vector<double> path;
@@ -333,6 +333,49 @@ TEST(RcCrushingDeck, EndTurnedInSmallStepsGoesOnWhereItsTangentTurnsSingular) {
     if (path.empty()) path = at;
     for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(at[k], path[k], 0.01 * std::fabs(path[k])) << k;
   }
+}
+
+// The turned-end deck taken to 0.0505 rad in `approach` steps, then on to
+// 0.051 rad in 120 steps of the size of 48,000 steps of the whole turn,
+// dropping the unbalance (UNBAL F); every fifth step printed.
+std::string turned_on_in_fine_steps(int approach) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+  const std::string leg = "'ROTATE' 0.2 0.0 0.0 20000", control = "0 250 0 F 0.0";
+  if (deck.find(leg) == std::string::npos || deck.find(control) == std::string::npos) return {};
+  deck.replace(deck.find(leg), leg.size(),
+               "'APPROACH' 0.0505 0.0 0.0 " + std::to_string(approach) + "\n'NEAR' 0.051 0.0 0.0 120");
+  deck.replace(deck.find(control), control.size(), "0 5 0 F 0.0");
+  return deck;
+}
+
+TEST(RcCrushingDeck, EndTurnedInFineStepsWhereItsTensionBarsStopYieldingEndsEveryStepInEquilibrium) {
+  // Near 0.0508 rad the yielded tension bars of the base stop stretching and
+  // unload: within a step of 4.2E-6 rad their tangent is nothing on one side
+  // of no increment and the steel's modulus on the other. The member's
+  // internal joints are balanced from its committed state at every pass, so
+  // its end forces follow the turn without a jump there, and the steps close
+  // to the narrow tolerance of a dropped unbalance, whatever the path that
+  // led there; both paths meet at 0.051 rad.
+  const double p = 192000.0, peak = peak_moment(p);
+  std::vector<double> ends;
+  for (const int approach : {505, 2020}) {
+    SCOPED_TRACE(approach);
+    const auto r = kvtest::run_deck(turned_on_in_fine_steps(approach), "rc_crushing_fine", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(console_warnings(r.console).counted, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::vector<Step> printed = printed_steps(r.output, "NEAR");
+    ASSERT_GE(printed.size(), 2u) << r.console;
+    EXPECT_EQ(printed.back().step, approach + 120);
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+      EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
+    }
+    ends.push_back(printed.back().base_my);
+  }
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[1], ends[0], 0.005 * std::fabs(ends[0]));
 }
 
 TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
