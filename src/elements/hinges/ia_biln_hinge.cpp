@@ -608,6 +608,7 @@ const HingeModel kIaBilnHinge{
     .axial_term = axial_term,
     .axial_changed = axial_changed,
     .state_changed = state_changed,
+    .elastic_pass = ia::elastic_pass,
     .plane_forces = plane_forces,
     .trial_plastic = trial_plastic,
     .after_state = after_state,

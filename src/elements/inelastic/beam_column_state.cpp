@@ -150,7 +150,15 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
                                      : std::numeric_limits<float>::infinity());
       }
     }
-    out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
+    // Most components stay elastic in most passes: their model's own test
+    // says so without the material's call.
+    const HingeModel* h = models[static_cast<std::size_t>(k)];
+    const float qk = q[static_cast<std::size_t>(k)];
+    if (h != nullptr && h->elastic_pass != nullptr && h->elastic_pass(m.trial(k), qk, d)) {
+      out[static_cast<std::size_t>(k)] = {qk, d, dl, false};
+    } else {
+      out[static_cast<std::size_t>(k)] = drive_component(c, m, k, qk, d, dl);
+    }
   }
 
   int failed = 0;
