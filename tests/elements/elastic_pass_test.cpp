@@ -47,23 +47,28 @@ struct EdgeCase {
   // times the elastic excess, law A holds the limit. Yielding: within 1E-6
   // of MP; elastic: exactly 1.2E8 r as a float product.
   double moment;
+  // MY-B's where the plane is solved over the whole step and MY-A yields:
+  // 2EI/L = 6.0E7 times the rotation up to the limit (r x MP / 1.2E8 r),
+  // then the yielded pair's 2 SP EI/L (law B 3.0E6, law A none) times the
+  // rest. Otherwise (one pass, or elastic) exactly 6.0E7 r.
+  double moment_b = 0.0;
 };
 
 double law_b_past(float r) { return kMp + kSp * (static_cast<double>(kElastic) * r - kMp); }
 
 const std::array<EdgeCase, 12> kEdges{{
     {"LawBOneUnitInside", 1.0f, inside(kAtYield), false, 0.0},
-    {"LawBExactlyAtTheLimit", 1.0f, kAtYield, true, kMp},
-    {"LawBOneUnitPast", 1.0f, past(kAtYield), true, law_b_past(past(kAtYield))},
-    {"LawBHalfAgainPast", 1.0f, 1.5f * kAtYield, true, 960937.5},
+    {"LawBExactlyAtTheLimit", 1.0f, kAtYield, true, kMp, 468750.0},
+    {"LawBOneUnitPast", 1.0f, past(kAtYield), true, law_b_past(past(kAtYield)), 468750.0},
+    {"LawBHalfAgainPast", 1.0f, 1.5f * kAtYield, true, 960937.5, 480468.75},
     {"LawBNegativeOneUnitInside", 1.0f, inside(-kAtYield), false, 0.0},
-    {"LawBNegativeExactlyAtTheLimit", 1.0f, -kAtYield, true, -kMp},
+    {"LawBNegativeExactlyAtTheLimit", 1.0f, -kAtYield, true, -kMp, -468750.0},
     {"LawAOneUnitInside", 2.0f, inside(kAtYield), false, 0.0},
-    {"LawAExactlyAtTheLimit", 2.0f, kAtYield, true, kMp},
-    {"LawAOneUnitPast", 2.0f, past(kAtYield), true, kMp},
-    {"LawAHalfAgainPast", 2.0f, 1.5f * kAtYield, true, kMp},
+    {"LawAExactlyAtTheLimit", 2.0f, kAtYield, true, kMp, 468750.0},
+    {"LawAOneUnitPast", 2.0f, past(kAtYield), true, kMp, 468750.0},
+    {"LawAHalfAgainPast", 2.0f, 1.5f * kAtYield, true, kMp, 468750.0},
     {"LawANegativeOneUnitInside", 2.0f, inside(-kAtYield), false, 0.0},
-    {"LawANegativeExactlyAtTheLimit", 2.0f, -kAtYield, true, -kMp},
+    {"LawANegativeExactlyAtTheLimit", 2.0f, -kAtYield, true, -kMp, -468750.0},
 }};
 
 class ElasticPass : public bctest::ColumnModel {
@@ -101,6 +106,7 @@ class ElasticPass : public bctest::ColumnModel {
   // MY-A's end moment after the pass, its trial yield flag, and whether the
   // pass asked for a new stiffness.
   float moment() const { return rword(1, kFl + 4) + rword(1, kDfl + 4); }
+  float moment_b() const { return rword(1, kFl + 10) + rword(1, kDfl + 10); }
   float yield_flag() const { return member().trial(kMyA)[materials::ia_biln::kYield]; }
   static bool new_stiffness() { return kv::ctl_true(kv::kStateChanged); }
 };
@@ -124,6 +130,11 @@ TEST_P(ElasticPassEdge, AnEndStaysElasticOnlyStrictlyInsideItsLimits) {
     } else {
       EXPECT_EQ(moment(), kElastic * e.r);
     }
+    if (e.yields && whole_step) {
+      EXPECT_NEAR(moment_b(), e.moment_b, 1e-6 * kMp);
+    } else {
+      EXPECT_EQ(moment_b(), 0.5f * kElastic * e.r);
+    }
     TearDown();
   }
 }
@@ -137,15 +148,22 @@ INSTANTIATE_TEST_SUITE_P(Edges, ElasticPassEdge, ::testing::ValuesIn(kEdges),
 // yielded end leaves its limit by its rule's reversal, elastically, 1.2E8 b
 // less: law B back by 2^-7, 960,937.5 - 937,500 = 23,437.5; law A back by
 // 2^-9, 937,500 - 234,375 = 703,125. Neither is yielded after the step, and
-// each asks for its elastic stiffness again.
+// each asks for its elastic stiffness again. MY-B: split by the committed
+// terms (one pass), it turns by the yielded pair's 2 SP EI/L (law B and law
+// A's committed stiffness 3.0E6) from 6.0E7 x 1.5 x 2^-7 = 703,125; solved
+// over the whole step, by the elastic 6.0E7 from where the step past yield
+// left it (as in the table above: law B 480,468.75, law A 468,750).
 struct BackCase {
   float code;
   float back;
   double moment;
+  double moment_b;        // one pass
+  double moment_b_whole;  // over the whole step
 };
 
 TEST_F(ElasticPass, AYieldedEndThatTurnsBackTakesItsRulesReversal) {
-  for (const BackCase& b : {BackCase{1.0f, -0.0078125f, 23437.5}, BackCase{2.0f, -0.001953125f, 703125.0}}) {
+  for (const BackCase& b : {BackCase{1.0f, -0.0078125f, 23437.5, 703125.0 - 23437.5, 480468.75 - 468750.0},
+                            BackCase{2.0f, -0.001953125f, 703125.0, 703125.0 - 5859.375, 468750.0 - 117187.5}}) {
     for (const bool whole_step : {false, true}) {
       SCOPED_TRACE(std::string(b.code == 1.0f ? "law B, " : "law A, ") + (whole_step ? "whole step" : "one pass"));
       SetUp();
@@ -162,6 +180,7 @@ TEST_F(ElasticPass, AYieldedEndThatTurnsBackTakesItsRulesReversal) {
       EXPECT_EQ(yield_flag(), 0.0f);
       EXPECT_TRUE(new_stiffness());
       EXPECT_NEAR(moment(), b.moment, 1e-6 * kMp);
+      EXPECT_NEAR(moment_b(), whole_step ? b.moment_b_whole : b.moment_b, 1e-6 * kMp);
       TearDown();
     }
   }
