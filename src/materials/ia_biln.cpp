@@ -268,6 +268,15 @@ void law_b(MatCall& c, float& p, float pl, float d, float dl, float& pyp, float&
   p = past_limit(p >= pyp ? pyp : pyn, p);
 }
 
+// Where a pass leaves the spring elastic, the largest deformation and the
+// ductility are all it moves.
+void elastic_results(float* s, float d) {
+  if (s[kYieldFlag] == 1.0f) {
+    if (std::fabs(d) >= s[kDMax]) s[kDMax] = std::fabs(d);
+  }
+  s[kDuct] = ductility(s);
+}
+
 void state_determination(MatCall& c) {
   float* s = state_words(c);
   store_energies_only(c, 0.0f, 0.0f);
@@ -281,10 +290,15 @@ void state_determination(MatCall& c) {
   }
   const float elas = s[kElas];
   if (elas == 0.0f) {
-    s[kYield] = 0.0f;
-    s[kDY] = 0.0f;
-    s[kDMax] = 0.0f;
+    ia_biln::elastic_set(s);
     c.duct[0] = 0.0f;
+    return;
+  }
+  // Either law leaves an elastic spring whose force lies inside its limits
+  // where it is.
+  if (ia_biln::stays_elastic(s, c.p)) {
+    elastic_results(s, c.d);
+    c.duct[0] = s[kDuct];
     return;
   }
 
@@ -309,6 +323,21 @@ void state_determination(MatCall& c) {
 }
 
 }  // namespace
+
+namespace ia_biln {
+
+bool elastic_pass(float* s, float p, float d) {
+  if (past_failure(s[kMaxDuc], s[kDuct])) return false;
+  if (s[kElas] == 0.0f) {
+    elastic_set(s);
+    return true;
+  }
+  if (!stays_elastic(s, p)) return false;
+  elastic_results(s, d);
+  return true;
+}
+
+}  // namespace ia_biln
 
 // No damage index; any option outside 0-5 reads a set, as option 1 does.
 constexpr MaterialModel kIaBilnModel{

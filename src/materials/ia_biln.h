@@ -35,6 +35,27 @@ inline constexpr int kY = 28;
 inline constexpr int kCode = 48;
 inline constexpr int kShearFlag = 68;
 inline constexpr int kVci = 69;
+
+// A spring of either law (codes 1-6), not yielded, handed a force p strictly
+// inside its limits: its rule leaves it where it is. s[k] is state word k.
+inline bool stays_elastic(const float* s, float p) {
+  const float elas = s[kElas];
+  const bool law = elas == 1.0f || elas == 2.0f || elas == 3.0f || elas == 4.0f || elas == 5.0f || elas == 6.0f;
+  return law && s[kYield] == 0.0f && s[kPYN] < p && p < s[kPYP];
+}
+
+// What option 4 writes for an elastic set (code 0).
+inline void elastic_set(float* s) {
+  s[kYield] = 0.0f;
+  s[kDY] = 0.0f;
+  s[kDMax] = 0.0f;
+}
+
+// Option 4 of a spring that stays elastic (an elastic set, or one that
+// stays_elastic under p), handed force p at deformation d, without the
+// material call: the words it writes are written and the force is p. False
+// (nothing written): the pass needs the rule.
+bool elastic_pass(float* s, float p, float d);
 }  // namespace ia_biln
 
 // MAT10. PROP (59, or 64 with shear parameters): 1 ELAS, 2 SP, 3 E, 4 TI, 5 MP,

@@ -314,6 +314,15 @@ struct EndStart {
 // An elastic end (code 0) never yields: its range has no limits.
 bool elastic_end(const float* s) { return s[kCode] == 0.0f; }
 
+// Whether a moment t lies strictly inside an end's range (where its rule
+// leaves an elastic end elastic).
+bool inside(const EndStart& e, float t) { return e.lo < t && t < e.hi; }
+
+// The end moments the pair k adds for the end rotations du.
+std::array<float, 2> pair_moments(const PairTerms& k, const std::array<float, 2>& du) {
+  return {k.aa * du[0] + k.ab * du[1], k.ab * du[0] + k.bb * du[1]};
+}
+
 EndStart end_start(const float* s, float pl) {
   if (elastic_end(s)) return {.lo = -std::numeric_limits<float>::infinity(), .hi = std::numeric_limits<float>::infinity()};
   EndStart e{.lo = s[kNegCapacity], .hi = s[kCapacity]};
@@ -432,6 +441,17 @@ bool one_member(const float* a, const float* b) {
 bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
+  // Two ends not yielded that the elastic pair keeps strictly inside their
+  // ranges over the whole step meet no event, whatever their laws: the
+  // walk's first pass, which ends it (and most steps of most planes).
+  if (sa[kYield] != 1.0f && sb[kYield] != 1.0f) {
+    const EndStart ea = end_start(sa, p.ma);
+    const EndStart eb = end_start(sb, p.mb);
+    PairTerms k;
+    ia_biln_pair(sa[kTangent], 0.0f, p.length, 0.0f, 0.0f, k);
+    const std::array<float, 2> rd = pair_moments(k, {p.da, p.db});
+    if (inside(ea, p.ma + rd[0] + p.fa) && inside(eb, p.mb + rd[1] + p.fb)) return false;
+  }
   // An elastic end B beside a yielding end A is an end that never reaches a
   // limit (the pair is formed by end A's rule); an elastic end A keeps the
   // pair elastic, which the split by the committed terms then is.
@@ -468,7 +488,7 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     for (int pass = 0; pass < 3; ++pass) {
       PairTerms k;
       ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
-      const std::array<float, 2> rd{k.aa * du[0] + k.ab * du[1], k.ab * du[0] + k.bb * du[1]};
+      const std::array<float, 2> rd = pair_moments(k, du);
       float first = 1.0f;  // the share of the rest's rotations ...
       float share = 1.0f;  // ... and of its loads
       float at_load = 2.0f;
@@ -477,7 +497,7 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
       for (std::size_t i = 0; i < 2; ++i) {
         if (e[i].yielded) continue;
         const float t = m[i] + rd[i] + fe[i];
-        if (e[i].lo < t && t < e[i].hi) continue;
+        if (inside(e[i], t)) continue;
         const float y = t >= e[i].hi ? e[i].hi : e[i].lo;
         float g = 0.0f;
         float a = 0.0f;
@@ -608,6 +628,7 @@ const HingeModel kIaBilnHinge{
     .axial_term = axial_term,
     .axial_changed = axial_changed,
     .state_changed = state_changed,
+    .elastic_pass = ia::elastic_pass,
     .plane_forces = plane_forces,
     .trial_plastic = trial_plastic,
     .after_state = after_state,

@@ -36,14 +36,27 @@ std::array<float, 5> hinge_rotations(const Member& m) {
   return theta;
 }
 
+// The state words of each component (1-based, as Member gives them), found
+// once for a pass: its committed and trial copies.
+struct ComponentStates {
+  std::array<float*, 7> committed{};
+  std::array<float*, 7> trial{};
+  explicit ComponentStates(const Member& m) {
+    for (int k = kMyA; k <= kFx; ++k) {
+      committed[static_cast<std::size_t>(k)] = m.committed(k);
+      trial[static_cast<std::size_t>(k)] = m.trial(k);
+    }
+  }
+};
+
 // A bending end after its material responded: its trial plastic rotation.
-void bending_end_after(const Member& m, int k, const HingeModel& h, float d, float qk) {
+void bending_end_after(const Member& m, const ComponentStates& st, int k, const HingeModel& h, float d, float qk) {
   if (h.trial_plastic == nullptr) return;
   const int dof = kComponentDof[static_cast<std::size_t>(k)];
   float* word = trial_plastic_word(m, k, h);
   *word = m.real(kPlrot)[k - 1];
-  h.trial_plastic({.committed = m.committed(k),
-                   .trial = m.trial(k),
+  h.trial_plastic({.committed = st.committed[static_cast<std::size_t>(k)],
+                   .trial = st.trial[static_cast<std::size_t>(k)],
                    .d = d,
                    .q = qk,
                    .rotation = m.real(kUl)[dof - 1] + m.real(kDul)[dof - 1],
@@ -63,15 +76,15 @@ bool series_model(const HingeModel* h) {
 // the direction each end's step must show its material (0: its own).
 // fef: the local forces the step's share of the span loads adds with the
 // ends held (null: none).
-void plane_forces(const Member& m, const Plane& pl, const HingeModel& h, const float* fef, std::array<float, 7>& q,
-                  std::array<int, 7>& dir, std::array<float, 7>& turn) {
+void plane_forces(const Member& m, const ComponentStates& st, const Plane& pl, const HingeModel& h, const float* fef,
+                  std::array<float, 7>& q, std::array<int, 7>& dir, std::array<float, 7>& turn) {
   const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
   const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
   const float* fl = m.real(kFl);
-  const PlaneStep step{.a = m.trial(pl.ca),
-                       .b = m.trial(pl.cb),
+  const PlaneStep step{.a = st.trial[static_cast<std::size_t>(pl.ca)],
+                       .b = st.trial[static_cast<std::size_t>(pl.cb)],
                        .length = m.clen(),
                        .ma = fl[da - 1],
                        .mb = fl[db - 1],
@@ -99,6 +112,7 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
   const std::array<float, 5> theta = hinge_rotations(m);
+  const ComponentStates st(m);
   // Each component's model, looked up once for the passes below.
   std::array<const HingeModel*, 7> models{};
   for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
@@ -112,7 +126,7 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
     if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)
-      plane_forces(m, pl, *h, fef, q, dir, turn);
+      plane_forces(m, st, pl, *h, fef, q, dir, turn);
   }
 
   // Series planes are solved over the whole step in every pass.
@@ -150,7 +164,15 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
                                      : std::numeric_limits<float>::infinity());
       }
     }
-    out[static_cast<std::size_t>(k)] = drive_component(c, m, k, q[static_cast<std::size_t>(k)], d, dl);
+    // Most components stay elastic in most passes: their model's own test
+    // says so without the material's call.
+    const HingeModel* h = models[static_cast<std::size_t>(k)];
+    const float qk = q[static_cast<std::size_t>(k)];
+    if (h != nullptr && h->elastic_pass != nullptr && h->elastic_pass(st.trial[static_cast<std::size_t>(k)], qk, d)) {
+      out[static_cast<std::size_t>(k)] = {qk, d, dl, false};
+    } else {
+      out[static_cast<std::size_t>(k)] = drive_component(c, m, k, qk, d, dl);
+    }
   }
 
   int failed = 0;
@@ -165,12 +187,12 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
     }
 
     if (h == nullptr) continue;
-    const float* sc = m.committed(k);
-    if (h->state_changed != nullptr && h->state_changed(m.trial(k), sc)) {
+    const float* sc = st.committed[static_cast<std::size_t>(k)];
+    if (h->state_changed != nullptr && h->state_changed(st.trial[static_cast<std::size_t>(k)], sc)) {
       request_new_stiffness();
       if (k <= kMzB) failed |= kEndChangedBit;
     }
-    if (k != kMx && k != kFx) bending_end_after(m, k, *h, r.d, r.q);
+    if (k != kMx && k != kFx) bending_end_after(m, st, k, *h, r.d, r.q);
   }
   m.iw(kElFlag) = m.iw(kElFlag) | failed;
 }

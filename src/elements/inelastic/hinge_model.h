@@ -197,6 +197,11 @@ struct HingeModel {
                           float& dl) = nullptr;
   // The trial state needs a new stiffness.
   bool (*state_changed)(const float* trial, const float* committed) = nullptr;
+  // A component whose material stays elastic under the force q it is handed
+  // at deformation d, decided by its own rule's test: its trial words s
+  // written as its state option writes them, and true (its force is q), with
+  // no call of the material; false (nothing written): it is driven as usual.
+  bool (*elastic_pass)(float* s, float q, float d) = nullptr;
   // The plane's terms as committed but with the ends elastic_a, elastic_b
   // elastic again (false: none). A model with a hinge tangent, an end
   // deformation and this pair is a hinge in series with the member: the
