@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "fio/fio.h"
 #include "materials/matdsp.h"
@@ -136,5 +137,24 @@ void history_records(const HistoryRequest& h, int& step, Read read, Print print)
     if (step % h.inc == 0) print(step, time);
   }
 }
+
+// N values per element number that an element keeps outside its record
+// (a tangent its state determination predicts with while the record holds
+// another). Sized at the element's set-up; zero until written.
+template <std::size_t N>
+class ElementSideTable {
+ public:
+  void reserve(int ielno) {
+    if (ielno >= 0 && static_cast<std::size_t>(ielno) >= values_.size())
+      values_.resize(static_cast<std::size_t>(ielno) + 1);
+  }
+  std::array<float, N>& at(int ielno) {
+    reserve(ielno);
+    return values_[static_cast<std::size_t>(ielno)];
+  }
+
+ private:
+  std::vector<std::array<float, N>> values_;
+};
 
 }  // namespace elements::common

@@ -279,6 +279,15 @@ class BeamColumnEvents : public BeamColumnRepeat {
     option(elements::kEleStiff, 1);
     step_mode.trial_tangent = false;
   }
+  // MY's pair (A-A, A-B, B-B) in the matrix the loop's last formation of a
+  // trial tangent gave it (asked again from the same trial state, the element
+  // forms nothing new).
+  std::array<float, 3> trial_pair() {
+    step_mode.trial_tangent = true;
+    const std::vector<float> k = expanded_matrix<float>(1, elements::kEleStiff);
+    step_mode.trial_tangent = false;
+    return {term(k, 5, 5), term(k, 5, 11), term(k, 11, 11)};
+  }
 };
 
 TEST_F(BeamColumnEvents, APassThrownAwayLeavesNoEvent) {
@@ -299,10 +308,11 @@ TEST_F(BeamColumnEvents, APassThrownAwayLeavesNoEvent) {
 // Option 3 with the step mode's trial_tangent forms from the trial state: an
 // IA_BILN end A yielded in the trial gives the pair 4pEI/L, 2pEI/L and
 // 3EI(1-p)/L + 4pEI/L (p = 0.05: 6.0E6, 3.0E6, 9.15E7); without it the
-// committed (elastic) pair 1.2E8, 6.0E7, 1.2E8 is formed again. Formed from
-// the trial, a state determination splits its step as the first pass did
-// and its unbalance at MY-A grows by the difference of the two A-A terms
-// times the rotation.
+// committed (elastic) pair 1.2E8, 6.0E7, 1.2E8 is formed again. The record
+// keeps the committed terms all along (the trial ones are the matrix's).
+// Formed from the trial, a state determination splits its step as the first
+// pass did and its unbalance at MY-A grows by the difference of the two A-A
+// terms times the rotation.
 TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   build({"", 9, Model::ia_biln, 1.0f, 0.0f, 0.0f, 0.0f});
   if (HasFatalFailure()) return;
@@ -321,9 +331,13 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   step_mode.trial_tangent = true;
   option(elements::kEleStiff, 1);
   step_mode.trial_tangent = false;
-  EXPECT_FLOAT_EQ(rword(1, kByaa), 6.0e6f);
-  EXPECT_FLOAT_EQ(rword(1, kByab), 3.0e6f);
-  EXPECT_NEAR(rword(1, kBybb), 9.15e7f, 10.0f);
+  const std::array<float, 3> formed = trial_pair();
+  EXPECT_FLOAT_EQ(formed[0], 6.0e6f);
+  EXPECT_FLOAT_EQ(formed[1], 3.0e6f);
+  EXPECT_NEAR(formed[2], 9.15e7f, 10.0f);
+  EXPECT_FLOAT_EQ(rword(1, kByaa), 1.2e8f);
+  EXPECT_FLOAT_EQ(rword(1, kByab), 6.0e7f);
+  EXPECT_FLOAT_EQ(rword(1, kBybb), 1.2e8f);
   // The same pass again: the same trial state, the unbalance now against the
   // formed terms.
   step(0.01f);
@@ -351,9 +365,10 @@ TEST_F(BeamColumnEvents, TheTangentOfALawAEndPastYieldHoldsItsLimit) {
   build({"", 9, Model::ia_biln, 2.0f, 0.0f, 0.0f, 0.0f, false, 0.05f, 0.0f});
   if (HasFatalFailure()) return;
   trial_tangent_after(0.01f);
-  EXPECT_EQ(rword(1, kByaa), 0.0f);
-  EXPECT_EQ(rword(1, kByab), 0.0f);
-  EXPECT_NEAR(rword(1, kBybb), 9.0e7f, 10.0f);
+  const std::array<float, 3> formed = trial_pair();
+  EXPECT_EQ(formed[0], 0.0f);
+  EXPECT_EQ(formed[1], 0.0f);
+  EXPECT_NEAR(formed[2], 9.0e7f, 10.0f);
 }
 
 // A HINGE end A turned past yield in one step (RATIO 0.05: a hinge
@@ -364,9 +379,10 @@ TEST_F(BeamColumnEvents, TheTangentOfASeriesPlaneIsThatOfItsTrialState) {
   build({"", 9, Model::hinge, 0.0f, 0.0f, 0.0f, 0.0f});
   if (HasFatalFailure()) return;
   trial_tangent_after(0.02f);
-  EXPECT_NEAR(rword(1, kByaa), 3.6585e7f, 1e-4 * 3.6585e7);
-  EXPECT_NEAR(rword(1, kByab), 1.8293e7f, 1e-4 * 1.8293e7);
-  EXPECT_NEAR(rword(1, kBybb), 9.9146e7f, 1e-4 * 9.9146e7);
+  const std::array<float, 3> formed = trial_pair();
+  EXPECT_NEAR(formed[0], 3.6585e7f, 1e-4 * 3.6585e7);
+  EXPECT_NEAR(formed[1], 1.8293e7f, 1e-4 * 1.8293e7);
+  EXPECT_NEAR(formed[2], 9.9146e7f, 1e-4 * 9.9146e7);
 }
 
 }  // namespace

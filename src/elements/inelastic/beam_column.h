@@ -74,10 +74,11 @@ inline constexpr int kTrialInStepBit = 128;
 // Past the step words of each component's model the two halves agree (set
 // by every whole copy, cleared by the set-up and a reset).
 inline constexpr int kTailInStepBit = 256;
-// The stiffness terms were formed from a trial state (option 3 asked for the
-// tangent of the trial state): a state determination splits its step by the
-// terms of the committed state all the same, and the next formation from the
-// committed state forms them again.
+// The packed stiffness holds terms formed from a trial state (option 3 asked
+// for the tangent of the trial state), kept aside from the record's terms,
+// which stay those of the committed state: a state determination splits its
+// step by the record's terms and measures its unbalance against those kept
+// aside, and the next formation from the committed state forms them again.
 inline constexpr int kTrialFormedBit = 512;
 // A state determination ran since the last commit: what it left for the
 // commit to latch (trial plastic rotations, the interaction code, failures,

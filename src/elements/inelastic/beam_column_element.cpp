@@ -266,6 +266,7 @@ void check(EleCall& c, const Member& m) {
     return;
   }
   yield_presets(m);
+  reserve_trial_terms(c.ielno);
   form_stiffness(c, m, Formation::input);
   stiffness_trace(m);
   geometric_setup(c, m);
@@ -290,18 +291,31 @@ void axial_load(EleCall& c, const Member& m) {
 // changed, and always after a formation from trial states, so that the
 // step's start reports as it would have), or, when the step loop asks for
 // it within a step, that of the trial states the last state determination
-// left.
+// left. The record's terms stay those of the committed states, which the
+// state determination predicts with: a formation from trial states is made
+// from the terms it last formed (kept aside) and kept aside again.
 void tangent(EleCall& c, const Member& m) {
   if (m.rejected()) return;
   if (c.mode.trial_tangent) {
-    if (!stiffness_changed(m, true)) return;
-    form_stiffness(c, m, Formation::trial);
-    m.iw(kElFlag) = m.iw(kElFlag) | kTrialFormedBit;
-    stiffness_trace(m);
+    float* terms = m.real(kAxk);
+    Terms committed{};
+    std::copy(terms, terms + kTermWords, committed.begin());
+    const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
+    if (trial_formed) load_trial_terms(c.ielno, terms);
+    if (stiffness_changed(m, true)) {
+      form_stiffness(c, m, Formation::trial);
+      m.iw(kElFlag) = m.iw(kElFlag) | kTrialFormedBit;
+      stiffness_trace(m);
+      keep_trial_terms(c.ielno, terms);
+    }
+    std::copy(committed.begin(), committed.end(), terms);
     return;
   }
-  if ((m.iw(kElFlag) & kTrialFormedBit) == 0 && !stiffness_changed(m, false)) return;
+  const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
+  if (!trial_formed && !stiffness_changed(m, false)) return;
   m.iw(kElFlag) = m.iw(kElFlag) & ~kTrialFormedBit;
+  // The formation starts from the terms the matrix holds.
+  if (trial_formed) load_trial_terms(c.ielno, m.real(kAxk));
   form_stiffness(c, m, Formation::committed);
   stiffness_trace(m);
 }

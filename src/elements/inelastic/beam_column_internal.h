@@ -196,7 +196,12 @@ std::array<std::int32_t, 13> joint_equations(const Member& m);
 void form_stiffness(const EleCall& c, const Member& m, Formation kind);
 void stiffness_trace(const Member& m);
 bool stiffness_changed(const Member& m, bool trial);
-void committed_terms(const Member& m, Terms& t);
+// The terms of element ielno's last formation from trial states, kept
+// aside from the record's (those of the committed states): reserve a place
+// at its set-up, keep them after such a formation, load them before the next.
+void reserve_trial_terms(int ielno);
+void keep_trial_terms(int ielno, const float* t);
+void load_trial_terms(int ielno, float* t);
 
 // beam_column_state.cpp: the state determination.
 void state(EleCall& c, const Member& m);

@@ -306,23 +306,21 @@ void state(EleCall& c, const Member& m) {
   const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, element_load_tables(), nlc, q_fef);
 
   // T is read where the record keeps it; S is written whole below. The step
-  // is split by the terms of the committed state: after a formation from a
-  // trial state those of the record (sf) only measure the unbalance.
+  // is split by the record's terms, those of the committed state: after a
+  // formation from a trial state the terms it formed (sf, kept aside) only
+  // measure the unbalance.
   const float* t = m.a();
   const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
   // Terms of a trial state are formed again from the committed one.
   if (trial_formed) c.reform = true;
   Mat12 s;
   Mat12 sf;
-  Terms committed{};
   const float* split_terms = m.real(kAxk);
+  local_stiffness(split_terms, s);
   if (trial_formed) {
-    committed_terms(m, committed);
-    split_terms = committed.data();
-    local_stiffness(committed.data(), s);
-    local_stiffness(m.real(kAxk), sf);
-  } else {
-    local_stiffness(m.real(kAxk), s);
+    Terms formed{};
+    load_trial_terms(c.ielno, formed.data());
+    local_stiffness(formed.data(), sf);
   }
   Vec12 predicted{};         // the forces S predicts ...
   Vec12 formed_predicted{};  // ... and those of the formed terms

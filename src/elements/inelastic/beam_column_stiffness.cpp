@@ -227,33 +227,23 @@ bool stiffness_changed(const Member& m, bool trial) {
   return false;
 }
 
-// The terms the committed states give, as a formation from them would store
-// them, into t (the record and its formation words are left alone).
-void committed_terms(const Member& m, Terms& t) {
-  std::copy(m.real(kAxk), m.real(kAxk) + kTermWords, t.begin());
-  std::array<float, 4> scratch{};  // the formation words the rules write
-  for (const Plane& pl : {kMyPlane, kMzPlane}) {
-    const HingeModel* h = pair_model(m, pl.ca, pl.cb);
-    if (h == nullptr || h->pair == nullptr) continue;
-    PairEnds e = pair_ends(m, pl);
-    e.tangent_a = &scratch[0];
-    e.tangent_b = &scratch[1];
-    e.flag_a = &scratch[2];
-    e.flag_b = &scratch[3];
-    const PairForm f = h->pair(e);
-    if (f.no_terms || !f.formed) continue;
-    term(t.data(), pl.aa) = f.terms.aa;
-    term(t.data(), pl.ab) = f.terms.ab;
-    term(t.data(), pl.bb) = f.terms.bb;
-  }
-  for (int comp : {kFx, kMx}) {
-    const HingeModel* h = model_of(m, comp);
-    if (h == nullptr || !(comp == kFx ? h->axial : h->torsion) || h->axial_term == nullptr) continue;
-    const AxialForm f =
-        h->axial_term({.s = m.committed(comp), .length = m.clen(), .reduced = m.reduced(), .flag = &scratch[0]});
-    if (f.formed) term(t.data(), comp == kFx ? kAxk : kTok) = f.term;
-  }
-  shear_terms(t.data(), m.clen());
+namespace {
+// Per element number: the terms of its last formation from trial states.
+common::ElementSideTable<kTermWords>& trial_terms() {
+  static common::ElementSideTable<kTermWords> t;
+  return t;
+}
+}  // namespace
+
+void reserve_trial_terms(int ielno) { trial_terms().reserve(ielno); }
+
+void keep_trial_terms(int ielno, const float* t) {
+  std::copy(t, t + kTermWords, trial_terms().at(ielno).begin());
+}
+
+void load_trial_terms(int ielno, float* t) {
+  const Terms& k = trial_terms().at(ielno);
+  std::copy(k.begin(), k.end(), t);
 }
 
 }  // namespace elements::beam_column::detail
