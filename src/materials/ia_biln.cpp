@@ -268,12 +268,17 @@ void law_b(MatCall& c, float& p, float pl, float d, float dl, float& pyp, float&
   p = past_limit(p >= pyp ? pyp : pyn, p);
 }
 
-// Where a pass leaves the spring elastic, the largest deformation and the
-// ductility are all it moves.
-void elastic_results(float* s, float d) {
+// Once yielded, the largest deformation the spring has been taken to.
+void keep_largest_deformation(float* s, float d) {
   if (s[kYieldFlag] == 1.0f) {
     if (std::fabs(d) >= s[kDMax]) s[kDMax] = std::fabs(d);
   }
+}
+
+// Where a pass leaves the spring elastic, the largest deformation and the
+// ductility are all it moves.
+void elastic_results(float* s, float d) {
+  keep_largest_deformation(s, d);
   s[kDuct] = ductility(s);
 }
 
@@ -315,10 +320,7 @@ void state_determination(MatCall& c) {
   s[kPYP] = pyp;
   s[kPYN] = pyn;
   s[kYield] = st;
-
-  if (s[kYieldFlag] == 1.0f) {
-    if (std::fabs(d) >= s[kDMax]) s[kDMax] = std::fabs(d);
-  }
+  keep_largest_deformation(s, d);
   results(c);
 }
 
