@@ -42,15 +42,18 @@ struct DampingShare {
 // term outside a matrix's profile counts as zero), written into out. With
 // compare, returns the first column whose terms differ from what out held,
 // else (and when none differs) NFREE + 1. With `only` (per equation) the
-// columns it does not mark are known to hold their terms already.
+// columns it does not mark are known to hold their terms already; those
+// `mixed` marks hold another build's and are combined too. A combined
+// column's `mixed` mark tells whether it now holds K0's share.
 int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal* out, bool compare,
-                 const unsigned char* only = nullptr, DampingShare d = {}) {
+                 const unsigned char* only = nullptr, DampingShare d = {}, unsigned char* mixed = nullptr) {
   const bool with_kg = s.kgdata3 == 2;
   const std::int32_t* md = kv::iptr(s.keffdg);
   int first_changed = s.nfree + 1;
   for (int col = 1; col <= s.nfree; ++col) {
     const int gc = s.ncond + col;
-    if (only != nullptr && only[gc - 1] == 0) continue;
+    if (only != nullptr && only[gc - 1] == 0 && (mixed == nullptr || mixed[gc - 1] == 0)) continue;
+    if (mixed != nullptr) mixed[gc - 1] = d.k0 != nullptr ? 1 : 0;
     const ColumnView k = column(s.k, s.kmdiag, gc);
     const ColumnView m = column(s.m, s.mmdiag, gc);
     const ColumnView g = with_kg ? column(s.kg, s.kgmdiag, gc) : ColumnView{};
@@ -104,8 +107,8 @@ int build_keff(const IntegratorCall& s, float a, float b, float c, DampingShare 
   }
   const bool kept = *s.keff_terms_kept;
   const int first =
-      kept ? std::min(combine_keff(s, a, b, c, s.keff_terms, true, s.k_changed, d), s.nfree) : 1;
-  if (!kept) combine_keff(s, a, b, c, s.keff_terms, false, nullptr, d);
+      kept ? std::min(combine_keff(s, a, b, c, s.keff_terms, true, s.k_changed, d, s.keff_mixed), s.nfree) : 1;
+  if (!kept) combine_keff(s, a, b, c, s.keff_terms, false, nullptr, d, s.keff_mixed);
   *s.keff_terms_kept = true;
   const std::int32_t* md = kv::iptr(s.keffdg);
   const int from = solvers::refactored_from(first);
@@ -585,8 +588,9 @@ bool solve_correction(int method, const IntegratorCall& s, const StepCorrection&
   const int reduce_from =
       s.newkef ? build_keff(s, d.k0 != nullptr ? static_cast<float>(a) : e.af, e.bmf, e.cf, d) : 0;
   // Its terms are not those of K alone, whose changed columns the next
-  // build would take again: that build takes every column.
-  if (d.k0 != nullptr && s.keff_terms_kept != nullptr) *s.keff_terms_kept = false;
+  // build would take again: without marks of the columns it built, that
+  // build takes every column.
+  if (d.k0 != nullptr && s.keff_terms_kept != nullptr && s.keff_mixed == nullptr) *s.keff_terms_kept = false;
   // The corrections are themselves an iteration on a residual formed in
   // double: their solves need no refinement.
   const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};

@@ -83,6 +83,11 @@ struct IntegratorCall {
   // build, when nothing else of the effective matrix (M, KG, the constants)
   // changed since; only these are combined again. nullptr: every column.
   const unsigned char* k_changed = nullptr;
+  // Per equation (index eq - 1), beside keff_terms: the columns a correction
+  // built with the stiffness-proportional damping kept on the step's first
+  // stiffness, which the next build of K alone takes again. nullptr: such a
+  // build leaves keff_terms to be built whole again.
+  unsigned char* keff_mixed = nullptr;
   // WTHETA: NEQ reals indexed by equation, zero at the start of the solution,
   // that carry the equilibrium residual of each step into the next (0: none).
   std::int64_t resid = 0;

@@ -268,6 +268,7 @@ class StepLoop {
   // reduction prints the whole matrix, so it is formed whole there).
   std::vector<kv::SkyReal> keff_terms_;
   bool keff_kept_ = false;
+  std::vector<unsigned char> keff_mixed_;  // per equation: see IntegratorCall::keff_mixed
   // The last element pass asked for a new stiffness.
   bool tangent_changed_ = false;
   // A correction formed the tangent after the elements' last state: their
@@ -361,6 +362,8 @@ IntegratorCall StepLoop::integrator_call(int iopt, bool newkef) {
     if (keff_terms_.empty()) keff_terms_.resize(static_cast<std::size_t>(h_.nkeff));
     ic.keff_terms = keff_terms_.data();
     ic.keff_terms_kept = &keff_kept_;
+    if (keff_mixed_.empty()) keff_mixed_.assign(static_cast<std::size_t>(neq_), 0);
+    ic.keff_mixed = keff_mixed_.data();
     if (k_columns_known_) ic.k_changed = k_memory_.changed.data();
   }
   ic.resid = h_.resid;
