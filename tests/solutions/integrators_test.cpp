@@ -243,6 +243,62 @@ TEST(Integrators, TheFactorsAreReusedUntilANewEffectiveMatrix) {
   EXPECT_NE(reused[0], fresh[0]);
 }
 
+// A correction that forms the tangent within a step keeps the stiffness
+// damping on the stiffness the step started with, in the effective-matrix
+// columns it builds. The next step's build of the new stiffness alone must
+// take those columns again, even where the new formation changed nothing
+// since the correction's: its step equals one from an effective matrix built
+// whole from that stiffness.
+TEST(Integrators, TheNextBuildTakesAgainTheColumnsACorrectionBuiltWithTheFirstStiffness) {
+  const auto step_from = [](Fixture& f, std::vector<float>& terms, bool& kept, std::vector<unsigned char>& mixed,
+                            std::vector<unsigned char>& changed) {
+    f.call.keff_terms = terms.data();
+    f.call.keff_terms_kept = &kept;
+    f.call.keff_mixed = mixed.data();
+    f.call.k_changed = changed.data();
+    f.set(f.call.pstep, {10.0, -4.0});
+    IntegratorConstants c;
+    std::int32_t istop = 0;
+    solutions::avgacc(f.call, c, istop);
+    f.call.iopt = solutions::kIntegratorStep;
+    f.call.newkef = true;
+    solutions::avgacc(f.call, c, istop);
+    EXPECT_EQ(istop, 0);
+    return c;
+  };
+  Vec2 stepped{}, whole{};
+  {
+    Fixture f(0.0, 0.01, 0.2f, 1.0f);
+    std::vector<float> terms(4), k0(3);
+    std::vector<unsigned char> mixed(2, 0), changed(2, 0);
+    bool kept = false;
+    IntegratorConstants c = step_from(f, terms, kept, mixed, changed);
+    for (int i = 0; i < 3; ++i) k0[static_cast<std::size_t>(i)] = kv::rzm(f.k + i);
+    // The correction's formation softens the second column.
+    kv::rzm(f.k + 1) = 40.0f;
+    changed = {0, 1};
+    std::vector<double> resid{1.0, -2.0}, delta(2), work(2);
+    const solutions::StepCorrection sc{nullptr, resid.data(), delta.data(), work.data(), k0.data()};
+    std::int32_t istop = 0;
+    ASSERT_TRUE(solutions::solve_correction(solutions::kAverageAcceleration, f.call, sc, istop));
+    // The next step's formation finds what the correction formed.
+    changed = {0, 0};
+    f.call.iopt = solutions::kIntegratorStep;
+    solutions::avgacc(f.call, c, istop);
+    stepped = f.get(f.call.dd);
+  }
+  {
+    Fixture f(0.0, 0.01, 0.2f, 1.0f);
+    kv::rzm(f.k + 1) = 40.0f;
+    std::vector<float> terms(4);
+    std::vector<unsigned char> mixed(2, 0), changed(2, 0);
+    bool kept = false;
+    step_from(f, terms, kept, mixed, changed);
+    whole = f.get(f.call.dd);
+  }
+  EXPECT_EQ(stepped, whole);
+}
+
 // A singular effective matrix: the solver's stop flag, the increments untouched.
 TEST(Integrators, AZeroPivotSetsTheStopAndLeavesTheIncrements) {
   for (int method : {1, 2, 3}) {
