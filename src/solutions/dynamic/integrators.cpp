@@ -518,24 +518,66 @@ double step_work(int method, const IntegratorCall& s) {
   return w;
 }
 
-double residual_work_estimate(int method, const IntegratorCall& s, const double* resid, bool stiffness_only) {
+namespace {
+
+// The diagonal of a global matrix by column (zero without the matrix).
+struct Diagonal {
+  const kv::SkyReal* terms = nullptr;
+  const std::int32_t* md = nullptr;
+  Diagonal(std::int64_t a, std::int64_t mdiag) {
+    if (a <= 0 || mdiag <= 0) return;
+    terms = kv::skyptr(a) - 1;
+    md = kv::iptr(mdiag);
+  }
+  float at(int j) const { return terms != nullptr ? terms[md[j - 1]] : 0.0f; }
+};
+
+// The sums of residual_work_estimate through KEFF's diagonal (through) and
+// with the stiffness alone where a row has some (stiffness); either may be
+// nullptr.
+void diagonal_work(int method, const IntegratorCall& s, const double* resid, double* through, double* stiffness) {
   const Effective e = effective(method, s);
-  double work = 0.0;
-  for (int k = 1; k <= s.nfree; ++k) {
-    const int j = s.ncond + k;
-    const double stiff = e.a * column(s.k, s.kmdiag, j).term(0);
+  const Diagonal k(s.k, s.kmdiag), m(s.m, s.mmdiag);
+  const Diagonal g = s.kgdata3 == 2 ? Diagonal(s.kg, s.kgmdiag) : Diagonal(0, 0);
+  double wt = 0.0, ws = 0.0;
+  for (int j = s.ncond + 1; j <= s.ncond + s.nfree; ++j) {
+    const double stiff = e.a * k.at(j);
+    const double r2 = resid[j - 1] * resid[j - 1];
     // A row that softens resists a force that stays not at all: weighed by
     // the size of its stiffness, what it would drop is corrected instead (a
     // spring that holds its floor moment on a falling tangent leaves the same
     // sign step after step).
-    double diag = stiffness_only && stiff != 0.0 ? std::fabs(stiff) : stiff + e.bm * column(s.m, s.mmdiag, j).term(0);
-    if (s.kgdata3 == 2) diag -= e.c * column(s.kg, s.kgmdiag, j).term(0);
+    double diag = stiff + e.bm * m.at(j);
+    if (s.kgdata3 == 2) diag -= e.c * g.at(j);
     // A row whose diagonal softened below zero (a node with little or no
     // mass on a falling tangent) still holds its residual: weighed by the
     // size of the diagonal, it is corrected or told, never passed over.
-    if (diag != 0.0) work += resid[j - 1] * resid[j - 1] / std::fabs(diag);
+    if (through != nullptr && diag != 0.0) wt += r2 / std::fabs(diag);
+    if (stiffness != nullptr) {
+      if (stiff != 0.0) {
+        double d = std::fabs(stiff);
+        if (s.kgdata3 == 2) d -= e.c * g.at(j);
+        if (d != 0.0) ws += r2 / std::fabs(d);
+      } else if (diag != 0.0) {
+        ws += r2 / std::fabs(diag);
+      }
+    }
   }
+  if (through != nullptr) *through = wt;
+  if (stiffness != nullptr) *stiffness = ws;
+}
+
+}  // namespace
+
+double residual_work_estimate(int method, const IntegratorCall& s, const double* resid, bool stiffness_only) {
+  double work = 0.0;
+  diagonal_work(method, s, resid, stiffness_only ? nullptr : &work, stiffness_only ? &work : nullptr);
   return work;
+}
+
+void residual_work_estimates(int method, const IntegratorCall& s, const double* resid, double& through,
+                             double& stiffness_only) {
+  diagonal_work(method, s, resid, &through, &stiffness_only);
 }
 
 double step_residual(int method, const IntegratorCall& s, const StepCorrection& sc) {

@@ -149,6 +149,9 @@ double step_residual(int method, const IntegratorCall& call, const StepCorrectio
 // inertia.
 double residual_work_estimate(int method, const IntegratorCall& call, const double* resid,
                               bool stiffness_only = false);
+// Both of those estimates in one pass.
+void residual_work_estimates(int method, const IntegratorCall& call, const double* resid, double& through,
+                             double& stiffness_only);
 // KEFF*delta = R with the float factors, unrefined, KEFF formed and reduced
 // again from its first changed column when call.newkef (else the factors are
 // reused). False after a zero pivot (istop set by the solver's report).

@@ -1191,8 +1191,9 @@ class StepLoop::Correction final : public EquilibriumStep {
   void weigh(const double* resid, double& work) const {
     if (!dropped_) return;
     const IntegratorCall call = l_.integrator_call(kIntegratorStep, false);
-    const double through = residual_work_estimate(method_, call, resid);
-    if (through > 0.0) work *= residual_work_estimate(method_, call, resid, true) / through;
+    double through = 0.0, stiffness = 0.0;
+    residual_work_estimates(method_, call, resid, through, stiffness);
+    if (through > 0.0) work *= stiffness / through;
   }
 
   StepLoop& l_;
