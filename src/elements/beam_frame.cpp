@@ -46,31 +46,65 @@ void congruence(const Mat12& t, const Mat12& a, Mat12& out) {
     }
 }
 
-void to_local(const float* t, const float* g, float* u) {
-  // Each component summed over k = 0..11 in turn, four side by side: lane r
-  // of a block takes the terms of component i + r.
-  for (int i = 0; i < 12; i += 4) {
-    const float* r0 = t + 12 * i;
-    std::array<float, 4> sum{};
-    for (int k = 0; k < 12; ++k) {
-      const float gk = g[k];
-      for (int r = 0; r < 4; ++r) sum[static_cast<std::size_t>(r)] += r0[k + 12 * r] * gk;
-    }
-    std::copy(sum.begin(), sum.end(), u + i);
+namespace {
+
+// Components I..I+3 of T' v (kTransposed) or T v, each summed over
+// k = K0..K1 in turn, four side by side: lane r takes the terms of component
+// I + r, at t[k + 12 (I + r)] (a column of T) or t[I + r + 12 k] (a row).
+template <bool kTransposed, int I, int K0, int K1>
+void lanes(const float* t, const float* v, float* out) {
+  std::array<float, 4> sum{};
+  for (int k = K0; k <= K1; ++k) {
+    const float vk = v[k];
+    for (int r = 0; r < 4; ++r)
+      sum[static_cast<std::size_t>(r)] += (kTransposed ? t[k + 12 * (I + r)] : t[I + r + 12 * k]) * vk;
   }
+  std::copy(sum.begin(), sum.end(), out + I);
+}
+
+// Whether no value is an infinity or a NaN (whose product with a zero term
+// is not zero).
+bool all_finite(const float* v) {
+  std::array<float, 4> z{};
+  for (int i = 0; i < 12; i += 4)
+    for (int r = 0; r < 4; ++r) z[static_cast<std::size_t>(r)] += v[i + r] * 0.0f;
+  return z[0] + z[1] + z[2] + z[3] == 0.0f;
+}
+
+}  // namespace
+
+void to_local(const float* t, const float* g, float* u) {
+  lanes<true, 0, 0, 11>(t, g, u);
+  lanes<true, 4, 0, 11>(t, g, u);
+  lanes<true, 8, 0, 11>(t, g, u);
 }
 
 void to_joints(const float* t, const float* u, float* g) {
-  // Each component summed over k = 0..11 in turn, four side by side: lane r
-  // of a block takes the terms of component i + r.
-  for (int i = 0; i < 12; i += 4) {
-    std::array<float, 4> sum{};
-    for (int k = 0; k < 12; ++k) {
-      const float uk = u[k];
-      for (int r = 0; r < 4; ++r) sum[static_cast<std::size_t>(r)] += t[i + r + 12 * k] * uk;
-    }
-    std::copy(sum.begin(), sum.end(), g + i);
+  lanes<false, 0, 0, 11>(t, u, g);
+  lanes<false, 4, 0, 11>(t, u, g);
+  lanes<false, 8, 0, 11>(t, u, g);
+}
+
+void to_local_blocks(const float* t, const float* g, float* u) {
+  if (!all_finite(g)) {
+    to_local(t, g, u);
+    return;
   }
+  // Column c of T holds rows 0-5 (c < 3), 3-5, 6-11 (6 <= c < 9), 9-11.
+  lanes<true, 0, 0, 5>(t, g, u);
+  lanes<true, 4, 3, 11>(t, g, u);
+  lanes<true, 8, 6, 11>(t, g, u);
+}
+
+void to_joints_blocks(const float* t, const float* u, float* g) {
+  if (!all_finite(u)) {
+    to_joints(t, u, g);
+    return;
+  }
+  // Row c of T holds columns 0-2, 0-5 (3 <= c < 6), 6-8, 6-11.
+  lanes<false, 0, 0, 5>(t, u, g);
+  lanes<false, 4, 0, 8>(t, u, g);
+  lanes<false, 8, 6, 11>(t, u, g);
 }
 
 void to_local(const Mat12& t, const float* g, float* u) { to_local(t.data(), g, u); }

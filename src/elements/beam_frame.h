@@ -44,6 +44,12 @@ void to_joints(const Mat12& t, const float* u, float* g);
 // The same with T read where it is stored (144 values, by columns).
 void to_local(const float* t, const float* g, float* u);
 void to_joints(const float* t, const float* u, float* g);
+// The same for a T of transformation()'s form, over its nonzero blocks only:
+// the terms it skips are exact zeros, so the sums are those of the whole
+// product term for term (a non-finite value takes the whole product, whose
+// zeros spread it as before).
+void to_local_blocks(const float* t, const float* g, float* u);
+void to_joints_blocks(const float* t, const float* u, float* g);
 
 // The local geometric stiffness for a unit axial load (compression positive)
 // of a member of clear length l: form 1 lumped, 2 consistent, any other zero.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "elements/beam_frame.h"
@@ -82,6 +83,40 @@ TEST(ToJoints, TurnedMemberTakesItsActionsToTheGlobalAxesAndBack) {
   std::array<float, 12> back{};
   elements::frame::to_local(t, g.data(), back.data());
   EXPECT_EQ(back, u);
+}
+
+// The block forms skip only T's zero blocks: on a T of transformation()'s
+// form (with end offsets) they give the whole product's bits, on values whose
+// sums depend on their order; and a non-finite value spreads as the whole
+// product spreads it.
+TEST_P(ToJoints, TheBlockFormsGiveTheWholeProductOfATransformation) {
+  const JointCase& c = GetParam();
+  std::array<float, 9> cts{}, bs{}, cte{}, be{};
+  for (int q = 0; q < 9; ++q) {
+    cts[static_cast<std::size_t>(q)] = 0.3f + 0.1f * static_cast<float>((q * 4) % 7);
+    bs[static_cast<std::size_t>(q)] = q % 4 == 0 ? 0.0f : -12.0f + 3.0f * static_cast<float>(q);
+    cte[static_cast<std::size_t>(q)] = -0.2f + 0.15f * static_cast<float>((q * 5) % 8);
+    be[static_cast<std::size_t>(q)] = q % 3 == 1 ? 0.0f : 7.5f - 2.0f * static_cast<float>(q);
+  }
+  Mat12 t{};
+  elements::frame::transformation(cts.data(), bs.data(), cte.data(), be.data(), t);
+  std::array<float, 12> v{};
+  for (int k = 0; k < 12; ++k)
+    v[static_cast<std::size_t>(k)] = (k % 3 == 0 ? c.big : c.small) * (k % 2 == 0 ? 1.0f : -1.0f);
+  const auto same_bits = [](const std::array<float, 12>& a, const std::array<float, 12>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+  };
+  for (int nan_at : {-1, 1, 7}) {
+    std::array<float, 12> w = v;
+    if (nan_at >= 0) w[static_cast<std::size_t>(nan_at)] = std::numeric_limits<float>::quiet_NaN();
+    std::array<float, 12> whole{}, blocks{};
+    elements::frame::to_local(t.data(), w.data(), whole.data());
+    elements::frame::to_local_blocks(t.data(), w.data(), blocks.data());
+    EXPECT_TRUE(same_bits(whole, blocks)) << "to local, NaN at " << nan_at;
+    elements::frame::to_joints(t.data(), w.data(), whole.data());
+    elements::frame::to_joints_blocks(t.data(), w.data(), blocks.data());
+    EXPECT_TRUE(same_bits(whole, blocks)) << "to joints, NaN at " << nan_at;
+  }
 }
 
 }  // namespace

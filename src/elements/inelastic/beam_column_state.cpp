@@ -333,7 +333,7 @@ void state(EleCall& c, const Member& m) {
   for (int lc = 1; lc <= nlc; ++lc) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
-    frame::to_local(t, u.data(), dul);
+    frame::to_local_blocks(t, u.data(), dul);
     // The step's share of the span loads (all of a load case's in "SOL" 1).
     Vec12 share{};
     const float* qc = nullptr;
@@ -406,7 +406,7 @@ void state(EleCall& c, const Member& m) {
   if (trial_formed)
     for (std::size_t i = 0; i < 12; ++i) unbalance[i] += predicted[i] - formed_predicted[i];
   Vec12 e{};
-  frame::to_joints(t, unbalance.data(), e.data());
+  frame::to_joints_blocks(t, unbalance.data(), e.data());
   const auto lmt = joint_equations(m);
   const int neq = kv::ctl(kv::kNEQ);
   const std::int64_t funbal = kv::ctl(kv::kSolVector65);
