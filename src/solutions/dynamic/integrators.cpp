@@ -532,14 +532,28 @@ struct Diagonal {
   float at(int j) const { return terms != nullptr ? terms[md[j - 1]] : 0.0f; }
 };
 
-// The sums of residual_work_estimate through KEFF's diagonal (through) and
-// with the stiffness alone where a row has some (stiffness); either may be
-// nullptr.
-void diagonal_work(int method, const IntegratorCall& s, const double* resid, double* through, double* stiffness) {
-  const Effective e = effective(method, s);
+// The sums of residual_work_estimate through KEFF's diagonal (wt) and with
+// the stiffness alone where a row has some (ws), those asked for.
+template <bool kThrough, bool kStiffness>
+void diagonal_sums(const Effective& e, const IntegratorCall& s, const double* resid, double& wt, double& ws) {
   const Diagonal k(s.k, s.kmdiag), m(s.m, s.mmdiag);
-  const Diagonal g = s.kgdata3 == 2 ? Diagonal(s.kg, s.kgmdiag) : Diagonal(0, 0);
-  double wt = 0.0, ws = 0.0;
+  const bool with_kg = s.kgdata3 == 2;
+  const Diagonal g = with_kg ? Diagonal(s.kg, s.kgmdiag) : Diagonal(0, 0);
+  if (kThrough != kStiffness && !with_kg && k.terms != nullptr && m.terms != nullptr) {
+    // The common cases, the same sums without the tests.
+    const kv::SkyReal* kt = k.terms;
+    const kv::SkyReal* mt = m.terms;
+    const std::int32_t* kmd = k.md;
+    const std::int32_t* mmd = m.md;
+    double w = 0.0;
+    for (int j = s.ncond + 1; j <= s.ncond + s.nfree; ++j) {
+      const double stiff = e.a * kt[kmd[j - 1]];
+      const double diag = kStiffness && stiff != 0.0 ? std::fabs(stiff) : stiff + e.bm * mt[mmd[j - 1]];
+      if (diag != 0.0) w += resid[j - 1] * resid[j - 1] / std::fabs(diag);
+    }
+    (kThrough ? wt : ws) += w;
+    return;
+  }
   for (int j = s.ncond + 1; j <= s.ncond + s.nfree; ++j) {
     const double stiff = e.a * k.at(j);
     const double r2 = resid[j - 1] * resid[j - 1];
@@ -548,36 +562,40 @@ void diagonal_work(int method, const IntegratorCall& s, const double* resid, dou
     // spring that holds its floor moment on a falling tangent leaves the same
     // sign step after step).
     double diag = stiff + e.bm * m.at(j);
-    if (s.kgdata3 == 2) diag -= e.c * g.at(j);
+    if (with_kg) diag -= e.c * g.at(j);
     // A row whose diagonal softened below zero (a node with little or no
     // mass on a falling tangent) still holds its residual: weighed by the
     // size of the diagonal, it is corrected or told, never passed over.
-    if (through != nullptr && diag != 0.0) wt += r2 / std::fabs(diag);
-    if (stiffness != nullptr) {
+    if (kThrough && diag != 0.0) wt += r2 / std::fabs(diag);
+    if (kStiffness) {
       if (stiff != 0.0) {
         double d = std::fabs(stiff);
-        if (s.kgdata3 == 2) d -= e.c * g.at(j);
+        if (with_kg) d -= e.c * g.at(j);
         if (d != 0.0) ws += r2 / std::fabs(d);
       } else if (diag != 0.0) {
         ws += r2 / std::fabs(diag);
       }
     }
   }
-  if (through != nullptr) *through = wt;
-  if (stiffness != nullptr) *stiffness = ws;
 }
 
 }  // namespace
 
 double residual_work_estimate(int method, const IntegratorCall& s, const double* resid, bool stiffness_only) {
-  double work = 0.0;
-  diagonal_work(method, s, resid, stiffness_only ? nullptr : &work, stiffness_only ? &work : nullptr);
-  return work;
+  const Effective e = effective(method, s);
+  double through = 0.0, stiffness = 0.0;
+  if (stiffness_only) {
+    diagonal_sums<false, true>(e, s, resid, through, stiffness);
+    return stiffness;
+  }
+  diagonal_sums<true, false>(e, s, resid, through, stiffness);
+  return through;
 }
 
 void residual_work_estimates(int method, const IntegratorCall& s, const double* resid, double& through,
                              double& stiffness_only) {
-  diagonal_work(method, s, resid, &through, &stiffness_only);
+  through = stiffness_only = 0.0;
+  diagonal_sums<true, true>(effective(method, s), s, resid, through, stiffness_only);
 }
 
 double step_residual(int method, const IntegratorCall& s, const StepCorrection& sc) {
