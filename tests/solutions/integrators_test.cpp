@@ -243,29 +243,32 @@ TEST(Integrators, TheFactorsAreReusedUntilANewEffectiveMatrix) {
   EXPECT_NE(reused[0], fresh[0]);
 }
 
+// One average acceleration step from rest under the load (10, -4), with the
+// effective-matrix memory a step loop keeps: the method's constants.
+IntegratorConstants step_from(Fixture& f, std::vector<float>& terms, bool& kept, std::vector<unsigned char>& mixed,
+                              std::vector<unsigned char>& changed) {
+  f.call.keff_terms = terms.data();
+  f.call.keff_terms_kept = &kept;
+  f.call.keff_mixed = mixed.data();
+  f.call.k_changed = changed.data();
+  f.set(f.call.pstep, {10.0, -4.0});
+  IntegratorConstants c;
+  std::int32_t istop = 0;
+  solutions::avgacc(f.call, c, istop);
+  f.call.iopt = solutions::kIntegratorStep;
+  f.call.newkef = true;
+  solutions::avgacc(f.call, c, istop);
+  EXPECT_EQ(istop, 0);
+  return c;
+}
+
 // A correction that forms the tangent within a step keeps the stiffness
-// damping on the stiffness the step started with, in the effective-matrix
-// columns it builds. The next step's build of the new stiffness alone must
-// take those columns again, even where the new formation changed nothing
-// since the correction's: its step equals one from an effective matrix built
-// whole from that stiffness.
+// damping on the stiffness the step started with (in the effective-matrix
+// columns it builds, or through its solve). The next step's build of the new
+// stiffness alone must take any such columns again, even where the new
+// formation changed nothing since the correction's: its step equals one from
+// an effective matrix built whole from that stiffness.
 TEST(Integrators, TheNextBuildTakesAgainTheColumnsACorrectionBuiltWithTheFirstStiffness) {
-  const auto step_from = [](Fixture& f, std::vector<float>& terms, bool& kept, std::vector<unsigned char>& mixed,
-                            std::vector<unsigned char>& changed) {
-    f.call.keff_terms = terms.data();
-    f.call.keff_terms_kept = &kept;
-    f.call.keff_mixed = mixed.data();
-    f.call.k_changed = changed.data();
-    f.set(f.call.pstep, {10.0, -4.0});
-    IntegratorConstants c;
-    std::int32_t istop = 0;
-    solutions::avgacc(f.call, c, istop);
-    f.call.iopt = solutions::kIntegratorStep;
-    f.call.newkef = true;
-    solutions::avgacc(f.call, c, istop);
-    EXPECT_EQ(istop, 0);
-    return c;
-  };
   Vec2 stepped{}, whole{};
   {
     Fixture f(0.0, 0.01, 0.2f, 1.0f);
@@ -297,6 +300,60 @@ TEST(Integrators, TheNextBuildTakesAgainTheColumnsACorrectionBuiltWithTheFirstSt
     whole = f.get(f.call.dd);
   }
   EXPECT_EQ(stepped, whole);
+}
+
+// A correction that forms the tangent within a step solves with the consistent
+// matrix KEFF = C1 K + (1 - C1) K0 + C2 M (the stiffness damping on the
+// step's first stiffness K0). Where that share converges by substitutions
+// through the factors of K's own matrix K + C2 M, those are the factors it
+// leaves, terms and all: the next step, whose matrix that is, finds them
+// built. Where it does not (K0's share too large against that matrix), the
+// correction solves with KEFF itself.
+TEST(Integrators, ACorrectionWithTheFirstStiffnessDampingLeavesTheFactorsOfTheStiffnessAlone) {
+  struct Case {
+    const char* name;
+    double beta;
+    float k11;   // the first column's softened stiffness
+    bool k_own;  // the factors left are K's own matrix's
+  };
+  const Case cases[] = {{"contracting", 0.01, 80.0f, true}, {"too_large_a_share", 2.0, 105.0f, false}};
+  for (const Case& t : cases) {
+    std::vector<float> keff(3), terms(4), own_keff(3), own_terms(4);
+    const Vec2 resid{1.0, -2.0};
+    Vec2 delta{}, consistent{};
+    {
+      Fixture f(0.0, t.beta, 0.2f, 1.0f);
+      std::vector<unsigned char> mixed(2, 0), changed(2, 0);
+      bool kept = false;
+      const IntegratorConstants c = step_from(f, terms, kept, mixed, changed);
+      std::vector<float> k0(3);
+      for (int i = 0; i < 3; ++i) k0[static_cast<std::size_t>(i)] = kv::rzm(f.k + i);
+      kv::rzm(f.k) = t.k11;
+      changed = {1, 0};
+      std::vector<double> r(resid.begin(), resid.end()), d(2), work(2);
+      const solutions::StepCorrection sc{nullptr, r.data(), d.data(), work.data(), k0.data()};
+      std::int32_t istop = 0;
+      ASSERT_TRUE(solutions::solve_correction(solutions::kAverageAcceleration, f.call, sc, istop)) << t.name;
+      delta = {d[0], d[1]};
+      for (int i = 0; i < 3; ++i) keff[static_cast<std::size_t>(i)] = kv::rzm(f.call.keff + i);
+      Mat2 soft = kK;
+      soft[0][0] = t.k11;
+      const double c1 = c.c1;
+      consistent = solve(comb(1.0, comb(c1, soft, 1.0 - c1, kK), c.c2, kM), resid);
+    }
+    {
+      // K's own matrix built and reduced whole.
+      Fixture f(0.0, t.beta, 0.2f, 1.0f);
+      kv::rzm(f.k) = t.k11;
+      std::vector<unsigned char> mixed(2, 0), changed(2, 0);
+      bool kept = false;
+      step_from(f, own_terms, kept, mixed, changed);
+      for (int i = 0; i < 3; ++i) own_keff[static_cast<std::size_t>(i)] = kv::rzm(f.call.keff + i);
+    }
+    const double size = std::max(std::fabs(consistent[0]), std::fabs(consistent[1]));
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(delta[i], consistent[i], 1e-5 * size) << t.name << " #" << i + 1;
+    EXPECT_EQ(keff == own_keff && terms == own_terms, t.k_own) << t.name;
+  }
 }
 
 // A singular effective matrix: the solver's stop flag, the increments untouched.

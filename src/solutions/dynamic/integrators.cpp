@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "base/node_tables.h"
 #include "base/work_array.h"
@@ -37,6 +38,12 @@ struct DampingShare {
   float a0 = 0.0f;
 };
 
+// The marks of IntegratorCall::keff_mixed: a column built with K0's share,
+// and one built from K alone where K is no longer K0 (a correction that
+// takes K0's share through its solve instead).
+constexpr unsigned char kHoldsK0Share = 1;
+constexpr unsigned char kLeftToK0 = 2;
+
 // KEFF = a*K + a0*K0 + b*M - c*KG over the free block, in the merged profile
 // of KEFFDG, one column at a time over the stored terms of the matrices (a
 // term outside a matrix's profile counts as zero), written into out. With
@@ -44,16 +51,17 @@ struct DampingShare {
 // else (and when none differs) NFREE + 1. With `only` (per equation) the
 // columns it does not mark are known to hold their terms already; those
 // `mixed` marks hold another build's and are combined too. A combined
-// column's `mixed` mark tells whether it now holds K0's share.
+// column's `mixed` mark becomes `mark`.
 int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal* out, bool compare,
-                 const unsigned char* only = nullptr, DampingShare d = {}, unsigned char* mixed = nullptr) {
+                 const unsigned char* only = nullptr, DampingShare d = {}, unsigned char* mixed = nullptr,
+                 unsigned char mark = 0) {
   const bool with_kg = s.kgdata3 == 2;
   const std::int32_t* md = kv::iptr(s.keffdg);
   int first_changed = s.nfree + 1;
   for (int col = 1; col <= s.nfree; ++col) {
     const int gc = s.ncond + col;
     if (only != nullptr && only[gc - 1] == 0 && (mixed == nullptr || mixed[gc - 1] == 0)) continue;
-    if (mixed != nullptr) mixed[gc - 1] = d.k0 != nullptr ? 1 : 0;
+    if (mixed != nullptr) mixed[gc - 1] = mark;
     const ColumnView k = column(s.k, s.kmdiag, gc);
     const ColumnView m = column(s.m, s.mmdiag, gc);
     const ColumnView g = with_kg ? column(s.kg, s.kgmdiag, gc) : ColumnView{};
@@ -98,17 +106,20 @@ int combine_keff(const IntegratorCall& s, float a, float b, float c, kv::SkyReal
 
 // Builds KEFF = a*K + b*M - c*KG for a reduction. Returns the first column
 // whose terms changed since the last build: the columns before it may keep
-// their factors (1 when nothing was kept, at most NFREE).
-int build_keff(const IntegratorCall& s, float a, float b, float c, DampingShare d = {}) {
+// their factors (1 when nothing was kept, at most NFREE). The combined
+// columns take the mark (by default whether they hold K0's share).
+int build_keff(const IntegratorCall& s, float a, float b, float c, DampingShare d = {}, int mark = -1) {
   kv::SkyReal* keff = kv::skyptr(s.keff);
   if (s.keff_terms == nullptr) {
     combine_keff(s, a, b, c, keff, false, nullptr, d);
     return 1;
   }
+  const unsigned char m = mark >= 0 ? static_cast<unsigned char>(mark) : d.k0 != nullptr ? kHoldsK0Share : 0;
   const bool kept = *s.keff_terms_kept;
   const int first =
-      kept ? std::min(combine_keff(s, a, b, c, s.keff_terms, true, s.k_changed, d, s.keff_mixed), s.nfree) : 1;
-  if (!kept) combine_keff(s, a, b, c, s.keff_terms, false, nullptr, d, s.keff_mixed);
+      kept ? std::min(combine_keff(s, a, b, c, s.keff_terms, true, s.k_changed, d, s.keff_mixed, m), s.nfree)
+           : 1;
+  if (!kept) combine_keff(s, a, b, c, s.keff_terms, false, nullptr, d, s.keff_mixed, m);
   *s.keff_terms_kept = true;
   const std::int32_t* md = kv::iptr(s.keffdg);
   const int from = solvers::refactored_from(first);
@@ -631,29 +642,177 @@ double step_residual(int method, const IntegratorCall& s, const StepCorrection& 
   return largest;
 }
 
+namespace {
+
+// The share of the first stiffness K0 that a correction's matrix keeps for
+// the stiffness-proportional damping, K's coefficient then `a`, with the
+// effective matrix as the step builds it: KEFF = J + a0 (K0 - K).
+struct FirstStiffnessShare {
+  const kv::SkyReal* k0 = nullptr;  // nullptr: none
+  double a = 1.0;
+  double a0 = 0.0;
+};
+
+FirstStiffnessShare first_stiffness_share(int method, const IntegratorCall& s, const StepCorrection& sc) {
+  if (sc.k0 == nullptr || s.beta == 0.0f) return {};
+  // KEFF's K stands for the stiffness and its damping together (the
+  // incremental methods solve for dD + BETA dV, of which dD is the share C1;
+  // Wilson theta's K is the stiffness once and C10 - 1 times its damping).
+  const double a = method == kWilsonTheta ? 1.0
+                                          : incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta).c1;
+  return {sc.k0, a, effective(method, s).a - a};
+}
+
+// How the factors stand to K0's share: built with it (or with no mark of the
+// columns), built from K alone where it left K0, or with K nowhere left.
+enum class ShareInFactors { built_in, left_to_solve, none };
+
+ShareInFactors share_in_factors(const IntegratorCall& s) {
+  if (s.keff_mixed == nullptr || s.keff_terms == nullptr) return ShareInFactors::built_in;
+  ShareInFactors found = ShareInFactors::none;
+  for (int k = 1; k <= s.nfree; ++k) {
+    const unsigned char m = s.keff_mixed[s.ncond + k - 1];
+    if (m == kHoldsK0Share) return ShareInFactors::built_in;
+    if (m == kLeftToK0) found = ShareInFactors::left_to_solve;
+  }
+  return found;
+}
+
+// p += a0 (K0 - K) x over the columns marked kLeftToK0 (K differs from K0
+// in no other), each stored term for (i, j) and (j, i). x and p by free row.
+void add_share_product(const IntegratorCall& s, const FirstStiffnessShare& f, const double* x, double* p) {
+  const int lo = s.ncond;
+  const std::int32_t* md = kv::iptr(s.kmdiag);
+  const kv::SkyReal* k = kv::skyptr(s.k) - 1;
+  const kv::SkyReal* k0 = f.k0 - 1;
+  for (int j = lo + 1; j <= lo + s.nfree; ++j) {
+    if (s.keff_mixed[j - 1] != kLeftToK0) continue;
+    const int height = std::min(md[j] - md[j - 1], j - lo);
+    const int jf = j - lo - 1;
+    double own = 0.0;
+    for (int q = 0; q < height; ++q) {
+      const std::int32_t at = md[j - 1] + q;
+      const double d = f.a0 * (static_cast<double>(k0[at]) - static_cast<double>(k[at]));
+      if (d == 0.0) continue;
+      p[jf - q] += d * x[jf];
+      if (q > 0) own += d * x[jf - q];
+    }
+    p[jf] += own;
+  }
+}
+
+// Of the columns a build of K alone marked kLeftToK0, those where K is K0
+// still lose the mark: the share's products skip them.
+void unmark_columns_at_k0(const IntegratorCall& s, const kv::SkyReal* k0) {
+  const std::int32_t* md = kv::iptr(s.kmdiag);
+  const kv::SkyReal* k = kv::skyptr(s.k) - 1;
+  const kv::SkyReal* k0m = k0 - 1;
+  for (int j = s.ncond + 1; j <= s.ncond + s.nfree; ++j) {
+    if (s.keff_mixed[j - 1] != kLeftToK0) continue;
+    if (std::equal(k + md[j - 1], k + md[j], k0m + md[j - 1])) s.keff_mixed[j - 1] = 0;
+  }
+}
+
+enum class ShareSolve { solved, not_contracting, failed };
+
+// x (by equation), solved with the factors of K's own matrix J for rhs,
+// takes K0's share D = a0 (K0 - K) too: (J + D) x = rhs by conjugate
+// gradients with J's factors as the preconditioner (D, a few columns wide,
+// adds a few eigenvalues to J's: they take a few steps each). At most
+// kMaxSteps steps, until one moves x by less than kSolvedShare of it; the
+// correction need not be exact, the step's next residual takes the rest.
+// not_contracting where J + D is not positive along the steps (a tangent
+// fallen below zero) or a step does not halve the last one.
+ShareSolve solve_share(const IntegratorCall& s, const FirstStiffnessShare& f, double* x, std::int32_t& istop) {
+  constexpr int kMaxSteps = 3;
+  constexpr double kContraction = 0.5;
+  constexpr double kSolvedShare = 1.0e-3;
+  const int lo = s.ncond;
+  const std::size_t n = static_cast<std::size_t>(s.nfree);
+  // The residual g, the preconditioned z (in PBAR), the direction p, J p and (J + D) p.
+  thread_local std::vector<double> scratch;
+  if (scratch.size() < 4 * n) scratch.resize(4 * n);
+  double* g = scratch.data();
+  double* p = g + n;
+  double* jp = p + n;
+  double* ap = jp + n;
+  float* pbar = kv::rptr(s.pbar);
+  double* xf = x + lo;
+  // J x = rhs as solved: the residual is D's alone.
+  std::fill(g, g + n, 0.0);
+  add_share_product(s, f, xf, g);
+  double size = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    g[i] = -g[i];
+    size = std::max(size, std::fabs(xf[i]));
+  }
+  double last = size, gz = 0.0;
+  for (int step = 0; step < kMaxSteps; ++step) {
+    for (std::size_t i = 0; i < n; ++i) pbar[i] = static_cast<float>(g[i]);
+    if (!solve_keff(s, 0, istop)) return ShareSolve::failed;
+    double gz_next = 0.0;
+    for (std::size_t i = 0; i < n; ++i) gz_next += g[i] * pbar[i];
+    if (!(gz_next > 0.0)) return gz_next == 0.0 ? ShareSolve::solved : ShareSolve::not_contracting;
+    const double beta = step == 0 ? 0.0 : gz_next / gz;
+    gz = gz_next;
+    for (std::size_t i = 0; i < n; ++i) {
+      p[i] = pbar[i] + beta * p[i];
+      jp[i] = g[i] + beta * jp[i];  // J z = g
+      ap[i] = jp[i];
+    }
+    add_share_product(s, f, p, ap);
+    double pap = 0.0;
+    for (std::size_t i = 0; i < n; ++i) pap += p[i] * ap[i];
+    if (!(pap > 0.0)) return ShareSolve::not_contracting;
+    const double alpha = gz / pap;
+    double change = 0.0;
+    size = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      xf[i] += alpha * p[i];
+      g[i] -= alpha * ap[i];
+      change = std::max(change, std::fabs(alpha * p[i]));
+      size = std::max(size, std::fabs(xf[i]));
+    }
+    if (!(change <= kContraction * last)) return ShareSolve::not_contracting;
+    last = change;
+    if (change <= kSolvedShare * size) break;
+  }
+  return ShareSolve::solved;
+}
+
+}  // namespace
+
 bool solve_correction(int method, const IntegratorCall& s, const StepCorrection& sc, std::int32_t& istop) {
   const Effective e = effective(method, s);
   // With the damping kept on the stiffness the step started with, the
-  // correction's matrix takes that share of K from it: KEFF's K stands for
-  // the stiffness and its damping together (the incremental methods solve
-  // for dD + BETA dV, of which dD is the share C1; Wilson theta's K is the
-  // stiffness once and C10 - 1 times its damping).
-  double a = e.a;
-  DampingShare d;
-  if (sc.k0 != nullptr && s.beta != 0.0f) {
-    a = method == kWilsonTheta ? 1.0
-                               : incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta).c1;
-    d = {sc.k0, static_cast<float>(e.a - a)};
+  // correction's matrix takes that share of K from it.
+  const FirstStiffnessShare f = first_stiffness_share(method, s, sc);
+  const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
+  if (f.k0 != nullptr && share_in_factors(s) != ShareInFactors::built_in) {
+    // The factors of K alone, the share taken by substitutions: the next
+    // step, whose matrix is K's alone, finds them built. A step whose share
+    // did not converge so keeps it in its matrix (below).
+    int reduce_from = 0;
+    if (s.newkef) {
+      reduce_from = build_keff(s, e.af, e.bmf, e.cf, {}, kLeftToK0);
+      unmark_columns_at_k0(s, f.k0);
+    }
+    if (!solve_plain(s, reduce_from, w, istop)) return false;
+    if (share_in_factors(s) == ShareInFactors::none) return true;
+    const ShareSolve solved = solve_share(s, f, sc.delta, istop);
+    if (solved != ShareSolve::not_contracting) return solved == ShareSolve::solved;
   }
-  const int reduce_from =
-      s.newkef ? build_keff(s, d.k0 != nullptr ? static_cast<float>(a) : e.af, e.bmf, e.cf, d) : 0;
+  int reduce_from = 0;
+  if (f.k0 != nullptr && (s.newkef || share_in_factors(s) != ShareInFactors::built_in))
+    reduce_from = build_keff(s, static_cast<float>(f.a), e.bmf, e.cf, {f.k0, static_cast<float>(f.a0)});
+  else if (s.newkef)
+    reduce_from = build_keff(s, e.af, e.bmf, e.cf);
   // Its terms are not those of K alone, whose changed columns the next
   // build would take again: without marks of the columns it built, that
   // build takes every column.
-  if (d.k0 != nullptr && s.keff_terms_kept != nullptr && s.keff_mixed == nullptr) *s.keff_terms_kept = false;
+  if (f.k0 != nullptr && s.keff_terms_kept != nullptr && s.keff_mixed == nullptr) *s.keff_terms_kept = false;
   // The corrections are themselves an iteration on a residual formed in
   // double: their solves need no refinement.
-  const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
   return solve_plain(s, reduce_from, w, istop);
 }
 
@@ -662,12 +821,18 @@ bool refine_correction(int method, const IntegratorCall& s, const StepCorrection
   if (s.ncond != 0 || s.nfree < 1) return true;
   const double share =
       method == kWilsonTheta ? 1.0 : incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta).c1;
+  const FirstStiffnessShare f = first_stiffness_share(method, s, sc);
+  const bool share_left = f.k0 != nullptr && share_in_factors(s) == ShareInFactors::left_to_solve;
   float* pbar = kv::rptr(s.pbar);
   auto solve_keff_factors = [&](double* r) {
     for (int k = 0; k < s.nfree; ++k) pbar[k] = static_cast<float>(r[k]);
     if (!solve_keff(s, 0, istop)) return false;
     for (int k = 0; k < s.nfree; ++k) r[k] = pbar[k];
-    return true;
+    if (!share_left) return true;
+    // K's own factors: the share through substitutions (where it does not
+    // converge the solve stays inexact, and the step's next residual holds
+    // the rest).
+    return solve_share(s, f, r - s.ncond, istop) != ShareSolve::failed;
   };
   const std::size_t rows = static_cast<std::size_t>(s.nfree);
   return refinement.refine(sc.resid, sc.delta, sc.work, rows, rows, share, solve_keff_factors);
