@@ -302,6 +302,15 @@ class StepLoop {
   // the tangent again, when the damping is proportional to the stiffness.
   std::vector<kv::SkyReal> k0_;
   bool k0_used_ = false;  // the step's damping is that of k0_
+  // Per equation: K's column formed again since k0_ took K (k0_ holds the
+  // others as they stand), unless k0_whole_ is false (K formed whole or
+  // condensed since: none of k0_ holds).
+  std::vector<unsigned char> k0_stale_;
+  bool k0_whole_ = false;
+  // After a formation of K: which of its columns k0_ no longer holds.
+  void note_k_formed(bool by_columns);
+  // k0_ = K, copying only the columns formed again since it last took K.
+  void take_k0();
   // Wilson theta: the solution and load of the extended step (2 x NEQ), and
   // the step residual RESID held before the step.
   std::vector<double> extended_;
@@ -936,6 +945,33 @@ void StepLoop::step_load(int istep, float t, float tl) {
   std::fill(funbal, funbal + neq_, 0.0f);
 }
 
+void StepLoop::note_k_formed(bool by_columns) {
+  const std::vector<unsigned char>& formed = k_memory_.changed;
+  if (!by_columns || !k0_whole_ || formed.size() != static_cast<std::size_t>(neq_) ||
+      k0_stale_.size() != formed.size()) {
+    k0_whole_ = false;
+    return;
+  }
+  for (std::size_t i = 0; i < formed.size(); ++i) k0_stale_[i] |= formed[i];
+}
+
+void StepLoop::take_k0() {
+  const std::int32_t* md = kv::iptr(h_.kmdiag);
+  const kv::SkyReal* k = kv::skyptr(h_.k);
+  const std::size_t terms = static_cast<std::size_t>(md[neq_] - 1);
+  if (!k0_whole_ || k0_.size() != terms || k0_stale_.size() != static_cast<std::size_t>(neq_)) {
+    k0_.assign(k, k + terms);
+    k0_stale_.assign(static_cast<std::size_t>(neq_), 0);
+    k0_whole_ = ncond_ == 0;
+    return;
+  }
+  for (int j = 1; j <= neq_; ++j) {
+    if (k0_stale_[static_cast<std::size_t>(j - 1)] == 0) continue;
+    k0_stale_[static_cast<std::size_t>(j - 1)] = 0;
+    std::copy(k + md[j - 1] - 1, k + md[j] - 1, k0_.begin() + (md[j - 1] - 1));
+  }
+}
+
 // The stiffness and the geometric stiffness formed again where asked.
 void StepLoop::form_matrices() {
   // The condensation reduces K in place: its columns cannot be kept.
@@ -947,6 +983,7 @@ void StepLoop::form_matrices() {
     } else {
       elements::form(1, mode());
     }
+    note_k_formed(ncond_ == 0);
     if (trace_f_) base::skyprt(kv::skyptr(h_.k), kv::iptr(h_.kmdiag), neq_, h_.nstk, "GLOBAL STIFFNESS DUMP=7");
   }
   if (kv::ctl_true(kv::kNEWKG)) {
@@ -1046,11 +1083,7 @@ class StepLoop::Correction final : public EquilibriumStep {
     // The stiffness the step started with, for its damping (K is formed
     // again below).
     const IntegratorCall call = l_.integrator_call(kIntegratorStep, false);
-    if (first_ && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) {
-      const std::int32_t* md = kv::iptr(call.kmdiag);
-      const kv::SkyReal* k = kv::skyptr(call.k);
-      l_.k0_.assign(k, k + (md[l_.neq_] - 1));
-    }
+    if (first_ && call.beta != 0.0f && call.k > 0 && call.kmdiag > 0) l_.take_k0();
     first_ = false;
     if (call.beta != 0.0f && !l_.k0_.empty()) {
       k0_ = l_.k0_.data();
@@ -1070,6 +1103,7 @@ class StepLoop::Correction final : public EquilibriumStep {
       elements::stability::collect_tangent_remainders(false);
       l_.k_columns_known_ = true;
     }
+    l_.note_k_formed(!condensed_);
     if (condensed_) {
       // The residual's linear part with K whole, then K condensed again.
       condensed_linear_residual(method_, l_.integrator_call(kIntegratorStep, false), l_.yc_.data(), l_.lin_.data());
