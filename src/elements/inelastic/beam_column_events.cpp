@@ -263,30 +263,32 @@ void mark_yielded_planes(const Member& m, const std::array<const HingeModel*, 7>
   m.iw(kElFlag) = flags;
 }
 
-// n words from src to dst, a few at a time: the step words of a component
-// are too few to pay for a call.
-void copy_words(const float* src, int n, float* dst) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) std::memcpy(dst + i, src + i, 4 * sizeof(float));
-  for (; i < n; ++i) dst[i] = src[i];
-}
-
 // The trial half becomes the committed one: nothing to copy while they are
 // one already; the step words of each component alone while the words past
-// them agree; else the whole half.
-void commit_states(const Member& m) {
+// them agree; else the whole half. (models: each component's model.)
+void commit_states(const Member& m, const std::array<const HingeModel*, 7>& models) {
   const int flags = m.iw(kElFlag);
   if ((flags & kTrialInStepBit) != 0) return;
+  float* committed_all = kv::rptr(m.p + m.lay.base);
+  const int half = m.nhyst() / 2;
   if ((flags & kTailInStepBit) != 0) {
+    const std::int32_t* first = m.ints(kMstOff);  // each component's first word, 1-based
     for (int k = kMyA; k <= kFx; ++k) {
-      const int n = m.nstate(k);
-      const HingeModel* h = model_of(m, k);
-      const int w = h != nullptr && h->step_words > 0 ? std::min(h->step_words, n) : n;
-      copy_words(m.trial(k) + 1, w, m.committed(k) + 1);
+      const int at = first[k - 1] - 1;
+      const int n = (k < kFx ? first[k] - 1 : half) - at;
+      const HingeModel* h = models[static_cast<std::size_t>(k)];
+      int w = h != nullptr && h->step_words > 0 ? std::min(h->step_words, n) : n;
+      // The words past the step words agree already: the copy may run on
+      // over them to whole blocks, which are cheaper than single words.
+      w = std::min((w + 3) & ~3, n);
+      float* dst = committed_all + at;
+      const float* src = dst + half;
+      int i = 0;
+      for (; i + 16 <= w; i += 16) std::memcpy(dst + i, src + i, 16 * sizeof(float));
+      for (; i + 4 <= w; i += 4) std::memcpy(dst + i, src + i, 4 * sizeof(float));
+      for (; i < w; ++i) dst[i] = src[i];
     }
   } else {
-    float* committed_all = kv::rptr(m.p + m.lay.base);
-    const int half = m.nhyst() / 2;
     std::copy(committed_all + half, committed_all + 2 * half, committed_all);
   }
   m.iw(kElFlag) = flags | kTrialInStepBit | kTailInStepBit;
@@ -297,10 +299,8 @@ void commit_states(const Member& m) {
 // the interaction code and its lines, the failures of the components'
 // rules, the bending ends' capacities exceeded and first yields, and their
 // plastic rotations.
-void latch_step(const EleCall& c, const Member& m) {
+void latch_step(const EleCall& c, const Member& m, const std::array<const HingeModel*, 7>& models) {
   const int flags = m.iw(kElFlag);
-  std::array<const HingeModel*, 7> models{};
-  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
   const HingeModel* hi = models[kMyA] == models[kMyB] ? models[kMyA] : nullptr;
   if (hi != nullptr && hi->interaction != nullptr) {
     // A report is of a change of the code.
@@ -463,9 +463,15 @@ void commit(EleCall& c, const Member& m) {
     ese = strain_energy(m, span.at_total());
     pse = work - ese;
   }
-  if (!m.rejected() && (m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m);
+  if (m.rejected()) {
+    if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
+    return;
+  }
+  // Each component's model, looked up once for the latch and the copy.
+  std::array<const HingeModel*, 7> models{};
+  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
+  if ((m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m, models);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
-  if (m.rejected()) return;
   // (A response-spectrum combination commits combined forces, no state.)
   if (!common::rs_combination()) {
     m.rw(kEse) = ese;
@@ -474,7 +480,7 @@ void commit(EleCall& c, const Member& m) {
   common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   constexpr int kCaseField = 1;
   if (c.lecho) end_lines(m, c.ielno, kCaseField, m.real(kUl), m.real(kFl));
-  if (!kv::ctl_true(kv::kELASTC)) commit_states(m);
+  if (!kv::ctl_true(kv::kELASTC)) commit_states(m, models);
   if (!m.reduced()) shear_checks(c, m);
 }
 
