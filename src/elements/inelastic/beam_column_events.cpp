@@ -263,6 +263,10 @@ void mark_yielded_planes(const Member& m, const std::array<const HingeModel*, 7>
   m.iw(kElFlag) = flags;
 }
 
+// The step words of most models fit a block of this many words, whose copy
+// costs less than that of the words alone.
+constexpr int kStepBlock = 16;
+
 // The trial half becomes the committed one: nothing to copy while they are
 // one already; the step words of each component alone while the words past
 // them agree; else the whole half. (models: each component's model.)
@@ -277,16 +281,15 @@ void commit_states(const Member& m, const std::array<const HingeModel*, 7>& mode
       const int at = first[k - 1] - 1;
       const int n = (k < kFx ? first[k] - 1 : half) - at;
       const HingeModel* h = models[static_cast<std::size_t>(k)];
-      int w = h != nullptr && h->step_words > 0 ? std::min(h->step_words, n) : n;
-      // The words past the step words agree already: the copy may run on
-      // over them to whole blocks, which are cheaper than single words.
-      w = std::min((w + 3) & ~3, n);
+      const int w = h != nullptr && h->step_words > 0 ? std::min(h->step_words, n) : n;
       float* dst = committed_all + at;
       const float* src = dst + half;
-      int i = 0;
-      for (; i + 16 <= w; i += 16) std::memcpy(dst + i, src + i, 16 * sizeof(float));
-      for (; i + 4 <= w; i += 4) std::memcpy(dst + i, src + i, 4 * sizeof(float));
-      for (; i < w; ++i) dst[i] = src[i];
+      // The words past the step words agree already: the copy may run on
+      // over them to a whole block.
+      if (w <= kStepBlock && kStepBlock <= n)
+        std::memcpy(dst, src, kStepBlock * sizeof(float));
+      else
+        std::copy(src, src + w, dst);
     }
   } else {
     std::copy(committed_all + half, committed_all + 2 * half, committed_all);
