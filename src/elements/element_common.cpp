@@ -114,9 +114,9 @@ void take_if_larger(float* env, const float* f, int n, int i) {
   for (; i < n; ++i) take_if_larger(env, f, n, i);
 }
 
-// The totals of commit_totals, laid out for n as envelope_columns is.
-[[gnu::always_inline]] inline void add_totals(float* __restrict f, float* __restrict d, const float* __restrict df,
-                                              const float* __restrict du, int n, float* env) {
+// add_totals, laid out for n as envelope_columns is.
+[[gnu::always_inline]] inline void totals_of(float* __restrict f, float* __restrict d, const float* __restrict df,
+                                             const float* __restrict du, int n, float* env) {
   for (int i = 0; i < n; ++i) f[i] += df[i];
   for (int i = 0; i < n; ++i) d[i] += du[i];
   envelope_columns(env, f, n);
@@ -134,17 +134,21 @@ void update_envelope(float* env, const float* f, int n) {
     envelope_columns(env, f, n);
 }
 
+void add_totals(float* f, float* d, const float* df, const float* du, int n, float* env) {
+  if (n == 12)
+    totals_of(f, d, df, du, 12, env);
+  else if (n == 6)
+    totals_of(f, d, df, du, 6, env);
+  else
+    totals_of(f, d, df, du, n, env);
+}
+
 void commit_totals(float* f, float* d, const float* df, const float* du, int n, float* env) {
   if (rs_combination()) {
     std::copy(kv::solsta().rsforc.begin() + 1, kv::solsta().rsforc.begin() + 1 + n, f);
     return;
   }
-  if (n == 12)
-    add_totals(f, d, df, du, 12, env);
-  else if (n == 6)
-    add_totals(f, d, df, du, 6, env);
-  else
-    add_totals(f, d, df, du, n, env);
+  add_totals(f, d, df, du, n, env);
 }
 
 materials::MatCall material_call(int ielno, int set, int iopt, std::int64_t sta) {

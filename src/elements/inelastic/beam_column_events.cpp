@@ -162,8 +162,8 @@ bool shear_event(const Member& m, int ielno, int code, std::string_view label, i
   return true;
 }
 
-void member_shear(const EleCall& c, const Member& m, int comp) {
-  const float* s = m.committed(comp) + model_of(m, comp)->shear_words;
+void member_shear(const EleCall& c, const Member& m, int comp, const HingeModel& h) {
+  const float* s = m.committed(comp) + h.shear_words;
   if (common::to_int(s[0]) != 1) return;
   const float vci = s[1], vcf = s[2], vs = s[3], alfa = s[4];
   const float* fl = m.real(kFl);
@@ -204,16 +204,20 @@ void joint_shear(const EleCall& c, const Member& m, int comp) {
 }
 
 // The MY ends whose models check shear, in their models' order (end A
-// first among equals): the member shears, then the joint shears.
-void shear_checks(const EleCall& c, const Member& m) {
+// first among equals): the member shears, then the joint shears. (models:
+// each component's model.)
+void shear_checks(const EleCall& c, const Member& m, const std::array<const HingeModel*, 7>& models) {
   std::array<int, 2> ends{};
   int n = 0;
   for (int comp : {kMyA, kMyB}) {
-    const HingeModel* h = model_of(m, comp);
+    const HingeModel* h = models[static_cast<std::size_t>(comp)];
     if (h != nullptr && h->shear_words != 0) ends[static_cast<std::size_t>(n++)] = comp;
   }
-  if (n == 2 && model_of(m, kMyB)->shear_order < model_of(m, kMyA)->shear_order) std::swap(ends[0], ends[1]);
-  for (int i = 0; i < n; ++i) member_shear(c, m, ends[static_cast<std::size_t>(i)]);
+  if (n == 2 && models[kMyB]->shear_order < models[kMyA]->shear_order) std::swap(ends[0], ends[1]);
+  for (int i = 0; i < n; ++i) {
+    const int comp = ends[static_cast<std::size_t>(i)];
+    member_shear(c, m, comp, *models[static_cast<std::size_t>(comp)]);
+  }
   for (int i = 0; i < n; ++i) joint_shear(c, m, ends[static_cast<std::size_t>(i)]);
 }
 
@@ -315,12 +319,17 @@ void latch_step(const EleCall& c, const Member& m, const std::array<const HingeM
   const float* fl = m.real(kFl);
   const float* dfl = m.real(kDfl);
   float* plrot = m.real(kPlrot);
-  for (int k = kMyA; k <= kFx; ++k) {
+  // Said once: from the step of the failure on the committed force is 0.
+  const int failed = flags & kFailedMask;
+  const auto failure_message = [&](int k) {
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
-    // Said once: from the step of the failure on the committed force is 0.
-    if ((flags & (1 << (kFailedShift + k - 1))) != 0 && fl[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
+    if ((failed & (1 << (kFailedShift + k - 1))) != 0 && fl[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
+  };
+  for (int k = kMyA; k <= kMzB; ++k) {
+    if (failed != 0) failure_message(k);
+    const int dof = kComponentDof[static_cast<std::size_t>(k)];
     const HingeModel* h = models[static_cast<std::size_t>(k)];
-    if (k > kMzB || h == nullptr || h->trial_plastic == nullptr) continue;
+    if (h == nullptr || h->trial_plastic == nullptr) continue;
     float* word = trial_plastic_word(m, k, *h);
     if (h->after_state != nullptr && (h->quiet_end == nullptr || !h->quiet_end(m.trial(k), m.reduced()))) {
       // The end's deformation as the step left it, from its trial plastic rotation.
@@ -347,6 +356,8 @@ void latch_step(const EleCall& c, const Member& m, const std::array<const HingeM
     }
     if (word != plrot + (k - 1)) plrot[k - 1] = *word;
   }
+  if (failed != 0)
+    for (int k : {kMx, kFx}) failure_message(k);
   const int left = m.iw(kElFlag);
   m.iw(kElFlag) = left & ~(kStepStateBit | kTrialIafagMask | kFailedMask | kEndChangedBit);
   // A hinge yields first in a step that changes its tangent.
@@ -476,15 +487,17 @@ void commit(EleCall& c, const Member& m) {
   if ((m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m, models);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   // (A response-spectrum combination commits combined forces, no state.)
-  if (!common::rs_combination()) {
+  if (common::rs_combination()) {
+    common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
+  } else {
     m.rw(kEse) = ese;
     m.rw(kPse) = pse;
+    common::add_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   }
-  common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   constexpr int kCaseField = 1;
   if (c.lecho) end_lines(m, c.ielno, kCaseField, m.real(kUl), m.real(kFl));
   if (!kv::ctl_true(kv::kELASTC)) commit_states(m, models);
-  if (!m.reduced()) shear_checks(c, m);
+  if (!m.reduced()) shear_checks(c, m, models);
 }
 
 }  // namespace elements::beam_column::detail
