@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/globals.h"
@@ -75,11 +77,70 @@ float* scratch_at_iz(int words, int nlc) {
   return kv::rptr(kv::ctl(kv::kIZ));
 }
 
-void update_envelope(float* env, const float* f, int n) {
-  for (int i = 0; i < n; ++i) {
-    float* col = env + n * i;
-    if (std::fabs(f[i]) > std::fabs(col[i])) std::copy(f, f + n, col);
+namespace {
+
+typedef float Four __attribute__((vector_size(16)));
+typedef std::uint32_t FourBits __attribute__((vector_size(16)));
+
+// The magnitudes of four values: their sign bits cleared, as std::fabs does.
+Four magnitudes(Four v) {
+  return reinterpret_cast<Four>(reinterpret_cast<FourBits>(v) & FourBits{0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu});
+}
+
+// Column i of the envelope takes f when |f[i]| is larger than its peak.
+void take_if_larger(float* env, const float* f, int n, int i) {
+  float* col = env + static_cast<std::ptrdiff_t>(n) * i;
+  if (std::fabs(f[i]) > std::fabs(col[i])) std::copy(f, f + n, col);
+}
+
+// update_envelope, laid out for n where the caller's n is a constant.
+[[gnu::always_inline]] inline void envelope_columns(float* env, const float* f, int n) {
+  // A column's copy leaves the other columns' peaks as they are, so four
+  // peaks are tested at once: a block none of whose columns is taken (most
+  // blocks of most steps) is passed with one test.
+  const int stride = n + 1;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Four fv;
+    std::memcpy(&fv, f + i, sizeof fv);
+    const float* peak = env + stride * i;
+    const Four pv{peak[0], peak[stride], peak[2 * stride], peak[3 * stride]};
+    const auto larger = magnitudes(fv) > magnitudes(pv);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &larger, sizeof halves);
+    if ((halves[0] | halves[1]) == 0) continue;
+    for (int j = i; j < i + 4; ++j) take_if_larger(env, f, n, j);
   }
+  for (; i < n; ++i) take_if_larger(env, f, n, i);
+}
+
+// add_totals, laid out for n as envelope_columns is.
+[[gnu::always_inline]] inline void totals_of(float* __restrict f, float* __restrict d, const float* __restrict df,
+                                             const float* __restrict du, int n, float* env) {
+  for (int i = 0; i < n; ++i) f[i] += df[i];
+  for (int i = 0; i < n; ++i) d[i] += du[i];
+  envelope_columns(env, f, n);
+}
+
+}  // namespace
+
+// The elements' own sizes (12 and 6 end forces) take loops laid out for them.
+void update_envelope(float* env, const float* f, int n) {
+  if (n == 12)
+    envelope_columns(env, f, 12);
+  else if (n == 6)
+    envelope_columns(env, f, 6);
+  else
+    envelope_columns(env, f, n);
+}
+
+void add_totals(float* f, float* d, const float* df, const float* du, int n, float* env) {
+  if (n == 12)
+    totals_of(f, d, df, du, 12, env);
+  else if (n == 6)
+    totals_of(f, d, df, du, 6, env);
+  else
+    totals_of(f, d, df, du, n, env);
 }
 
 void commit_totals(float* f, float* d, const float* df, const float* du, int n, float* env) {
@@ -87,11 +148,7 @@ void commit_totals(float* f, float* d, const float* df, const float* du, int n, 
     std::copy(kv::solsta().rsforc.begin() + 1, kv::solsta().rsforc.begin() + 1 + n, f);
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    f[i] += df[i];
-    d[i] += du[i];
-  }
-  update_envelope(env, f, n);
+  add_totals(f, d, df, du, n, env);
 }
 
 materials::MatCall material_call(int ielno, int set, int iopt, std::int64_t sta) {

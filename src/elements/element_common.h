@@ -68,6 +68,9 @@ void update_envelope(float* env, const float* f, int n);
 // spectrum run replace the forces; otherwise the increments are added and the
 // envelope follows the new forces.
 void commit_totals(float* f, float* d, const float* df, const float* du, int n, float* env);
+// Its part outside a response-spectrum combination: the increments added,
+// the envelope following the new forces.
+void add_totals(float* f, float* d, const float* df, const float* du, int n, float* env);
 
 // Option 10 of an element with end forces f and displacements d (n each)
 // and their increments df, du: the sum of (d + du)(f + df)/2, in single

@@ -162,8 +162,8 @@ bool shear_event(const Member& m, int ielno, int code, std::string_view label, i
   return true;
 }
 
-void member_shear(const EleCall& c, const Member& m, int comp) {
-  const float* s = m.committed(comp) + model_of(m, comp)->shear_words;
+void member_shear(const EleCall& c, const Member& m, int comp, const HingeModel& h) {
+  const float* s = m.committed(comp) + h.shear_words;
   if (common::to_int(s[0]) != 1) return;
   const float vci = s[1], vcf = s[2], vs = s[3], alfa = s[4];
   const float* fl = m.real(kFl);
@@ -204,16 +204,20 @@ void joint_shear(const EleCall& c, const Member& m, int comp) {
 }
 
 // The MY ends whose models check shear, in their models' order (end A
-// first among equals): the member shears, then the joint shears.
-void shear_checks(const EleCall& c, const Member& m) {
+// first among equals): the member shears, then the joint shears. (models:
+// each component's model.)
+void shear_checks(const EleCall& c, const Member& m, const std::array<const HingeModel*, 7>& models) {
   std::array<int, 2> ends{};
   int n = 0;
   for (int comp : {kMyA, kMyB}) {
-    const HingeModel* h = model_of(m, comp);
+    const HingeModel* h = models[static_cast<std::size_t>(comp)];
     if (h != nullptr && h->shear_words != 0) ends[static_cast<std::size_t>(n++)] = comp;
   }
-  if (n == 2 && model_of(m, kMyB)->shear_order < model_of(m, kMyA)->shear_order) std::swap(ends[0], ends[1]);
-  for (int i = 0; i < n; ++i) member_shear(c, m, ends[static_cast<std::size_t>(i)]);
+  if (n == 2 && models[kMyB]->shear_order < models[kMyA]->shear_order) std::swap(ends[0], ends[1]);
+  for (int i = 0; i < n; ++i) {
+    const int comp = ends[static_cast<std::size_t>(i)];
+    member_shear(c, m, comp, *models[static_cast<std::size_t>(comp)]);
+  }
   for (int i = 0; i < n; ++i) joint_shear(c, m, ends[static_cast<std::size_t>(i)]);
 }
 
@@ -263,30 +267,35 @@ void mark_yielded_planes(const Member& m, const std::array<const HingeModel*, 7>
   m.iw(kElFlag) = flags;
 }
 
-// n words from src to dst, a few at a time: the step words of a component
-// are too few to pay for a call.
-void copy_words(const float* src, int n, float* dst) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) std::memcpy(dst + i, src + i, 4 * sizeof(float));
-  for (; i < n; ++i) dst[i] = src[i];
-}
+// The step words of most models fit a block of this many words, whose copy
+// costs less than that of the words alone.
+constexpr int kStepBlock = 16;
 
 // The trial half becomes the committed one: nothing to copy while they are
 // one already; the step words of each component alone while the words past
-// them agree; else the whole half.
-void commit_states(const Member& m) {
+// them agree; else the whole half. (models: each component's model.)
+void commit_states(const Member& m, const std::array<const HingeModel*, 7>& models) {
   const int flags = m.iw(kElFlag);
   if ((flags & kTrialInStepBit) != 0) return;
+  float* committed_all = kv::rptr(m.p + m.lay.base);
+  const int half = m.nhyst() / 2;
   if ((flags & kTailInStepBit) != 0) {
+    const std::int32_t* first = m.ints(kMstOff);  // each component's first word, 1-based
     for (int k = kMyA; k <= kFx; ++k) {
-      const int n = m.nstate(k);
-      const HingeModel* h = model_of(m, k);
+      const int at = first[k - 1] - 1;
+      const int n = (k < kFx ? first[k] - 1 : half) - at;
+      const HingeModel* h = models[static_cast<std::size_t>(k)];
       const int w = h != nullptr && h->step_words > 0 ? std::min(h->step_words, n) : n;
-      copy_words(m.trial(k) + 1, w, m.committed(k) + 1);
+      float* dst = committed_all + at;
+      const float* src = dst + half;
+      // The words past the step words agree already: the copy may run on
+      // over them to a whole block.
+      if (w <= kStepBlock && kStepBlock <= n)
+        std::memcpy(dst, src, kStepBlock * sizeof(float));
+      else
+        std::copy(src, src + w, dst);
     }
   } else {
-    float* committed_all = kv::rptr(m.p + m.lay.base);
-    const int half = m.nhyst() / 2;
     std::copy(committed_all + half, committed_all + 2 * half, committed_all);
   }
   m.iw(kElFlag) = flags | kTrialInStepBit | kTailInStepBit;
@@ -297,10 +306,8 @@ void commit_states(const Member& m) {
 // the interaction code and its lines, the failures of the components'
 // rules, the bending ends' capacities exceeded and first yields, and their
 // plastic rotations.
-void latch_step(const EleCall& c, const Member& m) {
+void latch_step(const EleCall& c, const Member& m, const std::array<const HingeModel*, 7>& models) {
   const int flags = m.iw(kElFlag);
-  std::array<const HingeModel*, 7> models{};
-  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
   const HingeModel* hi = models[kMyA] == models[kMyB] ? models[kMyA] : nullptr;
   if (hi != nullptr && hi->interaction != nullptr) {
     // A report is of a change of the code.
@@ -312,12 +319,17 @@ void latch_step(const EleCall& c, const Member& m) {
   const float* fl = m.real(kFl);
   const float* dfl = m.real(kDfl);
   float* plrot = m.real(kPlrot);
-  for (int k = kMyA; k <= kFx; ++k) {
+  // Said once: from the step of the failure on the committed force is 0.
+  const int failed = flags & kFailedMask;
+  const auto failure_message = [&](int k) {
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
-    // Said once: from the step of the failure on the committed force is 0.
-    if ((flags & (1 << (kFailedShift + k - 1))) != 0 && fl[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
+    if ((failed & (1 << (kFailedShift + k - 1))) != 0 && fl[dof - 1] != 0.0f) failure_rule_message(c.ielno, k);
+  };
+  for (int k = kMyA; k <= kMzB; ++k) {
+    if (failed != 0) failure_message(k);
+    const int dof = kComponentDof[static_cast<std::size_t>(k)];
     const HingeModel* h = models[static_cast<std::size_t>(k)];
-    if (k > kMzB || h == nullptr || h->trial_plastic == nullptr) continue;
+    if (h == nullptr || h->trial_plastic == nullptr) continue;
     float* word = trial_plastic_word(m, k, *h);
     if (h->after_state != nullptr && (h->quiet_end == nullptr || !h->quiet_end(m.trial(k), m.reduced()))) {
       // The end's deformation as the step left it, from its trial plastic rotation.
@@ -344,6 +356,8 @@ void latch_step(const EleCall& c, const Member& m) {
     }
     if (word != plrot + (k - 1)) plrot[k - 1] = *word;
   }
+  if (failed != 0)
+    for (int k : {kMx, kFx}) failure_message(k);
   const int left = m.iw(kElFlag);
   m.iw(kElFlag) = left & ~(kStepStateBit | kTrialIafagMask | kFailedMask | kEndChangedBit);
   // A hinge yields first in a step that changes its tangent.
@@ -463,19 +477,27 @@ void commit(EleCall& c, const Member& m) {
     ese = strain_energy(m, span.at_total());
     pse = work - ese;
   }
-  if (!m.rejected() && (m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m);
+  if (m.rejected()) {
+    if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
+    return;
+  }
+  // Each component's model, looked up once for the latch and the copy.
+  std::array<const HingeModel*, 7> models{};
+  for (int k = kMyA; k <= kFx; ++k) models[static_cast<std::size_t>(k)] = model_of(m, k);
+  if ((m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m, models);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
-  if (m.rejected()) return;
   // (A response-spectrum combination commits combined forces, no state.)
-  if (!common::rs_combination()) {
+  if (common::rs_combination()) {
+    common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
+  } else {
     m.rw(kEse) = ese;
     m.rw(kPse) = pse;
+    common::add_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   }
-  common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   constexpr int kCaseField = 1;
   if (c.lecho) end_lines(m, c.ielno, kCaseField, m.real(kUl), m.real(kFl));
-  if (!kv::ctl_true(kv::kELASTC)) commit_states(m);
-  if (!m.reduced()) shear_checks(c, m);
+  if (!kv::ctl_true(kv::kELASTC)) commit_states(m, models);
+  if (!m.reduced()) shear_checks(c, m, models);
 }
 
 }  // namespace elements::beam_column::detail
