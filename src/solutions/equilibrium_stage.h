@@ -172,14 +172,15 @@ class EquilibriumStage {
 
   // The step's residual as the elements' state leaves it (the first pass
   // solved its equations exactly): resid's rows lo..hi-1 (of n) get the
-  // negative of their unbalance funbal. Whether any of them is not zero.
-  bool begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi);
+  // negative of their unbalance (as summed in double). Whether any of them
+  // is not zero.
+  bool begin(const double* unbalance, std::size_t n, std::size_t lo, std::size_t hi);
   // Whether an element left its tangent in a step as the elements' state
   // leaves it (begin()): its residual does more work, by the step's
   // estimate, than the tolerance of work_scale admits without a correction.
   // A loop asks it of a step it takes in one pass, and of a step before it
   // corrects any.
-  bool left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo, std::size_t hi,
+  bool left_tangent(EquilibriumStep& step, const double* unbalance, std::size_t n, std::size_t lo, std::size_t hi,
                     double work_scale);
   // Whether the step owes a correction however small its residual (rows
   // lo..hi-1, as begin() or the loop left it): what it leaves is dropped and

@@ -442,25 +442,25 @@ TEST(StepWorkScale, LargestWorkTheLoopHandsIn) {
   }
 }
 
-// The one-pass test both loops ask: the elements' unbalance (rows lo..hi-1
-// of FUNBAL, negated into the residual) estimated by the step (r^2 / 100 on
+// The one-pass test both loops ask: the elements' unbalance (rows lo..hi-1,
+// negated into the residual) estimated by the step (r^2 / 100 on
 // the spring's elastic tangent) against the tolerance of the work scale 4
 // (4E-10). Each row by hand.
 TEST_F(EquilibriumStageTest, LeftTangentOnTheRowsGiven) {
   struct Case {
     const char* name;
-    float funbal[2];
+    double funbal[2];
     std::size_t lo, hi;
     bool left;
   };
   const Case cases[] = {
       // 1E-6 / 100 = 1E-8 > 4E-10.
-      {"beyond_the_tolerance", {-1.0e-3f, 0.0f}, 0, 1, true},
+      {"beyond_the_tolerance", {-1.0e-3, 0.0}, 0, 1, true},
       // 1E-14 / 100 = 1E-16 < 4E-10.
-      {"within_the_tolerance", {1.0e-7f, 0.0f}, 0, 1, false},
-      {"no_unbalance", {0.0f, 0.0f}, 0, 1, false},
+      {"within_the_tolerance", {1.0e-7, 0.0}, 0, 1, false},
+      {"no_unbalance", {0.0, 0.0}, 0, 1, false},
       // Row 1 lies beyond the rows given: it is neither read nor counted.
-      {"outside_the_rows", {0.0f, 50.0f}, 0, 1, false},
+      {"outside_the_rows", {0.0, 50.0}, 0, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -468,7 +468,7 @@ TEST_F(EquilibriumStageTest, LeftTangentOnTheRowsGiven) {
     std::vector<double>& r = stage_.resid(2);
     r[1] = 0.25;
     EXPECT_EQ(stage_.left_tangent(s, c.funbal, 2, c.lo, c.hi, 4.0), c.left);
-    EXPECT_DOUBLE_EQ(stage_.resid(2)[0], -static_cast<double>(c.funbal[0]));
+    EXPECT_DOUBLE_EQ(stage_.resid(2)[0], -c.funbal[0]);
     EXPECT_DOUBLE_EQ(stage_.resid(2)[1], 0.25);
   }
 }

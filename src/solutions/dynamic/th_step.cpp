@@ -62,9 +62,11 @@ void step_caption(int istep, float t) {
 // loop's mode handed to each. The elements whose state says their matrix may
 // change go on the list of the stiffness formed from it; energies (two words
 // an element: the energy option's ESE and PSE of the state in place) are
-// handed to each where given.
+// handed to each where given. A state pass handed unbalance has the
+// elements' unbalance summed there in double (the caller zeroes it).
 void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
-                  elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr) {
+                  elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr,
+                  double* unbalance = nullptr) {
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -77,6 +79,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     c.idisp = ctl(kv::kDUDISP);
     c.iload = ctl(kv::kDPLOAD);
     c.mode = mode;
+    c.unbalance = unbalance;
     if (energies != nullptr) {
       c.known_ese = energies[2 * (n - 1)];
       c.known_pse = energies[2 * (n - 1) + 1];
@@ -289,6 +292,8 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
+  // The elements' unbalance of the last state pass, summed in double (NEQ).
+  std::vector<double> unbalance_ = std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)));
   TangentRemainderRefinement<double> remainders_;
   // With condensed equations: their displacement increments and correction,
   // the residual's linear part, the condensed residual of the free rows, and
@@ -534,7 +539,7 @@ bool StepLoop::balance_condensed_end(double scale) {
     std::fill(w, w + ncf_, 0.0f);
     for (int i = 0; i < ncond_; ++i) {
       const std::size_t c = static_cast<std::size_t>(i);
-      rcond_[c] = -lin_[c] - static_cast<double>(funbal[i]);
+      rcond_[c] = -lin_[c] - unbalance_[c];
       w[i] = static_cast<float>(rcond_[c]);
     }
     if (!condensed_solve(solvers::kReduceLoads, w)) return false;
@@ -553,12 +558,11 @@ bool StepLoop::balance_condensed_end(double scale) {
     for (int cut = 0;; ++cut) {
       for (int i = 0; i < ncond_; ++i) du[i] += static_cast<float>((share - taken) * w[i]);
       taken = share;
-      std::fill(funbal, funbal + neq_, 0.0f);
       element_state();
       if (cut == kMaxCuts) break;
       for (int i = 0; i < ncond_; ++i) {
         const std::size_t c = static_cast<std::size_t>(i);
-        dc_[c] = -(lin_[c] + share * rcond_[c]) - static_cast<double>(funbal[i]);
+        dc_[c] = -(lin_[c] + share * rcond_[c]) - unbalance_[c];
       }
       if (condensed_estimate(dc_.data()) < before) break;
       share *= 0.5;
@@ -575,7 +579,7 @@ bool StepLoop::balance_condensed_end(double scale) {
   for (int i = 0; i < ncond_; ++i) {
     const double l = lin_[static_cast<std::size_t>(i)];
     w[i] = static_cast<float>(l);
-    funbal[i] = static_cast<float>(l + static_cast<double>(funbal[i]));
+    funbal[i] = static_cast<float>(l + unbalance_[static_cast<std::size_t>(i)]);
   }
   if (!condensed_solve(solvers::kReduceLoads, w)) return false;
   for (int i = ncond_; i < ncf_; ++i) funbal[i] -= w[i];
@@ -1001,7 +1005,11 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, 0, mode(), &k_memory_);
+  std::fill(unbalance_.begin(), unbalance_.end(), 0.0);
+  element_pass(elements::kEleState, false, 0, mode(), &k_memory_, nullptr, unbalance_.data());
+  // FUNBAL holds it rounded, for the reports and UNBAL.
+  float* funbal = vec(kFUnbal);
+  for (int i = 0; i < neq_; ++i) funbal[i] = static_cast<float>(unbalance_[static_cast<std::size_t>(i)]);
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
@@ -1091,8 +1099,6 @@ class StepLoop::Correction final : public EquilibriumStep {
       ctl(kv::kISTOP) = -1;
       return false;
     }
-    float* funbal = vec(kFUnbal);
-    std::fill(funbal, funbal + l_.neq_, 0.0f);
     l_.element_state();
     // A state that ends the solution (a section with no axial stiffness, a
     // member with no usable stiffness) has no tangent to correct it by.
@@ -1103,22 +1109,21 @@ class StepLoop::Correction final : public EquilibriumStep {
     if (condensed_) {
       // The linear part moves by the share of the residual the correction
       // was solved for.
-      const float* funbal = vec(kFUnbal);
       for (int i = 0; i < l_.ncf_; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
-        out[i] = l_.lin_[k] - scale * resid[i] - static_cast<double>(funbal[i]);
+        out[i] = l_.lin_[k] - scale * resid[i] - l_.unbalance_[k];
       }
       return;
     }
     step_residual(method_, l_.integrator_call(kIntegratorStep, false),
-                  StepCorrection{vec(kFUnbal), out, l_.delta_.data(), l_.resid2_.data(), k0_});
+                  StepCorrection{l_.unbalance_.data(), out, l_.delta_.data(), l_.resid2_.data(), k0_});
   }
 
   bool drops_leftover() const override { return dropped_; }
 
  private:
   StepCorrection sc(double* resid) const {
-    return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
+    return StepCorrection{l_.unbalance_.data(), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
   }
   // The correction of the residual as it stands (the effective matrix formed
   // again first when asked) and the work it would do: false after a zero
@@ -1212,7 +1217,7 @@ bool StepLoop::left_tangent() {
   size_equilibrium_vectors();
   // The free rows: the condensed ones' residual stays zero.
   Correction corr(*this);
-  return stage_.left_tangent(corr, vec(kFUnbal), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
+  return stage_.left_tangent(corr, unbalance_.data(), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
                              static_cast<std::size_t>(ncf_), work_scale());
 }
 
@@ -1263,7 +1268,7 @@ bool StepLoop::equilibrium() {
     Correction before(*this);
     // A step whose leftover is dropped and whose elements left their
     // tangent owes a correction however small its residual.
-    if (!stage_.left_tangent(before, funbal, n, 0, hi, scale) && !stage_.owes(before, 0, hi)) return true;
+    if (!stage_.left_tangent(before, unbalance_.data(), n, 0, hi, scale) && !stage_.owes(before, 0, hi)) return true;
   }
   std::vector<double>& resid = stage_.resid(n);
 
@@ -1273,14 +1278,13 @@ bool StepLoop::equilibrium() {
     if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
     take_extended_step(integrator_call(kIntegratorStep, false));
     if (ncond_ > 0 && !recover_condensed(h_.theta)) return false;
-    std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     if (materials::pass_stop_pending()) return false;
     step_residual(method, integrator_call(kIntegratorStep, false),
-                  StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
+                  StepCorrection{unbalance_.data(), resid.data(), delta_.data(), resid2_.data()});
     // The condensed rows too: recovered with their load, they have no linear
     // residual of their own.
-    for (std::size_t i = 0; i < lo; ++i) resid[i] = -static_cast<double>(funbal[i]);
+    for (std::size_t i = 0; i < lo; ++i) resid[i] = -unbalance_[i];
   }
 
   Correction corr(*this);
@@ -1300,7 +1304,6 @@ bool StepLoop::equilibrium() {
     // goes on as before (RESID, and with UNBAL the next step's load).
     finish_extended_step(integrator_call(kIntegratorStep, false));
     if (ncond_ > 0 && !recover_condensed(1.0)) return false;
-    std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
     kv::set_ctl_logical(kv::kNEWK, true);
