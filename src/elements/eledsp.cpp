@@ -89,14 +89,6 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   ltype = c.type;
 }
 
-UnbalanceSink::UnbalanceSink(const EleCall& c) {
-  if (c.unbalance != nullptr) {
-    d_ = c.unbalance;
-  } else if (kv::ctl(kv::kSolVector65) > 0) {
-    f_ = kv::rptr(kv::ctl(kv::kSolVector65));
-  }
-}
-
 ElementMatrices element_matrices(int ielno) {
   const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + ielno);
   const ElementType* t = element_type(kv::izm(p));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/globals.h"
 #include "base/step_mode.h"
 #include "base/work_array.h"
 #include "elements/element_type.h"
@@ -64,15 +65,24 @@ struct EleCall {
                                    // solution holds it: end forces are formed from it
   double* unbalance = nullptr;     // in (option 4): the step loop's NEQ vector (0-based) that takes
                                    // the element's unbalance in double; null: FUNBAL takes it
+  bool unbalanced = false;         // out (option 4): the element added to that vector
   int nhyst = 0;                   // out: material state words of the element
 };
 
 // Where option 4 adds the nodal forces an element cannot carry, by equation
 // (1..NEQ): the step loop's double vector where the call hands one, otherwise
 // FUNBAL, the REAL vector at CONTRL word 65 (none where no solution reserved it).
+// An element makes one only where it adds: the call then tells the loop so.
 class UnbalanceSink {
  public:
-  explicit UnbalanceSink(const EleCall& c);
+  explicit UnbalanceSink(EleCall& c) {
+    if (c.unbalance != nullptr) {
+      d_ = c.unbalance;
+      c.unbalanced = true;
+    } else if (kv::ctl(kv::kSolVector65) > 0) {
+      f_ = kv::rptr(kv::ctl(kv::kSolVector65));
+    }
+  }
   explicit operator bool() const { return d_ != nullptr || f_ != nullptr; }
   void add(int eq, double f) const {
     if (d_ != nullptr) {

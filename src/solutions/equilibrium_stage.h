@@ -32,6 +32,30 @@ enum class StepOutcome {
   failed        // a solver failure or increments beyond the range: the loop ends
 };
 
+// The elements' unbalance of a state pass (EleCall::unbalance), summed in
+// double by equation (NEQ each), and whether an element added to it since it
+// was cleared: a pass in which every element kept its tangent leaves it zero
+// without touching it.
+struct ElementUnbalance {
+  std::vector<double> sums;
+  bool touched = false;
+  // The vector cleared for a new pass.
+  double* begin_pass() {
+    if (touched) std::fill(sums.begin(), sums.end(), 0.0);
+    touched = false;
+    return sums.data();
+  }
+  // FUNBAL (as many words as sums) as the sums round to; unless zero_known
+  // (FUNBAL holds zeros already), also where nothing was added.
+  void publish(float* funbal, bool zero_known) const {
+    if (touched) {
+      for (std::size_t i = 0; i < sums.size(); ++i) funbal[i] = static_cast<float>(sums[i]);
+    } else if (!zero_known) {
+      std::fill(funbal, funbal + sums.size(), 0.0f);
+    }
+  }
+};
+
 // What the loop knows of a step that tells a limit point from a mechanism or
 // a step out of equilibrium.
 struct StepFacts {

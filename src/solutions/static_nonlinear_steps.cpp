@@ -158,11 +158,11 @@ std::vector<std::uint8_t> equation_kinds(int neq, int nnode) {
 // Element option iopt for every element in order, a new table each pass,
 // the loop's mode handed to each; the caller gets back whether a component
 // lost its force to its failure rule in the pass. A state pass handed
-// unbalance (NEQ) has the elements' unbalance summed there in double, and
-// FUNBAL holds it rounded for the reports and UNBAL.
+// unbalance has the elements' unbalance summed there in double, and FUNBAL
+// holds it rounded for the reports and UNBAL.
 bool element_pass(int iopt, bool print, const StepVectors& v, const elements::StepMode& mode = {},
-                  std::vector<double>* unbalance = nullptr) {
-  if (unbalance != nullptr) std::fill(unbalance->begin(), unbalance->end(), 0.0);
+                  ElementUnbalance* unbalance = nullptr) {
+  double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
   int ltype = 0;
@@ -176,12 +176,12 @@ bool element_pass(int iopt, bool print, const StepVectors& v, const elements::St
     c.idisp = v.dudisp.at;
     c.iload = v.dpload.at;
     c.mode = mode;
-    if (unbalance != nullptr) c.unbalance = unbalance->data();
+    c.unbalance = sums;
     elements::eledsp(c, ltype, 0);
     failed = failed || c.failed;
+    if (c.unbalanced) unbalance->touched = true;
   }
-  if (unbalance != nullptr)
-    for (std::size_t i = 0; i < unbalance->size(); ++i) v.funbal[static_cast<int>(i)] = static_cast<float>((*unbalance)[i]);
+  if (unbalance != nullptr) unbalance->publish(v.funbal.v, false);
   return failed;
 }
 
@@ -294,8 +294,8 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
-  // The elements' unbalance of the last state pass, summed in double (NEQ).
-  std::vector<double> unbalance_;
+  // The elements' unbalance of the last state pass.
+  ElementUnbalance unbalance_;
   std::vector<float> delta_;
   // The correction's product with the symmetric stiffness (the residual it
   // was solved for, or less the unsymmetric rest's share).
@@ -331,7 +331,7 @@ StepLoop::StepLoop(const Setup& s)
       tr_f_(kv::trace('F')),
       tr_g_(kv::trace('G')),
       tr_l_(kv::trace('L')),
-      unbalance_(static_cast<std::size_t>(std::max(s.neq, 0))) {}
+      unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(s.neq, 0)))} {}
 
 solvers::SkylineMatrix StepLoop::stiffness() const {
   const std::int32_t* mdiag = kv::iptr(ctl(kv::kStiffMdiag));
@@ -947,7 +947,7 @@ class StepLoop::Correction final : public EquilibriumStep {
     place(l_.part_dudisp_.data());
     // Its residual is the part's load, less what the elements' forces for
     // no increment round to.
-    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -l_.unbalance_[i];
+    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -l_.unbalance_.sums[i];
   }
   void load_share(double share, double added, double* resid) override {
     for (std::size_t i = 0; i < l2_; ++i) {
@@ -970,7 +970,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // it was solved for, less the unsymmetric rest's share where it took one).
   void residual(double scale, const double* /*resid*/, double* out) override {
     for (std::size_t i = 0; i < l2_; ++i)
-      out[i] = l_.load_[i] - (l_.prod_[i] + scale * l_.sdelta_[i]) - l_.unbalance_[i];
+      out[i] = l_.load_[i] - (l_.prod_[i] + scale * l_.sdelta_[i]) - l_.unbalance_.sums[i];
   }
 
  private:
@@ -1041,7 +1041,7 @@ bool StepLoop::left_tangent() {
   size_equilibrium_vectors();
   for (std::size_t i = 0; i < l2; ++i) load_[i] = v_.dpload[i];
   Correction corr(*this);
-  return stage_.left_tangent(corr, unbalance_.data(), n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
+  return stage_.left_tangent(corr, unbalance_.sums.data(), n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
 }
 
 // The works of the step the stage's tolerance is a share of: load (the
@@ -1094,7 +1094,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // leaves that state, the solution ends with what the pass noted.
   const bool cut_increment = materials::pass_stop_pending();
   const std::size_t n = static_cast<std::size_t>(neq);
-  stage_.begin(unbalance_.data(), n, 0, l2);
+  stage_.begin(unbalance_.sums.data(), n, 0, l2);
   std::vector<double>& resid = stage_.resid(n);
   size_equilibrium_vectors();
 
@@ -1237,12 +1237,11 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   const bool asked = kv::ctl_true(kv::kNEWK);
   // What the increment's unsymmetric rest took of the load (the symmetric
   // stiffness times the increment leaves it out) is unbalance too.
-  if (predictor_refined_)
-    for (int i = 0; i < l2; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      unbalance_[k] -= predicted_rest_[k];
-      v.funbal[i] = static_cast<float>(unbalance_[k]);
-    }
+  if (predictor_refined_) {
+    for (int i = 0; i < l2; ++i) unbalance_.sums[static_cast<std::size_t>(i)] -= predicted_rest_[static_cast<std::size_t>(i)];
+    unbalance_.touched = true;
+    unbalance_.publish(v.funbal.v, false);
+  }
   // A step whose loads turn back unloads the elements: it is no step near a
   // limit point, and is brought into equilibrium whatever SPLIMIT says.
   // The one case of "SOL" 4 taken in one pass: a step in the SPLIMIT zone.

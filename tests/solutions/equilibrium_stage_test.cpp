@@ -591,3 +591,32 @@ TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
 }
 
 }  // namespace
+
+// The elements' unbalance a loop keeps for a step: summed in double, so that
+// unbalances far larger than what is left of them cancel exactly (in REAL,
+// 3E8 + 1 is 3E8); a pass clears it only where an element added to it, and
+// FUNBAL takes it rounded, or zeros where nothing was added and FUNBAL may
+// hold something else.
+TEST(ElementUnbalance, SummedInDoubleClearedAndRoundedIntoFunbal) {
+  solutions::ElementUnbalance u{std::vector<double>(3, 0.0)};
+  double* s = u.begin_pass();
+  for (const double x : {3.0e8, 1.0, -3.0e8}) s[1] += static_cast<double>(static_cast<float>(x));
+  s[2] = 0.1;
+  u.touched = true;
+  float funbal[3] = {7.0f, 7.0f, 7.0f};
+  u.publish(funbal, false);
+  EXPECT_EQ(funbal[0], 0.0f);
+  EXPECT_EQ(funbal[1], 1.0f);
+  EXPECT_EQ(funbal[2], 0.1f);
+  // The next pass starts from zero; one in which no element added leaves it
+  // so, and FUNBAL as the caller knows it (zero_known) or zeroed.
+  s = u.begin_pass();
+  EXPECT_EQ(s[1], 0.0);
+  EXPECT_EQ(s[2], 0.0);
+  EXPECT_FALSE(u.touched);
+  float kept[3] = {7.0f, 7.0f, 7.0f};
+  u.publish(kept, true);
+  EXPECT_EQ(kept[1], 7.0f);
+  u.publish(kept, false);
+  EXPECT_EQ(kept[1], 0.0f);
+}

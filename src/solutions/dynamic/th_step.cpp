@@ -63,10 +63,11 @@ void step_caption(int istep, float t) {
 // change go on the list of the stiffness formed from it; energies (two words
 // an element: the energy option's ESE and PSE of the state in place) are
 // handed to each where given. A state pass handed unbalance has the
-// elements' unbalance summed there in double (the caller zeroes it).
+// elements' unbalance summed there in double.
 void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
                   elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr,
-                  double* unbalance = nullptr) {
+                  ElementUnbalance* unbalance = nullptr) {
+  double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -79,7 +80,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     c.idisp = ctl(kv::kDUDISP);
     c.iload = ctl(kv::kDPLOAD);
     c.mode = mode;
-    c.unbalance = unbalance;
+    c.unbalance = sums;
     if (energies != nullptr) {
       c.known_ese = energies[2 * (n - 1)];
       c.known_pse = energies[2 * (n - 1) + 1];
@@ -87,6 +88,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     }
     elements::eledsp(c, ltype, lhead);
     if (formed != nullptr && c.reform) elements::list_element(*formed, n);
+    if (c.unbalanced) unbalance->touched = true;
   }
 }
 
@@ -292,8 +294,10 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
-  // The elements' unbalance of the last state pass, summed in double (NEQ).
-  std::vector<double> unbalance_ = std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)));
+  // The elements' unbalance of the last state pass. FUNBAL takes it rounded
+  // once a step, after its last pass (publish_unbalance), for UNBAL.
+  ElementUnbalance unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)))};
+  void publish_unbalance() { unbalance_.publish(vec(kFUnbal), true); }
   TangentRemainderRefinement<double> remainders_;
   // With condensed equations: their displacement increments and correction,
   // the residual's linear part, the condensed residual of the free rows, and
@@ -539,7 +543,7 @@ bool StepLoop::balance_condensed_end(double scale) {
     std::fill(w, w + ncf_, 0.0f);
     for (int i = 0; i < ncond_; ++i) {
       const std::size_t c = static_cast<std::size_t>(i);
-      rcond_[c] = -lin_[c] - unbalance_[c];
+      rcond_[c] = -lin_[c] - unbalance_.sums[c];
       w[i] = static_cast<float>(rcond_[c]);
     }
     if (!condensed_solve(solvers::kReduceLoads, w)) return false;
@@ -562,13 +566,15 @@ bool StepLoop::balance_condensed_end(double scale) {
       if (cut == kMaxCuts) break;
       for (int i = 0; i < ncond_; ++i) {
         const std::size_t c = static_cast<std::size_t>(i);
-        dc_[c] = -(lin_[c] + share * rcond_[c]) - unbalance_[c];
+        dc_[c] = -(lin_[c] + share * rcond_[c]) - unbalance_.sums[c];
       }
       if (condensed_estimate(dc_.data()) < before) break;
       share *= 0.5;
     }
     for (int i = 0; i < ncond_; ++i) lin_[static_cast<std::size_t>(i)] += share * rcond_[static_cast<std::size_t>(i)];
   }
+  // FUNBAL as the last of these passes left it.
+  unbalance_.publish(funbal, false);
   if (!h_.unbal || std::all_of(lin_.begin(), lin_.begin() + ncond_, [](double x) { return x == 0.0; })) return true;
   // The next step carries what is left unbalanced: on the condensed rows
   // their linear force beyond the recovered increments with the elements'
@@ -579,7 +585,7 @@ bool StepLoop::balance_condensed_end(double scale) {
   for (int i = 0; i < ncond_; ++i) {
     const double l = lin_[static_cast<std::size_t>(i)];
     w[i] = static_cast<float>(l);
-    funbal[i] = static_cast<float>(l + unbalance_[static_cast<std::size_t>(i)]);
+    funbal[i] = static_cast<float>(l + unbalance_.sums[static_cast<std::size_t>(i)]);
   }
   if (!condensed_solve(solvers::kReduceLoads, w)) return false;
   for (int i = ncond_; i < ncf_; ++i) funbal[i] -= w[i];
@@ -1005,11 +1011,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
-  std::fill(unbalance_.begin(), unbalance_.end(), 0.0);
-  element_pass(elements::kEleState, false, 0, mode(), &k_memory_, nullptr, unbalance_.data());
-  // FUNBAL holds it rounded, for the reports and UNBAL.
-  float* funbal = vec(kFUnbal);
-  for (int i = 0; i < neq_; ++i) funbal[i] = static_cast<float>(unbalance_[static_cast<std::size_t>(i)]);
+  element_pass(elements::kEleState, false, 0, mode(), &k_memory_, nullptr, &unbalance_);
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
@@ -1111,19 +1113,19 @@ class StepLoop::Correction final : public EquilibriumStep {
       // was solved for.
       for (int i = 0; i < l_.ncf_; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
-        out[i] = l_.lin_[k] - scale * resid[i] - l_.unbalance_[k];
+        out[i] = l_.lin_[k] - scale * resid[i] - l_.unbalance_.sums[k];
       }
       return;
     }
     step_residual(method_, l_.integrator_call(kIntegratorStep, false),
-                  StepCorrection{l_.unbalance_.data(), out, l_.delta_.data(), l_.resid2_.data(), k0_});
+                  StepCorrection{l_.unbalance_.sums.data(), out, l_.delta_.data(), l_.resid2_.data(), k0_});
   }
 
   bool drops_leftover() const override { return dropped_; }
 
  private:
   StepCorrection sc(double* resid) const {
-    return StepCorrection{l_.unbalance_.data(), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
+    return StepCorrection{l_.unbalance_.sums.data(), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
   }
   // The correction of the residual as it stands (the effective matrix formed
   // again first when asked) and the work it would do: false after a zero
@@ -1217,7 +1219,7 @@ bool StepLoop::left_tangent() {
   size_equilibrium_vectors();
   // The free rows: the condensed ones' residual stays zero.
   Correction corr(*this);
-  return stage_.left_tangent(corr, unbalance_.data(), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
+  return stage_.left_tangent(corr, unbalance_.sums.data(), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
                              static_cast<std::size_t>(ncf_), work_scale());
 }
 
@@ -1244,6 +1246,7 @@ void StepLoop::size_equilibrium_vectors() {
 bool StepLoop::equilibrium() {
   k0_used_ = false;
   if (!iterates_) {
+    publish_unbalance();
     if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
     return true;
   }
@@ -1268,7 +1271,10 @@ bool StepLoop::equilibrium() {
     Correction before(*this);
     // A step whose leftover is dropped and whose elements left their
     // tangent owes a correction however small its residual.
-    if (!stage_.left_tangent(before, unbalance_.data(), n, 0, hi, scale) && !stage_.owes(before, 0, hi)) return true;
+    if (!stage_.left_tangent(before, unbalance_.sums.data(), n, 0, hi, scale) && !stage_.owes(before, 0, hi)) {
+      publish_unbalance();
+      return true;
+    }
   }
   std::vector<double>& resid = stage_.resid(n);
 
@@ -1281,10 +1287,10 @@ bool StepLoop::equilibrium() {
     element_state();
     if (materials::pass_stop_pending()) return false;
     step_residual(method, integrator_call(kIntegratorStep, false),
-                  StepCorrection{unbalance_.data(), resid.data(), delta_.data(), resid2_.data()});
+                  StepCorrection{unbalance_.sums.data(), resid.data(), delta_.data(), resid2_.data()});
     // The condensed rows too: recovered with their load, they have no linear
     // residual of their own.
-    for (std::size_t i = 0; i < lo; ++i) resid[i] = -unbalance_[i];
+    for (std::size_t i = 0; i < lo; ++i) resid[i] = -unbalance_.sums[i];
   }
 
   Correction corr(*this);
@@ -1294,6 +1300,7 @@ bool StepLoop::equilibrium() {
   s_.corrections += res.corrections;
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
   // Wilson theta leaves its own unbalance, from its step's end.
+  if (!wilson) publish_unbalance();
   stage_.end(res, s_.unconverged, wilson ? nullptr : funbal, 0, hi);
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
@@ -1305,6 +1312,7 @@ bool StepLoop::equilibrium() {
     finish_extended_step(integrator_call(kIntegratorStep, false));
     if (ncond_ > 0 && !recover_condensed(1.0)) return false;
     element_state();
+    publish_unbalance();
     if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
     kv::set_ctl_logical(kv::kNEWK, true);
     return true;
