@@ -48,10 +48,12 @@ struct ElementUnbalance {
   // FUNBAL (as many words as sums) as the sums round to; unless zero_known
   // (FUNBAL holds zeros already), also where nothing was added.
   void publish(float* funbal, bool zero_known) const {
+    const double* s = sums.data();
+    const std::size_t n = sums.size();
     if (touched) {
-      for (std::size_t i = 0; i < sums.size(); ++i) funbal[i] = static_cast<float>(sums[i]);
+      for (std::size_t i = 0; i < n; ++i) funbal[i] = static_cast<float>(s[i]);
     } else if (!zero_known) {
-      std::fill(funbal, funbal + sums.size(), 0.0f);
+      std::fill(funbal, funbal + n, 0.0f);
     }
   }
 };
