@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/globals.h"
 #include "base/step_mode.h"
 #include "base/work_array.h"
 #include "elements/element_type.h"
@@ -62,7 +63,40 @@ struct EleCall {
   std::int64_t iload = 0;          // in: ZMATRX index of the second (load) table
   const double* udisp = nullptr;   // in: the displacement table in double (NEQ x NLC), where the
                                    // solution holds it: end forces are formed from it
+  double* unbalance = nullptr;     // in (option 4): the step loop's NEQ vector (0-based) that takes
+                                   // the element's unbalance in double; null: FUNBAL takes it
+  bool unbalanced = false;         // out (option 4): the element added to that vector
   int nhyst = 0;                   // out: material state words of the element
+};
+
+// Where option 4 adds the nodal forces an element cannot carry, by equation
+// (1..NEQ): the step loop's double vector where the call hands one, otherwise
+// FUNBAL, the REAL vector at CONTRL word 65 (none where no solution reserved it).
+// An element makes one only where it adds: the call then tells the loop so.
+class UnbalanceSink {
+ public:
+  explicit UnbalanceSink(EleCall& c) {
+    if (c.unbalance != nullptr) {
+      d_ = c.unbalance;
+      c.unbalanced = true;
+    } else if (kv::ctl(kv::kSolVector65) > 0) {
+      f_ = kv::rptr(kv::ctl(kv::kSolVector65));
+    }
+  }
+  explicit operator bool() const { return d_ != nullptr || f_ != nullptr; }
+  void add(int eq, double f) const {
+    if (d_ != nullptr) {
+      d_[eq - 1] += f;
+    } else {
+      f_[eq - 1] += static_cast<float>(f);
+    }
+  }
+  // What the equation holds so far (for the trace).
+  float at(int eq) const { return d_ != nullptr ? static_cast<float>(d_[eq - 1]) : f_[eq - 1]; }
+
+ private:
+  double* d_ = nullptr;
+  float* f_ = nullptr;
 };
 
 // Record word k (0-based as the layouts count) of the element of a call.

@@ -450,23 +450,23 @@ void state(EleCall& c, const Family& f) {
   // What the material did not accept of the elastic prediction goes back to
   // the nodes as unbalanced force.
   const float fub = (fi + ft) - p;
-  float* unbalanced = ctl(kv::kSolVector65) > 0 ? kv::rptr(ctl(kv::kSolVector65)) - 1 : nullptr;
-  if (unbalanced != nullptr) {
+  const UnbalanceSink unbalanced(c);
+  if (unbalanced) {
     for (int row = 1; row <= nd; ++row) {
       const int eq = r.lm(row);
       if (eq <= 0 || eq > neq) continue;
-      unbalanced[eq] += (r.t1(row) - r.t2(row)) * fub;
+      unbalanced.add(eq, (r.t1(row) - r.t2(row)) * fub);
     }
   }
   r.rw(kWF) = p - ft;
 
   if (kv::trace('H')) {
     fio::write_list(6, "  F:", fi, "  FT:", ft, "  P:", p);
-    if (unbalanced != nullptr) {
+    if (unbalanced) {
       for (int row = 1; row <= nd; ++row) {
         const int eq = r.lm(row);
         if (eq <= 0 || eq > neq) continue;
-        fio::write_list(6, "  I:", row, "  LM(I):", eq, "  FUB(I):", unbalanced[eq]);
+        fio::write_list(6, "  I:", row, "  LM(I):", eq, "  FUB(I):", unbalanced.at(eq));
       }
     }
   }

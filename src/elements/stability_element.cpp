@@ -610,7 +610,7 @@ void state(EleCall& c, const Record& r) {
 
   // Unbalanced joint loads of the element equations.
   const std::array<std::int32_t, 13> lmt = joint_equations(r);
-  const std::int64_t unbfrc = kv::ctl(kv::kSolVector65);
+  const UnbalanceSink unbalanced(c);
   const std::int32_t* lm = r.ints(kLm);
   const int nlm = r.iw(kNlm);
   std::array<float, 12> efub{};
@@ -620,7 +620,7 @@ void state(EleCall& c, const Record& r) {
     float sum = 0.0f;
     for (int j = 1; j <= 12; ++j) sum += at(t, i, j) * uf[static_cast<std::size_t>(j - 1)];
     efub[static_cast<std::size_t>(eq)] = sum;
-    if (unbfrc > 0 && lm[eq] > 0 && lm[eq] <= kv::ctl(kv::kNEQ)) kv::rzm(unbfrc + lm[eq] - 1) += sum;
+    if (unbalanced && lm[eq] > 0 && lm[eq] <= kv::ctl(kv::kNEQ)) unbalanced.add(lm[eq], sum);
     ++eq;
   }
   if (kv::trace('H')) {

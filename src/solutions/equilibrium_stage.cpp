@@ -59,11 +59,11 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
   return resid_;
 }
 
-bool EquilibriumStage::begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi) {
+bool EquilibriumStage::begin(const double* unbalance, std::size_t n, std::size_t lo, std::size_t hi) {
   std::vector<double>& r = resid(n);
   bool any = false;
   for (std::size_t i = lo; i < hi; ++i) {
-    r[i] = -static_cast<double>(funbal[i]);
+    r[i] = -unbalance[i];
     any = any || r[i] != 0.0;
   }
   return any;
@@ -75,9 +75,9 @@ bool EquilibriumStage::owes(const EquilibriumStep& step, std::size_t lo, std::si
                      [](double r) { return r != 0.0; });
 }
 
-bool EquilibriumStage::left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo,
+bool EquilibriumStage::left_tangent(EquilibriumStep& step, const double* unbalance, std::size_t n, std::size_t lo,
                                     std::size_t hi, double work_scale) {
-  return begin(funbal, n, lo, hi) && !estimate_within(step.estimate(resid_.data()), work_scale);
+  return begin(unbalance, n, lo, hi) && !estimate_within(step.estimate(resid_.data()), work_scale);
 }
 
 void EquilibriumStage::end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo,

@@ -32,6 +32,32 @@ enum class StepOutcome {
   failed        // a solver failure or increments beyond the range: the loop ends
 };
 
+// The elements' unbalance of a state pass (EleCall::unbalance), summed in
+// double by equation (NEQ each), and whether an element added to it since it
+// was cleared: a pass in which every element kept its tangent leaves it zero
+// without touching it.
+struct ElementUnbalance {
+  std::vector<double> sums;
+  bool touched = false;
+  // The vector cleared for a new pass.
+  double* begin_pass() {
+    if (touched) std::fill(sums.begin(), sums.end(), 0.0);
+    touched = false;
+    return sums.data();
+  }
+  // FUNBAL (as many words as sums) as the sums round to; unless zero_known
+  // (FUNBAL holds zeros already), also where nothing was added.
+  void publish(float* funbal, bool zero_known) const {
+    const double* s = sums.data();
+    const std::size_t n = sums.size();
+    if (touched) {
+      for (std::size_t i = 0; i < n; ++i) funbal[i] = static_cast<float>(s[i]);
+    } else if (!zero_known) {
+      std::fill(funbal, funbal + n, 0.0f);
+    }
+  }
+};
+
 // What the loop knows of a step that tells a limit point from a mechanism or
 // a step out of equilibrium.
 struct StepFacts {
@@ -172,14 +198,15 @@ class EquilibriumStage {
 
   // The step's residual as the elements' state leaves it (the first pass
   // solved its equations exactly): resid's rows lo..hi-1 (of n) get the
-  // negative of their unbalance funbal. Whether any of them is not zero.
-  bool begin(const float* funbal, std::size_t n, std::size_t lo, std::size_t hi);
+  // negative of their unbalance (as summed in double). Whether any of them
+  // is not zero.
+  bool begin(const double* unbalance, std::size_t n, std::size_t lo, std::size_t hi);
   // Whether an element left its tangent in a step as the elements' state
   // leaves it (begin()): its residual does more work, by the step's
   // estimate, than the tolerance of work_scale admits without a correction.
   // A loop asks it of a step it takes in one pass, and of a step before it
   // corrects any.
-  bool left_tangent(EquilibriumStep& step, const float* funbal, std::size_t n, std::size_t lo, std::size_t hi,
+  bool left_tangent(EquilibriumStep& step, const double* unbalance, std::size_t n, std::size_t lo, std::size_t hi,
                     double work_scale);
   // Whether the step owes a correction however small its residual (rows
   // lo..hi-1, as begin() or the loop left it): what it leaves is dropped and

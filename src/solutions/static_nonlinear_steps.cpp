@@ -157,8 +157,12 @@ std::vector<std::uint8_t> equation_kinds(int neq, int nnode) {
 
 // Element option iopt for every element in order, a new table each pass,
 // the loop's mode handed to each; the caller gets back whether a component
-// lost its force to its failure rule in the pass.
-bool element_pass(int iopt, bool print, const StepVectors& v, const elements::StepMode& mode = {}) {
+// lost its force to its failure rule in the pass. A state pass handed
+// unbalance has the elements' unbalance summed there in double, and FUNBAL
+// holds it rounded for the reports and UNBAL.
+bool element_pass(int iopt, bool print, const StepVectors& v, const elements::StepMode& mode = {},
+                  ElementUnbalance* unbalance = nullptr) {
+  double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
   int ltype = 0;
@@ -172,9 +176,12 @@ bool element_pass(int iopt, bool print, const StepVectors& v, const elements::St
     c.idisp = v.dudisp.at;
     c.iload = v.dpload.at;
     c.mode = mode;
+    c.unbalance = sums;
     elements::eledsp(c, ltype, 0);
     failed = failed || c.failed;
+    if (c.unbalanced) unbalance->touched = true;
   }
+  if (unbalance != nullptr) unbalance->publish(v.funbal.v, false);
   return failed;
 }
 
@@ -287,6 +294,8 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> kdiag_, load_, dux_, prod_;
+  // The elements' unbalance of the last state pass.
+  ElementUnbalance unbalance_;
   std::vector<float> delta_;
   // The correction's product with the symmetric stiffness (the residual it
   // was solved for, or less the unsymmetric rest's share).
@@ -321,7 +330,8 @@ StepLoop::StepLoop(const Setup& s)
       tr_d_(kv::trace('D')),
       tr_f_(kv::trace('F')),
       tr_g_(kv::trace('G')),
-      tr_l_(kv::trace('L')) {}
+      tr_l_(kv::trace('L')),
+      unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(s.neq, 0)))} {}
 
 solvers::SkylineMatrix StepLoop::stiffness() const {
   const std::int32_t* mdiag = kv::iptr(ctl(kv::kStiffMdiag));
@@ -937,7 +947,7 @@ class StepLoop::Correction final : public EquilibriumStep {
     place(l_.part_dudisp_.data());
     // Its residual is the part's load, less what the elements' forces for
     // no increment round to.
-    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -static_cast<double>(l_.v_.funbal[static_cast<int>(i)]);
+    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -l_.unbalance_.sums[i];
   }
   void load_share(double share, double added, double* resid) override {
     for (std::size_t i = 0; i < l2_; ++i) {
@@ -959,9 +969,8 @@ class StepLoop::Correction final : public EquilibriumStep {
   // the share of the symmetric stiffness times the correction (the residual
   // it was solved for, less the unsymmetric rest's share where it took one).
   void residual(double scale, const double* /*resid*/, double* out) override {
-    const StepVectors& v = l_.v_;
     for (std::size_t i = 0; i < l2_; ++i)
-      out[i] = l_.load_[i] - (l_.prod_[i] + scale * l_.sdelta_[i]) - static_cast<double>(v.funbal[static_cast<int>(i)]);
+      out[i] = l_.load_[i] - (l_.prod_[i] + scale * l_.sdelta_[i]) - l_.unbalance_.sums[i];
   }
 
  private:
@@ -1010,9 +1019,8 @@ class StepLoop::Correction final : public EquilibriumStep {
   // Every element's state from its committed one and the step's increments.
   void determine() {
     const StepVectors& v = l_.v_;
-    std::fill(v.funbal.v, v.funbal.v + l_.s_.neq, 0.0f);
     kv::set_ctl_logical(kv::kNEWK, false);
-    if (element_pass(elements::kEleState, false, v, l_.mode())) l_.component_failed_ = true;
+    if (element_pass(elements::kEleState, false, v, l_.mode(), &l_.unbalance_)) l_.component_failed_ = true;
     l_.restrained_increments(l_.taken_reactions_.data());
     taken_ = true;
   }
@@ -1033,7 +1041,7 @@ bool StepLoop::left_tangent() {
   size_equilibrium_vectors();
   for (std::size_t i = 0; i < l2; ++i) load_[i] = v_.dpload[i];
   Correction corr(*this);
-  return stage_.left_tangent(corr, v_.funbal.v, n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
+  return stage_.left_tangent(corr, unbalance_.sums.data(), n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
 }
 
 // The works of the step the stage's tolerance is a share of: load (the
@@ -1086,7 +1094,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // leaves that state, the solution ends with what the pass noted.
   const bool cut_increment = materials::pass_stop_pending();
   const std::size_t n = static_cast<std::size_t>(neq);
-  stage_.begin(v.funbal.v, n, 0, l2);
+  stage_.begin(unbalance_.sums.data(), n, 0, l2);
   std::vector<double>& resid = stage_.resid(n);
   size_equilibrium_vectors();
 
@@ -1225,12 +1233,15 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   // but where the unbalanced-force correction is switched off near a limit
   // point (UNBAL decides only what is done with what is left).
   kv::set_ctl_logical(kv::kNEWK, false);
-  if (element_pass(elements::kEleState, false, v, mode())) component_failed_ = true;
+  if (element_pass(elements::kEleState, false, v, mode(), &unbalance_)) component_failed_ = true;
   const bool asked = kv::ctl_true(kv::kNEWK);
   // What the increment's unsymmetric rest took of the load (the symmetric
   // stiffness times the increment leaves it out) is unbalance too.
-  if (predictor_refined_)
-    for (int i = 0; i < l2; ++i) v.funbal[i] -= static_cast<float>(predicted_rest_[static_cast<std::size_t>(i)]);
+  if (predictor_refined_) {
+    for (int i = 0; i < l2; ++i) unbalance_.sums[static_cast<std::size_t>(i)] -= predicted_rest_[static_cast<std::size_t>(i)];
+    unbalance_.touched = true;
+    unbalance_.publish(v.funbal.v, false);
+  }
   // A step whose loads turn back unloads the elements: it is no step near a
   // limit point, and is brought into equilibrium whatever SPLIMIT says.
   // The one case of "SOL" 4 taken in one pass: a step in the SPLIMIT zone.

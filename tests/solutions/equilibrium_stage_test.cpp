@@ -442,25 +442,25 @@ TEST(StepWorkScale, LargestWorkTheLoopHandsIn) {
   }
 }
 
-// The one-pass test both loops ask: the elements' unbalance (rows lo..hi-1
-// of FUNBAL, negated into the residual) estimated by the step (r^2 / 100 on
+// The one-pass test both loops ask: the elements' unbalance (rows lo..hi-1,
+// negated into the residual) estimated by the step (r^2 / 100 on
 // the spring's elastic tangent) against the tolerance of the work scale 4
 // (4E-10). Each row by hand.
 TEST_F(EquilibriumStageTest, LeftTangentOnTheRowsGiven) {
   struct Case {
     const char* name;
-    float funbal[2];
+    double funbal[2];
     std::size_t lo, hi;
     bool left;
   };
   const Case cases[] = {
       // 1E-6 / 100 = 1E-8 > 4E-10.
-      {"beyond_the_tolerance", {-1.0e-3f, 0.0f}, 0, 1, true},
+      {"beyond_the_tolerance", {-1.0e-3, 0.0}, 0, 1, true},
       // 1E-14 / 100 = 1E-16 < 4E-10.
-      {"within_the_tolerance", {1.0e-7f, 0.0f}, 0, 1, false},
-      {"no_unbalance", {0.0f, 0.0f}, 0, 1, false},
+      {"within_the_tolerance", {1.0e-7, 0.0}, 0, 1, false},
+      {"no_unbalance", {0.0, 0.0}, 0, 1, false},
       // Row 1 lies beyond the rows given: it is neither read nor counted.
-      {"outside_the_rows", {0.0f, 50.0f}, 0, 1, false},
+      {"outside_the_rows", {0.0, 50.0}, 0, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -468,7 +468,7 @@ TEST_F(EquilibriumStageTest, LeftTangentOnTheRowsGiven) {
     std::vector<double>& r = stage_.resid(2);
     r[1] = 0.25;
     EXPECT_EQ(stage_.left_tangent(s, c.funbal, 2, c.lo, c.hi, 4.0), c.left);
-    EXPECT_DOUBLE_EQ(stage_.resid(2)[0], -static_cast<double>(c.funbal[0]));
+    EXPECT_DOUBLE_EQ(stage_.resid(2)[0], -c.funbal[0]);
     EXPECT_DOUBLE_EQ(stage_.resid(2)[1], 0.25);
   }
 }
@@ -591,3 +591,32 @@ TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
 }
 
 }  // namespace
+
+// The elements' unbalance a loop keeps for a step: summed in double, so that
+// unbalances far larger than what is left of them cancel exactly (in REAL,
+// 3E8 + 1 is 3E8); a pass clears it only where an element added to it, and
+// FUNBAL takes it rounded, or zeros where nothing was added and FUNBAL may
+// hold something else.
+TEST(ElementUnbalance, SummedInDoubleClearedAndRoundedIntoFunbal) {
+  solutions::ElementUnbalance u{std::vector<double>(3, 0.0)};
+  double* s = u.begin_pass();
+  for (const double x : {3.0e8, 1.0, -3.0e8}) s[1] += static_cast<double>(static_cast<float>(x));
+  s[2] = 0.1;
+  u.touched = true;
+  float funbal[3] = {7.0f, 7.0f, 7.0f};
+  u.publish(funbal, false);
+  EXPECT_EQ(funbal[0], 0.0f);
+  EXPECT_EQ(funbal[1], 1.0f);
+  EXPECT_EQ(funbal[2], 0.1f);
+  // The next pass starts from zero; one in which no element added leaves it
+  // so, and FUNBAL as the caller knows it (zero_known) or zeroed.
+  s = u.begin_pass();
+  EXPECT_EQ(s[1], 0.0);
+  EXPECT_EQ(s[2], 0.0);
+  EXPECT_FALSE(u.touched);
+  float kept[3] = {7.0f, 7.0f, 7.0f};
+  u.publish(kept, true);
+  EXPECT_EQ(kept[1], 7.0f);
+  u.publish(kept, false);
+  EXPECT_EQ(kept[1], 0.0f);
+}

@@ -409,12 +409,10 @@ void state(EleCall& c, const Member& m) {
   frame::to_joints_blocks(t, unbalance.data(), e.data());
   const auto lmt = joint_equations(m);
   const int neq = kv::ctl(kv::kNEQ);
-  const std::int64_t funbal = kv::ctl(kv::kSolVector65);
-  if (funbal > 0) {
-    float* f = kv::rptr(funbal) - 1;  // f[eq]
+  if (const UnbalanceSink unbalanced(c); unbalanced) {
     for (int i = 1; i <= 12; ++i) {
       const int eq = lmt[static_cast<std::size_t>(i)];
-      if (eq > 0 && eq <= neq) f[eq] += e[static_cast<std::size_t>(i - 1)];
+      if (eq > 0 && eq <= neq) unbalanced.add(eq, e[static_cast<std::size_t>(i - 1)]);
     }
   }
   if (kv::trace('H')) {

@@ -692,7 +692,7 @@ void state(EleCall& c, const Variant& v) {
   const float length = w.length();
   const float* disp = c.idisp > 0 ? kv::rptr(c.idisp) - 1 : nullptr;
   const float* rate = !v.open && ctl(kv::kDVELOC) > 0 ? kv::rptr(ctl(kv::kDVELOC)) - 1 : nullptr;
-  float* unbalanced = ctl(kv::kSolVector65) > 0 ? kv::rptr(ctl(kv::kSolVector65)) - 1 : nullptr;
+  const UnbalanceSink unbalanced(c);
   // The prediction goes through the tangents the matrix was last formed with
   // (option 3), which a repeated pass of the step must not move.
   std::array<float, 3> s{};
@@ -782,12 +782,12 @@ void state(EleCall& c, const Variant& v) {
         ub[static_cast<std::size_t>(k)] =
             p[static_cast<std::size_t>(k)] - (static_cast<float>(w.rw(kDfrc + k)) + static_cast<float>(w.rw(kTfrc + k)));
       if (kv::trace('H')) fio::write_list(6, "UB: M,S,A =", std::span<const float>(ub));
-      if (unbalanced != nullptr) {
+      if (unbalanced) {
         for (int n = 1; n <= nd; ++n) {
           if (!eq_ok(n)) continue;
           float fub = 0.0f;
           for (int k = 1; k <= 3; ++k) fub += ub[static_cast<std::size_t>(k - 1)] * w.a(n, k);
-          unbalanced[w.lm(n)] += fub;
+          unbalanced.add(w.lm(n), fub);
           if (kv::trace('H')) fio::write_list(6, "  I:", n, "  LM(I):", w.lm(n), "  FUB(I):", fub);
         }
       }

@@ -616,7 +616,7 @@ double step_residual(int method, const IntegratorCall& s, const StepCorrection& 
   add_keff_product(s, e.a, e.bm, e.c, e.y, sc.work);
   for (int k = 0; k < s.nfree; ++k) {
     const int i = lo + k;
-    sc.resid[i] = e.b[i] - sc.work[i] - static_cast<double>(sc.funbal[i]);
+    sc.resid[i] = e.b[i] - sc.work[i] - sc.funbal[i];
   }
   if (sc.k0 != nullptr && s.beta != 0.0f) {
     // K Y holds the damping force of the step's velocity increment, beta K

@@ -128,7 +128,7 @@ void integrate(int method, const IntegratorCall& call, IntegratorConstants& c, s
 
 // Double vectors of NEQ values indexed by equation, owned by the caller.
 struct StepCorrection {
-  const float* funbal = nullptr;  // the last element pass's unbalanced forces (in)
+  const double* funbal = nullptr;  // the last element pass's unbalanced forces, summed in double (in)
   double* resid = nullptr;        // R on the free equations (out of step_residual)
   double* delta = nullptr;        // the correction of Y (out of solve_correction)
   double* work = nullptr;         // products

@@ -62,9 +62,12 @@ void step_caption(int istep, float t) {
 // loop's mode handed to each. The elements whose state says their matrix may
 // change go on the list of the stiffness formed from it; energies (two words
 // an element: the energy option's ESE and PSE of the state in place) are
-// handed to each where given.
+// handed to each where given. A state pass handed unbalance has the
+// elements' unbalance summed there in double.
 void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
-                  elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr) {
+                  elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr,
+                  ElementUnbalance* unbalance = nullptr) {
+  double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -77,6 +80,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     c.idisp = ctl(kv::kDUDISP);
     c.iload = ctl(kv::kDPLOAD);
     c.mode = mode;
+    c.unbalance = sums;
     if (energies != nullptr) {
       c.known_ese = energies[2 * (n - 1)];
       c.known_pse = energies[2 * (n - 1) + 1];
@@ -84,6 +88,7 @@ void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mo
     }
     elements::eledsp(c, ltype, lhead);
     if (formed != nullptr && c.reform) elements::list_element(*formed, n);
+    if (c.unbalanced) unbalance->touched = true;
   }
 }
 
@@ -290,6 +295,10 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
+  // The elements' unbalance of the last state pass. FUNBAL takes it rounded
+  // once a step, after its last pass (publish_unbalance), for UNBAL.
+  ElementUnbalance unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)))};
+  void publish_unbalance() { unbalance_.publish(vec(kFUnbal), true); }
   TangentRemainderRefinement<double> remainders_;
   // With condensed equations: their displacement increments and correction,
   // the residual's linear part, the condensed residual of the free rows, and
@@ -546,7 +555,7 @@ bool StepLoop::balance_condensed_end(double scale) {
     std::fill(w, w + ncf_, 0.0f);
     for (int i = 0; i < ncond_; ++i) {
       const std::size_t c = static_cast<std::size_t>(i);
-      rcond_[c] = -lin_[c] - static_cast<double>(funbal[i]);
+      rcond_[c] = -lin_[c] - unbalance_.sums[c];
       w[i] = static_cast<float>(rcond_[c]);
     }
     if (!condensed_solve(solvers::kReduceLoads, w)) return false;
@@ -565,18 +574,19 @@ bool StepLoop::balance_condensed_end(double scale) {
     for (int cut = 0;; ++cut) {
       for (int i = 0; i < ncond_; ++i) du[i] += static_cast<float>((share - taken) * w[i]);
       taken = share;
-      std::fill(funbal, funbal + neq_, 0.0f);
       element_state();
       if (cut == kMaxCuts) break;
       for (int i = 0; i < ncond_; ++i) {
         const std::size_t c = static_cast<std::size_t>(i);
-        dc_[c] = -(lin_[c] + share * rcond_[c]) - static_cast<double>(funbal[i]);
+        dc_[c] = -(lin_[c] + share * rcond_[c]) - unbalance_.sums[c];
       }
       if (condensed_estimate(dc_.data()) < before) break;
       share *= 0.5;
     }
     for (int i = 0; i < ncond_; ++i) lin_[static_cast<std::size_t>(i)] += share * rcond_[static_cast<std::size_t>(i)];
   }
+  // FUNBAL as the last of these passes left it.
+  unbalance_.publish(funbal, false);
   if (!h_.unbal || std::all_of(lin_.begin(), lin_.begin() + ncond_, [](double x) { return x == 0.0; })) return true;
   // The next step carries what is left unbalanced: on the condensed rows
   // their linear force beyond the recovered increments with the elements'
@@ -587,7 +597,7 @@ bool StepLoop::balance_condensed_end(double scale) {
   for (int i = 0; i < ncond_; ++i) {
     const double l = lin_[static_cast<std::size_t>(i)];
     w[i] = static_cast<float>(l);
-    funbal[i] = static_cast<float>(l + static_cast<double>(funbal[i]));
+    funbal[i] = static_cast<float>(l + unbalance_.sums[static_cast<std::size_t>(i)]);
   }
   if (!condensed_solve(solvers::kReduceLoads, w)) return false;
   for (int i = ncond_; i < ncf_; ++i) funbal[i] -= w[i];
@@ -1041,7 +1051,7 @@ bool StepLoop::increments() {
 void StepLoop::element_state() {
   formed_after_state_ = false;
   kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, 0, mode(), &k_memory_);
+  element_pass(elements::kEleState, false, 0, mode(), &k_memory_, nullptr, &unbalance_);
   tangent_changed_ = kv::ctl_true(kv::kNEWK);
   if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
   if (h_.kgdata[1] == 2) {
@@ -1128,8 +1138,6 @@ class StepLoop::Correction final : public EquilibriumStep {
       ctl(kv::kISTOP) = -1;
       return false;
     }
-    float* funbal = vec(kFUnbal);
-    std::fill(funbal, funbal + l_.neq_, 0.0f);
     l_.element_state();
     // A state that ends the solution (a section with no axial stiffness, a
     // member with no usable stiffness) has no tangent to correct it by.
@@ -1140,22 +1148,21 @@ class StepLoop::Correction final : public EquilibriumStep {
     if (condensed_) {
       // The linear part moves by the share of the residual the correction
       // was solved for.
-      const float* funbal = vec(kFUnbal);
       for (int i = 0; i < l_.ncf_; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
-        out[i] = l_.lin_[k] - scale * resid[i] - static_cast<double>(funbal[i]);
+        out[i] = l_.lin_[k] - scale * resid[i] - l_.unbalance_.sums[k];
       }
       return;
     }
     step_residual(method_, l_.integrator_call(kIntegratorStep, false),
-                  StepCorrection{vec(kFUnbal), out, l_.delta_.data(), l_.resid2_.data(), k0_});
+                  StepCorrection{l_.unbalance_.sums.data(), out, l_.delta_.data(), l_.resid2_.data(), k0_});
   }
 
   bool drops_leftover() const override { return dropped_; }
 
  private:
   StepCorrection sc(double* resid) const {
-    return StepCorrection{vec(kFUnbal), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
+    return StepCorrection{l_.unbalance_.sums.data(), resid, l_.delta_.data(), l_.resid2_.data(), k0_};
   }
   // The correction of the residual as it stands (the effective matrix formed
   // again first when asked) and the work it would do: false after a zero
@@ -1250,7 +1257,7 @@ bool StepLoop::left_tangent() {
   size_equilibrium_vectors();
   // The free rows: the condensed ones' residual stays zero.
   Correction corr(*this);
-  return stage_.left_tangent(corr, vec(kFUnbal), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
+  return stage_.left_tangent(corr, unbalance_.sums.data(), static_cast<std::size_t>(neq_), static_cast<std::size_t>(ncond_),
                              static_cast<std::size_t>(ncf_), work_scale());
 }
 
@@ -1277,6 +1284,7 @@ void StepLoop::size_equilibrium_vectors() {
 bool StepLoop::equilibrium() {
   k0_used_ = false;
   if (!iterates_) {
+    publish_unbalance();
     if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
     return true;
   }
@@ -1301,7 +1309,10 @@ bool StepLoop::equilibrium() {
     Correction before(*this);
     // A step whose leftover is dropped and whose elements left their
     // tangent owes a correction however small its residual.
-    if (!stage_.left_tangent(before, funbal, n, 0, hi, scale) && !stage_.owes(before, 0, hi)) return true;
+    if (!stage_.left_tangent(before, unbalance_.sums.data(), n, 0, hi, scale) && !stage_.owes(before, 0, hi)) {
+      publish_unbalance();
+      return true;
+    }
   }
   std::vector<double>& resid = stage_.resid(n);
 
@@ -1311,14 +1322,13 @@ bool StepLoop::equilibrium() {
     if (h_.resid > 0) std::copy(resid_before_.begin(), resid_before_.end(), kv::rptr(h_.resid));
     take_extended_step(integrator_call(kIntegratorStep, false));
     if (ncond_ > 0 && !recover_condensed(h_.theta)) return false;
-    std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
     if (materials::pass_stop_pending()) return false;
     step_residual(method, integrator_call(kIntegratorStep, false),
-                  StepCorrection{funbal, resid.data(), delta_.data(), resid2_.data()});
+                  StepCorrection{unbalance_.sums.data(), resid.data(), delta_.data(), resid2_.data()});
     // The condensed rows too: recovered with their load, they have no linear
     // residual of their own.
-    for (std::size_t i = 0; i < lo; ++i) resid[i] = -static_cast<double>(funbal[i]);
+    for (std::size_t i = 0; i < lo; ++i) resid[i] = -unbalance_.sums[i];
   }
 
   Correction corr(*this);
@@ -1328,6 +1338,7 @@ bool StepLoop::equilibrium() {
   s_.corrections += res.corrections;
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
   // Wilson theta leaves its own unbalance, from its step's end.
+  if (!wilson) publish_unbalance();
   stage_.end(res, s_.unconverged, wilson ? nullptr : funbal, 0, hi);
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
@@ -1338,8 +1349,8 @@ bool StepLoop::equilibrium() {
     // goes on as before (RESID, and with UNBAL the next step's load).
     finish_extended_step(integrator_call(kIntegratorStep, false));
     if (ncond_ > 0 && !recover_condensed(1.0)) return false;
-    std::fill(funbal, funbal + neq_, 0.0f);
     element_state();
+    publish_unbalance();
     if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
     kv::set_ctl_logical(kv::kNEWK, true);
     return true;
