@@ -202,8 +202,11 @@ void gather(const Positions& pos, std::int64_t idisp, int lc, float* u) {
   const int neq = kv::ctl(kv::kNEQ);
   const base::NodeTables nt = base::node_tables();
   const float* col = kv::rptr(idisp + static_cast<std::int64_t>(lc - 1) * neq) - 1;  // col[eq]
+  // ID(n, j) at id[(j - 1) * NNDIM + n - 1], read through one pointer.
+  const std::int32_t* id = kv::iptr(nt.p_id);
+  const std::int64_t nndim = nt.nndim;
   for (int i = 0; i < 12; ++i) {
-    const int eq = nt.id(pos[static_cast<std::size_t>(i)], i % 6 + 1);
+    const int eq = id[(i % 6) * nndim + pos[static_cast<std::size_t>(i)] - 1];
     u[i] = eq > 0 && eq <= neq ? col[eq] : 0.0f;
   }
 }

@@ -167,9 +167,12 @@ std::array<std::int32_t, 13> joint_equations(const Member& m) {
   const base::NodeTables nt = base::node_tables();
   const int pa = m.iw(kPosA);
   const int pb = m.iw(kPosB);
+  // ID(n, j) at id[(j - 1) * NNDIM + n - 1], read through one pointer.
+  const std::int32_t* id = kv::iptr(nt.p_id);
+  const std::int64_t nndim = nt.nndim;
   for (int j = 1; j <= 6; ++j) {
-    const int ea = nt.id(pa, j);
-    const int eb = nt.id(pb, j);
+    const int ea = id[(j - 1) * nndim + pa - 1];
+    const int eb = id[(j - 1) * nndim + pb - 1];
     if (ea == eb) continue;
     lmt[static_cast<std::size_t>(j)] = ea;
     lmt[static_cast<std::size_t>(j + 6)] = eb;
