@@ -69,6 +69,12 @@ struct EleCall {
   int nhyst = 0;                   // out: material state words of the element
 };
 
+// Option 4 leaves the element's resisting end forces in its record and adds
+// to the loop's vector its unbalance: those forces less what the tangent it
+// last returned (option 3) predicts for its increment, so that the loop's
+// residual is the step's load less the matrix times the increment less the
+// unbalance. An element that stays on that tangent adds exactly nothing.
+//
 // Where option 4 adds the nodal forces an element cannot carry, by equation
 // (1..NEQ): the step loop's double vector where the call hands one, otherwise
 // FUNBAL, the REAL vector at CONTRL word 65 (none where no solution reserved it).

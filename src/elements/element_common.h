@@ -155,6 +155,13 @@ class ElementSideTable {
     reserve(ielno);
     return values_[static_cast<std::size_t>(ielno)];
   }
+  // The place of an element, or null where none was reserved (read in the
+  // step loops, where at() would grow the table).
+  const float* find(int ielno) const {
+    return ielno >= 0 && static_cast<std::size_t>(ielno) < values_.size()
+               ? values_[static_cast<std::size_t>(ielno)].data()
+               : nullptr;
+  }
 
  private:
   std::vector<std::array<float, N>> values_;

@@ -350,11 +350,14 @@ TEST_F(BeamColumnEvents, TheTangentOfTheTrialStateWhenTheLoopAsksForIt) {
   EXPECT_EQ(std::memcmp(before.words.data() + kDfl, after.words.data() + kDfl, 24 * sizeof(float)), 0);
   const float unbalance_after = kv::rzm(kv::ctl(kv::kSolVector65) + 4);
   EXPECT_NEAR(unbalance_after - unbalance_before, (1.2e8 - 6.0e6) * 0.01, 1e-4 * 1.2e8 * 0.01);
-  // Without trial_tangent: the committed (elastic) pair.
+  // Without trial_tangent: the committed (elastic) pair, which the same pass
+  // then measures its unbalance against again.
   option(elements::kEleStiff, 1);
   EXPECT_FLOAT_EQ(rword(1, kByaa), 1.2e8f);
   EXPECT_FLOAT_EQ(rword(1, kByab), 6.0e7f);
   EXPECT_FLOAT_EQ(rword(1, kBybb), 1.2e8f);
+  step(0.01f);
+  EXPECT_EQ(kv::rzm(kv::ctl(kv::kSolVector65) + 4), unbalance_before);
 }
 
 // Law A holds its limit once yielded, whatever ratio its committed stiffness

@@ -266,7 +266,7 @@ void check(EleCall& c, const Member& m) {
     return;
   }
   yield_presets(m);
-  reserve_trial_terms(c.ielno);
+  reserve_returned_terms(c.ielno);
   form_stiffness(c, m, Formation::input);
   stiffness_trace(m);
   geometric_setup(c, m);
@@ -288,25 +288,24 @@ void axial_load(EleCall& c, const Member& m) {
 }
 
 // Option 3: the tangent of the committed states (formed again where they
-// changed, and always after a formation from trial states, so that the
-// step's start reports as it would have), or, when the step loop asks for
-// it within a step, that of the trial states the last state determination
-// left. The record's terms stay those of the committed states, which the
-// state determination predicts with: a formation from trial states is made
-// from the terms it last formed (kept aside) and kept aside again.
+// changed, and always after a formation from trial states, which leaves
+// words of its own in the record), or, when the step loop asks for it within
+// a step, that of the trial states the last state determination left. The
+// record's terms stay those of the committed states, which the state
+// determination splits the step by; each formation starts from the terms of
+// the tangent last returned and keeps its own as the returned ones.
 void tangent(EleCall& c, const Member& m) {
   if (m.rejected()) return;
+  float* terms = m.real(kAxk);
+  const float* returned = returned_terms(c.ielno, terms);
   if (c.mode.trial_tangent) {
-    float* terms = m.real(kAxk);
     Terms committed{};
     std::copy(terms, terms + kTermWords, committed.begin());
-    const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
-    if (trial_formed) load_trial_terms(c.ielno, terms);
+    if (returned != terms) std::copy(returned, returned + kTermWords, terms);
     if (stiffness_changed(m, true)) {
       form_stiffness(c, m, Formation::trial);
       m.iw(kElFlag) = m.iw(kElFlag) | kTrialFormedBit;
       stiffness_trace(m);
-      keep_trial_terms(c.ielno, terms);
     }
     std::copy(committed.begin(), committed.end(), terms);
     return;
@@ -314,8 +313,7 @@ void tangent(EleCall& c, const Member& m) {
   const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
   if (!trial_formed && !stiffness_changed(m, false)) return;
   m.iw(kElFlag) = m.iw(kElFlag) & ~kTrialFormedBit;
-  // The formation starts from the terms the matrix holds.
-  if (trial_formed) load_trial_terms(c.ielno, m.real(kAxk));
+  if (returned != terms) std::copy(returned, returned + kTermWords, terms);
   form_stiffness(c, m, Formation::committed);
   stiffness_trace(m);
 }

@@ -196,12 +196,17 @@ std::array<std::int32_t, 13> joint_equations(const Member& m);
 void form_stiffness(const EleCall& c, const Member& m, Formation kind);
 void stiffness_trace(const Member& m);
 bool stiffness_changed(const Member& m, bool trial);
-// The terms of element ielno's last formation from trial states, kept
-// aside from the record's (those of the committed states): reserve a place
-// at its set-up, keep them after such a formation, load them before the next.
-void reserve_trial_terms(int ielno);
-void keep_trial_terms(int ielno, const float* t);
-void load_trial_terms(int ielno, float* t);
+// The terms of the tangent an element last returned (option 3 packs them into
+// its matrix): its state determination measures its unbalance against them.
+// An element none were kept for returned its record's terms.
+// Per element number (read in every state determination, so inline).
+inline common::ElementSideTable<kTermWords> returned_table;
+void reserve_returned_terms(int ielno);
+void keep_returned_terms(int ielno, const float* t);
+inline const float* returned_terms(int ielno, const float* record) {
+  const float* t = returned_table.find(ielno);
+  return t != nullptr ? t : record;
+}
 
 // beam_column_state.cpp: the state determination.
 void state(EleCall& c, const Member& m);

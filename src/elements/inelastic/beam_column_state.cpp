@@ -1,6 +1,8 @@
 // The beam-column family's state determination (option 4): predicted forces,
 // the components' response, shear corrections and the unbalance it writes.
 
+#include <cstring>
+
 #include "elements/inelastic/beam_column_internal.h"
 
 namespace elements::beam_column::detail {
@@ -16,9 +18,6 @@ std::array<float, 5> hinge_rotations(const Member& m) {
   const float* dfl = m.real(kDfl);
   const float* plrot = m.real(kPlrot);
   std::array<float, 5> theta{};
-  // The tangents the terms were formed with, unless a formation from a trial
-  // state keeps its own there.
-  const bool keep_tangents = (m.iw(kElFlag) & kTrialFormedBit) == 0;
   for (int k = kMyA; k <= kMzB; ++k) theta[static_cast<std::size_t>(k)] = plrot[k - 1];
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = pair_model(m, pl.ca, pl.cb);
@@ -27,7 +26,6 @@ std::array<float, 5> hinge_rotations(const Member& m) {
       float tan = 0.0f;
       float ke = 0.0f;
       h->hinge_tangent(m.committed(k), l, tan, ke);
-      if (keep_tangents) *htan_word(m, k) = tan;
       const float f = hinge_flexibility(tan, ke);
       const int dof = kComponentDof[static_cast<std::size_t>(k)];
       theta[static_cast<std::size_t>(k)] = f * dfl[dof - 1] + plrot[k - 1];
@@ -306,24 +304,21 @@ void state(EleCall& c, const Member& m) {
   const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, element_load_tables(), nlc, q_fef);
 
   // T is read where the record keeps it; S is written whole below. The step
-  // is split by the record's terms, those of the committed state: after a
-  // formation from a trial state the terms it formed (sf, kept aside) only
-  // measure the unbalance.
+  // is split by the record's terms, those of the committed state; the
+  // unbalance is measured against the terms of the tangent the element last
+  // returned (sf), where a formation from a trial state made them others.
   const float* t = m.a();
-  const bool trial_formed = (m.iw(kElFlag) & kTrialFormedBit) != 0;
-  // Terms of a trial state are formed again from the committed one.
-  if (trial_formed) c.reform = true;
+  const float* split_terms = m.real(kAxk);
+  const float* returned = returned_terms(c.ielno, split_terms);
+  const bool measured_apart = std::memcmp(returned, split_terms, sizeof(Terms)) != 0;
+  // Its next formation from the committed state gives another matrix.
+  if (measured_apart) c.reform = true;
   Mat12 s;
   Mat12 sf;
-  const float* split_terms = m.real(kAxk);
   local_stiffness(split_terms, s);
-  if (trial_formed) {
-    Terms formed{};
-    load_trial_terms(c.ielno, formed.data());
-    local_stiffness(formed.data(), sf);
-  }
+  if (measured_apart) local_stiffness(returned, sf);
   Vec12 predicted{};         // the forces S predicts ...
-  Vec12 formed_predicted{};  // ... and those of the formed terms
+  Vec12 formed_predicted{};  // ... and those of the returned terms
   const frame::Positions pos = positions(m);
   const bool pdelta = kg.form != 0 && !m.reduced();
   float* dul = m.real(kDul);
@@ -344,7 +339,7 @@ void state(EleCall& c, const Member& m) {
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
     predicted_forces(s, dul, fl, l, pdelta, qc, dfl);
-    if (trial_formed) {
+    if (measured_apart) {
       std::copy(dfl, dfl + 12, predicted.begin());
       predicted_forces(sf, dul, fl, l, pdelta, qc, formed_predicted.data());
     }
@@ -401,9 +396,9 @@ void state(EleCall& c, const Member& m) {
   }
 
   // The corrections carried to the joints are forces the member cannot carry:
-  // its internal forces less those the formed terms predict.
+  // its internal forces less those its returned tangent predicts.
   Vec12 unbalance = corr;
-  if (trial_formed)
+  if (measured_apart)
     for (std::size_t i = 0; i < 12; ++i) unbalance[i] += predicted[i] - formed_predicted[i];
   Vec12 e{};
   frame::to_joints_blocks(t, unbalance.data(), e.data());

@@ -200,6 +200,7 @@ void form_stiffness(const EleCall& c, const Member& m, Formation kind) {
   int n = 0;
   m.iw(kNedof) = frame::pack(asat, lmt, kv::rptr(m.izke()), n, m.ints(kLm), false);
   if (kind == Formation::input) m.iw(kNke) = n;
+  keep_returned_terms(c.ielno, m.real(kAxk));
 }
 
 void stiffness_trace(const Member& m) {
@@ -230,23 +231,10 @@ bool stiffness_changed(const Member& m, bool trial) {
   return false;
 }
 
-namespace {
-// Per element number: the terms of its last formation from trial states.
-common::ElementSideTable<kTermWords>& trial_terms() {
-  static common::ElementSideTable<kTermWords> t;
-  return t;
-}
-}  // namespace
+void reserve_returned_terms(int ielno) { returned_table.reserve(ielno); }
 
-void reserve_trial_terms(int ielno) { trial_terms().reserve(ielno); }
-
-void keep_trial_terms(int ielno, const float* t) {
-  std::copy(t, t + kTermWords, trial_terms().at(ielno).begin());
-}
-
-void load_trial_terms(int ielno, float* t) {
-  const Terms& k = trial_terms().at(ielno);
-  std::copy(k.begin(), k.end(), t);
+void keep_returned_terms(int ielno, const float* t) {
+  std::copy(t, t + kTermWords, returned_table.at(ielno).begin());
 }
 
 }  // namespace elements::beam_column::detail
