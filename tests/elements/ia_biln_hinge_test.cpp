@@ -249,7 +249,8 @@ TEST(IaBilnHinge, APlaneWithoutPostYieldRatioHoldsItsLimit) {
 //    1,041,200 (a law B end there would have yielded at 1.0E6).
 // 2. Row 7 of the first table with B elastic: A crosses to -1.0E6 at
 //    0.952381 and B ends at -552,500 as there; A handed 895,000.
-// An elastic end A keeps the pair elastic: left to the committed terms.
+// The same member written from its other end (B yields, A elastic) is
+// solved alike: each end is handed the force its twin's end is.
 TEST(IaBilnHinge, AnElasticEndBesideAYieldingOneNeverReachesALimit) {
   struct ElasticRow {
     const char* what;
@@ -271,11 +272,96 @@ TEST(IaBilnHinge, AnElasticEndBesideAYieldingOneNeverReachesALimit) {
     ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
     EXPECT_NEAR(f.qa, r.qa, 1e-6 * std::fabs(r.qa) + 0.5);
     EXPECT_NEAR(f.qb, r.qb, 2.0);
-    // With the ends swapped (B yields, A elastic) the pair stays elastic.
+    // With the ends swapped (B yields, A elastic) the plane is the same.
     const PlaneStep swapped{.a = b.data(), .b = a.data(), .length = 100.0f, .ma = r.mb, .mb = 1.0e6f,
                             .dla = 0.0f, .dlb = 0.02f, .da = r.db, .db = r.da};
     PlaneForces g;
-    EXPECT_FALSE(kIaBilnHinge.plane_forces(swapped, g));
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(swapped, g));
+    EXPECT_NEAR(g.qa, r.qb, 2.0);
+    EXPECT_NEAR(g.qb, r.qa, 1e-6 * std::fabs(r.qa) + 0.5);
+    EXPECT_EQ(g.dir_a, f.dir_b);
+    EXPECT_EQ(g.dir_b, f.dir_a);
+  }
+}
+
+// A law B end B beside an elastic end A (a member written from its elastic
+// end) yields, hardens, turns back and yields the other way as end A of its
+// twin does, by its own ratio (SP 0.05; end A's set has none). EI/L = 3.0E7:
+// elastic 4EI/L = 1.2E8, 2EI/L = 6.0E7; B yielded: 9.15E7, 3.0E6, 6.0E6.
+// 1. From rest B turned by 2.5E6 / 1.2E8 = 0.0208333 with A still: B reaches
+//    1.0E6 at 0.4 of the step (A at 0.4 x 1.25E6 = 5.0E5), the rest 0.0125
+//    on the pair of a yielded B: B 1.0E6 + 6.0E6 x 0.0125 = 1,075,000, A
+//    5.0E5 + 3.0E6 x 0.0125 = 537,500. B's material is handed what its rule
+//    turns into 1,075,000: 1.0E6 + 75,000 / 0.05 = 2,500,000.
+// 2. B yielded at 1.0E6 turns back by 1.0E-4, A still: elastic again, B
+//    1.0E6 - 1.2E4, A -6000; B's material is handed 1.0E6 - 0.05 x 1.2E4.
+// 3. B yielded at 1.0E6 turned back by 0.02, A still: elastic down to -1.0E6
+//    after 2.0E6 / 1.2E8 = 0.0166667 (A then 6.0E7 x -0.0166667 = -1.0E6),
+//    the rest -0.0033333 yielded the other way: B -1.0E6 - 6.0E6 x 0.0033333
+//    = -1,020,000, A -1.0E6 - 3.0E6 x 0.0033333 = -1,010,000. B is handed
+//    its rule's force for -1,020,000, -1.0E6 - 20,000 / 0.05 = -1,400,000,
+//    scaled back by SP from its committed 1.0E6: 1.0E6 + 0.05 x -2.4E6 =
+//    880,000.
+TEST(IaBilnHinge, AYieldingEndBFollowsItsOwnRuleBesideAnElasticEndA) {
+  struct Row {
+    const char* what;
+    float yb, mb, db;
+    float qa, qb;
+  };
+  const std::array<Row, 3> rows{{
+      {"first yield within the step", 0.0f, 0.0f, 2.5e6f / 1.2e8f, 537500.0f, 2500000.0f},
+      {"turns back", 1.0f, 1.0e6f, -1.0e-4f, -6000.0f, 1.0e6f - 0.05f * 1.2e4f},
+      {"across the opposite limit", 1.0f, 1.0e6f, -0.02f, -1010000.0f, 880000.0f},
+  }};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    State a = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
+    a[ia::kElas] = 0.0f;
+    const State b = law_b_end(r.yb, 1.0e6f, -1.0e6f, 0.05f);
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 0.0f, .mb = r.mb,
+                         .dla = 0.0f, .dlb = 0.02f, .da = 0.0f, .db = r.db};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, r.qa, 1e-6 * std::fabs(r.qa) + 1.0);
+    EXPECT_NEAR(f.qb, r.qb, 1e-6 * std::fabs(r.qb) + 1.0);
+  }
+}
+
+// The stiffness of the plane follows each end's own set: an elastic end A
+// (with no ratio of its own) beside a yielded end B gives the pair of a
+// yielded B by B's ratio, as the twin written from B gives it mirrored; two
+// elastic ends stay elastic whatever their flags. EI/L = 3.0E7, SP 0.05:
+// yielded end 4p = 0.2 -> 6.0E6, 2p = 0.1 -> 3.0E6, far end 3(1 - p) + 4p =
+// 3.05 -> 9.15E7; elastic 1.2E8, 6.0E7.
+TEST(IaBilnHinge, ThePairFollowsEachEndsOwnSet) {
+  struct Row {
+    const char* what;
+    float code_a, code_b, ya, yb;
+    PairTerms t;
+    bool report_b;
+  };
+  const std::array<Row, 4> rows{{
+      {"elastic A, yielded B", 0.0f, 1.0f, 0.0f, 1.0f, {9.15e7f, 3.0e6f, 6.0e6f}, true},
+      {"yielded A, elastic B", 1.0f, 0.0f, 1.0f, 0.0f, {6.0e6f, 3.0e6f, 9.15e7f}, false},
+      {"elastic A, B not yielded", 0.0f, 1.0f, 0.0f, 0.0f, {1.2e8f, 6.0e7f, 1.2e8f}, false},
+      {"both elastic", 0.0f, 0.0f, 0.0f, 0.0f, {1.2e8f, 6.0e7f, 1.2e8f}, false},
+  }};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    State a = law_b_end(r.ya, 1.0e6f, -1.0e6f, r.code_a == 0.0f ? 0.0f : 0.05f);
+    State b = law_b_end(r.yb, 1.0e6f, -1.0e6f, r.code_b == 0.0f ? 0.0f : 0.05f);
+    a[ia::kElas] = r.code_a;
+    b[ia::kElas] = r.code_b;
+    float ta = 0.0f, tb = 0.0f, fa = 0.0f, fb = 0.0f;
+    const PairEnds ends{.a = a.data(), .b = b.data(), .length = 100.0f, .tangent_a = &ta, .tangent_b = &tb,
+                        .flag_a = &fa, .flag_b = &fb};
+    const PairForm form = kIaBilnHinge.pair(ends);
+    ASSERT_TRUE(form.formed);
+    EXPECT_NEAR(form.terms.aa, r.t.aa, 1e-5 * r.t.aa);
+    EXPECT_NEAR(form.terms.ab, r.t.ab, 1e-5 * r.t.ab);
+    EXPECT_NEAR(form.terms.bb, r.t.bb, 1e-5 * r.t.bb);
+    EXPECT_EQ(form.yield_b, r.report_b);
+    EXPECT_EQ(form.inelastic_b, r.report_b);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -517,6 +518,132 @@ TEST(Ie3dbeamDeck, BucklingOfTheCantileverWithBothGeometricStiffnesses) {
     const std::vector<double> n = numbers_of(r.output.substr(at, r.output.find('\n', at) - at));
     ASSERT_EQ(n.size(), 2u);
     EXPECT_NEAR(n[0], c.factor, c.factor * 1e-4) << c.deck;
+  }
+}
+
+// The portal decks with their right beam half written from its other end
+// (3->4 in place of 4->3): its yielding end is then end B, beside an
+// elastic end A.
+std::string member_reversed(const std::string& name) {
+  std::string deck = kvtest::read_file(kvtest::case_path(name));
+  const std::string forward = "'BEAM-R' 4 4 3 4 4 5 4 3";
+  const std::size_t at = deck.find(forward);
+  if (at != std::string::npos) deck.replace(at, forward.size(), "'BEAM-R' 4 4 4 3 4 5 3 4");
+  return deck;
+}
+
+// The two FORCE lines of element `element` after the first occurrence of
+// `marker` (a step caption): the six forces at each of its joints, by joint.
+std::map<int, std::vector<double>> element_forces(const std::string& out, const std::string& marker, int element) {
+  std::map<int, std::vector<double>> f;
+  const std::size_t at = out.find(marker);
+  if (at == std::string::npos) return f;
+  std::istringstream in(out.substr(at));
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.find("  FORCE ") == std::string::npos) continue;
+    const std::vector<double> n = numbers_of(line);
+    if (n.size() >= 9) {
+      if (inside) break;
+      inside = n[0] == element;
+      if (inside) f[static_cast<int>(n[2])] = {n.begin() + 3, n.begin() + 9};
+    } else if (inside && n.size() >= 7) {
+      f[static_cast<int>(n[0])] = {n.begin() + 1, n.begin() + 7};
+      break;
+    }
+  }
+  return f;
+}
+
+TEST(Ie3dbeamDeck, APortalAndItsMemberReversedTwinCollapseAtTheVirtualWorkLoad) {
+  // Fixed-base portal, columns h = 132, beam halves of 120; MZ is the frame
+  // plane. Sway mechanism: hinges at both column bases (MP 1.0E6) and at
+  // both beam ends at the columns (MP 1.5E6; the column tops, MP 2.0E6, stay
+  // elastic since each carries its beam end's moment). Virtual work for a
+  // sway theta: H h theta = (2 x 1.0E6 + 2 x 1.5E6) theta, H = 5.0E6 / 132 =
+  // 37,878.8. Pushed in steps of 10 from 37,000, the last step carried is
+  // 37,870 and step 125 (37,880) finds the mechanism: the tangent there is
+  // no longer positive definite. The twin must do the same: its right beam
+  // half yields at its end B.
+  struct Twin {
+    const char* what;
+    std::string deck;
+  };
+  const std::array<Twin, 2> twins{{{"4->3", kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_portal_collapse.dat"))},
+                                   {"3->4", member_reversed("ie3dbeam_sol4_portal_collapse.dat")}}};
+  for (const Twin& t : twins) {
+    SCOPED_TRACE(t.what);
+    const auto r = kvtest::run_deck(t.deck, "portal_collapse");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.output.find("STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =             125"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("THE TANGENT STIFFNESS OF STEP    125 IS NOT POSITIVE DEFINITE"), std::string::npos);
+    EXPECT_NE(r.output.find("MAXIMUM RESULTANT OF REACTIONS,   FORCE=  3.7870E+04"), std::string::npos);
+  }
+}
+
+// The deck with its beam halves as MR_END members (14 values).
+std::string mr_end_beams(std::string deck) {
+  const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  for (const char* name : {"IE3DBEAM 'BEAM-L'", "IE3DBEAM 'BEAM-R'"}) {
+    const std::size_t at = deck.find(name);
+    if (at == std::string::npos) continue;
+    deck.replace(at, 8, "MR_END");
+    const std::size_t eol = deck.find(tail, at);
+    if (eol != std::string::npos) deck.replace(eol, tail.size(), " 0\n");
+  }
+  return deck;
+}
+
+TEST(Ie3dbeamDeck, AMemberReversedTwinYieldsHardensAndTurnsBackAlike) {
+  // The portal above with SP 0.01, pushed to 40,000 (past the mechanism,
+  // 37,879) and back to -40,000. At both peaks the right beam's column end
+  // has yielded and hardened: above 1.5E6, and by little (the hinges of the
+  // mechanism take the 2,121 past it at 1 % of their stiffness: well within
+  // 5 % of MP); joint 4 has only that beam end and the right column's top,
+  // so the two moments balance (the column top, MP 2.0E6, stays elastic).
+  // The twin gives the same sway at every printed step and the same moment
+  // at that end, of the opposite sign in its local axes (its local z turns
+  // with its local x), and reports the end's first yield at end B. The
+  // beam halves as MR_END members (the reduced member, no yield reports) do
+  // the same.
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "MR_END beams" : "IE3DBEAM beams");
+    const std::string deck = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_portal_cycled.dat"));
+    const std::string twin = member_reversed("ie3dbeam_sol4_portal_cycled.dat");
+    const auto f = kvtest::run_deck(reduced ? mr_end_beams(deck) : deck, "cycled");
+    const auto b = kvtest::run_deck(reduced ? mr_end_beams(twin) : twin, "cycled_twin");
+    ASSERT_EQ(f.status, 0) << f.console;
+    ASSERT_EQ(b.status, 0) << b.console;
+    EXPECT_EQ(f.output.find("IE3DBEAM 'BEAM-R'") == std::string::npos, reduced);
+    if (!reduced) {
+      EXPECT_NE(f.output.find("**** IA_BILN ELEMENT          4 YIELD AT END A   "), std::string::npos);
+      EXPECT_NE(b.output.find("**** IA_BILN ELEMENT          4 YIELD AT END B   "), std::string::npos);
+    }
+    for (const auto* r : {&f, &b}) {
+      EXPECT_NE(r->output.find("MAXIMUM RESULTANT OF REACTIONS,   FORCE=  4.0000E+04"), std::string::npos);
+      EXPECT_EQ(r->output.find("CANNOT BE BROUGHT INTO EQUILIBRIUM"), std::string::npos);
+    }
+    const auto sway_f = node_lines(f.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto sway_b = node_lines(b.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    ASSERT_EQ(sway_f.size(), 12u);
+    ASSERT_EQ(sway_b.size(), sway_f.size());
+    for (std::size_t k = 0; k < sway_f.size(); ++k)
+      EXPECT_NEAR(sway_b[k][0], sway_f[k][0], 1e-5 * std::fabs(sway_f[k][0]) + 1e-7) << k;
+    for (const char* peak : {"     PUSH       STEP:   20", "     BACK       STEP:   60"}) {
+      SCOPED_TRACE(peak);
+      const auto beam_f = element_forces(f.output, peak, 4);
+      const auto beam_b = element_forces(b.output, peak, 4);
+      const auto column = element_forces(f.output, peak, 2);
+      ASSERT_TRUE(beam_f.count(4) && beam_b.count(4) && column.count(4));
+      const double m = beam_f.at(4)[5];
+      EXPECT_GT(std::fabs(m), 1.5e6);
+      EXPECT_LT(std::fabs(m), 1.575e6);
+      EXPECT_NEAR(-beam_b.at(4)[5], m, 1e-5 * std::fabs(m));
+      EXPECT_NEAR(std::fabs(column.at(4)[5]), std::fabs(m), 1e-5 * std::fabs(m));
+    }
   }
 }
 

@@ -46,12 +46,22 @@ void set_capacity(float* s, float c) {
 // limits once yielded, whatever the ratio its stiffness is formed with.
 bool law_a(const float* s) { return s[kCode] == 2.0f && s[kRatio] != 0.0f; }
 
-// The ratio a pair is formed with: end A's, but for a step's trial state of
-// law A ends (beside law A or an elastic end), which hold their limits once
-// yielded and hand the solution that slope.
+// An elastic end (code 0) never yields.
+bool elastic_end(const float* s) { return s[kCode] == 0.0f; }
+
+// The end whose rule leads the pair: end A, unless it is elastic and end B
+// is not, so that a yielding end is followed whichever way the member is
+// written (the elastic end beside it never yields).
+const float* lead_end(const float* a, const float* b) { return elastic_end(a) && !elastic_end(b) ? b : a; }
+
+// The ratio a pair is formed with: its leading end's, but for a step's trial
+// state of law A ends (beside law A or an elastic end), which hold their
+// limits once yielded and hand the solution that slope.
 float pair_ratio(const PairEnds& e) {
-  const bool holds = law_a(e.a) && (law_a(e.b) || e.b[kCode] == 0.0f);
-  return e.trial && holds ? 0.0f : e.a[kRatio];
+  const float* lead = lead_end(e.a, e.b);
+  const float* other = lead == e.a ? e.b : e.a;
+  const bool holds = law_a(lead) && (law_a(other) || elastic_end(other));
+  return e.trial && holds ? 0.0f : lead[kRatio];
 }
 
 PairForm pair(const PairEnds& e) {
@@ -62,26 +72,28 @@ PairForm pair(const PairEnds& e) {
   *e.flag_b = sb[kYield];
   PairForm form;
   PairTerms t;
+  // The member's rigidity is end A's; each end yields by its own set.
+  const bool both_elastic = elastic_end(sa) && elastic_end(sb);
+  const float fa = elastic_end(sa) ? 0.0f : sa[kYield];
+  const float fb = elastic_end(sb) ? 0.0f : sb[kYield];
   if (e.reduced) {
     // The reduced member keeps one flag, set once any end has yielded.
     form.yielded = sa[kYield] == 1.0f || sb[kYield] == 1.0f;
-    if (sa[kCode] == 0.0f) {
+    if (both_elastic) {
       ia_biln_pair(sa[kTangent], sa[kRatio], l, 0.0f, 0.0f, t);
       form.formed = true;
     } else {
-      form.formed = ia_biln_pair(sa[kTangent], pair_ratio(e), l, sa[kYield], sb[kYield], t);
+      form.formed = ia_biln_pair(sa[kTangent], pair_ratio(e), l, fa, fb, t);
     }
     form.terms = t;
     return form;
   }
-  if (sa[kCode] == 0.0f) {
+  if (both_elastic) {
     ia_biln_pair(sa[kTangent], sa[kRatio], l, 0.0f, 0.0f, t);
     form.formed = true;
     form.terms = t;
     return form;
   }
-  const float fa = sa[kYield];
-  const float fb = sb[kYield];
   if (!ia_biln_pair(sa[kTangent], pair_ratio(e), l, fa, fb, t)) return form;
   form.formed = true;
   form.terms = t;
@@ -311,9 +323,6 @@ struct EndStart {
   float at = 0.0f;  // ... at this fraction of the step
 };
 
-// An elastic end (code 0) never yields: its range has no limits.
-bool elastic_end(const float* s) { return s[kCode] == 0.0f; }
-
 // Whether a moment t lies strictly inside an end's range (where its rule
 // leaves an elastic end elastic).
 bool inside(const EndStart& e, float t) { return e.lo < t && t < e.hi; }
@@ -323,6 +332,7 @@ std::array<float, 2> pair_moments(const PairTerms& k, const std::array<float, 2>
   return {k.aa * du[0] + k.ab * du[1], k.ab * du[0] + k.bb * du[1]};
 }
 
+// An elastic end's range has no limits.
 EndStart end_start(const float* s, float pl) {
   if (elastic_end(s)) return {.lo = -std::numeric_limits<float>::infinity(), .hi = std::numeric_limits<float>::infinity()};
   EndStart e{.lo = s[kNegCapacity], .hi = s[kCapacity]};
@@ -438,7 +448,8 @@ bool one_member(const float* a, const float* b) {
 // step with no end reaching a limit or turning back, and read alike by the
 // materials, is left to the split by the committed terms, which gives the
 // same.
-bool plane_forces(const PlaneStep& p, PlaneForces& out) {
+// p.a is the end that leads the pair (lead_end), ei the member's rigidity.
+bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
   const float* sa = p.a;
   const float* sb = p.b;
   // Two ends not yielded that the elastic pair keeps strictly inside their
@@ -448,13 +459,12 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     const EndStart ea = end_start(sa, p.ma);
     const EndStart eb = end_start(sb, p.mb);
     PairTerms k;
-    ia_biln_pair(sa[kTangent], 0.0f, p.length, 0.0f, 0.0f, k);
+    ia_biln_pair(ei, 0.0f, p.length, 0.0f, 0.0f, k);
     const std::array<float, 2> rd = pair_moments(k, {p.da, p.db});
     if (inside(ea, p.ma + rd[0] + p.fa) && inside(eb, p.mb + rd[1] + p.fb)) return false;
   }
-  // An elastic end B beside a yielding end A is an end that never reaches a
-  // limit (the pair is formed by end A's rule); an elastic end A keeps the
-  // pair elastic, which the split by the committed terms then is.
+  // An elastic end beside the leading one is an end that never reaches a
+  // limit (the pair is formed by the leading end's rule).
   const bool elastic_b = elastic_end(sb);
   if (!plane_end(sa) || (!elastic_b && (!plane_end(sb) || law_a(sa) != law_a(sb)))) return false;
   // Law A ends hold their limits: the plane solves them as hinges without a
@@ -487,7 +497,7 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
     float loads = 0.0f;  // ... and of its loads
     for (int pass = 0; pass < 3; ++pass) {
       PairTerms k;
-      ia_biln_pair(sa[kTangent], sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
+      ia_biln_pair(ei, sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
       const std::array<float, 2> rd = pair_moments(k, du);
       float first = 1.0f;  // the share of the rest's rotations ...
       float share = 1.0f;  // ... and of its loads
@@ -580,6 +590,19 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   out.dir_b = dir[1];
   out.step_a = flat_step(sa, e[0], p.ma, m[0], p.length);
   out.step_b = flat_step(sb, e[1], p.mb, m[1], p.length);
+  return true;
+}
+
+// The plane led by end A, or by end B where end A is elastic and end B is
+// not: the same member written from its other end, solved alike.
+bool plane_forces(const PlaneStep& p, PlaneForces& out) {
+  const float ei = p.a[kTangent];
+  if (lead_end(p.a, p.b) == p.a) return led_plane_forces(p, ei, out);
+  const PlaneStep r{.a = p.b, .b = p.a, .length = p.length, .ma = p.mb, .mb = p.ma, .dla = p.dlb, .dlb = p.dla,
+                    .da = p.db, .db = p.da, .fa = p.fb, .fb = p.fa};
+  PlaneForces g;
+  if (!led_plane_forces(r, ei, g)) return false;
+  out = {.qa = g.qb, .qb = g.qa, .dir_a = g.dir_b, .dir_b = g.dir_a, .step_a = g.step_b, .step_b = g.step_a};
   return true;
 }
 
