@@ -285,7 +285,9 @@ TEST(EnergyBalanceByHand, AnElasticAxlmodCycleStoresWhatItCarriesNow) {
       EXPECT_NEAR(b.input, stored, 1e-6) << "solution " << s + 1 << ", step " << i + 1;
       EXPECT_NEAR(b.plastic, 0.0, 1e-6) << "solution " << s + 1 << ", step " << i + 1;
       // At rest the input is 0.0 again: the report's rule prints 100 % there.
-      if (forces[s][i] != 0.0) EXPECT_LE(std::fabs(b.error), 1.0e-3) << "solution " << s + 1 << ", step " << i + 1;
+      if (forces[s][i] != 0.0) {
+        EXPECT_LE(std::fabs(b.error), 1.0e-3) << "solution " << s + 1 << ", step " << i + 1;
+      }
     }
   }
 }
