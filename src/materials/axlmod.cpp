@@ -278,7 +278,11 @@ class AxialRule {
   }
 
   int reloading_between_lines() {  // rule 5
-    Meet y1{p_, d_}, y2{p_, d_};
+    // With KC = KT1 the spring has not yielded here and the three lines are
+    // one: the branch runs along it from the end of the unloading range (FX)
+    // to the yield point, so that a step moving up from FX finds a limit
+    // ahead of it instead of one at its start.
+    Meet y1{py_, dyt_}, y2{s_[kFx], s_[kDx]};
     if (kc_ != kt1_) {
       y1 = meet(d_, p_, kc_, dyt_, py_, kt1_);
       y2 = meet(d_, p_, kc_, s_[kDx], s_[kFx], kt1_);
