@@ -83,7 +83,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
 void start_up() {
   auto& fname = run().fname;
   fio::connect_stdout(kConsole);
-  fname[1] = "(For example, C:\\...\\...\\)";
+  fname[1] = "(For example, examples/)";
   fname[2] = "(For example, struct1.dat)";
   fname[3] = "(For example, struct1.out)";
 

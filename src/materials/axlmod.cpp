@@ -125,7 +125,11 @@ class AxialWalk final : public EventModel {
   }
   void book(float p, float pl, float d, float dl) override {
     enrgy(&s_[kEse], s_[kPse], s_[kCse], p, pl, d, dl, s_[kS], s_[kSeq]);
+    if (d == c_.d) booked_to_end_ = true;
   }
+  // Whether the walk booked the work up to the step's end: one that ends on its
+  // pass limit leaves the last part unbooked.
+  bool booked_to_end() const { return booked_to_end_; }
   void trace_pass(float k, float a, float p, int icyc) override {
     fio::write_list(6, "STIFF=", k, "   A=", a, "   IDR=", idr_);
     fio::write_list(6, "    P=", p, "ICYC=", icyc);
@@ -137,6 +141,7 @@ class AxialWalk final : public EventModel {
   float* s_;
   const float* prop_;
   int idr_ = 999;  // shown on the first pass, before any rule call has set it
+  bool booked_to_end_ = false;
 };
 
 void state_determination(MatCall& c) {
@@ -150,6 +155,13 @@ void state_determination(MatCall& c) {
   }
   AxialWalk walk(c);
   const float k = event_step(c, kSpec, walk);
+  // A walk that ran out of passes (a limit the rules keep behind the spring,
+  // as on the single line of KC = KT1) still returns the force of its last
+  // branch: the work up to it is booked, so that the energies stay those of
+  // the force the spring carries.
+  if (!walk.booked_to_end() && c.d != c.dl) {
+    enrgy(&s[kEse], s[kPse], s[kCse], c.p, c.pl, c.d, c.dl, s[kS], s[kSeq]);
+  }
   if (c.d > s[kPeakD]) {
     s[kPeakD] = c.d;
     s[kPeakP] = c.p;
@@ -266,7 +278,11 @@ class AxialRule {
   }
 
   int reloading_between_lines() {  // rule 5
-    Meet y1{p_, d_}, y2{p_, d_};
+    // With KC = KT1 the spring has not yielded here and the three lines are
+    // one: the branch runs along it from the end of the unloading range (FX)
+    // to the yield point, so that a step moving up from FX finds a limit
+    // ahead of it instead of one at its start.
+    Meet y1{py_, dyt_}, y2{s_[kFx], s_[kDx]};
     if (kc_ != kt1_) {
       y1 = meet(d_, p_, kc_, dyt_, py_, kt1_);
       y2 = meet(d_, p_, kc_, s_[kDx], s_[kFx], kt1_);

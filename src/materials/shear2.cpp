@@ -452,6 +452,10 @@ void state_determination(MatCall& c) {
                "BACKBONE AT STEP',A,/,' ***** FORCE AND STIFFNESS HELD AT 0.0, THE "
                "SOLUTION STOPS')",
                c.ielno, fio::int_field(kv::solsta().istep, 6));
+    // An end of the solution is an error the run counts and the console names.
+    pass_fault(kv::Fault::solution_error,
+               fio::format("('SOLUTION ENDS: SHEAR2 SPRING OF ELEMENT',I6,' HAS RUN OFF THE END OF ITS BACKBONE AT STEP',I8)",
+                           c.ielno, kv::solsta().istep));
     pass_stop();
   }
 }

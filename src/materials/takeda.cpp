@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/globals.h"
 #include "fio/fio.h"
 #include "materials/event_stepping.h"
 #include "materials/model_protocol.h"
@@ -520,6 +521,15 @@ void read_and_echo(MatCall& c) {
   }
   fio::write(6, "(/,1X,I5,2E15.6,3X,3E15.6,/,39X,3E15.6,/)", c.set, beta, ei, pc, py, pu, dc,
              dy, du);
+  // The rules hold a rising backbone: a falling branch (PU below PY, a
+  // negative force) is neither followed nor held past DU, so it is refused.
+  if (!(pc >= 0.0f && py >= pc && pu >= py && dc >= 0.0f && dy >= dc && du >= dy)) {
+    fio::write(6, "(/,' ***** ERROR IN TAKEDA MATERIAL SET',I5,': ',A)", c.set,
+               "THE BACKBONE MUST NOT FALL: 0 <= PC <= PY <= PU AND 0 <= DC <= DY <= DU");
+    kv::stop_run(1, fio::format("('UNUSABLE TAKEDA MATERIAL SET',I5,': ITS BACKBONE FALLS (0 <= PC <= PY <= PU AND "
+                                "0 <= DC <= DY <= DU)')",
+                                c.set));
+  }
 }
 
 // Walks the step from the committed point (c.pl, c.dl) to c.d event by event.

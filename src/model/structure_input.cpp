@@ -252,6 +252,15 @@ void read_elements() {
       --ngen;
       label = "GENERATED";
       for (int k = 1; k <= kind->nrinp; ++k) rinput[static_cast<std::size_t>(k)] += incr[static_cast<std::size_t>(k)];
+      // A value the increments carry beyond the number range leaves the element
+      // nothing to be built from: refused, as a generated node coordinate is.
+      for (int k = 1; k <= kind->nrinp; ++k) {
+        if (std::isfinite(rinput[static_cast<std::size_t>(k)])) continue;
+        fio::write(6, "(/,' ELEMENT',I6,' (GENERATED): VALUE',I3,' OF ITS RECORD IS BEYOND THE NUMBER RANGE',/,"
+                      "' (THE INCREMENT',A,' CARRIES IT THERE)')",
+                   n, k, fio::value_or_not_finite(incr[static_cast<std::size_t>(k)], "(1P,E12.4)"));
+        kv::stop_run(1, fio::format("('GENERATED ELEMENT',I6,': VALUE',I3,' OF ITS RECORD IS BEYOND THE NUMBER RANGE')", n, k));
+      }
     } else {
       const std::string item = peek_item("ELEMENT RECORD");
       kind = elements::element_type_for(item);

@@ -1,5 +1,6 @@
 #include "solutions/run_limits.h"
 
+#include <cmath>
 #include <string>
 
 #include "base/globals.h"
@@ -17,16 +18,28 @@ bool steps_within_limit(double steps, std::string_view what) {
   return false;
 }
 
+namespace {
+
+// An unbalanced force as the closing lines print it: a number, or words where
+// it is beyond the number range (a report prints no Infinity or NaN).
+std::string force_field(float f) {
+  if (std::isfinite(f)) return fio::format("(1P,E12.4)", f);
+  return " BEYOND THE NUMBER RANGE";
+}
+
+}  // namespace
+
 void report_unconverged(const UnbalancedSteps& steps, int corrections, std::string_view what) {
   if (steps.count <= 0) return;
   fio::write(6,
              "(/,5X,'*** ',A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM AFTER',I4,' CORRECTIONS, THE FIRST AT STEP ',A,/,"
-             "5X,'    THE LARGEST UNBALANCED FORCE LEFT:',1P,E12.4,' AT STEP ',A)",
-             what, steps.count, corrections, std::to_string(steps.first), steps.worst, std::to_string(steps.worst_step));
+             "5X,'    THE LARGEST UNBALANCED FORCE LEFT:',A,' AT STEP ',A)",
+             what, steps.count, corrections, std::to_string(steps.first), force_field(steps.worst),
+             std::to_string(steps.worst_step));
   kv::note_fault(kv::Fault::solution_warning,
-                 fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',1P,E12.4,' AT STEP ',A,"
+                 fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',A,' AT STEP ',A,"
                              "', FIRST AT STEP ',A)",
-                             what, steps.count, steps.worst, std::to_string(steps.worst_step),
+                             what, steps.count, force_field(steps.worst), std::to_string(steps.worst_step),
                              std::to_string(steps.first)));
 }
 
@@ -38,12 +51,12 @@ void report_one_pass(const OnePassSteps& s, std::string_view what) {
   if (d.count <= 0) return;
   fio::write(6,
              "(5X,'    ',A,' OF THEM DROPPED THEIR UNBALANCED FORCES, THE FIRST AT STEP ',A,/,"
-             "5X,'    THE LARGEST UNBALANCED FORCE DROPPED:',1P,E12.4,' AT STEP ',A)",
-             std::to_string(d.count), std::to_string(d.first), d.worst, std::to_string(d.worst_step));
+             "5X,'    THE LARGEST UNBALANCED FORCE DROPPED:',A,' AT STEP ',A)",
+             std::to_string(d.count), std::to_string(d.first), force_field(d.worst), std::to_string(d.worst_step));
   kv::note_fault(kv::Fault::solution_warning,
-                 fio::format("(A,': ',A,' STEP(S) TAKEN IN ONE PASS DROPPED THEIR UNBALANCE, LARGEST',1P,E12.4,"
+                 fio::format("(A,': ',A,' STEP(S) TAKEN IN ONE PASS DROPPED THEIR UNBALANCE, LARGEST',A,"
                              "' AT STEP ',A,', FIRST AT STEP ',A)",
-                             what, std::to_string(d.count), d.worst, std::to_string(d.worst_step),
+                             what, std::to_string(d.count), force_field(d.worst), std::to_string(d.worst_step),
                              std::to_string(d.first)));
 }
 

@@ -1114,8 +1114,11 @@ void zero_pivot_box(std::string_view routine, int row, int storage, double pivot
     const std::string more = explain(base::solver_equation(row));
     if (!more.empty()) fio::write(6, "(A)", more);
   }
-  std::string text = fio::format("('SOLUTION ABORTED: PIVOT IS LE 0 IN ',A,' AT ROW',I6)", routine, row);
-  if (!joints.empty()) text += " (" + std::string(joints) + ")";
+  // The console names the structure's solver by what it is, and a joint's
+  // row by what the user can check; the box above keeps the routine's name.
+  const std::string_view who = routine == "MSOLL" ? std::string_view("THE SOLVER") : routine;
+  std::string text = fio::format("('SOLUTION ABORTED: PIVOT IS LE 0 IN ',A,' AT ROW',I6)", who, row);
+  if (!joints.empty()) text += " (" + std::string(joints) + "): CHECK WHAT RESISTS THAT MOTION, SEE THE OUTPUT FILE";
   kv::note_fault(kv::Fault::solution_error, text);
 }
 

@@ -273,6 +273,17 @@ INSTANTIATE_TEST_SUITE_P(
                 " NODE          5: X, Y, Z  NOT FINITE  0.0000E+00  2.8800E+02 TIMES THE SCALE  1.0000E+00 ARE BEYOND "
                 "THE NUMBER RANGE",
                 "NODE COORDINATES BEYOND THE NUMBER RANGE"},
+        // An element generation whose PKG increment carries the second
+        // element's PKG to -6.8e38: refused at input as the node generation
+        // above is, where it printed -Infinity in the element table.
+        BadDeck{"element_generation_pkg_huge", 1,
+                " ELEMENT     2 (GENERATED): VALUE  9 OF ITS RECORD IS BEYOND THE NUMBER RANGE",
+                "GENERATED ELEMENT     2: VALUE  9 OF ITS RECORD IS BEYOND THE NUMBER RANGE"},
+        // Steps taken in one pass from a node at -3.4e38 drop an unbalance
+        // beyond the range: the closing line and the warning say so in words.
+        BadDeck{"one_pass_unbalance_huge", 2,
+                "    THE LARGEST UNBALANCED FORCE DROPPED: BEYOND THE NUMBER RANGE AT STEP 1",
+                "DROPPED THEIR UNBALANCE, LARGEST BEYOND THE NUMBER RANGE AT STEP 1"},
         // A joint depth of 1e-38 leaves the joint shear stress beyond the
         // range: the event names it instead of printing it.
         BadDeck{"joint_depth_tiny", 3,

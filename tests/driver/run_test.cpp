@@ -27,7 +27,7 @@ const std::string kDialogue =
     "\n"
     "Enter only the location of the\n"
     "input data file:\n"
-    "(For example, C:\\...\\...\\)\n"
+    "(For example, examples/)\n"
     "\n"
     "Enter the input data file name:\n"
     "(For example, struct1.dat)\n"

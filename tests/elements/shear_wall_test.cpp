@@ -602,4 +602,27 @@ INSTANTIATE_TEST_SUITE_P(Cuts, OpenWallShear2Cycle,
                                            OpenShear2Cycle{"axlmod_48", 48, "3"}),
                          [](const ::testing::TestParamInfo<OpenShear2Cycle>& i) { return std::string(i.param.name); });
 
+// The same wall pushed to 20 in in 50 steps (0.4 in a step): the SHEAR2
+// backbone falls to zero force at 20 E2 + 0.1 S3 / (1.0E-4 K2) = 0.08 + 30/5
+// = 6.08 in of shear, where the spring runs off its end. The edges then
+// carry almost nothing (V 4.0E-4 in/lb), so that is step 16 (6.4 in; step
+// 15 is 6.0). The solution stops there with status 2, and the stop is an
+// error the console counts and names.
+TEST(ShearWallDeck, Shear2RunOffItsBackboneIsACountedError) {
+  std::string deck = kvtest::read_file(kvtest::case_path("shear_wall_sol4_open_shear2_cycle.dat"));
+  deck = kvtest::replaced(deck, "'PUSH' 0.1 0.0 0.0 48", "'PUSH' 20.0 0.0 0.0 50");
+  deck = kvtest::replaced(deck, "'PULL' -0.1 0.0 0.0 96\n", "");
+  deck = kvtest::replaced(deck, "'BACK' 0.0 0.0 0.0 48\n", "");
+  const kvtest::RunResult r = kvtest::run_deck(deck, "shear2_run_off");
+  EXPECT_EQ(r.status, 2) << r.console;
+  EXPECT_NE(r.output.find(" ***** SHEAR2 SPRING OF ELEMENT     1 HAS RUN OFF THE END OF ITS BACKBONE AT STEP    16"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.console.find("SOLUTION ENDS: SHEAR2 SPRING OF ELEMENT     1 HAS RUN OFF THE END OF ITS BACKBONE AT STEP"
+                           "      16"),
+            std::string::npos)
+      << r.console;
+  EXPECT_NE(r.console.find(" ***     1 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
+}
+
 }  // namespace

@@ -391,4 +391,24 @@ TEST_F(Axlmod, ZeroStiffnessAndYieldAreReportedAndNeverTurnIntoNaN) {
   expect_finite_through({0.01f, 0.05f, -0.03f, 0.02f, -0.1f, 0.04f});
 }
 
+// One stiffness both ways (KC = KT1 = 100, PY 10: yield at 0.1): an elastic
+// cycle to +0.05, -0.05 and back to 0 stays on the one line P = 100 D, each
+// step in its passes, and stores what it carries now, P^2 / 200; nothing is
+// plastic. Moving up from -0.05 the rules set a limit at the start point
+// itself, and the step ended on its pass limit with the work unbooked.
+TEST(AxlmodOneStiffness, ElasticCycleStoresWhatItCarriesNow) {
+  materials::register_material(2, materials::mat02);
+  auto h = mtest::make_spring(2, materials::mat02, "AXLMOD 100 100 5 10 0.5 0.1 10 0.1\n");
+  const float path[] = {0.025f, 0.05f, 0.025f, 0.0f, -0.025f, -0.05f, -0.025f, 0.0f};
+  for (float d : path) {
+    h->step(d);
+    const double p = 100.0 * d;
+    EXPECT_NEAR(h->material_force(), p, 1e-4) << d;
+    const materials::MatCall r = h->results();
+    EXPECT_NEAR(r.ese, p * p / 200.0, 1e-6) << d;
+    EXPECT_NEAR(r.pse, 0.0, 1e-6) << d;
+  }
+  EXPECT_EQ(h->output().find("MORE THAN 5 CYCLES"), std::string::npos) << h->output();
+}
+
 }  // namespace

@@ -239,4 +239,42 @@ TEST_F(Takeda, HeaderAndEchoLines) {
       << out;
 }
 
+// A backbone that falls (PU below PY, a negative force, points out of order)
+// is refused at input with its set named: the rules climb back from a falling
+// third branch onto a reloading slope (PU 8 below PY 10 gave 9.487 at 0.15
+// where the branch gives 8.556). A flat branch (PU = PY) still rises nowhere
+// and is taken.
+struct FallingSet {
+  const char* name;
+  const char* input;
+  bool refused;
+};
+
+class TakedaBackbone : public ::testing::TestWithParam<FallingSet> {};
+
+TEST_P(TakedaBackbone, FallingSetsAreRefusedWithTheirSetNamed) {
+  const FallingSet& f = GetParam();
+  materials::register_material(6, materials::mat06);
+  try {
+    mtest::MaterialHarness h(6, f.input);
+    EXPECT_FALSE(f.refused) << "taken: " << f.input;
+  } catch (const kv::RunStop& stop) {
+    EXPECT_TRUE(f.refused) << stop.message;
+    EXPECT_EQ(stop.status, 1);
+    EXPECT_EQ(stop.message,
+              "UNUSABLE TAKEDA MATERIAL SET    1: ITS BACKBONE FALLS (0 <= PC <= PY <= PU AND 0 <= DC <= DY <= DU)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, TakedaBackbone,
+    ::testing::Values(FallingSet{"UltimateBelowYield", "TAKEDA 1000 2.0 0.002 10.0 0.02 8.0 0.2 0.0\n", true},
+                      FallingSet{"UltimateNegative", "TAKEDA 1000 2.0 0.002 10.0 0.02 -0.5 0.2 0.0\n", true},
+                      FallingSet{"YieldBelowCracking", "TAKEDA 1000 12.0 0.002 10.0 0.02 14.0 0.2 0.0\n", true},
+                      FallingSet{"YieldBeforeCracking", "TAKEDA 1000 2.0 0.03 10.0 0.02 14.0 0.2 0.0\n", true},
+                      FallingSet{"UltimateBeforeYield", "TAKEDA 1000 2.0 0.002 10.0 0.02 14.0 0.01 0.0\n", true},
+                      FallingSet{"FlatThirdBranch", "TAKEDA 1000 2.0 0.002 10.0 0.02 10.0 0.2 0.0\n", false},
+                      FallingSet{"Rising", "TAKEDA 1000 2.0 0.002 10.0 0.02 12.0 0.2 0.0\n", false}),
+    [](const ::testing::TestParamInfo<FallingSet>& i) { return std::string(i.param.name); });
+
 }  // namespace

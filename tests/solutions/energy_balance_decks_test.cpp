@@ -262,4 +262,34 @@ TEST(EnergyBalanceByHand, ASpanLoadIsBookedWithTheBeam) {
   EXPECT_GT(solutions[3][11].plastic, 0.1 * solutions[3][11].input);
 }
 
+// An AXLMOD spring of one stiffness both ways (KC = KT1 = 100) loaded
+// elastically to +5, -5 and back to 0 lb: its elastic strain energy is what
+// it stores now, P^2 / 200, and nothing is plastic; every balance with input
+// closes, and at rest every energy is 0.0 again. It kept the 0.125 of its
+// compression peak on the way back (balance -300 %).
+TEST(EnergyBalanceByHand, AnElasticAxlmodCycleStoresWhatItCarriesNow) {
+  const kvtest::RunResult r =
+      kvtest::run_deck(kvtest::read_file(kvtest::case_path("energy_spring_axlmod_elastic.dat")), "energy", 60);
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto solutions = kvtest::energy_balances_by_solution(r.output);
+  ASSERT_EQ(solutions.size(), 2u);
+  // One step a leg: +5, -5, 0; then 2, 4 and 2 steps: +2.5, +5, +2.5, 0,
+  // -2.5, -5, -2.5, 0.
+  const std::vector<std::vector<double>> forces{{5.0, -5.0, 0.0}, {2.5, 5.0, 2.5, 0.0, -2.5, -5.0, -2.5, 0.0}};
+  for (std::size_t s = 0; s < 2; ++s) {
+    ASSERT_EQ(solutions[s].size(), forces[s].size()) << "solution " << s + 1;
+    for (std::size_t i = 0; i < forces[s].size(); ++i) {
+      const kvtest::EnergyBalance& b = solutions[s][i];
+      const double stored = forces[s][i] * forces[s][i] / 200.0;
+      EXPECT_NEAR(b.elastic, stored, 1e-6) << "solution " << s + 1 << ", step " << i + 1;
+      EXPECT_NEAR(b.input, stored, 1e-6) << "solution " << s + 1 << ", step " << i + 1;
+      EXPECT_NEAR(b.plastic, 0.0, 1e-6) << "solution " << s + 1 << ", step " << i + 1;
+      // At rest the input is 0.0 again: the report's rule prints 100 % there.
+      if (forces[s][i] != 0.0) {
+        EXPECT_LE(std::fabs(b.error), 1.0e-3) << "solution " << s + 1 << ", step " << i + 1;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -211,4 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
                     kRounding}),
     [](const auto& info) { return std::string(info.param.deck); });
 
+// The console's line of a joint's zero pivot names the solver by what it is
+// and says what to check; it named the routine (MSOLL) a user never meets.
+TEST(ZeroPivotConsole, AJointsPivotSaysWhatToCheck) {
+  const kvtest::RunResult r = run_case("bad_hinges_meeting_at_joint");
+  EXPECT_EQ(r.status, 2) << r.console;
+  EXPECT_NE(r.console.find("SOLUTION ABORTED: PIVOT IS LE 0 IN THE SOLVER AT ROW     3 (JOINT 2 MY): CHECK WHAT "
+                           "RESISTS THAT MOTION, SEE THE OUTPUT FILE"),
+            std::string::npos)
+      << r.console;
+  EXPECT_EQ(r.console.find("MSOLL"), std::string::npos) << r.console;
+}
+
 }  // namespace
