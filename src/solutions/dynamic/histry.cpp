@@ -150,7 +150,7 @@ struct Header {
   bool extra = false;      // the header line goes on after the time step
   int hextra = 0;
   std::string label;
-  int own = 0;             // a joint's own translation: its table word (kJointOwn), else 0
+  int own = 0;             // a joint's own translation: its identifier word (kJointOwn), else 0
 };
 
 void write_header(int unit, const Header& h, int hintv, float ht0, float hdt) {
