@@ -216,19 +216,22 @@ void envelopes(const float* d, const float* r, int neq, int nlc, int l2, const R
   float* env = kv::rptr(ctl(kv::kIZ));
 
   // With rotated joint axes the global maxima are kept from each load case's
-  // global values, as the joint-frame ones from its joint values.
+  // global values, as the joint-frame ones from its joint values; a node with
+  // offsets keeps its own from its own values in each load case.
   GlobalEnvelope global_d;
   GlobalEnvelope global_r;
-  global_d.from_zero = global_r.from_zero = false;
+  OffsetNodeEnvelope own_d;
+  global_d.from_zero = global_r.from_zero = own_d.env.from_zero = false;
   for (int c = 0; c < nlc; ++c) {
     const std::int64_t col = static_cast<std::int64_t>(c) * neq;
     track_global_vectors(global_d, m, d + col, neq);
     track_global_reactions(global_r, eq, r + col, m);
+    own_d.take(m, d + col, neq);
   }
 
   maxima_page();
   envelope(d, neq, nlc, env);
-  prtdsp(kEnvelope, m, neq, 1, l2, env, "MAXIMUM DISPLACEMENTS", label, false, &global_d);
+  prtdsp(kEnvelope, m, neq, 1, l2, env, "MAXIMUM DISPLACEMENTS", label, false, &global_d, &own_d);
 
   maxima_page();
   envelope(r, neq, nlc, env);

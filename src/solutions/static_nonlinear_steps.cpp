@@ -1473,7 +1473,8 @@ void StepLoop::end_reports() {
   }
   pager_.set_lines(s_.nn6 + 4);
   step_page_header(0, "MAXIMUM DISPLACEMENTS");
-  prtdsp(kEnvelope, model_, neq, 1, s_.l2, v_.upeak.v, "DISPLACEMENTS", "MAXIMUM VALUES", false, &global_.u);
+  prtdsp(kEnvelope, model_, neq, 1, s_.l2, v_.upeak.v, "DISPLACEMENTS", "MAXIMUM VALUES", false, &global_.u,
+         &global_.own_u);
 
   step_page_header(0, "MAXIMUM REACTIONS");
   rea_ctn(kReactionEnvelope, true, eq_, v_.ppeak.v, v_.upeak.v, neq, 1, stiffness_view(), 1.0f, model_,

@@ -156,6 +156,54 @@ TEST(Prtdsp, EnvelopeWithJointFramesPrintsTheGlobalMaximaOfEachColumn) {
   EXPECT_EQ(numbers_of(node_line(out, "JCS MAXIMUM DISPLACEMENTS", 2)), (std::vector<double>{2, 1, 1, 0, 2, -3, 0, 2}));
 }
 
+// A floor slave with turned joint axes: master 2 at the origin and slave 3 at
+// (10, 0, 0), both on set 2 (45 degrees about Z), constraint type 1. In the
+// joint axes the slave's offset is t1 = 10h, t2 = -10h (h = 1/sqrt(2)), so its
+// joint translations are U1 + 10h RZ and U2 + 10h RZ. Column 1 (U1 1, RZ 0.1)
+// moves it (1 + h, h); column 2 (U1 -1.5, RZ 0.05) (-1.5 + h/2, h/2). Its
+// joint maxima are column 1's: (1 + h, h). The master's maxima carried to it,
+// U1 -1.5 and RZ 0.1, would give -1.5 + h: no column's motion. Globally,
+// (X, Y) = h (u1 - u2, u1 + u2): column 1 (h, 1 + h), column 2 (-1.5h,
+// h (-1.5 + h)); the maxima DX -1.5h and DY 1 + h.
+TEST(Prtdsp, EnvelopeOfAFloorSlaveIsThatOfItsOwnMotionInBothTables) {
+  soltest::NodeModel m = soltest::build_nodes(3, 2, 1, 1,
+                                              "1 9.0 9.0 0.0 1 0\n2 0.0 0.0 0.0 2 0\n3 10.0 0.0 0.0 2 0\n"
+                                              "1 0 0 0 1 0\n"
+                                              "0.70710678 0.70710678 0 -0.70710678 0.70710678 0\n"
+                                              "1 1 1 1 1 1 1 0 0\n"
+                                              "1 2 3 0 0\n");
+  const std::vector<float> c1 = column(m, 2, {1.0f, 0, 0, 0, 0, 0.1f});
+  const std::vector<float> c2 = column(m, 2, {-1.5f, 0, 0, 0, 0, 0.05f});
+  solutions::GlobalEnvelope global;
+  solutions::OffsetNodeEnvelope own;
+  global.from_zero = own.env.from_zero = false;
+  for (const std::vector<float>* c : {&c1, &c2}) {
+    solutions::track_global_vectors(global, m.report(), c->data(), m.neq);
+    own.take(m.report(), c->data(), m.neq);
+  }
+  EXPECT_EQ(own.nodes, std::vector<int>{3});
+  // The envelope of the equations: U1 -1.5 (column 2), RZ 0.1 (column 1).
+  const std::vector<float> by_equation = column(m, 2, {-1.5f, 0, 0, 0, 0, 0.1f});
+  solutions::prtdsp(solutions::kEnvelope, m.report(), m.neq, 1, m.l2(), by_equation.data(), "MAXIMUM DISPLACEMENTS",
+                    "", false, &global, &own);
+  const std::string out = after(soltest::finish_output(), "%2E%");
+  const double h = 1.0 / std::sqrt(2.0);
+  struct Row {
+    const char* table;
+    int node;
+    std::vector<double> want;
+  };
+  for (const Row& r : {Row{"JCS MAXIMUM DISPLACEMENTS", 3, {3, 1 + h, h, 0, 0, 0, 0.1, 2}},
+                       Row{"JCS MAXIMUM DISPLACEMENTS", 2, {2, -1.5, 0, 0, 0, 0, 0.1, 2}},
+                       Row{"GCS MAXIMUM DISPLACEMENTS", 3, {3, -1.5 * h, 1 + h, 0, 0, 0, 0.1}}}) {
+    const std::string text = r.table[0] == 'G' ? out.substr(0, out.find("JCS")) : out;
+    const std::vector<double> v = numbers_of(node_line(text, r.table, r.node));
+    ASSERT_EQ(v.size(), r.want.size()) << r.table << " " << r.node << "\n" << out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      EXPECT_NEAR(v[i], r.want[i], 2e-6) << r.table << " " << r.node << " " << i;
+  }
+}
+
 // A step loop's maxima start from zero: a component no step moves stays 0.0,
 // and with global joint axes nothing is kept (the joint-frame envelope is the
 // global one).

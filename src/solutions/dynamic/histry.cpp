@@ -16,6 +16,7 @@
 #include "elements/eledsp.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
+#include "solutions/displacement_report.h"
 
 namespace solutions {
 
@@ -27,6 +28,23 @@ constexpr std::size_t kKeyWidth = 40;
 constexpr std::size_t kLabelWidth = 12;
 
 enum Kind : int { kDof = 1, kElement = 2, kEnergy = 3, kSumReactions = 4, kGround = 5 };
+
+// A "JOINT" request on a translation that follows the master's rotations (a
+// constrained node with offsets) has no equation of its own: its file is a
+// degree-of-freedom history (kDof in the header), but the request table keeps
+// the node and direction, kOwnJointWord * node position + direction, under
+// this kind of its own, so that the records carry the node's own motion.
+constexpr int kJointOwn = 6;
+constexpr int kOwnJointWord = 8;
+
+// True when translation dir of node n is rebuilt from its master's rotations.
+bool follows_master_rotations(const base::NodeTables& t, int n, int dir) {
+  if (dir > 3 || !base::code_bit(t.ncode(n), base::kConstrain, dir)) return false;
+  // The offsets that enter translation dir (the rebuild of PRTDSP).
+  static constexpr int kOffsets[3][2] = {{3, 5}, {1, 6}, {2, 4}};
+  const int* o = kOffsets[dir - 1];
+  return t.tcon(n, o[0]) != 0.0f || t.tcon(n, o[1]) != 0.0f;
+}
 
 // The request keys in the order they are tried; "END" closes the list.
 enum class Key { dof, joint, element, energy, sumrct, ground, end, none };
@@ -132,6 +150,7 @@ struct Header {
   bool extra = false;      // the header line goes on after the time step
   int hextra = 0;
   std::string label;
+  int own = 0;             // a joint's own translation: its identifier word (kJointOwn), else 0
 };
 
 void write_header(int unit, const Header& h, int hintv, float ht0, float hdt) {
@@ -191,6 +210,7 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
       const std::string_view dtext = kDirections[dir - 1];
       const int deck_eq = base::deck_equation(eq);
       h = {kDof, deck_eq, true, id, std::string(dtext)};
+      if (follows_master_rotations(nodes, n, dir)) h.own = kOwnJointWord * n + dir;
       fio::write(kOut, "(5X,'DEGREE OF FREEDOM','  #',A,' IS WRITTEN TO UNIT #',I5,'  JOINT:',A,"
                        "'   DIRECTION: ',A)", fio::int_field(deck_eq, 5), unit, fio::int_field(id, 6), dtext);
       break;
@@ -245,10 +265,10 @@ void make_request(Key key, const std::string& hkey, int id, int unit, int hintv,
 
   kv::memchk(3, 0);
   const std::int64_t at = kv::ctl(kv::kIZ);
-  kv::izm(at) = h.kind;
+  kv::izm(at) = h.own != 0 ? kJointOwn : h.kind;
   // The file and the report name an equation by the deck's number; the
   // record is taken from the solver's.
-  kv::izm(at + 1) = h.kind == kDof ? base::solver_equation(h.ident) : h.ident;
+  kv::izm(at + 1) = h.own != 0 ? h.own : h.kind == kDof ? base::solver_equation(h.ident) : h.ident;
   kv::izm(at + 2) = unit;
   kv::ctl(kv::kIZ) = static_cast<std::int32_t>(at + 3);
   used[static_cast<std::size_t>(unit)] = true;
@@ -359,6 +379,20 @@ void write_records() {
                    has_rates ? vector_value(kv::kVTOTAL, ident) : 0.0f,
                    has_rates ? vector_value(kv::kATOTAL, ident) : 0.0f);
         break;
+      case kJointOwn: {
+        // The load is the master's equation's; the motion the node's own.
+        const base::NodeTables t = base::node_tables();
+        const int n = ident / kOwnJointWord;
+        const int dir = ident % kOwnJointWord;
+        const int neq = kv::ctl(kv::kNEQ);
+        auto own = [&](int word) {
+          const std::int64_t p = kv::ctl(word);
+          return p > 0 ? own_component(t, n, dir, kv::rptr(p), neq) : 0.0f;
+        };
+        fio::write(unit, kRecord, vector_value(kv::kPTOTAL, t.id(n, dir)), own(kv::kUTOTAL),
+                   has_rates ? own(kv::kVTOTAL) : 0.0f, has_rates ? own(kv::kATOTAL) : 0.0f);
+        break;
+      }
       case kElement: {
         if (ident < 1 || ident > kv::ctl(kv::kNELEM)) break;
         elements::EleCall c = element_call(elements::kEleHistWrite, ident, echo);

@@ -7,7 +7,10 @@
 // the number of requests, then per request r the triple HKIND (1 degree of
 // freedom, 2 element, 3 energy balance, 4 sum of reactions, 5 ground motion),
 // the identifier (equation or element number, else the number read) and the
-// unit. Option 1 lays it at IZ and advances IZ by 1 + 3 per request.
+// unit; a "JOINT" request on a translation of a constrained node that follows
+// its master's rotations is kind 6 there, with 8 * node position + direction
+// as identifier, and writes the node's own motion (its file is a kind-1
+// history). Option 1 lays it at IZ and advances IZ by 1 + 3 per request.
 //
 // A history file: the structure title (columns 1-80, then 81-112) and the
 // solution title on four lines, the header line

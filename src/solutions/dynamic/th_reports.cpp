@@ -64,11 +64,11 @@ void th_closing_reports(const ClosingReports& c) {
   const GlobalStepMaxima none;
   const GlobalStepMaxima& g = c.global != nullptr ? *c.global : none;
   maxima_header();
-  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.upeak), "MAXIMUM DISPLACEMENTS", label, false, &g.u);
+  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.upeak), "MAXIMUM DISPLACEMENTS", label, false, &g.u, &g.own_u);
   maxima_header();
-  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.vpeak), "MAXIMUM VELOCITIES", label, false, &g.v);
+  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.vpeak), "MAXIMUM VELOCITIES", label, false, &g.v, &g.own_v);
   maxima_header();
-  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.apeak), "MAXIMUM ACCELERATIONS", label, false, &g.a);
+  prtdsp(kEnvelope, rm, neq, 1, c.ncf, kv::rptr(c.apeak), "MAXIMUM ACCELERATIONS", label, false, &g.a, &g.own_a);
 
   maxima_header();
   float* ppeak = kv::rptr(c.ppeak);
