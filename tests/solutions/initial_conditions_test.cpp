@@ -37,7 +37,7 @@ Outcome read_conditions(const std::string& records, float fill = 0.0f) {
   soltest::NodeModel m = soltest::build_nodes(4, 1, 1, 1, std::string(kNodes) + records + "NEXT LINE\n");
   EXPECT_EQ(m.neq, 18);
   Outcome r{Vectors(m.neq, fill), {}, {}};
-  solutions::initcd(m.neq, m.t, m.nnode, r.x.u.data(), r.x.v.data(), r.x.a.data(), r.x.p.data());
+  solutions::initcd(m.neq, m.t, m.nnode, r.x.u.data(), r.x.v.data(), r.x.a.data(), r.x.p.data(), true);
   fio::read_record(5, r.next);
   r.out = soltest::after(soltest::finish_output(), "%2E%");
   return r;
@@ -117,7 +117,7 @@ TEST(InitialConditions, TheStaticsCaseStartsFromTheStaticDisplacements) {
   st.dstat.assign(17, 0.0f);
   for (int i = 1; i <= 16; ++i) st.dstat[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i);
   Vectors x(m.neq, 3.0f);
-  solutions::initcd(m.neq, m.t, m.nnode, x.u.data(), x.v.data(), x.a.data(), x.p.data());
+  solutions::initcd(m.neq, m.t, m.nnode, x.u.data(), x.v.data(), x.a.data(), x.p.data(), true);
   std::string next;
   fio::read_record(5, next);
   const std::string out = soltest::finish_output();
