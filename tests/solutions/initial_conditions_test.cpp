@@ -33,11 +33,11 @@ struct Outcome {
   std::string next;  // the input line after the initial conditions
 };
 
-Outcome read_conditions(const std::string& records, float fill = 0.0f) {
+Outcome read_conditions(const std::string& records, float fill = 0.0f, bool continues = true) {
   soltest::NodeModel m = soltest::build_nodes(4, 1, 1, 1, std::string(kNodes) + records + "NEXT LINE\n");
   EXPECT_EQ(m.neq, 18);
   Outcome r{Vectors(m.neq, fill), {}, {}};
-  solutions::initcd(m.neq, m.t, m.nnode, r.x.u.data(), r.x.v.data(), r.x.a.data(), r.x.p.data(), true);
+  solutions::initcd(m.neq, m.t, m.nnode, r.x.u.data(), r.x.v.data(), r.x.a.data(), r.x.p.data(), continues);
   fio::read_record(5, r.next);
   r.out = soltest::after(soltest::finish_output(), "%2E%");
   return r;
@@ -107,6 +107,22 @@ TEST(InitialConditions, ANodeOfZeroEndsTheListAndKeepsEarlierValues) {
   EXPECT_EQ(r.out.find("INITIAL ACCELERATIONS"), std::string::npos);
   for (float u : r.x.u) EXPECT_EQ(u, 2.5f);
   EXPECT_NE(r.out.find("        18   0.250000E+01   0.250000E+01   0.250000E+01   0.250000E+01"), std::string::npos);
+}
+
+// After another solution than a time history the structure starts at rest
+// where it was left: displacements and loads held, velocities and
+// accelerations zero, apart from what the records give.
+TEST(InitialConditions, AfterAnotherSolutionTheStructureStartsAtRest) {
+  const Outcome r = read_conditions("0\n20 0 0 VEL 0.0 3.0 0.0 0.0 0.0 0.0\n0 0 0 END\n", 2.5f, false);
+  EXPECT_EQ(r.next, "NEXT LINE");
+  for (std::size_t e = 0; e < 18; ++e) {
+    EXPECT_EQ(r.x.u[e], 2.5f) << e;
+    EXPECT_EQ(r.x.p[e], 2.5f) << e;
+    EXPECT_EQ(r.x.v[e], e == 7 ? 3.0f : 0.0f) << e;
+    EXPECT_EQ(r.x.a[e], 0.0f) << e;
+  }
+  EXPECT_NE(r.out.find("         8   0.250000E+01   0.250000E+01   0.300000E+01   0.000000E+00"), std::string::npos)
+      << r.out;
 }
 
 // ISTAT = 1: the static displacements, everything else at rest, no records

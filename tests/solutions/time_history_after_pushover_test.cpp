@@ -113,11 +113,14 @@ INSTANTIATE_TEST_SUITE_P(TimeHistory, AfterPushover,
                                            MethodLine{"wilson", "WILSON 1.4 F F"}),
                          [](const ::testing::TestParamInfo<MethodLine>& i) { return std::string(i.param.name); });
 
-// ISTAT 0 after a time history continues its motion. A free vibration of the
-// same spring from 0.5 IN/S at rest in 0.1 S, then a second "SOL" 2 of 0.1 S:
-// average acceleration gives, exactly, u = (v0 / w) sin(wb t) and
-// v = v0 cos(wb t) at the steps, w = 10, tan(wb DT / 2) = w DT / 2.
-TEST(TimeHistory, ASecondTimeHistoryContinuesTheFirst) {
+// ISTAT 0 after a time history continues its motion, also with an
+// eigen-solution between the two (it leaves the structure as it is). A free
+// vibration of the same spring from 0.5 IN/S at rest in 0.1 S, then a second
+// "SOL" 2 of 0.1 S: average acceleration gives, exactly, u = (v0 / w)
+// sin(wb t) and v = v0 cos(wb t) at the steps, w = 10, tan(wb DT / 2) = w DT / 2.
+class Continued : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Continued, ASecondTimeHistoryContinuesTheFirst) {
   std::string deck = kvtest::read_file(kvtest::case_path("sol2_after_pushover_spring.dat"));
   const std::size_t push = deck.find("SOL4");
   const std::size_t th = deck.find("SOL2");
@@ -128,7 +131,7 @@ TEST(TimeHistory, ASecondTimeHistoryContinuesTheFirst) {
   std::string second = kvtest::replaced(first, "0.0 0.01 0.1 386.4", "0.1 0.01 0.2 386.4");
   second = kvtest::replaced(second, "1 1.0 0.0 0.01 F", "1 1.0 0.1 0.01 F");
   first = kvtest::replaced(first, "0\n0 0 0 END", "0\n2 0 0 VEL 0.5 0.0 0.0 0.0 0.0 0.0\n0 0 0 END");
-  deck = deck.substr(0, push) + first + second + "STOP\n";
+  deck = deck.substr(0, push) + first + GetParam() + second + "STOP\n";
   const kvtest::RunResult r = kvtest::run_deck(deck, "continued_time_history");
 
   const double w = 10.0, dt = 0.01, v0 = 0.5;
@@ -145,6 +148,9 @@ TEST(TimeHistory, ASecondTimeHistoryContinuesTheFirst) {
   for (int n = 1; n <= 10; ++n)
     EXPECT_NEAR(sway[static_cast<std::size_t>(n - 1)][1], v0 / w * std::sin(wb * (0.1 + n * dt)), 1e-6) << n;
 }
+
+INSTANTIATE_TEST_SUITE_P(TimeHistory, Continued,
+                         ::testing::Values("", "SOL3\n'NATURAL FREQUENCY'\nFREQ 1 1\n"));
 
 // ---------------------------------------------------------------- the frame
 
