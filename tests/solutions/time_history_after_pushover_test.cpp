@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(TimeHistory, AfterPushover,
 // vibration of the same spring from 0.5 IN/S at rest in 0.1 S, then a second
 // "SOL" 2 of 0.1 S: average acceleration gives, exactly, u = (v0 / w)
 // sin(wb t) and v = v0 cos(wb t) at the steps, w = 10, tan(wb DT / 2) = w DT / 2.
+// The second's balance starts from the energy the spring and the mass hold,
+// v0^2 / 2 = 0.125 LB-IN, which stays in them.
 class Continued : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Continued, ASecondTimeHistoryContinuesTheFirst) {
@@ -147,6 +149,14 @@ TEST_P(Continued, ASecondTimeHistoryContinuesTheFirst) {
   ASSERT_GE(sway.size(), 10u);
   for (int n = 1; n <= 10; ++n)
     EXPECT_NEAR(sway[static_cast<std::size_t>(n - 1)][1], v0 / w * std::sin(wb * (0.1 + n * dt)), 1e-6) << n;
+  EXPECT_EQ(r.status, 0) << r.console;
+  const std::vector<kvtest::EnergyBalance> b = kvtest::energy_balances(out);
+  ASSERT_EQ(b.size(), 10u);
+  for (const kvtest::EnergyBalance& e : b) {
+    EXPECT_NEAR(e.input, v0 * v0 / 2.0, 1e-6);
+    EXPECT_NEAR(e.elastic + e.kinetic, v0 * v0 / 2.0, 1e-6);
+    EXPECT_NEAR(e.error, 0.0, 1e-3);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeHistory, Continued,

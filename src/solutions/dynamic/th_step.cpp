@@ -118,6 +118,13 @@ void store_six(int word, const std::array<float, 6>& v) {
   for (std::size_t j = 0; j < 6; ++j) w[j] = v[j];
 }
 
+// The static loads a time history holds on its free equations, kept for a
+// later time history that continues it (empty: none).
+std::vector<float>& loads_held_on() {
+  static std::vector<float> held;
+  return held;
+}
+
 // Entries of x above |peak| replace it (a later equal magnitude does not).
 void track_peak(float* peak, float x) {
   if (std::fabs(x) > std::fabs(*peak)) *peak = x;
@@ -190,6 +197,10 @@ class StepLoop {
   }
   bool set_up();
   void start_where_left(double held_strain, double held_plastic);
+  void continue_where_ended(double held_strain, double held_plastic);
+  // RSUM = the resultant of PTOTAL's restrained rows.
+  void restrained_resultant();
+  void hand_on_held_loads() const;
   int massless_free_direction() const;
   bool step(int istep, float t, float tl);
   void step_load(int istep, float t, float tl);
@@ -417,7 +428,6 @@ int StepLoop::massless_free_direction() const {
   return 0;
 }
 
-// Set-up up to the integrator's constants. False when the solution ends here.
 // A time history at rest where another solution (a pushover, a static
 // solution without the statics case) left the structure. Its elements hold
 // the strain and plastic energy that solution put in: the input starts there.
@@ -437,12 +447,48 @@ void StepLoop::start_where_left(double held_strain, double held_plastic) {
     held_loads_.assign(static_cast<std::size_t>(neq_), 0.0f);
     std::copy(p + ncond_, p + ncf_, held_loads_.begin() + ncond_);
   }
+  restrained_resultant();
+}
+
+// A time history that continues the one before it (ISTAT 0): the elements
+// hold the strain and plastic energy of where that one ended, and the masses
+// the kinetic energy of the velocities it goes on with (taken at the first
+// step): the input starts there. The static loads that one held stay on, and
+// the reactions stand as they are.
+void StepLoop::continue_where_ended(double held_strain, double held_plastic) {
+  kv::ctl_double(kv::kESTRN) = held_strain;
+  kv::ctl_double(kv::kEPLAS) = held_plastic;
+  kv::ctl_double(kv::kEINPUT) = held_strain + held_plastic;
+  s_.initial_kinetic = true;
+  const std::vector<float>& carried = loads_held_on();
+  if (!h_.lmass && carried.size() == static_cast<std::size_t>(neq_)) held_loads_ = carried;
+  restrained_resultant();
+}
+
+void StepLoop::restrained_resultant() {
   std::array<float, 6> sums{};
   rea_ctn(kReactionReport, false, restrained(), vec(kv::kPTOTAL), vec(kv::kPTOTAL), neq_, 1, k_, 1.0f, rm_,
           kv::titles().ldlabl, false, sums, &restrained_nodes_);
   store_six(kv::kRSUM, sums);
 }
 
+// What a time history that continues this one is to hold: the loads of the
+// statics case, or those this one held.
+void StepLoop::hand_on_held_loads() const {
+  std::vector<float>& carried = loads_held_on();
+  carried.clear();
+  const kv::Stcase& st = kv::stcase();
+  if (st.istat == 1) {
+    const int last = std::min<int>(ncf_, static_cast<int>(st.pstat.size()) - 1);
+    if (last <= ncond_) return;
+    carried.assign(static_cast<std::size_t>(neq_), 0.0f);
+    for (int i = ncond_ + 1; i <= last; ++i) carried[static_cast<std::size_t>(i - 1)] = st.pstat[static_cast<std::size_t>(i)];
+  } else {
+    carried = held_loads_;
+  }
+}
+
+// Set-up up to the integrator's constants. False when the solution ends here.
 bool StepLoop::set_up() {
   kv::solsta().istep = 0;
   if (trace_f_ && h_.m > 0) base::skyprt(kv::skyptr(h_.m), kv::iptr(h_.mmdiag), neq_, h_.nstm, "MASS MATRIX DUMP=7");
@@ -468,6 +514,8 @@ bool StepLoop::set_up() {
     kv::ctl_double(kv::kEINPUT) = static_cast<double>(kv::ctl_double(kv::kESTRN));
   } else if (from == VectorsFrom::other_solution) {
     start_where_left(held_strain, held_plastic);
+  } else if (from == VectorsFrom::time_history && st.istat == 0) {
+    continue_where_ended(held_strain, held_plastic);
   } else if (st.istat == 0) {
     kv::ctl_double(kv::kEINPUT) = 0.0;
     kv::ctl_double(kv::kESTRN) = 0.0;
@@ -477,6 +525,7 @@ bool StepLoop::set_up() {
     // reduced out, as the kinetic energy of every step is).
     s_.initial_kinetic = true;
   }
+  hand_on_held_loads();
 
   g_.ngp = h_.ngp;
   g_.neq = neq_;
