@@ -204,10 +204,12 @@ TEST(TimeHistory, GravityByAPushoverGivesThePeaksOfTheStaticsCase) {
   for (std::size_t table = 0; table < 3; ++table) {
     for (std::size_t comp = 0; comp < 6; ++comp) {
       double scale = 0.0;
-      for (std::size_t node = 0; node < 4; ++node) scale = std::max(scale, std::fabs(b[table * 24 + node * 6 + comp]));
+      for (std::size_t node = 0; node < 4; ++node)
+        scale = std::max(scale, std::fabs(b[table * 24 + node * 6 + comp]));
       for (std::size_t node = 0; node < 4; ++node) {
         const std::size_t k = table * 24 + node * 6 + comp;
-        EXPECT_NEAR(a[k], b[k], (table == 2 ? 1e-4 : 1e-5) * scale) << "table " << table << " node " << node + 3 << " component " << comp;
+        EXPECT_NEAR(a[k], b[k], (table == 2 ? 1e-4 : 1e-5) * scale)
+            << "table " << table << " node " << node + 3 << " component " << comp;
       }
     }
   }

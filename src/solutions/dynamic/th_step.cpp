@@ -297,8 +297,9 @@ class StepLoop {
   // Each element's ESE and PSE as the step report's energy pass found them,
   // which its commit books without working them out again.
   std::vector<float> element_energies_;
-  // The static loads held on the free equations of a start where another
-  // solution left the structure (empty: none).
+  // The static loads this time history holds on its free equations: those
+  // another solution left on, or those the time history it continues held
+  // (empty: none; the statics case's are PSTAT's).
   std::vector<float> held_loads_;
   bool energies_found_ = false;  // by this step's report, for the state its commit takes
   // The element matrices of the last stiffness formation, and whether this
@@ -482,7 +483,8 @@ void StepLoop::hand_on_held_loads() const {
     const int last = std::min<int>(ncf_, static_cast<int>(st.pstat.size()) - 1);
     if (last <= ncond_) return;
     carried.assign(static_cast<std::size_t>(neq_), 0.0f);
-    for (int i = ncond_ + 1; i <= last; ++i) carried[static_cast<std::size_t>(i - 1)] = st.pstat[static_cast<std::size_t>(i)];
+    for (int i = ncond_ + 1; i <= last; ++i)
+      carried[static_cast<std::size_t>(i - 1)] = st.pstat[static_cast<std::size_t>(i)];
   } else {
     carried = held_loads_;
   }
