@@ -16,12 +16,15 @@ namespace solutions {
 
 namespace {
 
+VectorsFrom g_vectors_from = VectorsFrom::none;
+
 // What SOLDSP sets before each solution runs.
 struct Solution {
   SolutionRoutine run;  // nullptr: not in this build
   bool one_load_case;   // NLC = 1
   bool no_element_loads;  // NELOAD = 0
   bool clear_rsmeth;    // RSMETH = 0.0: only the response spectrum combines element forces
+  bool own_state;       // puts its own state into the shared solution vectors
 };
 
 void run_static_elastic(const SolutionCall&) { sol01(); }
@@ -33,12 +36,12 @@ void run_response_spectrum(const SolutionCall&) { sol05(); }
 // Solutions 1 to 5: static elastic, time history, eigen-solution, static
 // nonlinear, response spectrum.
 constexpr std::array<Solution, 6> kSolutions{{
-    {nullptr, false, false, false},
-    {&run_static_elastic, false, false, true},
-    {&run_time_history, true, true, true},
-    {&run_eigen_solution, true, true, true},
-    {&run_static_nonlinear, true, false, true},
-    {&run_response_spectrum, true, true, false},
+    {nullptr, false, false, false, false},
+    {&run_static_elastic, false, false, true, true},
+    {&run_time_history, true, true, true, false},
+    {&run_eigen_solution, true, true, true, false},
+    {&run_static_nonlinear, true, false, true, true},
+    {&run_response_spectrum, true, true, false, true},
 }};
 
 }  // namespace
@@ -69,6 +72,7 @@ void soldsp(std::string cmdtxt, std::string_view strid, float dtcpu, float ttota
   if (s.clear_rsmeth) kv::solsta().rsmeth = 0.0f;
   if (s.one_load_case) kv::ctl(kv::kNLC) = 1;
   if (s.no_element_loads) kv::ctl(kv::kNELOAD) = 0;
+  if (s.own_state) g_vectors_from = VectorsFrom::other_solution;
 
   if (s.run == nullptr) {
     const std::string msg =
@@ -83,6 +87,11 @@ void soldsp(std::string cmdtxt, std::string_view strid, float dtcpu, float ttota
 void release_solution_words() {
   kv::ctl(kv::kElementLoadWord) = 0;
   kv::ctl(kv::kStaticColumns) = 0;
+  g_vectors_from = VectorsFrom::none;
 }
+
+VectorsFrom vectors_from() { return g_vectors_from; }
+
+void time_history_took_vectors() { g_vectors_from = VectorsFrom::time_history; }
 
 }  // namespace solutions

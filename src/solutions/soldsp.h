@@ -25,6 +25,15 @@ using SolutionRoutine = void (*)(const SolutionCall&);
 // the run goes on.
 void soldsp(std::string cmdtxt, std::string_view strid, float dtcpu, float ttotal, float tbudgt);
 
+// Which solution left the shared solution vectors (displacements, velocities,
+// accelerations, loads) as they stand: a time history takes them over when it
+// reads its initial conditions, and a later one without the statics case
+// continues its motion; "SOL" 1, 4 and 5 put their own state there ("SOL" 3
+// leaves them alone); "RELEASE" clears them.
+enum class VectorsFrom { none, time_history, other_solution };
+VectorsFrom vectors_from();
+void time_history_took_vectors();
+
 // "RELEASE": the element-load count of the elements (NREAD) and the column
 // count of the static tables go back to 0 with the tables they describe.
 void release_solution_words();

@@ -33,11 +33,11 @@ struct Outcome {
   std::string next;  // the input line after the initial conditions
 };
 
-Outcome read_conditions(const std::string& records, float fill = 0.0f) {
+Outcome read_conditions(const std::string& records, float fill = 0.0f, bool continues = true) {
   soltest::NodeModel m = soltest::build_nodes(4, 1, 1, 1, std::string(kNodes) + records + "NEXT LINE\n");
   EXPECT_EQ(m.neq, 18);
   Outcome r{Vectors(m.neq, fill), {}, {}};
-  solutions::initcd(m.neq, m.t, m.nnode, r.x.u.data(), r.x.v.data(), r.x.a.data(), r.x.p.data());
+  solutions::initcd(m.neq, m.t, m.nnode, r.x.u.data(), r.x.v.data(), r.x.a.data(), r.x.p.data(), continues);
   fio::read_record(5, r.next);
   r.out = soltest::after(soltest::finish_output(), "%2E%");
   return r;
@@ -109,6 +109,22 @@ TEST(InitialConditions, ANodeOfZeroEndsTheListAndKeepsEarlierValues) {
   EXPECT_NE(r.out.find("        18   0.250000E+01   0.250000E+01   0.250000E+01   0.250000E+01"), std::string::npos);
 }
 
+// After another solution than a time history the structure starts at rest
+// where it was left: displacements and loads held, velocities and
+// accelerations zero, apart from what the records give.
+TEST(InitialConditions, AfterAnotherSolutionTheStructureStartsAtRest) {
+  const Outcome r = read_conditions("0\n20 0 0 VEL 0.0 3.0 0.0 0.0 0.0 0.0\n0 0 0 END\n", 2.5f, false);
+  EXPECT_EQ(r.next, "NEXT LINE");
+  for (std::size_t e = 0; e < 18; ++e) {
+    EXPECT_EQ(r.x.u[e], 2.5f) << e;
+    EXPECT_EQ(r.x.p[e], 2.5f) << e;
+    EXPECT_EQ(r.x.v[e], e == 7 ? 3.0f : 0.0f) << e;
+    EXPECT_EQ(r.x.a[e], 0.0f) << e;
+  }
+  EXPECT_NE(r.out.find("         8   0.250000E+01   0.250000E+01   0.300000E+01   0.000000E+00"), std::string::npos)
+      << r.out;
+}
+
 // ISTAT = 1: the static displacements, everything else at rest, no records
 // read; equations the static solution did not hold start at zero.
 TEST(InitialConditions, TheStaticsCaseStartsFromTheStaticDisplacements) {
@@ -117,7 +133,7 @@ TEST(InitialConditions, TheStaticsCaseStartsFromTheStaticDisplacements) {
   st.dstat.assign(17, 0.0f);
   for (int i = 1; i <= 16; ++i) st.dstat[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i);
   Vectors x(m.neq, 3.0f);
-  solutions::initcd(m.neq, m.t, m.nnode, x.u.data(), x.v.data(), x.a.data(), x.p.data());
+  solutions::initcd(m.neq, m.t, m.nnode, x.u.data(), x.v.data(), x.a.data(), x.p.data(), true);
   std::string next;
   fio::read_record(5, next);
   const std::string out = soltest::finish_output();

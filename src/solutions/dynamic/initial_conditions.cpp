@@ -1,5 +1,6 @@
 #include "solutions/dynamic/initial_conditions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -104,7 +105,8 @@ void apply(const Record& r, const base::NodeTables& nodes, int k, int neq, float
 
 }  // namespace
 
-void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* v, float* a, float* p) {
+void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* v, float* a, float* p,
+            bool continues) {
   kv::Stcase& st = kv::stcase();
   std::int32_t istat = 0;
   read_time_history_record("STATICS-CASE SWITCH", istat);
@@ -127,6 +129,14 @@ void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* 
       fio::write_list(kOut);
       fio::write_list(kOut, " NOT INCLUDE STATICS CASE EXTERNAL DEFORMATIONS ");
       fio::write_list(kOut, " ==============================================");
+    }
+    // Another solution ran since the last time history: its motion is over
+    // (and a pushover keeps its reference load where the velocities go). The
+    // structure starts at rest where that solution left it, its displacements
+    // and loads held.
+    if (!continues) {
+      std::fill(v, v + neq, 0.0f);
+      std::fill(a, a + neq, 0.0f);
     }
     bool headed = false;
     for (;;) {

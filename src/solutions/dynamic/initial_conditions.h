@@ -12,8 +12,12 @@ namespace solutions {
 // Reads ISTAT (kept in STCASE) and, unless it is 1, the node records up to a
 // record with a node ID of 0 or below or a component holding "END". u, v, a, p
 // point at entry 1 of UTOTAL, VTOTAL, ATOTAL, PTOTAL (neq reals each); with
-// ISTAT = 1 they become the static displacements and zeros, otherwise only the
-// values the records give are replaced. Reads unit 5, writes unit 6.
-void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* v, float* a, float* p);
+// ISTAT = 1 they become the static displacements and zeros. Otherwise the
+// records replace the values they give; the rest stay where the last solution
+// left them, except that the structure starts at rest (v and a zero) unless
+// `continues`: the vectors hold the end of an earlier time history, which
+// this one continues. Reads unit 5, writes unit 6.
+void initcd(int neq, const base::NodeTables& nodes, int nnode, float* u, float* v, float* a, float* p,
+            bool continues);
 
 }  // namespace solutions

@@ -174,7 +174,7 @@ double input_energy(const StepReport& s, int n) {
   }
   // The absolute displacement increment of the free equations, for the work of
   // the geometric stiffness and of the statics case.
-  const bool need_u = s.kgdata3 == 2 || st.istat == 1;
+  const bool need_u = s.kgdata3 == 2 || st.istat == 1 || s.held_loads != nullptr;
   float* u = s.work1;
   if (need_u) {
     for (int i = ncond + 1; i <= ncf; ++i) u[i - 1] = s.dd[i - 1];
@@ -196,6 +196,9 @@ double input_energy(const StepReport& s, int n) {
     const int last = std::min<int>(ncf, static_cast<int>(st.pstat.size()) - 1);
     for (int i = ncond + 1; i <= last; ++i)
       dein += static_cast<double>(st.pstat[static_cast<std::size_t>(i)]) * u[i - 1];
+  }
+  if (s.held_loads != nullptr) {
+    for (int i = ncond + 1; i <= ncf; ++i) dein += static_cast<double>(s.held_loads[i - 1]) * u[i - 1];
   }
   kv::ctl_double(kv::kEINPUT) = static_cast<double>(kv::ctl_double(kv::kEINPUT)) + dein;
   return dein;

@@ -70,6 +70,10 @@ struct StepReport {
   // the balance's error.
   const float* unbal_in = nullptr;
   const float* unbal_out = nullptr;
+  // Time history that starts where another solution left the structure, or
+  // continues one that did: the static loads it holds on the free equations,
+  // which work on the motion as the statics case's loads do. Null otherwise.
+  const float* held_loads = nullptr;
   float* work1 = nullptr;            // NEQ words of work
   float* work2 = nullptr;            // NEQ words of work
   // Ground motion, three values X Y Z each (used only when dynamic; may be

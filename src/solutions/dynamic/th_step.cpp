@@ -27,6 +27,7 @@
 #include "solutions/finite_check.h"
 #include "solutions/run_limits.h"
 #include "solutions/reactions.h"
+#include "solutions/soldsp.h"
 #include "solvers/skyline_products.h"
 #include "solvers/skyline_solver.h"
 
@@ -117,6 +118,13 @@ void store_six(int word, const std::array<float, 6>& v) {
   for (std::size_t j = 0; j < 6; ++j) w[j] = v[j];
 }
 
+// The static loads a time history holds on its free equations, kept for a
+// later time history that continues it (empty: none).
+std::vector<float>& loads_held_on() {
+  static std::vector<float> held;
+  return held;
+}
+
 // Entries of x above |peak| replace it (a later equal magnitude does not).
 void track_peak(float* peak, float x) {
   if (std::fabs(x) > std::fabs(*peak)) *peak = x;
@@ -188,6 +196,11 @@ class StepLoop {
     return {true, h_.unbal && !h_.elastc, iterates_, trial_tangent};
   }
   bool set_up();
+  void start_where_left(double held_strain, double held_plastic);
+  void continue_where_ended(double held_strain, double held_plastic);
+  // RSUM = the resultant of PTOTAL's restrained rows.
+  void restrained_resultant();
+  void hand_on_held_loads() const;
   int massless_free_direction() const;
   bool step(int istep, float t, float tl);
   void step_load(int istep, float t, float tl);
@@ -284,6 +297,10 @@ class StepLoop {
   // Each element's ESE and PSE as the step report's energy pass found them,
   // which its commit books without working them out again.
   std::vector<float> element_energies_;
+  // The static loads this time history holds on its free equations: those
+  // another solution left on, or those the time history it continues held
+  // (empty: none; the statics case's are PSTAT's).
+  std::vector<float> held_loads_;
   bool energies_found_ = false;  // by this step's report, for the state its commit takes
   // The element matrices of the last stiffness formation, and whether this
   // step formed the stiffness through them with nothing else of the
@@ -412,6 +429,67 @@ int StepLoop::massless_free_direction() const {
   return 0;
 }
 
+// A time history at rest where another solution (a pushover, a static
+// solution without the statics case) left the structure. Its elements hold
+// the strain and plastic energy that solution put in: the input starts there.
+// Its static loads stay on (PTOTAL keeps them, and the reactions that carry
+// them): they work on the motion as the statics case's loads do, and the
+// first step's ground work takes the reactions as they stand.
+void StepLoop::start_where_left(double held_strain, double held_plastic) {
+  kv::ctl_double(kv::kESTRN) = held_strain;
+  kv::ctl_double(kv::kEPLAS) = held_plastic;
+  kv::ctl_double(kv::kEINPUT) = held_strain + held_plastic;
+  kv::stcase().rstat.fill(0.0f);
+  s_.initial_kinetic = true;
+  // (With a mass of the solution's own the step report takes the work of
+  // the whole of PTOTAL, these loads with it.)
+  const float* p = vec(kv::kPTOTAL);
+  if (!h_.lmass && std::any_of(p + ncond_, p + ncf_, [](float x) { return x != 0.0f; })) {
+    held_loads_.assign(static_cast<std::size_t>(neq_), 0.0f);
+    std::copy(p + ncond_, p + ncf_, held_loads_.begin() + ncond_);
+  }
+  restrained_resultant();
+}
+
+// A time history that continues the one before it (ISTAT 0): the elements
+// hold the strain and plastic energy of where that one ended, and the masses
+// the kinetic energy of the velocities it goes on with (taken at the first
+// step): the input starts there. The static loads that one held stay on, and
+// the reactions stand as they are.
+void StepLoop::continue_where_ended(double held_strain, double held_plastic) {
+  kv::ctl_double(kv::kESTRN) = held_strain;
+  kv::ctl_double(kv::kEPLAS) = held_plastic;
+  kv::ctl_double(kv::kEINPUT) = held_strain + held_plastic;
+  s_.initial_kinetic = true;
+  const std::vector<float>& carried = loads_held_on();
+  if (!h_.lmass && carried.size() == static_cast<std::size_t>(neq_)) held_loads_ = carried;
+  restrained_resultant();
+}
+
+void StepLoop::restrained_resultant() {
+  std::array<float, 6> sums{};
+  rea_ctn(kReactionReport, false, restrained(), vec(kv::kPTOTAL), vec(kv::kPTOTAL), neq_, 1, k_, 1.0f, rm_,
+          kv::titles().ldlabl, false, sums, &restrained_nodes_);
+  store_six(kv::kRSUM, sums);
+}
+
+// What a time history that continues this one is to hold: the loads of the
+// statics case, or those this one held.
+void StepLoop::hand_on_held_loads() const {
+  std::vector<float>& carried = loads_held_on();
+  carried.clear();
+  const kv::Stcase& st = kv::stcase();
+  if (st.istat == 1) {
+    const int last = std::min<int>(ncf_, static_cast<int>(st.pstat.size()) - 1);
+    if (last <= ncond_) return;
+    carried.assign(static_cast<std::size_t>(neq_), 0.0f);
+    for (int i = ncond_ + 1; i <= last; ++i)
+      carried[static_cast<std::size_t>(i - 1)] = st.pstat[static_cast<std::size_t>(i)];
+  } else {
+    carried = held_loads_;
+  }
+}
+
 // Set-up up to the integrator's constants. False when the solution ends here.
 bool StepLoop::set_up() {
   kv::solsta().istep = 0;
@@ -419,6 +497,9 @@ bool StepLoop::set_up() {
 
   float* gacc = kv::ctl_rptr(kv::kGACC);
   for (int i = 0; i < 9; ++i) gacc[i] = 0.0f;
+  // The energies the elements hold where the last solution left them.
+  const double held_strain = kv::ctl_double(kv::kESTRN);
+  const double held_plastic = kv::ctl_double(kv::kEPLAS);
   kv::ctl_double(kv::kEPLAS) = 0.0;
   kv::ctl_double(kv::kEKIN) = 0.0;
   kv::ctl_double(kv::kEDAMP) = 0.0;
@@ -426,10 +507,17 @@ bool StepLoop::set_up() {
   kv::set_ctl_logical(kv::kNEWKG, kgd[1] != 0 && kgd[2] != 0 && kgd[3] != 0);
   kv::set_ctl_logical(kv::kNEWK, true);
 
-  initcd(neq_, rm_.nodes, rm_.nnode, vec(kv::kUTOTAL), vec(kv::kVTOTAL), vec(kv::kATOTAL), vec(kv::kPTOTAL));
+  const VectorsFrom from = vectors_from();
+  initcd(neq_, rm_.nodes, rm_.nnode, vec(kv::kUTOTAL), vec(kv::kVTOTAL), vec(kv::kATOTAL), vec(kv::kPTOTAL),
+         from == VectorsFrom::time_history);
+  time_history_took_vectors();
   kv::Stcase& st = kv::stcase();
   if (st.istat == 1) {
     kv::ctl_double(kv::kEINPUT) = static_cast<double>(kv::ctl_double(kv::kESTRN));
+  } else if (from == VectorsFrom::other_solution) {
+    start_where_left(held_strain, held_plastic);
+  } else if (from == VectorsFrom::time_history && st.istat == 0) {
+    continue_where_ended(held_strain, held_plastic);
   } else if (st.istat == 0) {
     kv::ctl_double(kv::kEINPUT) = 0.0;
     kv::ctl_double(kv::kESTRN) = 0.0;
@@ -439,6 +527,7 @@ bool StepLoop::set_up() {
     // reduced out, as the kinetic energy of every step is).
     s_.initial_kinetic = true;
   }
+  hand_on_held_loads();
 
   g_.ngp = h_.ngp;
   g_.neq = neq_;
@@ -864,6 +953,7 @@ void StepLoop::report_step(bool print) {
   r.nodes = rm_.nodes;
   r.nnode = rm_.nnode;
   r.ductility_pass = ductility_pass_;
+  if (!held_loads_.empty()) r.held_loads = held_loads_.data();
   thprnt(r);
   energies_found_ = true;
 }
