@@ -528,9 +528,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
 StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep, bool unbalanced) {
   if (unbalanced) {
     unbalanced_limit_note(istep);
+    capacity_line(factor_, istep - 1);
     return Outcome::end_solution;
   }
   negative_sp_message(0.0f, istep);
+  capacity_line(factor_, istep - 1);
   limit_point_note(istep);
   return Outcome::end_solution;
 }
@@ -1212,6 +1214,7 @@ bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) 
   if (passed_limit_point(applies, support_, sp_prev, sp, dfact_prev, dfact_) ||
       (first && starts_past_limit_point(applies, support_, sp))) {
     negative_sp_message(printable_sp(sp), istep);
+    capacity_line(factor_, istep - 1);
     return true;
   }
   return false;

@@ -473,12 +473,17 @@ TEST(StaticNonlinearDeck, LinearSpringKeepsSpAtOneAndTheTotalsCarryOver) {
 
 TEST(StaticNonlinearDeck, SofteningPastTheLimitPointStopsTheSolutionOnly) {
   const auto r = run_case("sol4_softening_stop.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
+  // The end at the limit point is a warning on the console.
+  ASSERT_EQ(r.status, 3) << r.console;
   // Steps of 5: elastic to 5 and to 10 (yield), then the tangent -10 sends
   // the free end back by 0.5: WINC = -2.5 against 0.25 at step 1, SP = -0.1.
   EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF   -0.100000E+00 AT ISTEP =               3\n"
                           "    PROGRAM WILL STOP. CHANGE SIGN OF LOAD INCREMENT AT ISTEP =               3"
                           " AND RERUN THE PROGRAM"),
+            std::string::npos)
+      << r.output;
+  // The capacity: the factor of step 2, the last accepted.
+  EXPECT_NE(r.output.find(" @@@@ LAST ACCEPTED LOAD FACTOR    1.000000E+01 AT ISTEP =      2: THE SOLUTION ENDS THERE"),
             std::string::npos)
       << r.output;
   EXPECT_EQ(count_of(r.output, "STABILITY PARAMETER IS NEGATIVE"), 1);
@@ -701,7 +706,8 @@ TEST(StaticNonlinearDeck, StepsLeftOutOfEquilibriumAreNamed) {
 // 0.1, the reaction -10), not the refused step's -0.4 and 40.
 TEST(StaticNonlinearDeck, ARefusedStepLeavesNoTraceInTheMaxima) {
   const auto r = run_case("sol4_softening_stop.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
+  // The end at the limit point is a warning on the console.
+  ASSERT_EQ(r.status, 3) << r.console;
   const std::string first = r.output.substr(0, r.output.find("PEAK DUCTILITIES"));
   EXPECT_EQ(first.find("PUSH       STEP:    3 FACTOR"), std::string::npos) << "the refused step is not reported";
   const std::vector<double> d = row_after(first, "MAXIMUM DISPLACEMENTS", 2.0);
@@ -754,7 +760,11 @@ TEST(StaticNonlinearDeck, NegativeStepCountMakesOneStep) {
 // elastic 5,000 lb after the reset: 0.55556 in).
 TEST(StaticNonlinearDeck, ALimitPointUnderLoadEndsTheSolutionNotTheRun) {
   const auto r = run_case("bad_mr_end_no_hardening_past_capacity.dat");
-  EXPECT_EQ(r.status, 0) << r.console;
+  // The end at the limit point is a warning on the console, with the last
+  // accepted factor (step 1).
+  EXPECT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.output.find(" @@@@ LAST ACCEPTED LOAD FACTOR    1.000010E+00 AT ISTEP =      1:"), std::string::npos)
+      << r.output;
   EXPECT_EQ(r.output.find("PIVOT IS LE 0"), std::string::npos);
   EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =               2\n"),
             std::string::npos)
@@ -843,6 +853,55 @@ TEST(StaticNonlinearDeck, ZeroPivotEndsWithTheReportsAndTheRun) {
   EXPECT_NE(r.output.find(",  LOADING #    0     PEAK ELEMENT FORCES"), std::string::npos);
   EXPECT_EQ(count_of(r.output, "SOLUTION #4, STATIC NONLINEAR SOLUTION"), 1) << "the run ends after the solution";
   EXPECT_EQ(r.output.find("TARGET FACTOR...:"), std::string::npos) << "no step was reported";
+}
+
+// A push that reaches its mechanism names its capacity: the load factor of
+// the last step accepted, after the kept stop line, and the console says it
+// as a warning (the run goes on). The cantilever's base yields at MP / L =
+// 10,000 lb, 40 units of the 250-lb pattern: in steps of 1.0 the 40th step
+// reaches it and the 41st is refused; in steps of 1.2 (300 lb) the 33rd
+// reaches 39.6 (9,900 lb) and the 34th, to 10,200 lb, is refused.
+TEST(StaticNonlinearDeck, ACollapseNamesTheLastAcceptedLoadFactor) {
+  struct Case {
+    const char* step_record;  // the push's load-step record
+    int refused;              // the step refused at the limit point
+    double factor;            // the last accepted factor
+  };
+  const Case cases[] = {
+      {"'PUSH' 60.0 0.0 0.0 60", 41, 40.0},
+      {"'PUSH' 72.0 0.0 0.0 60", 34, 39.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step_record);
+    std::string deck = kvtest::read_file(kvtest::case_path("sol4_cantilever_capacity.dat"));
+    const std::string from = "'PUSH' 60.0 0.0 0.0 60";
+    ASSERT_NE(deck.find(from), std::string::npos);
+    deck.replace(deck.find(from), from.size(), c.step_record);
+    const auto r = kvtest::run_deck(deck, "capacity");
+    // A warning on the console, and the run reaches its end.
+    ASSERT_EQ(r.status, 3) << r.console;
+    const std::string refused = std::to_string(c.refused);
+    const std::string accepted = std::to_string(c.refused - 1);
+    // The kept stop line, then the capacity line.
+    const std::string lead = "    PROGRAM WILL STOP. CHANGE SIGN OF LOAD INCREMENT AT ISTEP = " +
+                             std::string(15 - refused.size(), ' ') + refused +
+                             " AND RERUN THE PROGRAM\n\n\n @@@@ LAST ACCEPTED LOAD FACTOR ";
+    const std::size_t at = r.output.find(lead);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at + lead.size(), r.output.find('\n', at + lead.size()) - at - lead.size());
+    EXPECT_NEAR(std::stod(line.substr(0, 15)), c.factor, 1e-4 * c.factor) << line;
+    EXPECT_EQ(line.substr(15), " AT ISTEP = " + std::string(6 - accepted.size(), ' ') + accepted +
+                                   ": THE SOLUTION ENDS THERE, THE RUN GOES ON WITH THE NEXT COMMAND");
+    EXPECT_NE(r.console.find("WARNING IN THE COMMAND AT INPUT LINE    24: THE LOADS PASSED A LIMIT POINT: THE "
+                             "SOLUTION ENDS AT THE LAST ACCEPTED LOAD FACTOR"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("(STEP" + std::string(6 - accepted.size(), ' ') + accepted + "), THE RUN GOES ON"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("0 ERROR AND     1 WARNING MESSAGES"), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("NORMAL STOP"), std::string::npos) << r.console;
+  }
 }
 
 }  // namespace
