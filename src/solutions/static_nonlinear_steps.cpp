@@ -377,10 +377,15 @@ void StepLoop::run() {
   // earlier one left finds the members holding the energy of that work: it
   // counts that energy as input already done, so that its balance goes on
   // where the earlier one stopped.
-  const double held =
-      s_.continued ? static_cast<double>(kv::ctl_double(kv::kESTRN)) + kv::ctl_double(kv::kEPLAS) : 0.0;
+  // Its strain energies start at those held too, so that its first history
+  // record (step 0) and its first step's increments are those of the
+  // structure it takes over.
+  const double estrn = s_.continued ? static_cast<double>(kv::ctl_double(kv::kESTRN)) : 0.0;
+  const double eplas = s_.continued ? static_cast<double>(kv::ctl_double(kv::kEPLAS)) : 0.0;
   for (int w = kv::kEINPUT; w <= kv::kEDAMP + 1; ++w) ctl(w) = 0;
-  kv::ctl_double(kv::kEINPUT) = held;
+  kv::ctl_double(kv::kEINPUT) = estrn + eplas;
+  kv::ctl_double(kv::kESTRN) = estrn;
+  kv::ctl_double(kv::kEPLAS) = eplas;
   const auto& kg = s_.kgdata;
   newkg_ = !(kg[1] == 0 || kg[2] == 0 || kg[3] == 0);
   kv::set_ctl_logical(kv::kNEWKG, newkg_);

@@ -904,4 +904,29 @@ TEST(StaticNonlinearDeck, ACollapseNamesTheLastAcceptedLoadFactor) {
   }
 }
 
+// A push that goes on from another starts its strain energies at those the
+// spring holds: its step-0 history record carries the elastic energy 0.125
+// (5 lb on 100 lb/in) as input and strain energy with no error, and its step
+// to 8 lb adds its own work, 0.195, to reach 0.32 (the deck's header).
+TEST(StaticNonlinearDeck, AContinuedPushStartsItsBalanceWithTheEnergyItTakesOver) {
+  const auto r = run_case("sol4_continued_energy_record.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::vector<std::vector<double>> records;
+  for (const std::string& l : lines_of(kvtest::read_file(r.dir / "temp22.out"))) {
+    const std::vector<double> n = numbers_of(l);
+    if (n.size() == 6 && l.find("ENERGY") == std::string::npos) records.push_back(n);
+  }
+  ASSERT_EQ(records.size(), 2u);
+  const double want[2][2] = {{0.125, 0.125}, {0.32, 0.32}};  // input, elastic
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_NEAR(records[k][0], want[k][0], 1e-6) << "input, record " << k;
+    EXPECT_NEAR(records[k][1], want[k][1], 1e-6) << "elastic strain energy, record " << k;
+    EXPECT_EQ(records[k][3], 0.0) << "plastic strain energy, record " << k;
+    EXPECT_NEAR(records[k][5], 0.0, 1e-4) << "relative error %, record " << k;
+  }
+  // The step's printed increments: input and elastic strain energy 0.195.
+  EXPECT_NE(r.output.find("INPUT ENERGY              1.95000E-01    3.20000E-01"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ELASTIC STRAIN ENERGY     1.95000E-01    3.20000E-01"), std::string::npos) << r.output;
+}
+
 }  // namespace
