@@ -319,6 +319,15 @@ class StepLoop {
   std::vector<double> whole_load_;
   std::vector<float> part_dudisp_, first_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
+  // Steps whose elements' work along their path (split where one yields or
+  // turns back) differs from the input energy's trapezoid of the step's end
+  // forces by more than a share of the input: the first, and the largest
+  // relative error of the balance from it on.
+  struct PathBalance {
+    int first = 0;
+    float worst = 0.0f;
+  } path_balance_;
+  void note_path_balance(const StepEnergies& e, bool tangent_changed);
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
 };
 
@@ -1328,7 +1337,7 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   rep.nnode = s_.nnode;
   element_energies_.resize(2 * static_cast<std::size_t>(std::max(s_.nelem, 0)));
   rep.element_energies = element_energies_.data();
-  thprnt(rep);
+  note_path_balance(thprnt(rep), asked || res.formed);
   energies_found_ = true;
   return (ctl(kv::kISTOP) & 1) == 0 ? res : ended;
 }
@@ -1466,9 +1475,33 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
   factor_ += dfact_;
 }
 
+// The input energy of a step is the trapezoid of its end loads over its
+// displacement increment; an element that yields or turns back within the
+// step books its work along its path, split there. The two differ by what
+// the bend of the path within the step holds, which the balance shows as
+// error: a step whose share of it passes 1 % of the input is noted.
+void StepLoop::note_path_balance(const StepEnergies& e, bool tangent_changed) {
+  constexpr double kInputShare = 0.01;
+  const double einput = kv::ctl_double(kv::kEINPUT);
+  const double path = static_cast<double>(e.destrn) + e.deplas - e.dein;
+  if (path_balance_.first == 0) {
+    if (!tangent_changed || !std::isfinite(path) || !(std::fabs(path) > kInputShare * std::fabs(einput))) return;
+    path_balance_.first = kv::solsta().istep;
+  }
+  if (std::isfinite(e.pcterr) && std::fabs(e.pcterr) > std::fabs(path_balance_.worst)) path_balance_.worst = e.pcterr;
+}
+
 void StepLoop::step_warnings() {
   report_unconverged(unconverged_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
   report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
+  if (path_balance_.first > 0)
+    fio::write(kOut,
+               "(/,5X,'*** STATIC NONLINEAR SOLUTION: THE ENERGY BALANCE IS APPROXIMATE WHERE AN ELEMENT YIELDS OR ',"
+               "'TURNS BACK WITHIN A STEP, FIRST AT STEP',A,/,"
+               "5X,'    THE INPUT ENERGY TAKES THE TRAPEZOID OF EACH STEP''S END LOADS, THE ELEMENTS BOOK THEIR WORK ',"
+               "'ALONG THEIR PATH, SPLIT AT THE EVENT',/,"
+               "5X,'    THE LARGEST RELATIVE ERROR FROM THERE ON:',1P,E12.4,'%; SMALLER STEPS THERE KEEP IT SMALLER')",
+               fio::int_field(path_balance_.first, 6), path_balance_.worst);
 }
 
 void StepLoop::end_reports() {

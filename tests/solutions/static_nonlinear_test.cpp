@@ -9,10 +9,12 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solution_harness.h"
 #include "solutions/static_nonlinear.h"
+#include "support/energy_balance.h"
 #include "support/test_support.h"
 
 namespace {
@@ -927,6 +929,45 @@ TEST(StaticNonlinearDeck, AContinuedPushStartsItsBalanceWithTheEnergyItTakesOver
   // The step's printed increments: input and elastic strain energy 0.195.
   EXPECT_NE(r.output.find("INPUT ENERGY              1.95000E-01    3.20000E-01"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ELASTIC STRAIN ENERGY     1.95000E-01    3.20000E-01"), std::string::npos) << r.output;
+}
+
+// The input energy of a step is the trapezoid of its end loads; a bilinear
+// spring (KE 100, PY 10, KIE 10) that yields within a step books its work
+// along its path: pushed to 20 lb in one step it books 0.5 + 15 = 15.5 where
+// the input is 20 x 1.1 / 2 = 11.0, and back to -20 lb in one more it books
+// 18.0 where the input is 0.0: (11.0 - 33.5) / 11.0 = -204.5 %. The solution
+// tells that such a balance is approximate, once, with the first step and
+// that error; in 200 and 400 steps the balance closes and nothing is said.
+TEST(StaticNonlinearDeck, TheBalanceOfAStepThatYieldsIsToldApproximate) {
+  const auto one = run_case("sol4_spring_one_step_past_yield.dat");
+  ASSERT_EQ(one.status, 0) << one.console;
+  const std::string note =
+      "\n     *** STATIC NONLINEAR SOLUTION: THE ENERGY BALANCE IS APPROXIMATE WHERE AN ELEMENT YIELDS OR TURNS BACK "
+      "WITHIN A STEP, FIRST AT STEP     1\n";
+  EXPECT_EQ(count_of(one.output, note), 1) << one.output;
+  const std::size_t at = one.output.find("THE LARGEST RELATIVE ERROR FROM THERE ON:");
+  ASSERT_NE(at, std::string::npos) << one.output;
+  const std::size_t from = one.output.find(':', at) + 1;
+  const std::vector<double> worst = numbers_of(one.output.substr(from, one.output.find('%', from) - from));
+  ASSERT_EQ(worst.size(), 1u);
+  EXPECT_NEAR(worst[0], (11.0 - 33.5) / 11.0 * 100.0, 0.01);
+
+  std::string deck = kvtest::read_file(kvtest::case_path("sol4_spring_one_step_past_yield.dat"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"'OUT' 20.0 0.0 0.0 1", "'OUT' 20.0 0.0 0.0 200"},
+                                 {"'BACK' -20.0 0.0 0.0 1", "'BACK' -20.0 0.0 0.0 400"}}) {
+    ASSERT_NE(deck.find(from), std::string::npos);
+    deck.replace(deck.find(from), from.size(), to);
+  }
+  const auto many = kvtest::run_deck(deck, "many_steps");
+  ASSERT_EQ(many.status, 0) << many.console;
+  EXPECT_EQ(many.output.find("THE ENERGY BALANCE IS APPROXIMATE"), std::string::npos);
+  const auto b = kvtest::energy_balances(many.output);
+  ASSERT_EQ(b.size(), 600u);
+  EXPECT_NEAR(b.back().input, 33.5, 0.01);
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    if (std::fabs(b[k].input) < 0.01 * 33.5) continue;
+    EXPECT_LE(std::fabs(b[k].error), 1.0) << "step " << k + 1;
+  }
 }
 
 }  // namespace
