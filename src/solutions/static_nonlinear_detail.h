@@ -89,6 +89,10 @@ void unbalanced_note(bool adjusted, float sp, float splimit, int istep);
 
 // The stop message of a step that passed a limit point.
 void negative_sp_message(float sp, int istep);
+// The line after it (and after the note of loads that cannot be balanced):
+// the load factor of the last step the solution accepted, istep, where it
+// ends; the console is told too, as a warning.
+void capacity_line(float factor, int istep);
 // The line after it when the tangent of a correction of step istep was not
 // positive definite.
 void limit_point_note(int istep);

@@ -103,6 +103,16 @@ void negative_sp_message(float sp, int istep) {
            sp, 0.0f, fio::int_field(istep, 15), fio::int_field(istep, 15), false);
 }
 
+void capacity_line(float factor, int istep) {
+  fio::write(kOut, "(1X,'@@@@ LAST ACCEPTED LOAD FACTOR ',1P,E15.6,' AT ISTEP = ',A,"
+                   "': THE SOLUTION ENDS THERE, THE RUN GOES ON WITH THE NEXT COMMAND',/)",
+             factor, fio::int_field(istep, 6));
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("('THE LOADS PASSED A LIMIT POINT: THE SOLUTION ENDS AT THE LAST ACCEPTED LOAD FACTOR',"
+                             "1P,E13.5,' (STEP',A,'), THE RUN GOES ON')",
+                             factor, fio::int_field(istep, 6)));
+}
+
 void limit_point_note(int istep) {
   fio::write(kOut, "(1X,'    THE TANGENT STIFFNESS OF STEP ',A,' IS NOT POSITIVE DEFINITE: THE LOADS HAVE PASSED ',"
                    "'A LIMIT POINT',/,1X,'    THE SOLUTION ENDS WITH THE STEPS BEFORE IT',/)",

@@ -319,6 +319,15 @@ class StepLoop {
   std::vector<double> whole_load_;
   std::vector<float> part_dudisp_, first_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
+  // Steps whose elements' work along their path (split where one yields or
+  // turns back) differs from the input energy's trapezoid of the step's end
+  // forces by more than a share of the input: the first, and the largest
+  // relative error of the balance from it on.
+  struct PathBalance {
+    int first = 0;
+    float worst = 0.0f;
+  } path_balance_;
+  void note_path_balance(const StepEnergies& e, bool tangent_changed);
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
 };
 
@@ -377,10 +386,15 @@ void StepLoop::run() {
   // earlier one left finds the members holding the energy of that work: it
   // counts that energy as input already done, so that its balance goes on
   // where the earlier one stopped.
-  const double held =
-      s_.continued ? static_cast<double>(kv::ctl_double(kv::kESTRN)) + kv::ctl_double(kv::kEPLAS) : 0.0;
+  // Its strain energies start at those held too, so that its first history
+  // record (step 0) and its first step's increments are those of the
+  // structure it takes over.
+  const double estrn = s_.continued ? static_cast<double>(kv::ctl_double(kv::kESTRN)) : 0.0;
+  const double eplas = s_.continued ? static_cast<double>(kv::ctl_double(kv::kEPLAS)) : 0.0;
   for (int w = kv::kEINPUT; w <= kv::kEDAMP + 1; ++w) ctl(w) = 0;
-  kv::ctl_double(kv::kEINPUT) = held;
+  kv::ctl_double(kv::kEINPUT) = estrn + eplas;
+  kv::ctl_double(kv::kESTRN) = estrn;
+  kv::ctl_double(kv::kEPLAS) = eplas;
   const auto& kg = s_.kgdata;
   newkg_ = !(kg[1] == 0 || kg[2] == 0 || kg[3] == 0);
   kv::set_ctl_logical(kv::kNEWKG, newkg_);
@@ -528,9 +542,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
 StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep, bool unbalanced) {
   if (unbalanced) {
     unbalanced_limit_note(istep);
+    capacity_line(factor_, istep - 1);
     return Outcome::end_solution;
   }
   negative_sp_message(0.0f, istep);
+  capacity_line(factor_, istep - 1);
   limit_point_note(istep);
   return Outcome::end_solution;
 }
@@ -1212,6 +1228,7 @@ bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) 
   if (passed_limit_point(applies, support_, sp_prev, sp, dfact_prev, dfact_) ||
       (first && starts_past_limit_point(applies, support_, sp))) {
     negative_sp_message(printable_sp(sp), istep);
+    capacity_line(factor_, istep - 1);
     return true;
   }
   return false;
@@ -1320,7 +1337,7 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   rep.nnode = s_.nnode;
   element_energies_.resize(2 * static_cast<std::size_t>(std::max(s_.nelem, 0)));
   rep.element_energies = element_energies_.data();
-  thprnt(rep);
+  note_path_balance(thprnt(rep), asked || res.formed);
   energies_found_ = true;
   return (ctl(kv::kISTOP) & 1) == 0 ? res : ended;
 }
@@ -1458,9 +1475,33 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
   factor_ += dfact_;
 }
 
+// The input energy of a step is the trapezoid of its end loads over its
+// displacement increment; an element that yields or turns back within the
+// step books its work along its path, split there. The two differ by what
+// the bend of the path within the step holds, which the balance shows as
+// error: a step whose share of it passes 1 % of the input is noted.
+void StepLoop::note_path_balance(const StepEnergies& e, bool tangent_changed) {
+  constexpr double kInputShare = 0.01;
+  const double einput = kv::ctl_double(kv::kEINPUT);
+  const double path = static_cast<double>(e.destrn) + e.deplas - e.dein;
+  if (path_balance_.first == 0) {
+    if (!tangent_changed || !std::isfinite(path) || !(std::fabs(path) > kInputShare * std::fabs(einput))) return;
+    path_balance_.first = kv::solsta().istep;
+  }
+  if (std::isfinite(e.pcterr) && std::fabs(e.pcterr) > std::fabs(path_balance_.worst)) path_balance_.worst = e.pcterr;
+}
+
 void StepLoop::step_warnings() {
   report_unconverged(unconverged_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
   report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
+  if (path_balance_.first > 0)
+    fio::write(kOut,
+               "(/,5X,'*** STATIC NONLINEAR SOLUTION: THE ENERGY BALANCE IS APPROXIMATE WHERE AN ELEMENT YIELDS OR ',"
+               "'TURNS BACK WITHIN A STEP, FIRST AT STEP',A,/,"
+               "5X,'    THE INPUT ENERGY TAKES THE TRAPEZOID OF EACH STEP''S END LOADS, THE ELEMENTS BOOK THEIR WORK ',"
+               "'ALONG THEIR PATH, SPLIT AT THE EVENT',/,"
+               "5X,'    THE LARGEST RELATIVE ERROR FROM THERE ON:',1P,E12.4,'%; SMALLER STEPS THERE KEEP IT SMALLER')",
+               fio::int_field(path_balance_.first, 6), path_balance_.worst);
 }
 
 void StepLoop::end_reports() {

@@ -383,11 +383,14 @@ TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
                                   "rc_overload", 60);
   // Steps of 110,000 lb: step 12 lies below the squash load, step 13 beyond
   // it. No strain of the member carries step 13's load: the solution ends
-  // there as at a limit point, and the run goes on.
+  // there as at a limit point, at the factor of step 12, and the run goes on
+  // (a warning).
   const double po = squash_load();
   ASSERT_LT(12 * 110000.0, po);
   ASSERT_GT(13 * 110000.0, po);
-  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.output.find(" @@@@ LAST ACCEPTED LOAD FACTOR    1.320000E+06 AT ISTEP =     12: THE SOLUTION ENDS THERE"),
+            std::string::npos);
   EXPECT_NE(r.output.find("@@@@ THE LOADS OF STEP     13 CANNOT BE BROUGHT INTO EQUILIBRIUM: THEY HAVE PASSED A "
                           "LIMIT POINT"),
             std::string::npos);

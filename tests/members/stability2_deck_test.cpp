@@ -203,8 +203,10 @@ TEST(Stability2Deck, PinnedWideFlangeColumnReachesItsLimit) {
     const std::string deck =
         as_stability2(kvtest::read_file(kvtest::case_path(name)), " 11.2E6 1.0 0 1.0 0.0\n", " 11.2E6 1.0 1 1\n");
     const auto r = kvtest::run_deck(deck, "stability2_w_column");
-    ASSERT_EQ(r.status, 0) << r.console;
+    // The end at the limit point is a warning on the console.
+    ASSERT_EQ(r.status, 3) << r.console;
     EXPECT_NE(r.output.find("HAVE PASSED A LIMIT POINT"), std::string::npos);
+    EXPECT_NE(r.output.find(" @@@@ LAST ACCEPTED LOAD FACTOR "), std::string::npos);
     EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
     const std::string mark = "STEP:";
     const std::size_t last = r.output.rfind(mark);

@@ -9,10 +9,12 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solution_harness.h"
 #include "solutions/static_nonlinear.h"
+#include "support/energy_balance.h"
 #include "support/test_support.h"
 
 namespace {
@@ -473,12 +475,17 @@ TEST(StaticNonlinearDeck, LinearSpringKeepsSpAtOneAndTheTotalsCarryOver) {
 
 TEST(StaticNonlinearDeck, SofteningPastTheLimitPointStopsTheSolutionOnly) {
   const auto r = run_case("sol4_softening_stop.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
+  // The end at the limit point is a warning on the console.
+  ASSERT_EQ(r.status, 3) << r.console;
   // Steps of 5: elastic to 5 and to 10 (yield), then the tangent -10 sends
   // the free end back by 0.5: WINC = -2.5 against 0.25 at step 1, SP = -0.1.
   EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF   -0.100000E+00 AT ISTEP =               3\n"
                           "    PROGRAM WILL STOP. CHANGE SIGN OF LOAD INCREMENT AT ISTEP =               3"
                           " AND RERUN THE PROGRAM"),
+            std::string::npos)
+      << r.output;
+  // The capacity: the factor of step 2, the last accepted.
+  EXPECT_NE(r.output.find(" @@@@ LAST ACCEPTED LOAD FACTOR    1.000000E+01 AT ISTEP =      2: THE SOLUTION ENDS THERE"),
             std::string::npos)
       << r.output;
   EXPECT_EQ(count_of(r.output, "STABILITY PARAMETER IS NEGATIVE"), 1);
@@ -701,7 +708,8 @@ TEST(StaticNonlinearDeck, StepsLeftOutOfEquilibriumAreNamed) {
 // 0.1, the reaction -10), not the refused step's -0.4 and 40.
 TEST(StaticNonlinearDeck, ARefusedStepLeavesNoTraceInTheMaxima) {
   const auto r = run_case("sol4_softening_stop.dat");
-  ASSERT_EQ(r.status, 0) << r.console;
+  // The end at the limit point is a warning on the console.
+  ASSERT_EQ(r.status, 3) << r.console;
   const std::string first = r.output.substr(0, r.output.find("PEAK DUCTILITIES"));
   EXPECT_EQ(first.find("PUSH       STEP:    3 FACTOR"), std::string::npos) << "the refused step is not reported";
   const std::vector<double> d = row_after(first, "MAXIMUM DISPLACEMENTS", 2.0);
@@ -754,7 +762,11 @@ TEST(StaticNonlinearDeck, NegativeStepCountMakesOneStep) {
 // elastic 5,000 lb after the reset: 0.55556 in).
 TEST(StaticNonlinearDeck, ALimitPointUnderLoadEndsTheSolutionNotTheRun) {
   const auto r = run_case("bad_mr_end_no_hardening_past_capacity.dat");
-  EXPECT_EQ(r.status, 0) << r.console;
+  // The end at the limit point is a warning on the console, with the last
+  // accepted factor (step 1).
+  EXPECT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.output.find(" @@@@ LAST ACCEPTED LOAD FACTOR    1.000010E+00 AT ISTEP =      1:"), std::string::npos)
+      << r.output;
   EXPECT_EQ(r.output.find("PIVOT IS LE 0"), std::string::npos);
   EXPECT_NE(r.output.find(" @@@@ STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =               2\n"),
             std::string::npos)
@@ -843,6 +855,119 @@ TEST(StaticNonlinearDeck, ZeroPivotEndsWithTheReportsAndTheRun) {
   EXPECT_NE(r.output.find(",  LOADING #    0     PEAK ELEMENT FORCES"), std::string::npos);
   EXPECT_EQ(count_of(r.output, "SOLUTION #4, STATIC NONLINEAR SOLUTION"), 1) << "the run ends after the solution";
   EXPECT_EQ(r.output.find("TARGET FACTOR...:"), std::string::npos) << "no step was reported";
+}
+
+// A push that reaches its mechanism names its capacity: the load factor of
+// the last step accepted, after the kept stop line, and the console says it
+// as a warning (the run goes on). The cantilever's base yields at MP / L =
+// 10,000 lb, 40 units of the 250-lb pattern: in steps of 1.0 the 40th step
+// reaches it and the 41st is refused; in steps of 1.2 (300 lb) the 33rd
+// reaches 39.6 (9,900 lb) and the 34th, to 10,200 lb, is refused.
+TEST(StaticNonlinearDeck, ACollapseNamesTheLastAcceptedLoadFactor) {
+  struct Case {
+    const char* step_record;  // the push's load-step record
+    int refused;              // the step refused at the limit point
+    double factor;            // the last accepted factor
+  };
+  const Case cases[] = {
+      {"'PUSH' 60.0 0.0 0.0 60", 41, 40.0},
+      {"'PUSH' 72.0 0.0 0.0 60", 34, 39.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step_record);
+    std::string deck = kvtest::read_file(kvtest::case_path("sol4_cantilever_capacity.dat"));
+    const std::string from = "'PUSH' 60.0 0.0 0.0 60";
+    ASSERT_NE(deck.find(from), std::string::npos);
+    deck.replace(deck.find(from), from.size(), c.step_record);
+    const auto r = kvtest::run_deck(deck, "capacity");
+    // A warning on the console, and the run reaches its end.
+    ASSERT_EQ(r.status, 3) << r.console;
+    const std::string refused = std::to_string(c.refused);
+    const std::string accepted = std::to_string(c.refused - 1);
+    // The kept stop line, then the capacity line.
+    const std::string lead = "    PROGRAM WILL STOP. CHANGE SIGN OF LOAD INCREMENT AT ISTEP = " +
+                             std::string(15 - refused.size(), ' ') + refused +
+                             " AND RERUN THE PROGRAM\n\n\n @@@@ LAST ACCEPTED LOAD FACTOR ";
+    const std::size_t at = r.output.find(lead);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at + lead.size(), r.output.find('\n', at + lead.size()) - at - lead.size());
+    EXPECT_NEAR(std::stod(line.substr(0, 15)), c.factor, 1e-4 * c.factor) << line;
+    EXPECT_EQ(line.substr(15), " AT ISTEP = " + std::string(6 - accepted.size(), ' ') + accepted +
+                                   ": THE SOLUTION ENDS THERE, THE RUN GOES ON WITH THE NEXT COMMAND");
+    EXPECT_NE(r.console.find("WARNING IN THE COMMAND AT INPUT LINE    24: THE LOADS PASSED A LIMIT POINT: THE "
+                             "SOLUTION ENDS AT THE LAST ACCEPTED LOAD FACTOR"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("(STEP" + std::string(6 - accepted.size(), ' ') + accepted + "), THE RUN GOES ON"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("0 ERROR AND     1 WARNING MESSAGES"), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("NORMAL STOP"), std::string::npos) << r.console;
+  }
+}
+
+// A push that goes on from another starts its strain energies at those the
+// spring holds: its step-0 history record carries the elastic energy 0.125
+// (5 lb on 100 lb/in) as input and strain energy with no error, and its step
+// to 8 lb adds its own work, 0.195, to reach 0.32 (the deck's header).
+TEST(StaticNonlinearDeck, AContinuedPushStartsItsBalanceWithTheEnergyItTakesOver) {
+  const auto r = run_case("sol4_continued_energy_record.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::vector<std::vector<double>> records;
+  for (const std::string& l : lines_of(kvtest::read_file(r.dir / "temp22.out"))) {
+    const std::vector<double> n = numbers_of(l);
+    if (n.size() == 6 && l.find("ENERGY") == std::string::npos) records.push_back(n);
+  }
+  ASSERT_EQ(records.size(), 2u);
+  const double want[2][2] = {{0.125, 0.125}, {0.32, 0.32}};  // input, elastic
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_NEAR(records[k][0], want[k][0], 1e-6) << "input, record " << k;
+    EXPECT_NEAR(records[k][1], want[k][1], 1e-6) << "elastic strain energy, record " << k;
+    EXPECT_EQ(records[k][3], 0.0) << "plastic strain energy, record " << k;
+    EXPECT_NEAR(records[k][5], 0.0, 1e-4) << "relative error %, record " << k;
+  }
+  // The step's printed increments: input and elastic strain energy 0.195.
+  EXPECT_NE(r.output.find("INPUT ENERGY              1.95000E-01    3.20000E-01"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ELASTIC STRAIN ENERGY     1.95000E-01    3.20000E-01"), std::string::npos) << r.output;
+}
+
+// The input energy of a step is the trapezoid of its end loads; a bilinear
+// spring (KE 100, PY 10, KIE 10) that yields within a step books its work
+// along its path: pushed to 20 lb in one step it books 0.5 + 15 = 15.5 where
+// the input is 20 x 1.1 / 2 = 11.0, and back to -20 lb in one more it books
+// 18.0 where the input is 0.0: (11.0 - 33.5) / 11.0 = -204.5 %. The solution
+// tells that such a balance is approximate, once, with the first step and
+// that error; in 200 and 400 steps the balance closes and nothing is said.
+TEST(StaticNonlinearDeck, TheBalanceOfAStepThatYieldsIsToldApproximate) {
+  const auto one = run_case("sol4_spring_one_step_past_yield.dat");
+  ASSERT_EQ(one.status, 0) << one.console;
+  const std::string note =
+      "\n     *** STATIC NONLINEAR SOLUTION: THE ENERGY BALANCE IS APPROXIMATE WHERE AN ELEMENT YIELDS OR TURNS BACK "
+      "WITHIN A STEP, FIRST AT STEP     1\n";
+  EXPECT_EQ(count_of(one.output, note), 1) << one.output;
+  const std::size_t at = one.output.find("THE LARGEST RELATIVE ERROR FROM THERE ON:");
+  ASSERT_NE(at, std::string::npos) << one.output;
+  const std::size_t from = one.output.find(':', at) + 1;
+  const std::vector<double> worst = numbers_of(one.output.substr(from, one.output.find('%', from) - from));
+  ASSERT_EQ(worst.size(), 1u);
+  EXPECT_NEAR(worst[0], (11.0 - 33.5) / 11.0 * 100.0, 0.01);
+
+  std::string deck = kvtest::read_file(kvtest::case_path("sol4_spring_one_step_past_yield.dat"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"'OUT' 20.0 0.0 0.0 1", "'OUT' 20.0 0.0 0.0 200"},
+                                 {"'BACK' -20.0 0.0 0.0 1", "'BACK' -20.0 0.0 0.0 400"}}) {
+    ASSERT_NE(deck.find(from), std::string::npos);
+    deck.replace(deck.find(from), from.size(), to);
+  }
+  const auto many = kvtest::run_deck(deck, "many_steps");
+  ASSERT_EQ(many.status, 0) << many.console;
+  EXPECT_EQ(many.output.find("THE ENERGY BALANCE IS APPROXIMATE"), std::string::npos);
+  const auto b = kvtest::energy_balances(many.output);
+  ASSERT_EQ(b.size(), 600u);
+  EXPECT_NEAR(b.back().input, 33.5, 0.01);
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    if (std::fabs(b[k].input) < 0.01 * 33.5) continue;
+    EXPECT_LE(std::fabs(b[k].error), 1.0) << "step " << k + 1;
+  }
 }
 
 }  // namespace

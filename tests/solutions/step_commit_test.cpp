@@ -90,6 +90,7 @@ struct PushCase {
   const char* name;
   const char* ratio;   // the hinges' post-yield ratio field
   double base_moment;  // of the last committed state, by hand
+  int status;          // 3 where the push ends at a limit point (a warning)
 };
 
 void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
@@ -106,7 +107,7 @@ TEST_P(StepCommitPush, PushoverCommitsTheSameStatesWhicheverStepsItPrints) {
     SCOPED_TRACE(every);
     runs.push_back(run(kvtest::replaced(deck, "\n0 1 1 T 0.0\n", std::string("\n0 ") + every + " 1 T 0.0\n"),
                        std::string("step_commit_push_") + every, {20}));
-    ASSERT_EQ(runs.back().r.status, 0) << runs.back().r.console;
+    ASSERT_EQ(runs.back().r.status, c.status) << runs.back().r.console;
   }
   const DeckRun& quiet = runs.back();
   // The last record of forces: node 1's line (FZ, MY at 3 and 5) then node
@@ -125,7 +126,8 @@ TEST_P(StepCommitPush, PushoverCommitsTheSameStatesWhicheverStepsItPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hinges, StepCommitPush,
-                         ::testing::Values(PushCase{"Hardening", "0.05", 1.2e6}, PushCase{"Refused", "0.0", 1.0e6}),
+                         ::testing::Values(PushCase{"Hardening", "0.05", 1.2e6, 0},
+                                           PushCase{"Refused", "0.0", 1.0e6, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
