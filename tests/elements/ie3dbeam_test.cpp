@@ -575,7 +575,9 @@ TEST(Ie3dbeamDeck, APortalAndItsMemberReversedTwinCollapseAtTheVirtualWorkLoad) 
   for (const Twin& t : twins) {
     SCOPED_TRACE(t.what);
     const auto r = kvtest::run_deck(t.deck, "portal_collapse");
-    ASSERT_EQ(r.status, 0) << r.console;
+    // The push ends at the mechanism with its capacity told: a warning.
+    ASSERT_EQ(r.status, 3) << r.console;
+    EXPECT_NE(r.output.find("@@@@ LAST ACCEPTED LOAD FACTOR    3.787000E+04 AT ISTEP =    124"), std::string::npos);
     EXPECT_NE(r.output.find("STABILITY PARAMETER IS NEGATIVE OF    0.000000E+00 AT ISTEP =             125"),
               std::string::npos)
         << r.output;
