@@ -268,17 +268,42 @@ void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdel
   for (int i : {9, 3, 2, 8}) dfl[i - 1] += corr[static_cast<std::size_t>(i - 1)];
 }
 
+// The local increments of the axial ends (local x at A and B) from the
+// joint increments held in double: an axially stiff member's force is its
+// stiffness times the small difference of two nearly equal end
+// displacements, which their float values only give as rounding.
+struct AxialEnds {
+  double a = 0.0;
+  double b = 0.0;
+};
+
+AxialEnds axial_ends(const float* t, const frame::Positions& pos, const double* udisp, int lc) {
+  std::array<double, 12> ug{};
+  frame::gather(pos, udisp, lc, ug.data());
+  AxialEnds e;
+  for (int k = 0; k < 12; ++k) {
+    e.a += static_cast<double>(t[k]) * ug[static_cast<std::size_t>(k)];
+    e.b += static_cast<double>(t[k + 12 * 6]) * ug[static_cast<std::size_t>(k)];
+  }
+  return e;
+}
+
 // The local forces the stiffness s predicts for the local increments du (end
 // rotations not yet measured from the chord): S du with the P-delta shears
 // of the member's axial force, less the fixed-end forces qc of the element
-// loads (nullptr: none).
+// loads (nullptr: none). axial (null: none) holds the axial increments in
+// double, the axial forces are taken from them.
 [[gnu::always_inline]] inline void predicted_forces(const Mat12& s, const float* du, const float* fl, float l,
-                                                   bool pdelta, const float* qc, float* f) {
+                                                   bool pdelta, const float* qc, const AxialEnds* axial, float* f) {
   // Each force summed over k = 1..12 in turn, all twelve side by side.
   Vec12 sum{};
   for (int k = 1; k <= 12; ++k) {
     const float dk = du[k - 1];
     for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
+  }
+  if (axial != nullptr) {
+    sum[0] = static_cast<float>(static_cast<double>(at(s, 1, 1)) * axial->a + static_cast<double>(at(s, 1, 7)) * axial->b);
+    sum[6] = static_cast<float>(static_cast<double>(at(s, 7, 1)) * axial->a + static_cast<double>(at(s, 7, 7)) * axial->b);
   }
   std::copy(sum.begin(), sum.end(), f);
   if (pdelta) {
@@ -329,6 +354,9 @@ void state(EleCall& c, const Member& m) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
     frame::to_local_blocks(t, u.data(), dul);
+    AxialEnds axial;
+    if (c.udisp != nullptr) axial = axial_ends(t, pos, c.udisp, lc);
+    const AxialEnds* exact = c.udisp != nullptr ? &axial : nullptr;
     // The step's share of the span loads (all of a load case's in "SOL" 1).
     Vec12 share{};
     const float* qc = nullptr;
@@ -338,10 +366,10 @@ void state(EleCall& c, const Member& m) {
       qc = share.data();
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
-    predicted_forces(s, dul, fl, l, pdelta, qc, dfl);
+    predicted_forces(s, dul, fl, l, pdelta, qc, exact, dfl);
     if (measured_apart) {
       std::copy(dfl, dfl + 12, predicted.begin());
-      predicted_forces(sf, dul, fl, l, pdelta, qc, formed_predicted.data());
+      predicted_forces(sf, dul, fl, l, pdelta, qc, exact, formed_predicted.data());
     }
     // End rotations relative to the chord.
     const float chord_y = (dul[2] - dul[8]) / l;
