@@ -178,6 +178,7 @@ bool element_pass(int iopt, bool print, const StepVectors& v, const elements::St
     c.idisp = v.dudisp.at;
     c.iload = v.dpload.at;
     c.udisp = udisp;
+    c.udisp_step = true;
     c.mode = mode;
     c.unbalance = sums;
     elements::eledsp(c, ltype, 0);
@@ -670,7 +671,7 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
 // the difference. A tangent with an unsymmetric rest or a stiffened one is
 // not the element stiffnesses' product: its increment is left as solved.
 void StepLoop::refine_increment() {
-  constexpr double kRefined = 1.0e-7;  // of the product's size
+  constexpr double kRefined = 1.0e-12;  // of the product's size
   constexpr int kMaxPasses = 30;
   const std::size_t neq = static_cast<std::size_t>(s_.neq);
   const std::size_t l2 = static_cast<std::size_t>(s_.l2);
@@ -701,8 +702,8 @@ void StepLoop::refine_increment() {
     residual = std::sqrt(rr);
     if (!std::isfinite(residual)) return;
     if (pass == 0) first = residual;
-    if (rr == 0.0 || residual <= kRefined * std::sqrt(size) || pass == kMaxPasses ||
-        (pass > 0 && !(residual < 0.9 * last)))
+    if (rr == 0.0 || pass == kMaxPasses ||
+        (pass > 0 && (residual <= kRefined * std::sqrt(size) || !(residual < 0.9 * last))))
       break;
     last = residual;
     if (solvers::solve_reduced_double(s_.l2, k.a, k.mdiag, r.data(), refine_work_.data()) != 0) return;

@@ -268,22 +268,27 @@ void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdel
   for (int i : {9, 3, 2, 8}) dfl[i - 1] += corr[static_cast<std::size_t>(i - 1)];
 }
 
-// The local increments of the axial ends (local x at A and B) from the
-// joint increments held in double: an axially stiff member's force is its
-// stiffness times the small difference of two nearly equal end
-// displacements, which their float values only give as rounding.
-struct AxialEnds {
-  double a = 0.0;
-  double b = 0.0;
+// The local increments from the joint displacements held in double: an
+// axially stiff member's force is its stiffness times the small difference
+// of two nearly equal end displacements, which their float values only give
+// as rounding. whole: every force is formed from them (the whole
+// displacements of "SOL" 1), else the axial forces alone (a step's
+// increment).
+struct ExactIncrements {
+  std::array<double, 12> u{};
+  bool whole = false;
 };
 
-AxialEnds axial_ends(const float* t, const frame::Positions& pos, const double* udisp, int lc) {
+ExactIncrements exact_increments(const float* t, const frame::Positions& pos, const EleCall& c, int lc) {
   std::array<double, 12> ug{};
-  frame::gather(pos, udisp, lc, ug.data());
-  AxialEnds e;
-  for (int k = 0; k < 12; ++k) {
-    e.a += static_cast<double>(t[k]) * ug[static_cast<std::size_t>(k)];
-    e.b += static_cast<double>(t[k + 12 * 6]) * ug[static_cast<std::size_t>(k)];
+  frame::gather(pos, c.udisp, lc, ug.data());
+  ExactIncrements e;
+  e.whole = !c.udisp_step;
+  for (int i = 0; i < 12; ++i) {
+    if (!e.whole && i != 0 && i != 6) continue;
+    double sum = 0.0;
+    for (int k = 0; k < 12; ++k) sum += static_cast<double>(t[k + 12 * i]) * ug[static_cast<std::size_t>(k)];
+    e.u[static_cast<std::size_t>(i)] = sum;
   }
   return e;
 }
@@ -291,19 +296,24 @@ AxialEnds axial_ends(const float* t, const frame::Positions& pos, const double* 
 // The local forces the stiffness s predicts for the local increments du (end
 // rotations not yet measured from the chord): S du with the P-delta shears
 // of the member's axial force, less the fixed-end forces qc of the element
-// loads (nullptr: none). axial (null: none) holds the axial increments in
-// double, the axial forces are taken from them.
+// loads (nullptr: none). exact (null: none) holds increments in double,
+// the forces it covers are taken from them.
 [[gnu::always_inline]] inline void predicted_forces(const Mat12& s, const float* du, const float* fl, float l,
-                                                   bool pdelta, const float* qc, const AxialEnds* axial, float* f) {
+                                                   bool pdelta, const float* qc, const ExactIncrements* exact,
+                                                   float* f) {
   // Each force summed over k = 1..12 in turn, all twelve side by side.
   Vec12 sum{};
   for (int k = 1; k <= 12; ++k) {
     const float dk = du[k - 1];
     for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
   }
-  if (axial != nullptr) {
-    sum[0] = static_cast<float>(static_cast<double>(at(s, 1, 1)) * axial->a + static_cast<double>(at(s, 1, 7)) * axial->b);
-    sum[6] = static_cast<float>(static_cast<double>(at(s, 7, 1)) * axial->a + static_cast<double>(at(s, 7, 7)) * axial->b);
+  if (exact != nullptr) {
+    for (int i = 1; i <= 12; ++i) {
+      if (!exact->whole && i != 1 && i != 7) continue;
+      double d = 0.0;
+      for (int k = 1; k <= 12; ++k) d += static_cast<double>(at(s, i, k)) * exact->u[static_cast<std::size_t>(k - 1)];
+      sum[static_cast<std::size_t>(i - 1)] = static_cast<float>(d);
+    }
   }
   std::copy(sum.begin(), sum.end(), f);
   if (pdelta) {
@@ -354,9 +364,9 @@ void state(EleCall& c, const Member& m) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
     frame::to_local_blocks(t, u.data(), dul);
-    AxialEnds axial;
-    if (c.udisp != nullptr) axial = axial_ends(t, pos, c.udisp, lc);
-    const AxialEnds* exact = c.udisp != nullptr ? &axial : nullptr;
+    ExactIncrements inc;
+    if (c.udisp != nullptr) inc = exact_increments(t, pos, c, lc);
+    const ExactIncrements* exact = c.udisp != nullptr ? &inc : nullptr;
     // The step's share of the span loads (all of a load case's in "SOL" 1).
     Vec12 share{};
     const float* qc = nullptr;
