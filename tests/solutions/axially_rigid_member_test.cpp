@@ -138,4 +138,18 @@ std::vector<RigidCase> rigid_cases() {
 INSTANTIATE_TEST_SUITE_P(Members, AxiallyRigidBeam, ::testing::ValuesIn(rigid_cases()),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// sol1_portal_axially_rigid.dat: "SOL" 1 under the wind and, as a second
+// load case, gravity; then "SOL" 4 pushes the wind again in 4 steps from the
+// state of load case 1 the static solution hands on. The beam ends with
+// twice the wind's share, 10,000 lb by statics (the reactions sum to twice
+// the wind): the state handed on carries the 5,000 lb of load case 1.
+TEST(AxiallyRigidBeam, APushoverGoesOnFromTheStaticSolutionsForce) {
+  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("sol1_portal_axially_rigid.dat")), "rigid_on");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<double> f = last_axial(r.output, 2);
+  ASSERT_EQ(f.size(), 2u) << r.output;
+  EXPECT_NEAR(std::fabs(f[0]), 10000.0, 10.0);
+  EXPECT_NEAR(f[1], -f[0], 10.0);
+}
+
 }  // namespace
