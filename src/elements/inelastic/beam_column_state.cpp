@@ -274,15 +274,18 @@ void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdel
 // as rounding. whole: every force is formed from them (the whole
 // displacements of "SOL" 1), else the axial forces alone (a step's
 // increment).
+// Left unset where a pass has no displacements in double: the step loops
+// of the time history run it for every member.
 struct ExactIncrements {
-  std::array<double, 12> u{};
-  bool whole = false;
+  std::array<double, 12> u;
+  bool whole;
 };
 
 ExactIncrements exact_increments(const float* t, const frame::Positions& pos, const EleCall& c, int lc) {
   std::array<double, 12> ug{};
   frame::gather(pos, c.udisp, lc, ug.data());
   ExactIncrements e;
+  e.u.fill(0.0);
   e.whole = !c.udisp_step;
   for (int i = 0; i < 12; ++i) {
     if (!e.whole && i != 0 && i != 6) continue;
