@@ -512,7 +512,7 @@ void recover(EleCall& c, const Beam& b) {
   float* df = b.real(kDF);
   const frame::Positions pos = b.positions();
   for (int lc = 1; lc <= nlc; ++lc) {
-    if (!rej && c.udisp != nullptr) {
+    if (!rej && c.udisp != nullptr && !c.udisp_step) {
       // An axially stiff member's force is EA/L times the small difference of
       // two nearly equal end displacements: from float values it would be
       // their rounding.
@@ -538,6 +538,20 @@ void recover(EleCall& c, const Beam& b) {
         float sum = 0.0f;
         for (int k = 1; k <= 12; ++k) sum += at(s, i, k) * du[k - 1];
         df[i - 1] = sum;
+      }
+      // A step's axial force from its increment in double, for the same
+      // reason: in float it would be the rounding, added up step by step.
+      if (!rej && c.udisp != nullptr) {
+        std::array<double, 12> ug{};
+        frame::gather(pos, c.udisp, lc, ug.data());
+        double a = 0.0;
+        double b = 0.0;
+        for (int k = 0; k < 12; ++k) {
+          a += static_cast<double>(t[static_cast<std::size_t>(k)]) * ug[static_cast<std::size_t>(k)];
+          b += static_cast<double>(t[static_cast<std::size_t>(k + 72)]) * ug[static_cast<std::size_t>(k)];
+        }
+        df[0] = static_cast<float>(static_cast<double>(at(s, 1, 1)) * a + static_cast<double>(at(s, 1, 7)) * b);
+        df[6] = static_cast<float>(static_cast<double>(at(s, 7, 1)) * a + static_cast<double>(at(s, 7, 7)) * b);
       }
     }
     if (loaded) {

@@ -63,6 +63,8 @@ struct EleCall {
   std::int64_t iload = 0;          // in: ZMATRX index of the second (load) table
   const double* udisp = nullptr;   // in: the displacement table in double (NEQ x NLC), where the
                                    // solution holds it: end forces are formed from it
+  bool udisp_step = false;         // in: udisp is a step's increment (NEQ): the members' axial
+                                   // forces alone are formed from it
   double* unbalance = nullptr;     // in (option 4): the step loop's NEQ vector (0-based) that takes
                                    // the element's unbalance in double; null: FUNBAL takes it
   bool unbalanced = false;         // out (option 4): the element added to that vector

@@ -441,7 +441,7 @@ void statel() {
     // solution starts from (its displacements, loads and reactions are
     // those handed over); the pass over every case left them in the last.
     ctl(kv::kNLC) = 1;
-    element_pass(elements::kEleState, false, 0);
+    element_pass(elements::kEleState, false, 0, ud.data());
     ctl(kv::kNLC) = nlc;
     if (ctl(kv::kISTOP) & 1) return;
   }

@@ -29,12 +29,14 @@
 #include "solutions/dynamic/step_report.h"
 #include "solutions/finite_check.h"
 #include "solutions/run_limits.h"
+#include "solutions/stiffness_product.h"
 #include "solutions/joint_loads.h"
 #include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
 #include "solutions/static_nonlinear.h"
 #include "solutions/static_nonlinear_detail.h"
 #include "solutions/tangent_remainder.h"
+#include "solvers/skyline_factor_solve.h"
 #include "solvers/skyline_products.h"
 #include "solvers/skyline_solver.h"
 
@@ -161,7 +163,7 @@ std::vector<std::uint8_t> equation_kinds(int neq, int nnode) {
 // unbalance has the elements' unbalance summed there in double, and FUNBAL
 // holds it rounded for the reports and UNBAL.
 bool element_pass(int iopt, bool print, const StepVectors& v, const elements::StepMode& mode = {},
-                  ElementUnbalance* unbalance = nullptr) {
+                  ElementUnbalance* unbalance = nullptr, const double* udisp = nullptr) {
   double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
   const int nelem = ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
@@ -175,6 +177,8 @@ bool element_pass(int iopt, bool print, const StepVectors& v, const elements::St
     c.label = label;
     c.idisp = v.dudisp.at;
     c.iload = v.dpload.at;
+    c.udisp = udisp;
+    c.udisp_step = true;
     c.mode = mode;
     c.unbalance = sums;
     elements::eledsp(c, ltype, 0);
@@ -328,6 +332,21 @@ class StepLoop {
     float worst = 0.0f;
   } path_balance_;
   void note_path_balance(const StepEnergies& e, bool tangent_changed);
+  // The step's increment in double. A member stiff along its axis carries
+  // its stiffness times the difference of two nearly equal end increments,
+  // which the float increment holds only as rounding, and which would add up
+  // step by step: the predictor's increment is refined in double against
+  // the element stiffnesses, and rest_ keeps what the float increment leaves
+  // out of it. It holds for the float increment seen_ alone; rest_dux_ for
+  // the increment dux_ a correction starts from.
+  std::vector<double> rest_, rest_dux_, ud_, ku_, refine_work_;
+  std::vector<float> seen_;
+  bool rest_valid_ = false;
+  bool rest_dux_valid_ = false;
+  void refine_increment();
+  bool rest_current() const;
+  void rest_taken();
+  const double* increment_in_double();
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
 };
 
@@ -658,7 +677,75 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
     }
   }
   if (tr_f_) base::prtmat(v.dudisp.v, neq, 1, "DISPLACEMENT  DUMP=7");
+  refine_increment();
   return StepOutcome::converged;
+}
+
+// The predictor's increment refined in double: residuals formed with the
+// element-by-element product and solved with the float factors, while they
+// fall. The float increment stays what the loop goes on with; rest_ keeps
+// the difference. A tangent with an unsymmetric rest or a stiffened one is
+// not the element stiffnesses' product: its increment is left as solved.
+void StepLoop::refine_increment() {
+  constexpr double kRefined = 1.0e-12;  // of the product's size
+  constexpr int kMaxPasses = 30;
+  const std::size_t neq = static_cast<std::size_t>(s_.neq);
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const StepVectors& v = v_;
+  rest_valid_ = false;
+  rest_dux_valid_ = false;
+  if (l2 == 0 || predictor_refined_ || stiffened_) return;
+  for (std::vector<double>* w : {&rest_, &rest_dux_, &ud_, &ku_, &refine_work_}) w->assign(neq, 0.0);
+  seen_.resize(neq);
+  // The restrained rows' displacements are in the loads already.
+  std::vector<double>& u = ud_;
+  for (std::size_t i = 0; i < l2; ++i) u[i] = v.dudisp[static_cast<int>(i)];
+  std::vector<double>& r = rest_;
+  const solvers::SkylineMatrix k = stiffness();
+  double size = 0.0;
+  double first = 0.0;
+  double last = 0.0;
+  double residual = 0.0;
+  for (int pass = 0;; ++pass) {
+    element_product(ProductMatrix::stiffness, u.data(), ku_.data());
+    double rr = 0.0;
+    for (std::size_t i = 0; i < l2; ++i) {
+      r[i] = static_cast<double>(v.dpload[static_cast<int>(i)]) - ku_[i];
+      rr += r[i] * r[i];
+    }
+    if (pass == 0)
+      for (std::size_t i = 0; i < l2; ++i) size += ku_[i] * ku_[i];
+    residual = std::sqrt(rr);
+    if (!std::isfinite(residual)) return;
+    if (pass == 0) first = residual;
+    if (rr == 0.0 || pass == kMaxPasses ||
+        (pass > 0 && (residual <= kRefined * std::sqrt(size) || !(residual < 0.9 * last))))
+      break;
+    last = residual;
+    if (solvers::solve_reduced_double(s_.l2, k.a, k.mdiag, r.data(), refine_work_.data()) != 0) return;
+    for (std::size_t i = 0; i < l2; ++i) u[i] += r[i];
+  }
+  // Factors of another matrix than the elements' (a tangent formed since)
+  // take it away from the increment: the float one stands.
+  if (residual > first) return;
+  for (std::size_t i = 0; i < neq; ++i) r[i] = i < l2 ? u[i] - v.dudisp[static_cast<int>(i)] : 0.0;
+  rest_valid_ = true;
+  rest_taken();
+}
+
+// Whether rest_ holds for the float increment as it stands.
+bool StepLoop::rest_current() const {
+  return rest_valid_ && std::equal(seen_.begin(), seen_.end(), v_.dudisp.v);
+}
+
+void StepLoop::rest_taken() { std::copy(v_.dudisp.v, v_.dudisp.v + s_.neq, seen_.begin()); }
+
+// The increment in double for the members' forces; null where there is none
+// for the increment as it stands.
+const double* StepLoop::increment_in_double() {
+  if (!rest_current()) return nullptr;
+  for (std::size_t i = 0; i < ud_.size(); ++i) ud_[i] = static_cast<double>(v_.dudisp[static_cast<int>(i)]) + rest_[i];
+  return ud_.data();
 }
 
 // The caller gets back the outcome that ends the step here, or nothing when
@@ -680,11 +767,15 @@ std::optional<StepLoop::Outcome> StepLoop::control_step(const LoadStep& work, in
   const StepSize size = step_size(pm, dm, work.pmax, work.dmax, nsub);
   if (size.scaled) {
     dfact_ /= size.ratio;
+    const bool rest = rest_current();
     for (int i = 0; i < neq; ++i) {
       v.psupp[i] /= size.ratio;
       v.dpload[i] /= size.ratio;
+      const double whole = rest ? v.dudisp[i] + rest_[static_cast<std::size_t>(i)] : 0.0;
       v.dudisp[i] /= size.ratio;
+      if (rest) rest_[static_cast<std::size_t>(i)] = whole / size.ratio - v.dudisp[i];
     }
+    if (rest) rest_taken();
     if (predictor_refined_)
       for (int i = 0; i < l2; ++i) predicted_rest_[static_cast<std::size_t>(i)] /= size.ratio;
   }
@@ -739,7 +830,13 @@ bool StepLoop::correct_unbalance(int istep) {
     if (!solve(solvers::kReduceLoads, v.uunbal.v)) return false;
     if (!solve(solvers::kBackSubstitute, v.uunbal.v)) return false;
     if (tr_f_) base::prtmat(v.uunbal.v, neq, 1, "UNBALANCED DISPLACEMENT");
-    for (int i = 0; i < l2; ++i) v.dudisp[i] += v.uunbal[i];
+    const bool rest = rest_current();
+    for (int i = 0; i < l2; ++i) {
+      const double whole = rest ? v.dudisp[i] + rest_[static_cast<std::size_t>(i)] + v.uunbal[i] : 0.0;
+      v.dudisp[i] += v.uunbal[i];
+      if (rest) rest_[static_cast<std::size_t>(i)] = whole - v.dudisp[i];
+    }
+    if (rest) rest_taken();
     for (int i = l2; i < neq; ++i) v.dpload[i] -= v.punbal[i];
   }
   return true;
@@ -889,8 +986,12 @@ class StepLoop::Correction final : public EquilibriumStep {
   bool take(double scale) override {
     const StepVectors& v = l_.v_;
     if (scale < 1.0) remainders_.cut();
-    for (std::size_t i = 0; i < l2_; ++i)
+    const bool rest = l_.rest_dux_valid_;
+    for (std::size_t i = 0; i < l2_; ++i) {
       v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
+      if (rest) l_.rest_[i] = l_.dux_[i] + l_.rest_dux_[i] + scale * l_.delta_[i] - v.dudisp[static_cast<int>(i)];
+    }
+    if (rest) l_.rest_taken();
     determine();
     return true;
   }
@@ -906,6 +1007,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // no cut leaves that state (the increment's state then stands).
   bool cut_increment(double* resid) {
     const StepVectors& v = l_.v_;
+    l_.rest_dux_valid_ = false;
     for (std::size_t i = 0; i < l2_; ++i) {
       l_.dux_[i] = 0.0;
       l_.prod_[i] = 0.0;
@@ -1004,6 +1106,8 @@ class StepLoop::Correction final : public EquilibriumStep {
       l_.dux_[i] = v.dudisp[static_cast<int>(i)];
       l_.prod_[i] = 0.0;
     }
+    l_.rest_dux_valid_ = l_.rest_current();
+    if (l_.rest_dux_valid_) std::copy(l_.rest_.begin(), l_.rest_.end(), l_.rest_dux_.begin());
     const solvers::SkylineMatrix k = l_.stiffness();
     solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
     for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
@@ -1036,7 +1140,8 @@ class StepLoop::Correction final : public EquilibriumStep {
   void determine() {
     const StepVectors& v = l_.v_;
     kv::set_ctl_logical(kv::kNEWK, false);
-    if (element_pass(elements::kEleState, false, v, l_.mode(), &l_.unbalance_)) l_.component_failed_ = true;
+    if (element_pass(elements::kEleState, false, v, l_.mode(), &l_.unbalance_, l_.increment_in_double()))
+      l_.component_failed_ = true;
     l_.restrained_increments(l_.taken_reactions_.data());
     taken_ = true;
   }
@@ -1250,7 +1355,7 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   // but where the unbalanced-force correction is switched off near a limit
   // point (UNBAL decides only what is done with what is left).
   kv::set_ctl_logical(kv::kNEWK, false);
-  if (element_pass(elements::kEleState, false, v, mode(), &unbalance_)) component_failed_ = true;
+  if (element_pass(elements::kEleState, false, v, mode(), &unbalance_, increment_in_double())) component_failed_ = true;
   const bool asked = kv::ctl_true(kv::kNEWK);
   // What the increment's unsymmetric rest took of the load (the symmetric
   // stiffness times the increment leaves it out) is unbalance too.

@@ -268,17 +268,55 @@ void shear_corrections(const Member& m, const std::array<float, 7>& q, bool pdel
   for (int i : {9, 3, 2, 8}) dfl[i - 1] += corr[static_cast<std::size_t>(i - 1)];
 }
 
+// The local increments from the joint displacements held in double: an
+// axially stiff member's force is its stiffness times the small difference
+// of two nearly equal end displacements, which their float values only give
+// as rounding. whole: every force is formed from them (the whole
+// displacements of "SOL" 1), else the axial forces alone (a step's
+// increment).
+// Left unset where a pass has no displacements in double: the step loops
+// of the time history run it for every member.
+struct ExactIncrements {
+  std::array<double, 12> u;
+  bool whole;
+};
+
+ExactIncrements exact_increments(const float* t, const frame::Positions& pos, const EleCall& c, int lc) {
+  std::array<double, 12> ug{};
+  frame::gather(pos, c.udisp, lc, ug.data());
+  ExactIncrements e;
+  e.u.fill(0.0);
+  e.whole = !c.udisp_step;
+  for (int i = 0; i < 12; ++i) {
+    if (!e.whole && i != 0 && i != 6) continue;
+    double sum = 0.0;
+    for (int k = 0; k < 12; ++k) sum += static_cast<double>(t[k + 12 * i]) * ug[static_cast<std::size_t>(k)];
+    e.u[static_cast<std::size_t>(i)] = sum;
+  }
+  return e;
+}
+
 // The local forces the stiffness s predicts for the local increments du (end
 // rotations not yet measured from the chord): S du with the P-delta shears
 // of the member's axial force, less the fixed-end forces qc of the element
-// loads (nullptr: none).
+// loads (nullptr: none). exact (null: none) holds increments in double,
+// the forces it covers are taken from them.
 [[gnu::always_inline]] inline void predicted_forces(const Mat12& s, const float* du, const float* fl, float l,
-                                                   bool pdelta, const float* qc, float* f) {
+                                                   bool pdelta, const float* qc, const ExactIncrements* exact,
+                                                   float* f) {
   // Each force summed over k = 1..12 in turn, all twelve side by side.
   Vec12 sum{};
   for (int k = 1; k <= 12; ++k) {
     const float dk = du[k - 1];
     for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
+  }
+  if (exact != nullptr) {
+    for (int i = 1; i <= 12; ++i) {
+      if (!exact->whole && i != 1 && i != 7) continue;
+      double d = 0.0;
+      for (int k = 1; k <= 12; ++k) d += static_cast<double>(at(s, i, k)) * exact->u[static_cast<std::size_t>(k - 1)];
+      sum[static_cast<std::size_t>(i - 1)] = static_cast<float>(d);
+    }
   }
   std::copy(sum.begin(), sum.end(), f);
   if (pdelta) {
@@ -329,6 +367,9 @@ void state(EleCall& c, const Member& m) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
     frame::to_local_blocks(t, u.data(), dul);
+    ExactIncrements inc;
+    if (c.udisp != nullptr) inc = exact_increments(t, pos, c, lc);
+    const ExactIncrements* exact = c.udisp != nullptr ? &inc : nullptr;
     // The step's share of the span loads (all of a load case's in "SOL" 1).
     Vec12 share{};
     const float* qc = nullptr;
@@ -338,10 +379,10 @@ void state(EleCall& c, const Member& m) {
       qc = share.data();
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
-    predicted_forces(s, dul, fl, l, pdelta, qc, dfl);
+    predicted_forces(s, dul, fl, l, pdelta, qc, exact, dfl);
     if (measured_apart) {
       std::copy(dfl, dfl + 12, predicted.begin());
-      predicted_forces(sf, dul, fl, l, pdelta, qc, formed_predicted.data());
+      predicted_forces(sf, dul, fl, l, pdelta, qc, exact, formed_predicted.data());
     }
     // End rotations relative to the chord.
     const float chord_y = (dul[2] - dul[8]) / l;
