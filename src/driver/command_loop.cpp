@@ -90,6 +90,9 @@ bool structure_command(Loop& s) {
   // A new structure carries no static load case of an earlier one: its loads
   // would do work in a later time history or static nonlinear solution.
   stcase() = Stcase{};
+  // Nor the motion or loads an earlier solution left: a time history on it
+  // starts at rest.
+  solutions::release_solution_words();
   titles().grav = 386.4f;
   std::string title;  // MEMRST has just blanked TITLE1: a null item leaves it blank
   if (!read_item(title)) return false;
