@@ -593,6 +593,15 @@ void rule_step(MatCall& c) {
     return;
   }
 
+  // The pieces leave the words of the step's whole increment as they came.
+  struct KeepStepWords {
+    float* s;
+    float dp, dd;
+    ~KeepStepWords() {
+      s[kDP] = dp;
+      s[kDD] = dd;
+    }
+  } const keep{s, s[kDP], s[kDD]};
   float dcur = c.dl;
   float pcur = c.pl;
   const float dend = c.d;
