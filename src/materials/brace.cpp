@@ -292,6 +292,16 @@ struct RuleContext {
     ku = ke;
   }
 
+  // An elastic branch aimed at D-E beyond E would carry the member above its
+  // yield force: D-E ends at E, where the plateau begins, so the branch ends
+  // where it reaches the yield force.
+  void end_on_plateau() {
+    if (s[kV1] > 1.0f) {
+      s[kH1] = s[kH0] + (1.0f - s[kV0]);
+      s[kV1] = 1.0f;
+    }
+  }
+
   // Return from a reloading line onto an elastic branch that starts on line
   // X and ends at the current point.
   void return_to(float hx, float vx, float sx) {
@@ -446,6 +456,7 @@ void rule_on_ab(RuleContext& c) {
   } else {
     if (c.dd > 0.0f && !c.inner) {
       c.reverse_to(cp.he, 1.0f, cp.sde);
+      c.end_on_plateau();
       c.rule = 7.0f;
       if (c.h > c.s[kH1]) c.enter_de(0.0001f * c.ke);
     } else if (c.dd > 0.0f) {

@@ -9,6 +9,7 @@
 #include "materials/long_owjg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -548,12 +549,106 @@ void set_up_copy(MatCall& c) {
   s[kInitialK] = s[kK];
 }
 
-// The rule, then the work of the step's moment: the part that the elastic
-// slope VA/HA would give back is elastic, the rest plastic.
+// The words whose change ends a piece of the step: another rule, or another
+// segment (tangent) of the same rule.
+bool branch_changed(const float* a, const float* b) { return a[kRULE] != b[kRULE] || a[kK] != b[kK]; }
+
+// A step crosses a few corners at most (a turn, two targets, the end of the
+// path, the second envelope point, the floor); one that keeps finding them
+// takes its rest in one call.
+constexpr int kMaxPieces = 16;
+// Halving the step's range this often puts a corner within 1E-12 of the step
+// of where it is.
+constexpr int kHalvings = 40;
+
+// One call of the rule from (dl, pl) to d on the state copy w, the work of the
+// piece booked: the part that the elastic slope VA/HA would give back is
+// elastic, the rest plastic.
+float rule_call(float* w, float p, float d, float pl, float dl, float maxduc, bool debug) {
+  w[kDP] = p - pl;
+  w[kDD] = d - dl;
+  hyst09(kOptState, p, d, pl, dl, w, maxduc, debug);
+  enrgy(w + kESEWord, w[kPSEWord], w[kCSEWord], p, pl, d, dl, w[kK], (kVA0 / kHA0) * w[kSMR]);
+  return p;
+}
+
+// The rule along the step. A step that stays on its branch is one call with
+// the moment the element predicted. A step that leaves it (yield, a turn, a
+// target or end point of a reloading path passed, the second envelope point)
+// is split where each branch ends, and each piece goes on from there on the
+// branch the rule finds, with the moment its tangent predicts: taken whole,
+// the branch of the step's start would carry the moment past the targets and
+// ends that bound it, and the work would be booked off the loop.
 void rule_step(MatCall& c) {
   float* s = state_words(c);
-  hyst09(kOptState, c.p, c.d, c.pl, c.dl, s, prop_words(c)[kMaxDuc], c.debug);
-  enrgy(s + kESEWord, s[kPSEWord], s[kCSEWord], c.p, c.pl, c.d, c.dl, s[kK], (kVA0 / kHA0) * s[kSMR]);
+  const float maxduc = prop_words(c)[kMaxDuc];
+  std::array<float, kNState + 1> probe{};
+  float* t = probe.data();
+  const auto copy_state = [&](float* w) { std::copy(s + 1, s + 1 + kNState, w + 1); };
+
+  copy_state(t);
+  rule_call(t, c.p, c.d, c.pl, c.dl, maxduc, false);
+  if (past_failure(maxduc, s[kDUCT1]) || !branch_changed(s, t)) {
+    c.p = rule_call(s, c.p, c.d, c.pl, c.dl, maxduc, c.debug);
+    return;
+  }
+
+  // The pieces leave the words of the step's whole increment as they came.
+  struct KeepStepWords {
+    float* s;
+    float dp, dd;
+    ~KeepStepWords() {
+      s[kDP] = dp;
+      s[kDD] = dd;
+    }
+  } const keep{s, s[kDP], s[kDD]};
+  float dcur = c.dl;
+  float pcur = c.pl;
+  const float dend = c.d;
+  // One call from the point reached to d: on the copy t quietly (a probe),
+  // or on the state itself. A spring that reaches its failure ductility
+  // inside the step fails from the next step on, as one taken whole does:
+  // the pieces make no failure test.
+  const auto call = [&](float d, float* w, bool probing) {
+    if (probing) copy_state(w);
+    return rule_call(w, pcur + s[kK] * (d - dcur), d, pcur, dcur, 0.0f, !probing && c.debug);
+  };
+  for (int piece = 1; piece < kMaxPieces; ++piece) {
+    // A turn is decided at the step's start: the rule sees it on a step of
+    // almost nothing.
+    float lo = dcur + std::ldexp(dend - dcur, -kHalvings);
+    if (lo == dcur) lo = std::nextafter(dcur, dend);
+    if (dcur != dend) {
+      call(lo, t, true);
+      if (branch_changed(s, t)) {
+        pcur = call(lo, s, false);
+        dcur = lo;
+        continue;
+      }
+    }
+    const float p = call(dend, t, true);
+    if (!branch_changed(s, t)) {
+      if (c.debug) break;  // the call again, printing its trace
+      std::copy(t + 1, t + 1 + kNState, s + 1);
+      c.p = p;
+      return;
+    }
+    // The first deformation of the rest where the branch ends.
+    float hi = dend;
+    for (int k = 0; k < kHalvings; ++k) {
+      const float mid = lo + 0.5f * (hi - lo);
+      if (mid == lo || mid == hi) break;
+      call(mid, t, true);
+      (branch_changed(s, t) ? hi : lo) = mid;
+    }
+    pcur = call(hi, s, false);
+    dcur = hi;
+    if (dcur == dend) {
+      c.p = pcur;
+      return;
+    }
+  }
+  c.p = call(dend, s, false);
 }
 
 // No damage index.

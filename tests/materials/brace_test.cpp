@@ -526,3 +526,68 @@ TEST_F(Brace, ControlPointTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Reload {
+  int shape;
+  int steps;  // a leg
+  double pcr3;  // buckling load of the third cycle
+};
+
+// SLR = 100 > 40: shape 1 -(25/100) PY, shape 3 -(23.4/100) PY.
+const Reload kReloads[] = {{1, 1, -9.0},   {1, 10, -9.0},   {1, 200, -9.0},
+                           {3, 1, -8.424}, {3, 10, -8.424}, {3, 200, -8.424}};
+
+class BraceReload : public ::testing::TestWithParam<Reload> {
+ protected:
+  void SetUp() override { materials::register_material(8, materials::mat08); }
+};
+
+}  // namespace
+
+// E 29000, A 1, R 0.1, YS 36, L 10, KEFF 1: KE 2900, PY 36, DY = 36/2900,
+// SLR 100; driven 0.04, -0.08, 0.05, 0.03, 0.06 in n equal steps a leg. At
+// 0.05 the brace is on the plateau (E lies at 0.020 for shape 1, at DY for
+// shape 3); leaving it starts cycle 3, and the unloading line from (0.05, PY)
+// buckles at dA = 0.05 - (PY - PCR)/KE, where A moves: VA = PCR/PY, HA =
+// dA/DY. Along A-B (B = (-5, -0.18)) the brace stands at 0.03 on P4 = PY (VA
+// + sAB (0.03/DY - HA)). Reloading, its elastic branch ends where it reaches
+// PY, at d1 = 0.03 + (PY - P4)/KE, and the plateau follows. Before, the branch
+// aimed where the elastic line meets D-E beyond E: up to 1.48 PY (shape 1) and
+// 1.79 PY (shape 3).
+TEST_P(BraceReload, ReloadingFromBucklingNeverPassesTheYieldForce) {
+  const Reload& r = GetParam();
+  mtest::MaterialHarness h(8, "BRACE 29000. 1.0 0.1 36. " + std::to_string(r.shape) + " 10. 0.1\n");
+  set_up_member(h, 10.0f, 1.0f);
+  const double ke = 2900.0, py = 36.0, dy = py / ke;
+  const double da = 0.05 - (py - r.pcr3) / ke;
+  const double va = r.pcr3 / py, ha = da / dy;
+  const double sab = (-0.18 - va) / (-5.0 - ha);
+  const double p4 = py * (va + sab * (0.03 / dy - ha));
+  const double d1 = 0.03 + (py - p4) / ke;
+
+  float d0 = 0.0f;
+  for (const float leg : {0.04f, -0.08f, 0.05f, 0.03f, 0.06f}) {
+    for (int i = 1; i <= r.steps; ++i) {
+      const float d = d0 + (leg - d0) * static_cast<float>(i) / static_cast<float>(r.steps);
+      const float p = h.step(d);
+      EXPECT_LE(p, py + 0.01) << "d = " << d;
+      if (leg == 0.06f) {
+        const double want = d < d1 ? p4 + ke * (d - 0.03) : py;
+        EXPECT_NEAR(p, want, 0.01) << "d = " << d;
+      }
+    }
+    if (leg == 0.03f) {
+      EXPECT_NEAR(h.force(), p4, 1.0e-3);
+    }
+    d0 = leg;
+  }
+  EXPECT_EQ(h.committed()[kRule], 6.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapesAndSteps, BraceReload, ::testing::ValuesIn(kReloads),
+                         [](const auto& i) {
+                           return "shape" + std::to_string(i.param.shape) + "_steps" +
+                                  std::to_string(i.param.steps);
+                         });

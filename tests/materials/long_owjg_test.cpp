@@ -79,9 +79,10 @@ TEST_P(LongOwjgScaled, PushedToTwiceTheYieldRotationAndUnloaded) {
   EXPECT_NEAR(h->step(1.5f * c.ha), 2275.1196 * sm, rel(2275.0 * sm));
   EXPECT_NEAR(h->tangent(), -202324.0 * smr, rel(202324.0 * smr));
   EXPECT_EQ(h->committed()[5], 2.0f);
-  // The step's trapezoid on top; the elastic share is P^2 / (2 VA/HA).
+  // The step's work on the loop on top: elastic up to (HA, VA), then along
+  // the descending branch; the elastic share is P^2 / (2 VA/HA).
   const double p2 = 2275.1196 * sm;
-  const double w2 = w1 + (0.5 * c.va + p2) / 2.0 * c.ha;
+  const double w2 = w1 + (0.5 * c.va + c.va) / 2.0 * 0.5 * c.ha + (c.va + p2) / 2.0 * 0.5 * c.ha;
   const double e2 = p2 * p2 / (2.0 * c.va / c.ha);
   EXPECT_NEAR(h->results().ese, e2, rel(e2, 1e-4));
   EXPECT_NEAR(h->results().pse, w2 - e2, rel(w2, 1e-4));
@@ -182,10 +183,11 @@ TEST(LongOwjg, ReversalsNestTheInnerLoops) {
 
 TEST(LongOwjg, FirstYieldStepIsHeldAtTheFloor) {
   auto h = make("LONG_OWJG 0.0042 2700.0 10.0 0.0\n");
-  // 0.02 taken along the first descending branch would go below 0.1 VA.
-  EXPECT_FLOAT_EQ(h->step(0.02f), 270.0f);
+  // 0.04 taken along the descending branches, past HB = 0.0065 on the steeper
+  // one, would go below 0.1 VA: 2235 - 100000 (0.0335) < 270.
+  EXPECT_FLOAT_EQ(h->step(0.04f), 270.0f);
   // Unloading from beyond 3 HA uses the constant stiffness.
-  h->step(0.019f);
+  h->step(0.039f);
   EXPECT_EQ(h->tangent(), 200445.375f);
   EXPECT_NEAR(h->material_force(), 270.0 - 200445.375 * 0.001, 1e-2);
 }
@@ -321,3 +323,81 @@ TEST(LongOwjg, MirroredPushesHoldTheFloorAlike) {
 }
 
 }  // namespace
+
+// The reference loop (SR = SM = SMR = 1) driven 0.0084, 0, -0.007, -0.006 and
+// then back in one step past the path's negative end. The first unloading
+// moves the negative envelope onto its line: HAP = 0.0084 - 4745/KU(0.0084),
+// HBP = HAP - 0.0023; the spring stands at -0.007 on the steeper part,
+// PUN = -2235 - 100000 (-0.007 - HBP). Reloading toward the positive side, the
+// turn at -0.006 starts the first inner loop toward (DUN, PUN); a step past
+// DUN goes on along the negative envelope from there: at -0.012, past HBP,
+// PUN - 100000 (-0.012 + 0.007). Before, the whole step ran on the loop's
+// first segment and printed -4,600, beyond VA.
+TEST(LongOwjg, OneStepReversalPastThePathsEndFollowsTheEnvelope) {
+  auto h = make("LONG_OWJG 0.0042 2700.0 10.0 0.0\n");
+  for (float d : {0.0084f, 0.0f, -0.007f, -0.006f}) h->step(d);
+  const double hbp = 0.0084 - (2700.0 + 2045.0) / kKU2 - 0.0023;
+  const double pun = -2235.0 - 100000.0 * (-0.007 - hbp);
+  ASSERT_NEAR(h->committed()[8], pun, 0.05);
+  ASSERT_EQ(h->committed()[5], 4.0f);
+  EXPECT_NEAR(h->step(-0.012f), pun - 100000.0 * (-0.012 + 0.007), 0.1);
+  EXPECT_EQ(h->committed()[5], 3.0f);
+}
+
+// Just past yield and back, each in one step: 0 -> 1.5 HA runs elastic to
+// (HA, VA) and on along the first descending branch to VA - 202324 (0.5 HA) =
+// 2275.1196; its work is the elastic triangle and the trapezoid of the branch,
+// VA HA/2 + (VA + 2275.1196)/2 (0.5 HA), not the trapezoid of the step's ends.
+// Back to 0 on KU(1.5 HA0) = 856026 - 52030208 (0.0063) elastic, above VAP.
+TEST(LongOwjg, OneStepPastYieldAndBackBooksTheWorkOnTheLoop) {
+  auto h = make("LONG_OWJG 0.0042 2700.0 10.0 0.0\n");
+  const double ha = 0.0042, va = 2700.0, ke = va / ha;
+  const double p1 = va - 202324.0 * 0.5 * ha;
+  EXPECT_NEAR(h->step(1.5f * 0.0042f), p1, 0.02);
+  const double w1 = va * ha / 2.0 + (va + p1) / 2.0 * 0.5 * ha;
+  const double e1 = p1 * p1 / (2.0 * ke);
+  EXPECT_NEAR(h->results().ese, e1, 1e-4 * e1);
+  EXPECT_NEAR(h->results().pse, w1 - e1, 1e-3);
+
+  const double ku = 856026.0 - 52030208.0 * 0.0063;
+  const double p2 = p1 - ku * 0.0063;
+  EXPECT_NEAR(h->step(0.0f), p2, 0.05);
+  EXPECT_EQ(h->committed()[5], 8.0f);
+  const double w2 = w1 - (p1 + p2) / 2.0 * 0.0063;
+  const double e2 = p2 * p2 / (2.0 * ke);
+  EXPECT_NEAR(h->results().pse, w2 - e2, 1e-3);
+}
+
+// Legs taken in one step each against the same legs in 400 steps (VA 20):
+// the moment never leaves +-VA, and each leg ends at the same moment, on the
+// same rule, with the same dissipated energy (the many-step walk books its
+// work step by step on the loop; the one-step leg through the loop's corners).
+TEST(LongOwjg, OneStepLegsEndWhereManyStepLegsEnd) {
+  const float legs[] = {0.003f, -0.002f, 0.001f, -0.0005f, 0.0025f, -0.004f, 0.002f, 0.0f, 0.004f, -0.006f};
+  struct End {
+    float p, rule;
+    double pse;
+  };
+  // One harness drives the models at a time: the walks run one after the other.
+  const auto walk = [&](int n) {
+    auto h = make("LONG_OWJG 0.001 20.0 100.0 0.0\n");
+    std::vector<End> ends;
+    float d0 = 0.0f;
+    for (const float d : legs) {
+      for (int i = 1; i <= n; ++i) {
+        const float p = h->step(d0 + (d - d0) * static_cast<float>(i) / static_cast<float>(n));
+        EXPECT_LE(std::fabs(p), 20.0f * (1.0f + 1e-6f)) << n << " steps, leg to " << d;
+      }
+      d0 = d;
+      ends.push_back({h->force(), h->committed()[5], h->results().pse});
+    }
+    return ends;
+  };
+  const std::vector<End> one = walk(1);
+  const std::vector<End> many = walk(400);
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_NEAR(one[i].p, many[i].p, 0.02) << "leg " << i + 1;
+    EXPECT_EQ(one[i].rule, many[i].rule) << "leg " << i + 1;
+    EXPECT_NEAR(one[i].pse, many[i].pse, 1e-3 * std::fabs(many[i].pse) + 1e-7) << "leg " << i + 1;
+  }
+}

@@ -203,13 +203,24 @@ std::vector<Row> rows() {
       {"stepped_cycle", &kAxlmod, stepped, {eq(11, 10.0), between(last, 0.0, 10.0 + 0.01)}},
 
       // LONG_OWJG (the reference loop): one step to 3 HA leaves the elastic
-      // range along SLOP2, 2700 - 202324 x 0.0084; the first unloading on
-      // KU(0.0126) x 1 = 200445.4 reaches -2700 at HAP = 0.0126 - 3700.48/KU
-      // and then follows the new envelope: past HBP = HAP - 0.0023 on
-      // VBP + SLOP3 (D - HBP), VBP = -2235.
-      {"one_step_cycle", &kLongOwjg, kOneStepCycle, {eq(0, 1000.4784), eq(1, -1791.128065)}},
-      // 2700 - 202324 x 0.0042.
-      {"small_cycle", &kLongOwjg, kSmallCycle, {eq(0, 1850.2392)}},
+      // range at HA and follows the envelope as many steps do: SLOP2 to HB =
+      // 0.0065 (2235), then SLOP3, 2235 - 100000 x 0.0061 = 1625; the first
+      // unloading on KU(0.0126) x 1 = 200445.4 reaches -2700 at HAP =
+      // 0.0126 - 4325/KU and then follows the new envelope: past HBP = HAP -
+      // 0.0023 on VBP + SLOP3 (D - HBP), VBP = -2235.
+      {"one_step_cycle", &kLongOwjg, kOneStepCycle, {eq(0, 1625.0), eq(1, -2102.695038)}},
+      // Past HB in the step: 2235 - 100000 x 0.0019.
+      {"small_cycle", &kLongOwjg, kSmallCycle, {eq(0, 2045.0)}},
+      // Just past yield, 2700 - 202324 (0.0000042); back to -2 HA on
+      // KU(0.0042042) = 637280.6 to -2700 at HAP = 0.0042042 - 5399.15/KU,
+      // past HBP = HAP - 0.0023 on -2235 - 100000 (D - HBP).
+      {"just_past_yield_back", &kLongOwjg, kJustPastYieldBack,
+       {eq(0, 2699.150239), eq(1, -2051.797104)}},
+      // 1.5 HA before HB: 2700 - 202324 x 0.0021; back to -1.5 HA on
+      // KU(0.0063) = 528235.7 across the opposite limit -2700 (at HAP =
+      // 0.0063 - 4975.12/KU) and past HBP.
+      {"past_opposite_limit", &kLongOwjg, kPastOppositeLimit,
+       {eq(0, 2275.1196), eq(1, -2146.837081)}},
       // 15 HA: the floor 0.1 VA; back to 10 HA the unloading line from
       // (0.063, 270) on KU = 200445.375 meets -2700 at HAP = 0.063 - 2970/KU,
       // beyond HBP on the steep part. Every step stays within the envelope.
