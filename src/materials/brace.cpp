@@ -14,6 +14,7 @@
 
 #include "base/globals.h"
 #include "fio/fio.h"
+#include "materials/branch_pieces.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
 #include "materials/pass_notes.h"
@@ -845,13 +846,6 @@ bool branch_changed(EnvelopeModel model, const float* a, const float* b) {
   return model == EnvelopeModel::brace && a[kEvent] != b[kEvent];
 }
 
-// A step crosses a few events at most; one that keeps finding them takes its
-// rest in one call, so that no step loops without end.
-constexpr int kMaxPieces = 16;
-// Halving the step's range this often puts an event within 1E-12 of the
-// step of where it is.
-constexpr int kHalvings = 40;
-
 // The member's step from its committed state (the trial copy holds it when
 // the element calls) to d. The force goes from the step's start along the
 // branch the member is on; where that branch ends inside the step (buckling,
@@ -864,54 +858,18 @@ void step_pieces(MatCall& c, EnvelopeModel model, const EnvelopeProps& pr) {
   const int nstate = nstate_of(model);
   std::array<float, kNState + 1> probe{};
   float* t = probe.data();
-  float dcur = c.dl;
-  float pcur = c.pl;
-  const float dend = c.d;
-  // One call of the rule from the point reached to d: on the copy t quietly
-  // (a probe), or on the trial copy itself.
-  const auto call = [&](float d, float* w, bool probing) {
+  // One call of the rule from (dcur, pcur) to d: on the copy t quietly (a
+  // probe), or on the trial copy itself.
+  const auto call = [&](float d, float dcur, float pcur, bool probing) {
+    float* w = probing ? t : s;
     if (probing) std::copy(s + 1, s + 1 + nstate, w + 1);
     float p = pcur + s[kK] * (d - dcur);
     rule_call(model, p, pcur, d, dcur, w, pr, !probing && c.debug, c.ielno, probing);
     return p;
   };
-  for (int piece = 1; piece < kMaxPieces; ++piece) {
-    // A turn happens at the step's start: the rule sees it on a step of
-    // almost nothing (on the whole step its end point may lie past the
-    // place where the turn is decided).
-    float lo = dcur + std::ldexp(dend - dcur, -kHalvings);
-    if (lo == dcur) lo = std::nextafter(dcur, dend);
-    if (dcur != dend) {
-      call(lo, t, true);
-      if (branch_changed(model, s, t)) {
-        pcur = call(lo, s, false);
-        dcur = lo;
-        continue;
-      }
-    }
-    const float p = call(dend, t, true);
-    if (!branch_changed(model, s, t)) {
-      if (c.debug) break;  // the call again, printing its table
-      std::copy(t + 1, t + 1 + nstate, s + 1);
-      c.p = p;
-      return;
-    }
-    // The first deformation of the step where the branch ends.
-    float hi = dend;
-    for (int k = 0; k < kHalvings; ++k) {
-      const float mid = lo + 0.5f * (hi - lo);
-      if (mid == lo || mid == hi) break;
-      call(mid, t, true);
-      (branch_changed(model, s, t) ? hi : lo) = mid;
-    }
-    pcur = call(hi, s, false);
-    dcur = hi;
-    if (dcur == dend) {
-      c.p = pcur;
-      return;
-    }
-  }
-  c.p = call(dend, s, false);
+  c.p = walk_branch_pieces(
+      c.dl, c.pl, c.d, c.debug, call, [&] { return branch_changed(model, s, t); },
+      [&] { std::copy(t + 1, t + 1 + nstate, s + 1); });
 }
 
 // The energy words ESE(1..3), PSE, CSE.

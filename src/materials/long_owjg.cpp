@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fio/fio.h"
+#include "materials/branch_pieces.h"
 #include "materials/model_echo.h"
 #include "materials/model_protocol.h"
 #include "materials/model_results.h"
@@ -553,14 +554,6 @@ void set_up_copy(MatCall& c) {
 // segment (tangent) of the same rule.
 bool branch_changed(const float* a, const float* b) { return a[kRULE] != b[kRULE] || a[kK] != b[kK]; }
 
-// A step crosses a few corners at most (a turn, two targets, the end of the
-// path, the second envelope point, the floor); one that keeps finding them
-// takes its rest in one call.
-constexpr int kMaxPieces = 16;
-// Halving the step's range this often puts a corner within 1E-12 of the step
-// of where it is.
-constexpr int kHalvings = 40;
-
 // One call of the rule from (dl, pl) to d on the state copy w, the work of the
 // piece booked: the part that the elastic slope VA/HA would give back is
 // elastic, the rest plastic.
@@ -602,53 +595,18 @@ void rule_step(MatCall& c) {
       s[kDD] = dd;
     }
   } const keep{s, s[kDP], s[kDD]};
-  float dcur = c.dl;
-  float pcur = c.pl;
-  const float dend = c.d;
-  // One call from the point reached to d: on the copy t quietly (a probe),
-  // or on the state itself. A spring that reaches its failure ductility
-  // inside the step fails from the next step on, as one taken whole does:
-  // the pieces make no failure test.
-  const auto call = [&](float d, float* w, bool probing) {
+  // One call from (dcur, pcur) to d: on the copy t quietly (a probe), or on
+  // the state itself. A spring that reaches its failure ductility inside the
+  // step fails from the next step on, as one taken whole does: the pieces
+  // make no failure test.
+  const auto call = [&](float d, float dcur, float pcur, bool probing) {
+    float* w = probing ? t : s;
     if (probing) copy_state(w);
     return rule_call(w, pcur + s[kK] * (d - dcur), d, pcur, dcur, 0.0f, !probing && c.debug);
   };
-  for (int piece = 1; piece < kMaxPieces; ++piece) {
-    // A turn is decided at the step's start: the rule sees it on a step of
-    // almost nothing.
-    float lo = dcur + std::ldexp(dend - dcur, -kHalvings);
-    if (lo == dcur) lo = std::nextafter(dcur, dend);
-    if (dcur != dend) {
-      call(lo, t, true);
-      if (branch_changed(s, t)) {
-        pcur = call(lo, s, false);
-        dcur = lo;
-        continue;
-      }
-    }
-    const float p = call(dend, t, true);
-    if (!branch_changed(s, t)) {
-      if (c.debug) break;  // the call again, printing its trace
-      std::copy(t + 1, t + 1 + kNState, s + 1);
-      c.p = p;
-      return;
-    }
-    // The first deformation of the rest where the branch ends.
-    float hi = dend;
-    for (int k = 0; k < kHalvings; ++k) {
-      const float mid = lo + 0.5f * (hi - lo);
-      if (mid == lo || mid == hi) break;
-      call(mid, t, true);
-      (branch_changed(s, t) ? hi : lo) = mid;
-    }
-    pcur = call(hi, s, false);
-    dcur = hi;
-    if (dcur == dend) {
-      c.p = pcur;
-      return;
-    }
-  }
-  c.p = call(dend, s, false);
+  c.p = walk_branch_pieces(
+      c.dl, c.pl, c.d, c.debug, call, [&] { return branch_changed(s, t); },
+      [&] { std::copy(t + 1, t + 1 + kNState, s + 1); });
 }
 
 // No damage index.
