@@ -204,6 +204,34 @@ TEST(Ie3dbeamReversal, LongOwjgBaseInLongStepsKeepsItsSideWithinTheEnvelope) {
   EXPECT_NEAR(v[out + 21], -1000.0, 50.0);
 }
 
+// The same base given a fourth leg, to -15 times yield in 20 steps (1.5
+// times yield each): a leg of the size of the first, which ends on the
+// negative floor, a tenth of VA (-1,000 lb), with every step in equilibrium.
+// The member (EI 3.0E9) is stiff beside the hinge, so the tip turns with the
+// chord, DX / L (the fault lost the branch at step 42: 19 steps out of
+// equilibrium and the tip's rotation run to -54 rad).
+TEST(Ie3dbeamReversal, LongOwjgBaseRunsAFourthLongLegInEquilibrium) {
+  const auto r = run_case("ie3dbeam_sol4_reversal_long_owjg_fourth_leg.dat");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
+  EXPECT_EQ(r.output.find(" *** STEP "), std::string::npos);
+  const std::vector<double> v = tip_shears(r.output);
+  const auto tip = node_lines(r.output, "GCS DISPLACEMENTS", 2);
+  // 20 + 10 + 10 + 20 steps, then the maxima.
+  ASSERT_EQ(v.size(), 61u) << r.output;
+  ASSERT_EQ(tip.size(), 61u) << r.output;
+  for (std::size_t i = 0; i < 60; ++i) {
+    EXPECT_LE(std::fabs(v[i]), 1.0001 * 10000.0) << i;
+    EXPECT_NEAR(tip[i][4], tip[i][0] / 100.0, 0.01) << i;
+  }
+  const double per_step = -16.666667 * 2.0 / 20.0;
+  for (std::size_t i = 40; i < 60; ++i) {
+    EXPECT_NEAR(tip[i][0], 16.666667 + per_step * static_cast<double>(i - 39), 1e-4) << i;
+    EXPECT_LT(v[i], 0.0) << i;
+  }
+  EXPECT_NEAR(v[59], -1000.0, 50.0);
+}
+
 }  // namespace
 
 // A five-storey frame of 3 x 3 bays (IE3DBEAM members with IA_BILN law B

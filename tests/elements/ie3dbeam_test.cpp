@@ -370,6 +370,70 @@ TEST(Ie3dbeamDeck, ALawBBaseYieldingInsideAStepUnderASpanLoadTakesThePathOfSmall
   }
 }
 
+// The same cantilever written in other consistent units: lengths x a, forces
+// x f, so E x f / a^2, the bending TI x a^4, MP x f a, the span load x f / a
+// (the rigid torsion and axial set stays rigid). A change of units changes no
+// result but by its units: the tip DZ / a and the support's FZ / f and
+// MY / (f a) are the hand values of the pound-inch deck, with the base
+// yielding inside step 9 (MP 1.05E6) and on the end of step 8 (MP 1.0E6,
+// an exact tie) alike, every step in equilibrium.
+TEST(Ie3dbeamDeck, ALawBBaseUnderASpanLoadGivesTheSameResultsInAnyUnits) {
+  struct Units {
+    const char* what;
+    double a, f;  // length and force scales
+  };
+  const std::array<Units, 4> units{{
+      {"lb, in", 1.0, 1.0},
+      {"kip, in", 1.0, 1.0e-3},
+      {"kip, ft", 1.0 / 12.0, 1.0e-3},
+      {"lengths x 10, forces x 1000", 10.0, 1.0e3},
+  }};
+  struct Yield {
+    double mp;
+    double at_225, at_300;  // tip DZ by hand in inches (the deck's comment and the test above)
+  };
+  const std::array<Yield, 2> yields{{{1.05e6, -1.927083, -7.1875}, {1.0e6, -2.586806, -7.847222}}};
+  const auto num = [](double x) {
+    std::ostringstream o;
+    o.precision(9);
+    o << std::scientific << x;
+    return o.str();
+  };
+  const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_yield.dat"));
+  for (const Yield& y : yields) {
+    for (const Units& u : units) {
+      SCOPED_TRACE(std::string(u.what) + ", MP " + num(y.mp));
+      const double e = 3.0e7 * u.f / (u.a * u.a);
+      const double i4 = u.a * u.a * u.a * u.a;
+      const std::string deck = case_with(
+          base, {{"2 100.0 0.0 0.0 1 0", "2 " + num(100.0 * u.a) + " 0.0 0.0 1 0"},
+                 {"IA_BILN 1.0 0.05 3.0E7 100.0 1.05E6",
+                  "IA_BILN 1.0 0.05 " + num(e) + " " + num(100.0 * i4) + " " + num(y.mp * u.f * u.a)},
+                 {"IA_BILN 0.0 0.05 3.0E7 100.0 1.0E6",
+                  "IA_BILN 0.0 0.05 " + num(e) + " " + num(100.0 * i4) + " " + num(1.0e6 * u.f * u.a)},
+                 {"IA_BILN 0.0 0.0 3.0E7 1000.0 1.0E10",
+                  "IA_BILN 0.0 0.0 " + num(e) + " " + num(1000.0 * i4) + " " + num(1.0e10 * u.f * u.a)},
+                 {"UNIF FZ -100.0", "UNIF FZ " + num(-100.0 * u.f / u.a)}});
+      const auto r = kvtest::run_deck(deck, "span_units");
+      ASSERT_EQ(r.status, 0) << r.console;
+      EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
+      const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+      const auto support = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+      ASSERT_EQ(tip.size(), 24u) << r.output.substr(0, 4000);
+      ASSERT_EQ(support.size(), 24u);
+      EXPECT_NEAR(tip[8][2] / u.a, y.at_225, 1e-3 * std::fabs(y.at_225));
+      EXPECT_NEAR(tip[11][2] / u.a, y.at_300, 1e-3 * std::fabs(y.at_300));
+      EXPECT_NEAR(tip[23][2] / u.a, y.at_300 + 1.25, 1e-3 * std::fabs(y.at_300 + 1.25));
+      // Statically determinate: wL at the support and wL^2/2, per factor.
+      for (std::size_t k = 0; k < 12; ++k) {
+        const double factor = 0.25 * static_cast<double>(k + 1);
+        EXPECT_NEAR(support[k][2] / u.f, 1.0e4 * factor, 1e-4 * 1.0e4 * factor) << k;
+        EXPECT_NEAR(support[k][4] / (u.f * u.a), -5.0e5 * factor, 1e-4 * 5.0e5 * factor) << k;
+      }
+    }
+  }
+}
+
 TEST(Ie3dbeamDeck, ABaseThatReachesMaxducFailsWithItsMessageAndTheStepIsReported) {
   const auto r = run_case("ie3dbeam_sol4_maxduc_failure.dat");
   // The cantilever above with MAXDUC 2 at its base. The base rotation from
