@@ -146,10 +146,11 @@ void solve_internal(const MemberArrays& m, MemberState& s, const MemberCall& c, 
 // committed chord leave out: step after step that part would add up to a
 // shortening no position of the ends holds, and a member held along its
 // axis would take an axial force that grows with the step count.
+// `turn_stretch` is that stretch as a length (0 without `chord_turns`).
 EndDeformation segment_deformation(const MemberArrays& m, const MemberFamily& family, const MemberCall& c,
-                                   int i, const LocalEnds& le, bool chord_turns) {
+                                   int i, const LocalEnds& le, float turn_stretch) {
   EndDeformation d;
-  const float stretch = chord_turns ? chord_turn_stretch(le, m.chord(i)) / m.slen(i) : 0.0f;
+  const float stretch = turn_stretch / m.slen(i);
   if (family.nodal_ends()) {
     d = segdefb(le, m.slen(i));
     d.dec1 += stretch;
@@ -342,13 +343,28 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   // internal joints (and over the split of nodal ends) correct linearly in
   // the increments; the stretch, quadratic in them, throws them off where a
   // crack closes.
+  // Sections that give the moment about U alone read no axial strain: in a
+  // member of one segment their axial force takes the stretch (below) at
+  // the segment's ends as at its middle.
   const bool chord_turns =
-      strain_driven && ((n == 1 && !family.nodal_ends()) || family.axial_strain_by_chord_length());
-  const EndDeformation d = segment_deformation(m, family, c, i, le, chord_turns);
+      strain_driven &&
+      ((n == 1 && (!family.nodal_ends() || u_only)) || family.axial_strain_by_chord_length());
+  const float turn_stretch = chord_turns ? chord_turn_stretch(le, m.chord(i)) : 0.0f;
+  const EndDeformation d = segment_deformation(m, family, c, i, le, turn_stretch);
   const float angle_before = frame_angle(m, family, i);
   const SegmentSections r = evaluate_segment(m, family, i, d, false, &floca, strain_driven);
   // FLOC holds the forces in the axes of the last angle; the section's are in the new ones.
   if (const float turn = frame_angle(m, family, i) - angle_before; turn != 0.0f) turn_segment_forces(m.floc, i, turn);
+  if (u_only && turn_stretch != 0.0f) {
+    // A section that gives the moment about U alone leaves the axial force
+    // to the segment's elastic rigidity, stepped above by the increments
+    // along the chord the step started from: the chord's stretch as it turns
+    // takes its share too, so that the force follows the chord's length
+    // whatever the step (one step that turns the chord would carry none).
+    const float dn = r.r1.ea * (turn_stretch / m.slen(i));
+    m.floc(i, 3) -= dn;
+    m.floc(i, 9) += dn;
+  }
   family.segment_evaluated(c, i, d);
   if (w.iecop == 1 && (i == 1 || i == n)) {
     eccent(n, i, 0.0f, 0.0f, e.roza, e.rozb, m.ulpe, m.vlpe, m.eccx, m.eccy, c.trace);

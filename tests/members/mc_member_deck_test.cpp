@@ -356,3 +356,50 @@ TEST(McMemberDeck, NodalEndColumnPushedPastYieldDriftsByItsBaseCurvature) {
 }
 
 }  // namespace
+
+// A member of one segment whose chord turns, its tip held along the member
+// or free along it: carried 2.5 in across and turned by 0.05 rad (the shape
+// of uniform bending), then back, each leg in 1 to 500 steps. The force
+// along the chord is EA x stretch / L whatever the steps: the chord is
+// sqrt(100^2 + 2.5^2) = 100.031245 long, so 1.0E9 x 0.031245 / 100 =
+// 312,451 LB (D^2 / 2L gives 312,500), the resultant of the tip's reaction;
+// back on the axis it carries nothing. Free along its axis the member keeps
+// its length: the tip drops by 100 - sqrt(100^2 - 2.5^2) = 0.031255 in and
+// comes back to 0.
+TEST(McMemberDeck, ChordTurnedInAnyStepsCarriesItsStretch) {
+  const std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_chord_turned.dat"));
+  constexpr double kForce = 1.0e9 * (100.031245 - 100.0) / 100.0;
+  constexpr double kDrop = -0.031255;
+  struct Case {
+    const char* keyword;
+    const char* steps;
+    bool held;
+  };
+  const std::vector<Case> cases{
+      {"MOMCURVA1", "1", true},   {"MOMCURVA1", "5", true},   {"MOMCURVA1", "50", true},
+      {"MOMCURVA1", "500", true}, {"MOMCURVA1", "1", false},  {"MOMCURVA1", "500", false},
+      {"MOMCURVA2", "1", true},   {"MOMCURVA2", "500", true}, {"MOMCURVA2", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + (c.held ? " held, steps " : " free, steps ") + c.steps);
+    std::string text = replaced(base, "MOMCURVA1", c.keyword);
+    text = replaced(text, "'OUT' 0.05 0.0 0.0 1\n", std::string("'OUT' 0.05 0.0 0.0 ") + c.steps + "\n");
+    text = replaced(text, "'BACK' 0.0 0.0 0.0 1\n", std::string("'BACK' 0.0 0.0 0.0 ") + c.steps + "\n");
+    if (!c.held) text = replaced(text, "2 1 1 1 1 1 1 0 0\n", "2 1 1 0 1 1 1 0 0\n");
+    const auto r = kvtest::run_deck(text, "mc_chord_turned", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::array<double, 6> out_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "OUT", 2);
+    const std::array<double, 6> back_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "BACK", 2);
+    const std::array<double, 6> out_d = last_node_line(r.output, "GCS DISPLACEMENTS", "OUT", 2);
+    const std::array<double, 6> back_d = last_node_line(r.output, "GCS DISPLACEMENTS", "BACK", 2);
+    EXPECT_NEAR(out_d[0], 2.5, 1e-4);  // the steps' increments summed in single precision
+    if (c.held) {
+      EXPECT_NEAR(std::hypot(out_r[0], out_r[2]), kForce, 1e-3 * kForce);
+      EXPECT_NEAR(out_r[0] / out_r[2], 2.5 / 100.0, 1e-4);  // along the chord
+      EXPECT_NEAR(back_r[2], 0.0, 10.0);  // along the chord, on the axis again
+    } else {
+      EXPECT_NEAR(out_d[2], kDrop, 1e-5);
+      EXPECT_NEAR(back_d[2], 0.0, 1e-5);
+    }
+  }
+}
