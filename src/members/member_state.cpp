@@ -433,6 +433,11 @@ void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberStat
 
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
+// Those of a member whose every segment takes its chord's stretch as it
+// turns: the passes correct linearly, and a step that turns the chords far
+// (a yielded cantilever taken back through its whole sway in one step)
+// leaves them closing by a fraction a pass, part after part.
+inline constexpr int kMaxEquilibriumPassesStretched = 50;
 // The internal joints are in balance when what is left there is within this
 // fraction of what the segments carry; the end forces take what is left
 // condensed onto the ends (its first-order share). Sections that take the
@@ -844,7 +849,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // is kept for the next correction.
   kv::LocalNewton<float> newton(
       {.tolerance = tolerance,
-       .max_evaluations = kMaxEquilibriumPasses,
+       .max_evaluations = balanced_steps && family.axial_strain_by_chord_length() ? kMaxEquilibriumPassesStretched
+                                                                                  : kMaxEquilibriumPasses,
        .max_halvings = kMaxCuts,
        .non_finite_ends = true,
        .stall_passes = kStalledPasses,

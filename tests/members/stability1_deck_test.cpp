@@ -387,6 +387,41 @@ TEST(StabilityDeck, YieldedCantileverUnloadedInOneStepComesBackElastically) {
   EXPECT_LT(std::fabs(base[120][4]), 1e-3 * 63000.0 * 144.0);
 }
 
+// The W cantilever pushed to +6 in, then taken to -6 in, in one step and in
+// 20. Bilinear steel with kinematic hardening mirrors itself: a fibre taken
+// from +e to -e (past the elastic range 2 ey of the way back) ends at minus
+// the stress it had at +e, so the member at -6 in is the mirror of the one at
+// +6 in and its base shear is the push's 63,340 lb of the hand statics (the
+// deck's header) whatever the steps of the way back. Its segments' chords
+// turn by some 0.1 rad in the one step, and their stretch as they turn makes
+// the member's passes close slowly; they must still close.
+TEST(StabilityDeck, YieldedCantileverReversedInOneStepMirrorsItsPush) {
+  for (int steps : {1, 20}) {
+    SCOPED_TRACE(std::to_string(steps) + " step(s) back");
+    std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_yielding_cantilever.dat"));
+    const std::string stop = "STOP";
+    const std::string n = std::to_string(steps);
+    deck.replace(deck.rfind(stop), stop.size(),
+                 "SOL4\n'BACK TO -6 IN'\n0 " + n + " 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' -12.0 0.0 0.0 " +
+                     n + "\n'END' 0.0 0.0 0.0 0\nSTOP");
+    const auto r = kvtest::run_deck(deck, "stability_cantilever_reversed");
+    ASSERT_EQ(r.status, 0) << r.console;
+    for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+    ASSERT_EQ(tip.size(), 2u) << r.output;
+    ASSERT_EQ(base.size(), 2u);
+    EXPECT_NEAR(tip[0][0], 6.0, 1e-6);
+    EXPECT_NEAR(tip[1][0], -6.0, 1e-6);
+    EXPECT_NEAR(-base[0][0], 63340.0, 0.002 * 63340.0);
+    EXPECT_NEAR(base[1][0], 63340.0, 0.01 * 63340.0);
+    // The mirror: the same drop, the base moment of the other sense.
+    EXPECT_NEAR(tip[1][2], tip[0][2], 0.01 * std::fabs(tip[0][2]));
+    EXPECT_NEAR(base[1][4], -base[0][4], 0.01 * std::fabs(base[0][4]));
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
