@@ -434,10 +434,12 @@ void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberStat
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
 // Those of a member whose every segment takes its chord's stretch as it
-// turns: the passes correct linearly, and a step that turns the chords far
-// (a yielded cantilever taken back through its whole sway in one step)
-// leaves them closing by a fraction a pass, part after part.
-inline constexpr int kMaxEquilibriumPassesStretched = 50;
+// turns, where the step is brought into equilibrium: the passes correct
+// linearly in the increments, and a step that turns the chords far (a
+// yielded cantilever taken back through its whole sway in one step, under
+// axial load or not) leaves them closing by a fraction a pass, part after
+// part. Only such steps take the further passes.
+inline constexpr int kMaxEquilibriumPassesStretched = 100;
 // The internal joints are in balance when what is left there is within this
 // fraction of what the segments carry; the end forces take what is left
 // condensed onto the ends (its first-order share). Sections that take the
