@@ -449,6 +449,13 @@ void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberStat
 
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
+// Those of a member whose every segment takes its chord's stretch as it
+// turns, where the step is brought into equilibrium: the passes correct
+// linearly in the increments, and a step that turns the chords far (a
+// yielded cantilever taken back through its whole sway in one step, under
+// axial load or not) leaves them closing by a fraction a pass, part after
+// part. Only such steps take the further passes.
+inline constexpr int kMaxEquilibriumPassesStretched = 100;
 // The internal joints are in balance when what is left there is within this
 // fraction of what the segments carry; the end forces take what is left
 // condensed onto the ends (its first-order share). Sections that take the
@@ -860,7 +867,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // is kept for the next correction.
   kv::LocalNewton<float> newton(
       {.tolerance = tolerance,
-       .max_evaluations = kMaxEquilibriumPasses,
+       .max_evaluations = balanced_steps && family.axial_strain_by_chord_length() ? kMaxEquilibriumPassesStretched
+                                                                                  : kMaxEquilibriumPasses,
        .max_halvings = kMaxCuts,
        .non_finite_ends = true,
        .stall_passes = kStalledPasses,

@@ -387,6 +387,55 @@ TEST(StabilityDeck, YieldedCantileverUnloadedInOneStepComesBackElastically) {
   EXPECT_LT(std::fabs(base[120][4]), 1e-3 * 63000.0 * 144.0);
 }
 
+// The W cantilever pushed to +6 in, then taken to -6 in, in one step and in
+// 20. Bilinear steel with kinematic hardening mirrors itself: a fibre taken
+// from +e to -e (past the elastic range 2 ey of the way back) ends at minus
+// the stress it had at +e, so the member at -6 in is the mirror of the one at
+// +6 in and its base shear is the push's 63,340 lb of the hand statics (the
+// deck's header) whatever the steps of the way back. Under its axial load
+// (0.1 A FY) the fibres near the neutral axis do not mirror: there one step
+// and 20 agree within 1 %, and the base carries the axial load. The
+// segments' chords turn by some 0.1 rad in the one step, and their stretch
+// as they turn makes the member's passes close slowly; they must close.
+TEST(StabilityDeck, YieldedCantileverReversedInOneStepEndsInEquilibrium) {
+  for (const char* file : {"stability_sol4_yielding_cantilever.dat", "stability_sol4_yielding_cantilever_axial.dat"}) {
+    const bool loaded = std::string(file).find("axial") != std::string::npos;
+    double shear[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const int steps = k == 0 ? 1 : 20;
+      SCOPED_TRACE(std::string(file) + " " + std::to_string(steps) + " step(s) back");
+      std::string deck = kvtest::read_file(kvtest::case_path(file));
+      const std::string stop = "STOP";
+      const std::string n = std::to_string(steps);
+      deck.replace(deck.rfind(stop), stop.size(),
+                   "SOL4\n'BACK TO -6 IN'\n0 " + n + " 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' -12.0 0.0 0.0 " +
+                       n + "\n'END' 0.0 0.0 0.0 0\nSTOP");
+      const auto r = kvtest::run_deck(deck, "stability_cantilever_reversed");
+      ASSERT_EQ(r.status, 0) << r.console;
+      for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+        EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+      const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+      const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+      ASSERT_GE(tip.size(), 2u) << r.output;
+      ASSERT_EQ(base.size(), tip.size());
+      const auto& pushed = tip[tip.size() - 2];
+      const auto& back = tip.back();
+      EXPECT_NEAR(pushed[0], 6.0, 1e-6);
+      EXPECT_NEAR(back[0], -6.0, 1e-6);
+      shear[k] = base.back()[0];
+      EXPECT_NEAR(base.back()[2], loaded ? 130625.0 : 0.0, 1e-4 * 130625.0);
+      if (!loaded) {
+        EXPECT_NEAR(-base[base.size() - 2][0], 63340.0, 0.002 * 63340.0);
+        EXPECT_NEAR(shear[k], 63340.0, 0.01 * 63340.0);
+        // The mirror: the same drop, the base moment of the other sense.
+        EXPECT_NEAR(back[2], pushed[2], 0.01 * std::fabs(pushed[2]));
+        EXPECT_NEAR(base.back()[4], -base[base.size() - 2][4], 0.01 * std::fabs(base[base.size() - 2][4]));
+      }
+    }
+    EXPECT_NEAR(shear[0], shear[1], 0.01 * std::fabs(shear[1])) << file;
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
