@@ -49,12 +49,7 @@ std::string squeeze(const std::string& s) {
   return trim(out);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using kvtest::lines_of;
 
 // "2 %" or "0.1%": a positive number of percent; NaN otherwise.
 double percent_of(const std::string& text) {

@@ -62,12 +62,7 @@ Result run_noddof(const Control& c, const std::string& deck) {
   return r;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using kvtest::lines_of;
 
 std::array<int, 6> ids(const Result& r, int n) {
   std::array<int, 6> a{};

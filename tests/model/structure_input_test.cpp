@@ -266,12 +266,7 @@ TEST(StructureInput, EndOfFileInsideTheMaterialsStopsWithTheRecordNamed) {
 
 // ---------------------------------------------------------------- report texts
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using kvtest::lines_of;
 
 // True when `block` stands in `lines` as consecutive lines.
 bool has_block(const std::vector<std::string>& lines, const std::vector<std::string>& block) {

@@ -75,12 +75,7 @@ std::int64_t put_sky(const std::vector<double>& values) {
   return p;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+std::vector<std::string> lines_of(const std::string& text) { return kvtest::lines_of(text); }
 
 std::vector<double> numbers_of(const std::string& line) {
   std::vector<double> v;

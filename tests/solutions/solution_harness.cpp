@@ -54,12 +54,7 @@ std::string after(const std::string& text, const std::string& marker) {
   return eol == std::string::npos ? std::string() : text.substr(eol + 1);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+std::vector<std::string> lines_of(const std::string& text) { return kvtest::lines_of(text); }
 
 std::string node_line(const std::string& text, const std::string& header, int node) {
   const std::size_t at = text.rfind(header);

@@ -14,12 +14,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using kvtest::lines_of;
 
 // The report from the line holding `title` on.
 std::string from(const std::string& out, const std::string& title) {

@@ -128,6 +128,13 @@ std::string mask_volatile(const std::string& text) {
   return std::regex_replace(s, cpu_re, "CPU TIME$1    x.xx SEC");
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
 std::string rstrip_lines(const std::string& text) {
   std::string out;
   out.reserve(text.size());

@@ -36,6 +36,9 @@ std::string mask_volatile(const std::string& text);
 // The text with the trailing blanks of every line removed.
 std::string rstrip_lines(const std::string& text);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 // The numbers of a report row as read one after the other (its ID first);
 // reading stops at the first item that is no number.
 std::vector<double> row_numbers(const std::string& line);
