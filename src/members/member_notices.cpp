@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/globals.h"
 #include "fio/fio.h"
@@ -85,6 +86,55 @@ void end_solution(const std::string& records, const std::string& fault) {
   }
   kv::ctl(kv::kISTOP) |= 1;
   kv::note_fault(kv::Fault::solution_error, fault);
+}
+
+namespace {
+
+// The note a member's pass left for the end of its passes.
+struct Pending {
+  bool passes = false;  // within a member's passes
+  bool noted = false;
+  std::string records, fault;
+};
+
+Pending& pending() {
+  static Pending p;
+  return p;
+}
+
+}  // namespace
+
+void end_solution_if_it_stands(const std::string& records, const std::string& fault) {
+  Pending& p = pending();
+  if (!p.passes) {
+    silence_held();
+    end_solution(records, fault);
+    return;
+  }
+  if (p.noted) return;
+  p.noted = true;
+  p.records = records;
+  p.fault = fault;
+}
+
+void member_passes_begin() {
+  Pending& p = pending();
+  p.passes = true;
+  p.noted = false;
+}
+
+bool end_noted_in_pass() { return pending().passes && pending().noted; }
+
+void member_pass_begins() { pending().noted = false; }
+
+void member_passes_end() {
+  Pending& p = pending();
+  p.passes = false;
+  if (!p.noted) return;
+  p.noted = false;
+  // What the member's last pass held is no state of it: only the end is told.
+  silence_held();
+  end_solution(p.records, p.fault);
 }
 
 bool solution_ends() { return (kv::ctl(kv::kISTOP) & 1) != 0 || held().ends; }

@@ -47,6 +47,20 @@ void drop_notices_since(std::uint64_t mark);
 // keeps the pass (a trial increment that overshoots does not end the
 // solution); otherwise at once, what the member held dropped.
 void end_solution(const std::string& records, const std::string& fault);
+// A section whose state leaves the member no strain of its own, met in one
+// of the member's passes over its internal joints: the passes that follow
+// may leave that state (a pass is a trial of the member's own balance), so
+// the end waits for the pass the member ends on, and is noted only if that
+// pass meets it again (the first such note of that pass). Outside the
+// member's passes it is noted at once, as end_solution does.
+void end_solution_if_it_stands(const std::string& records, const std::string& fault);
+// The member's passes begin, a pass begins (what the pass before noted is
+// taken back), and the passes end (the last pass's note takes effect).
+void member_passes_begin();
+void member_pass_begins();
+void member_passes_end();
+// Whether the member's pass in progress has already noted such an end.
+bool end_noted_in_pass();
 // Whether the solution ends, or the determination in progress has noted that
 // it does.
 bool solution_ends();

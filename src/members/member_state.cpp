@@ -648,6 +648,8 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
     // The member has no stiffness left: the solution ends after this step
     // (bit 0 of ISTOP) with the member's last usable end stiffness in place,
     // instead of going on with a matrix that would fill the results with NaN.
+    // Its passes end here, and what this pass's sections found is told first.
+    member_passes_end();
     end_without_stiffness(c.ielno);
   } else if (w.iecop == 1) {
     trank(m.eeasat.p, m.eccx, m.eccy, m.te.p);
@@ -877,7 +879,9 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       std::span(increments, static_cast<std::size_t>(nunk)), std::span(base, static_cast<std::size_t>(nunk)),
       std::span(correction, static_cast<std::size_t>(nunk)));
   UnbalanceScale scale;
+  member_passes_begin();
   for (int pass = 1;; ++pass) {
+    member_pass_begins();
     if (split) {
       for (int i = 0; i < n; ++i) {
         pass_splits[i].split = given != nullptr ? given[nint + i] : 0.0f;
@@ -969,6 +973,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     }
     if (!restart(parts.scale(), !ended && !by_committed)) break;
   }
+  member_passes_end();
   // The tangent's unsymmetric rest goes to the static loop's corrections.
   std::array<float, 144> skew;
   const bool skewed = condensed && balanced_steps && family.nodal_ends() && (ndof != 12 || split) &&

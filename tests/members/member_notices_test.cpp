@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/globals.h"
 #include "fio/fio.h"
@@ -61,6 +62,50 @@ TEST_F(MemberNotices, ARefusedStepDropsWhatItsDeterminationsHeldAndAKeptOnePubli
   materials::print_pass_notes();
   members::emit_notices(7);
   EXPECT_EQ(unit6(), " MATERIAL NOTE\n MEMBER NOTICE\n");
+}
+
+TEST(MemberPassEnd, OnlyThePassTheMemberEndsOnEndsTheSolution) {
+  // Each row: which of the member's passes note the end (1) or not (0);
+  // the end is told once, with the first note of the last pass, and only
+  // if the last pass noted one. Outside the passes a note ends at once.
+  struct Row {
+    std::vector<int> noted;
+    bool ends;
+    const char* told;
+  };
+  const Row rows[] = {{{1, 0}, false, ""},
+                      {{0, 1}, true, " END OF PASS 2 SECTION 1\n"},
+                      {{1, 1, 1}, true, " END OF PASS 3 SECTION 1\n"},
+                      {{0, 0}, false, ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.noted.size());
+    kv::reset_globals();
+    const std::filesystem::path path = kvtest::fresh_dir("member_pass_end") / "unit6.out";
+    fio::close(6);
+    ASSERT_TRUE(fio::open(6, path.string()));
+    members::member_passes_begin();
+    for (std::size_t pass = 1; pass <= row.noted.size(); ++pass) {
+      members::member_pass_begins();
+      if (row.noted[pass - 1] == 0) continue;
+      for (int section = 1; section <= 2; ++section) {
+        const std::string text =
+            " END OF PASS " + std::to_string(pass) + " SECTION " + std::to_string(section);
+        members::end_solution_if_it_stands(text, text);
+      }
+      EXPECT_TRUE(members::end_noted_in_pass());
+      EXPECT_FALSE(members::solution_ends());
+    }
+    members::member_passes_end();
+    EXPECT_EQ(members::solution_ends(), row.ends);
+    EXPECT_FALSE(members::end_noted_in_pass());
+    fio::close(6);
+    EXPECT_EQ(kvtest::rstrip_lines(kvtest::read_file(path)), row.told);
+  }
+  // Outside a member's passes: at once.
+  kv::reset_globals();
+  members::end_solution_if_it_stands(" AT ONCE", " AT ONCE");
+  EXPECT_TRUE(members::solution_ends());
+  kv::reset_globals();
 }
 
 }  // namespace

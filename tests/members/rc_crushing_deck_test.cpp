@@ -378,6 +378,56 @@ TEST(RcCrushingDeck, EndTurnedInFineStepsWhereItsTensionBarsStopYieldingEndsEver
   EXPECT_NEAR(ends[1], ends[0], 0.005 * std::fabs(ends[0]));
 }
 
+TEST(RcCrushingDeck, EndSectionsTurnedUnderTheirLoadTurnOnPastTheCrushingOfTheirBase) {
+  // The same column with a section at both ends of every segment. Past the
+  // crushing of its base the member's own passes over its internal joints
+  // may try a state in which a base-end section has no axial tangent (all
+  // its bars yielded, its concrete spent), while the pass the member ends on
+  // is a state of equilibrium: such a trial ends nothing. Each row is a step
+  // count and the UNBAL of the axial and the turning leg; before, 12,000
+  // steps carrying the unbalance in both legs ended at step 2,562 (0.043
+  // rad) and 48,000 dropping it at step 10,247, each "HAS NO AXIAL
+  // STIFFNESS". Both turn on to 0.2 rad along one path (1 %: a step or two
+  // at the folds is left out of equilibrium by well under a thousandth of
+  // the load), the base holding the load and never more than the section's
+  // peak moment at it (strain compatibility), the moment falling as it turns.
+  struct Row {
+    const char* axial_unbal;
+    const char* turn_unbal;
+    int steps;
+  };
+  const Row rows[] = {{"T", "T", 12000}, {"F", "F", 48000}};
+  const double p = 192000.0, peak = peak_moment(p);
+  std::vector<double> path;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+    deck = kvtest::replaced(deck, "'R/CONCRETE1' 4 ", "'R/CONCRETE2' 4 ");
+    deck = kvtest::replaced(deck, "0 10 0 F 0.0", std::string("0 10 0 ") + row.axial_unbal + " 0.0");
+    deck = kvtest::replaced(deck, "0 250 0 F 0.0",
+                            "0 " + std::to_string(row.steps / 4) + " 0 " + row.turn_unbal + " 0.0");
+    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 20000", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
+    const auto r = kvtest::run_deck(deck, "rc_end_crushing", 120);
+    EXPECT_NE(r.status, 2) << r.console;
+    EXPECT_EQ(r.output.find("NO AXIAL STIFFNESS"), std::string::npos);
+    EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
+    EXPECT_LT(largest_unbalance(r.console), 1.0e-3 * p) << r.console;
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_EQ(printed.size(), 4u) << r.console;
+    EXPECT_EQ(printed.back().step, row.steps);
+    std::vector<double> at;
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+      EXPECT_LE(std::fabs(s.base_my), 1.02 * peak);
+      at.push_back(s.base_my);
+    }
+    for (std::size_t k = 1; k < at.size(); ++k) EXPECT_LT(std::fabs(at[k]), std::fabs(at[k - 1])) << k;
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.01 * std::fabs(path[k])) << k;
+  }
+}
+
 TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_axial_overload.dat")),
                                   "rc_overload", 60);

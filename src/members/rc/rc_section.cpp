@@ -34,16 +34,14 @@ constexpr int kFlags = 20;
 // member's capacity under its load, which no hardening of the bars gives
 // back; a crack open through the depth over yielded bars is what a
 // hardening of the bars holds.
+// A state the member's own passes go on from (a trial of its balance) ends
+// nothing: only the state they end on.
 void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
-  if (solution_ends()) return;
-  // The state that led here has an undetermined strain: whatever its
-  // sections found (crushing, fracture at strains of no meaning) is no
-  // state of the member, and only the end is told.
-  silence_held();
+  if (solution_ends() || end_noted_in_pass()) return;
   const int istep = kv::solsta().istep;
   const std::string at_end = end == 0 ? std::string() : fio::format("(' END',I2)", end);
   if (crushed) {
-    end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+    end_solution_if_it_stands(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                              "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS CONCRETE HAS CRUSHED IN "
                              "COMPRESSION AND ITS BARS YIELD: THE MEMBER HAS PASSED ITS',/,' ***     CAPACITY "
                              "UNDER ITS AXIAL LOAD. LESS AXIAL LOAD, A LARGER SECTION OR A BETTER CONFINED CORE)')",
@@ -53,7 +51,7 @@ void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
                              ielno, iseg, istep));
     return;
   }
-  end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+  end_solution_if_it_stands(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                            "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS BARS YIELD WITHOUT HARDENING "
                            "WHILE ITS CONCRETE IS OPEN: ITS AXIAL STRAIN IS UNDETERMINED. GIVE RATIO3 ABOVE 0)')",
                            ielno, iseg, at_end, istep),
