@@ -204,18 +204,15 @@ TEST_F(Shear1, FullCycleWorkIsTheAreaAlongTheEventPath) {
   // on SR2 to -3/4 tau(1), and on to the peak (rule 7) ... The probe a way
   // past each event tells the branch; the branch is aimed from the event.
   const Unloading un(-100.0, -0.001, kPushP, 0.003, 0.003);
-  Pt q = probe(z2, k4, -0.003);
   const Pinched b8(z2, un, 0.003, kPushP, -100.0, -0.001, -100.0, 3);
   const Pt c2{z2.d - 25.0 / b8.sr1, -25.0};
-  q = probe(c2, b8.sr1, -0.003);
   const Pinched b9(c2, un, 0.003, kPushP, -100.0, -0.001, -100.0, 3);
   const Pt e2{c2.d - 50.0 / b9.sr2, -75.0};
-  q = probe(e2, b9.sr2, -0.003);
   const double kt = slpmin(-0.001 - e2.d, -100.0 - e2.p, kSI);
   const Pt f2{e2.d - 25.0 / kt, -100.0};
   // ... past it the probe is the new negative peak, beyond the first point: the
   // target becomes 95% of the largest stress on the KU slope (rule 7 again) ...
-  q = probe(f2, kt, -0.003);
+  Pt q = probe(f2, kt, -0.003);
   const double y = kPushP;
   const Unloading uq(q.p, q.d, kPushP, 0.003, 0.003);
   double tf = -0.95 * y, td = -0.003 + 0.05 * y / uq.ku;
@@ -243,10 +240,8 @@ TEST_F(Shear1, FullCycleWorkIsTheAreaAlongTheEventPath) {
   // ... and the pinched branch toward 95% of the positive peak: SR1 to tau(1)/4, then SR2.
   const Unloading up(kPushP, 0.003, e.p, -0.003, 0.003);
   const double tdp = 0.003 - 0.05 * kPushP / up.ku, tfp = 0.95 * kPushP;
-  q = probe(z3, k4n, 0.0);
   const Pinched p8(z3, up, 0.003, kPushP, kPushP, tdp, tfp, 1);
   const Pt c3{z3.d + 25.0 / p8.sr1, 25.0};
-  q = probe(c3, p8.sr1, 0.0);
   const Pinched p9(c3, up, 0.003, kPushP, kPushP, tdp, tfp, 1);
   const Pt e3{0.0, 25.0 + p9.sr2 * (0.0 - c3.d)};
 
