@@ -3,6 +3,8 @@
 #include "base/globals.h"
 #include "base/storage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace base {
@@ -67,6 +69,38 @@ NodeTables reserve_node_tables(int nndim) {
   kv::ctl(kv::kNCODE) = static_cast<std::int32_t>(t.p_ncode);
   kv::ctl(kv::kICOS) = static_cast<std::int32_t>(t.p_icos);
   return t;
+}
+
+namespace {
+
+template <class T>
+ForceAndMoment largest_apart(const T* v, std::size_t lo, std::size_t hi) {
+  ForceAndMoment out;
+  const NodeTables t = node_tables();
+  const int nnode = kv::ctl(kv::kNNODE);
+  if (t.nndim < 1 || t.p_id < 1 || nnode < 1 || nnode > t.nndim) {
+    for (std::size_t i = lo; i < hi; ++i) out.force = std::max(out.force, std::fabs(static_cast<double>(v[i])));
+    return out;
+  }
+  // Every equation belongs to one direction: a constrained degree of freedom
+  // takes its master's equation of the same direction.
+  for (int n = 1; n <= nnode; ++n)
+    for (int j = 1; j <= 6; ++j) {
+      const int eq = t.id(n, j);
+      if (eq < 1 || static_cast<std::size_t>(eq) <= lo || static_cast<std::size_t>(eq) > hi) continue;
+      double& m = j <= 3 ? out.force : out.moment;
+      m = std::max(m, std::fabs(static_cast<double>(v[eq - 1])));
+    }
+  return out;
+}
+
+}  // namespace
+
+ForceAndMoment largest_force_and_moment(const double* v, std::size_t lo, std::size_t hi) {
+  return largest_apart(v, lo, hi);
+}
+ForceAndMoment largest_force_and_moment(const float* v, std::size_t lo, std::size_t hi) {
+  return largest_apart(v, lo, hi);
 }
 
 std::string equation_joints(int eq) {

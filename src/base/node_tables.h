@@ -3,6 +3,7 @@
 // through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,17 @@ NodeTables reserve_node_tables(int nndim);
 // "JOINT 12 FX" (several joined by ", ", at most three named), or "" when no
 // node table is there or no degree of freedom has that equation.
 std::string equation_joints(int eq);
+
+// The largest magnitudes of v over the equations lo+1..hi (v[eq - 1] for
+// equation eq), forces (FX FY FZ) and moments (MX MY MZ) apart: one figure
+// over both mixes units and says nothing of either. Without a node table
+// every equation counts as a force.
+struct ForceAndMoment {
+  double force = 0.0;
+  double moment = 0.0;
+};
+ForceAndMoment largest_force_and_moment(const double* v, std::size_t lo, std::size_t hi);
+ForceAndMoment largest_force_and_moment(const float* v, std::size_t lo, std::size_t hi);
 
 // The solver may number the free equations in an order of its own (model::
 // noddof); every equation number a user reads or types is the deck's, the one

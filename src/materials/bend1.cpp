@@ -300,8 +300,8 @@ class BackboneWalk final : public EventModel {
     if ((p > 0.0f && pl > 0.0f && p < pl) || (p < 0.0f && pl < 0.0f && p > pl)) lim = 0.0f;
     return lim;
   }
-  void rule(float p, float d, float pl, float dl, RuleCall /*from*/) override {
-    model_.rule(p, d, pl, dl, 1.0f, s_, prop_, c_.debug);
+  void rule(float p, float d, float pl, float dl, RuleCall from) override {
+    model_.rule(p, d, pl, dl, 1.0f, s_, prop_, c_.debug, from == RuleCall::kProbe);
   }
   void book(float p, float pl, float d, float dl) override {
     enrgy(&s_[model_.ese_word], s_[model_.pse_word], s_[model_.cse_word], p, pl, d, dl, s_[kK],
@@ -359,7 +359,7 @@ void backbone_init(MatCall& c, const BackboneModel& model) {
   const float* prop = prop_words(c);
   float* s = state_words(c);
   for (int k = 1; k <= c.nstate; ++k) s[k] = 0.0f;
-  if (backbone_of(prop, model.first_point).n >= 1) model.rule(c.p, c.d, c.pl, c.dl, c.v, s, prop, c.debug);
+  if (backbone_of(prop, model.first_point).n >= 1) model.rule(c.p, c.d, c.pl, c.dl, c.v, s, prop, c.debug, false);
 }
 
 void backbone_state(MatCall& c, const BackboneModel& model) {
@@ -474,7 +474,8 @@ void trace_rule(float p, float d, float pl, float dl, float vel, const float* s,
 
 }  // namespace
 
-void hyst03(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug) {
+void hyst03(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug,
+            bool /*probe*/) {
   const Backbone b = backbone_of(prop, kPoints);
   const float m1 = b.m[1], th1 = b.th[1];
   const float si = quot(m1, th1);

@@ -65,8 +65,10 @@ struct BackboneModel {
   const char* title;       // driver name in the trace ("MAT03")
   const char* message;     // cycle-limit message
   void (*header)();        // the type's table header at input
+  // probe: (p, d) is a point a way into the step past an event at (pl, dl),
+  // from which the stepper takes the branch the rule sets.
   void (*rule)(float p, float d, float pl, float dl, float vel, float* s, const float* prop,
-               bool debug);
+               bool debug, bool probe);
 };
 // The routines of a backbone model (types 3 and 4).
 int backbone_nstate(const MatCall& c, const BackboneModel& model);
@@ -156,7 +158,8 @@ void mat03(MatCall& c);
 
 // The rule: (p, d) the end point, (pl, dl) the start, vel the rate. s is the
 // 1-based state copy, prop the 1-based property words of the set.
-void hyst03(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug);
+void hyst03(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug,
+            bool probe = false);
 
 // Type 3 in the material registry.
 inline constexpr MaterialType kBend1Type{.code = 3, .keywords = {"BEND1"}, .driver = mat03};

@@ -103,12 +103,16 @@ void backbone_search(const Backbone& b, float p, float d, float si, float* s) {
 
 // A reloading step: the point (d, p), the backbone, the unloading set and
 // the peaks (mp, dp) of the step's sense, the largest absolute strain x and
-// stress y.
+// stress y. A branch aimed at a point is aimed from (bd, bp), where the
+// stepper starts it: the point itself, or the event point a probe comes from
+// (aimed from the probe, the branch would miss its point by the probe's
+// offset, more or less as the step count falls).
 struct Reloading {
   const Backbone& b;
   const Unloading& u;
   float* s;
   float p, d;
+  float bp, bd;
   float si, t1, g1, r;
   float x, y, mp, dp;
   int dir;
@@ -121,7 +125,7 @@ struct Reloading {
 bool reload_toward_target(const Reloading& rl, bool f2, float td, float tf, float kt) {
   const Unloading& u = rl.u;
   float* s = rl.s;
-  const float p = rl.p, d = rl.d, si = rl.si, t1 = rl.t1, mp = rl.mp;
+  const float p = rl.p, si = rl.si, t1 = rl.t1, mp = rl.mp;
   float& k = s[kK];
   float& a = s[kA];
   float& rule = s[kRule];
@@ -151,9 +155,9 @@ bool reload_toward_target(const Reloading& rl, bool f2, float td, float tf, floa
     const float dq = dc + quot(mq, u.ku);  // the pinching point (dq, mq)
     s[kSrm] = slpmin(dq - td, mq - tf, u.ku);
     if (kt <= s[kSrm]) {
-      const float kq = slpmin(dq - d, mq - p, u.ku);
+      const float kq = slpmin(dq - rl.bd, mq - rl.bp, u.ku);
       s[kSr1] = std::max(std::min(kt, kr), kq);
-      const float ds = d + quot(mq - p, s[kSr1]);
+      const float ds = rl.bd + quot(mq - rl.bp, s[kSr1]);
       s[kSr3] = slpmin(td - ds, tf - mq, si);
       s[kSr2] = quot(2.0f, quot(1.0f, s[kSr3]) + quot(1.0f, s[kSr1]));
       if (std::fabs(p) >= t1 / 4.0f) {
@@ -174,7 +178,10 @@ bool reload_toward_target(const Reloading& rl, bool f2, float td, float tf, floa
 
 // Reloading past the largest excursion: onto the backbone where the line
 // from the target (td, tf) meets it above the largest stress, or the
-// backbone search.
+// backbone search. The branch runs from where the stepper starts it to that
+// meet: the target is reached only up to the rounding of many steps, and a
+// branch of the line's slope from a point a little off it would miss the
+// meet by that much times the slope.
 void reload_past_excursion(const Reloading& rl, bool f1, float td, float tf) {
   const Backbone& b = rl.b;
   float* s = rl.s;
@@ -190,11 +197,15 @@ void reload_past_excursion(const Reloading& rl, bool f1, float td, float tf) {
   k = slpmin(sgn(x, td) * fac - td, sgn(y, tf) - tf, si);
   for (int j = 2; j <= b.n; ++j) {
     if (!(b.m[j] > y && backbone_rising(b, j))) continue;
-    const BackboneMeet m = backbone_meet(b, j, d, p, k, p);
+    const BackboneMeet m = backbone_meet(b, j, td, tf, k, p);
     const float ax = std::fabs(m.d);
-    if (m.p * rl.mp > 0.0f && std::fabs(m.p) > y && b.th[j - 1] <= ax && ax <= b.th[j]) {
+    // A line aimed at the largest excursion itself meets the backbone there,
+    // up to the rounding of the peak, which many steps along the backbone
+    // leave a few float spacings off it: that is its meet, not a miss.
+    constexpr float kAtPeak = 1.0e-3f;
+    if (m.p * rl.mp > 0.0f && std::fabs(m.p) > y * (1.0f - kAtPeak) && b.th[j - 1] <= ax && ax <= b.th[j]) {
       if (std::fabs(p) < std::fabs(m.p)) {
-        k = slpmin(m.d - d, m.p - p, si);
+        k = slpmin(m.d - rl.bd, m.p - rl.bp, si);
         s[kA] = m.p;
         s[kRule] = 10.0f;
       } else {
@@ -208,7 +219,8 @@ void reload_past_excursion(const Reloading& rl, bool f1, float td, float tf) {
 
 }  // namespace
 
-void hyst04(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug) {
+void hyst04(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug,
+            bool probe) {
   const Backbone b = backbone_of(prop, kPoints);
   const float t1 = b.m[1], g1 = b.th[1];
   const float si = quot(t1, g1);
@@ -271,8 +283,9 @@ void hyst04(float p, float d, float pl, float dl, float vel, float* s, const flo
       tf = 0.95f * sgn(y, mp);
       td = sgn(x, mp) - quot(0.05f * sgn(y, mp), u.ku);
     }
-    const float kt = slpmin(td - d, tf - p, si);
-    const Reloading rl{b, u, s, p, d, si, t1, g1, r, x, y, mp, dp, dir};
+    const float bp = probe ? pl : p, bd = probe ? dl : d;
+    const float kt = slpmin(td - bd, tf - bp, si);
+    const Reloading rl{b, u, s, p, d, bp, bd, si, t1, g1, r, x, y, mp, dp, dir};
     if (!reload_toward_target(rl, f2, td, tf, kt)) reload_past_excursion(rl, f1, td, tf);
   }
 

@@ -27,8 +27,11 @@ inline constexpr int kMemory = 33;  // PR, DR, FR (NI words each), then the peak
 void mat04(MatCall& c);
 
 // The rule: (p, d) the end point, (pl, dl) the start, vel the rate. s is the
-// 1-based state copy, prop the 1-based property words of the set.
-void hyst04(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug);
+// 1-based state copy, prop the 1-based property words of the set. With
+// probe, (p, d) only tells the branch: the branch starts at (pl, dl), an
+// event point, and a reloading branch is aimed from there.
+void hyst04(float p, float d, float pl, float dl, float vel, float* s, const float* prop, bool debug,
+            bool probe = false);
 
 // Type 4 in the material registry.
 inline constexpr MaterialType kShear1Type{.code = 4, .keywords = {"SHEAR1"}, .driver = mat04};

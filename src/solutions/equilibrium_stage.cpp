@@ -83,7 +83,7 @@ bool EquilibriumStage::left_tangent(EquilibriumStep& step, const double* unbalan
 void EquilibriumStage::end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo,
                            std::size_t hi) const {
   if (res.outcome == StepOutcome::unconverged)
-    unconverged.note(kv::solsta().istep, static_cast<float>(res.largest));
+    unconverged.note(kv::solsta().istep, base::largest_force_and_moment(resid_.data(), lo, hi));
   if (funbal == nullptr) return;
   for (std::size_t i = lo; i < hi; ++i) funbal[i] = static_cast<float>(-resid_[i]);
 }

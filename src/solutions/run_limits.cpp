@@ -27,6 +27,21 @@ std::string force_field(float f) {
   return " BEYOND THE NUMBER RANGE";
 }
 
+// The line of the largest unbalanced moment under the force's, where a step
+// left one; how names what was done with it (LEFT, DROPPED).
+void moment_line(const UnbalancedSteps& s, std::string_view how) {
+  if (s.worst_moment_step == 0) return;
+  fio::write(6, "(5X,'    THE LARGEST UNBALANCED MOMENT ',A,':',A,' AT STEP ',A)", how, force_field(s.worst_moment),
+             std::to_string(s.worst_moment_step));
+}
+
+// The console's words for the same, after the force's.
+std::string moment_note(const UnbalancedSteps& s) {
+  if (s.worst_moment_step == 0) return {};
+  return fio::format("(', LARGEST UNBALANCED MOMENT',A,' AT STEP ',A)", force_field(s.worst_moment),
+                     std::to_string(s.worst_moment_step));
+}
+
 }  // namespace
 
 void report_unconverged(const UnbalancedSteps& steps, int corrections, std::string_view what) {
@@ -36,11 +51,13 @@ void report_unconverged(const UnbalancedSteps& steps, int corrections, std::stri
              "5X,'    THE LARGEST UNBALANCED FORCE LEFT:',A,' AT STEP ',A)",
              what, steps.count, corrections, std::to_string(steps.first), force_field(steps.worst),
              std::to_string(steps.worst_step));
+  moment_line(steps, "LEFT");
   kv::note_fault(kv::Fault::solution_warning,
                  fio::format("(A,':',I9,' STEP(S) ENDED OUT OF EQUILIBRIUM, LARGEST UNBALANCE',A,' AT STEP ',A,"
                              "', FIRST AT STEP ',A)",
                              what, steps.count, force_field(steps.worst), std::to_string(steps.worst_step),
-                             std::to_string(steps.first)));
+                             std::to_string(steps.first)) +
+                     moment_note(steps));
 }
 
 void report_one_pass(const OnePassSteps& s, std::string_view what) {
@@ -53,11 +70,13 @@ void report_one_pass(const OnePassSteps& s, std::string_view what) {
              "(5X,'    ',A,' OF THEM DROPPED THEIR UNBALANCED FORCES, THE FIRST AT STEP ',A,/,"
              "5X,'    THE LARGEST UNBALANCED FORCE DROPPED:',A,' AT STEP ',A)",
              std::to_string(d.count), std::to_string(d.first), force_field(d.worst), std::to_string(d.worst_step));
+  moment_line(d, "DROPPED");
   kv::note_fault(kv::Fault::solution_warning,
                  fio::format("(A,': ',A,' STEP(S) TAKEN IN ONE PASS DROPPED THEIR UNBALANCE, LARGEST',A,"
                              "' AT STEP ',A,', FIRST AT STEP ',A)",
                              what, std::to_string(d.count), force_field(d.worst), std::to_string(d.worst_step),
-                             std::to_string(d.first)));
+                             std::to_string(d.first)) +
+                     moment_note(d));
 }
 
 namespace {

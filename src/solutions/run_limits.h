@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/node_tables.h"
+
 namespace solutions {
 
 // Steps one time-history or static nonlinear solution may take.
@@ -22,25 +24,36 @@ inline constexpr long long kMaxOutputBytes = 2'000'000'000;
 [[nodiscard]] bool steps_within_limit(double steps, std::string_view what);
 
 // Steps of a solution that left unbalanced forces, with the first of them
-// and the one that left the largest, so that the line at the end of the
-// solution names where to look.
+// and those that left the largest force and the largest moment (kept apart:
+// a figure that mixes lb and lb-in says nothing), so that the lines at the
+// end of the solution name where to look.
 struct UnbalancedSteps {
   int count = 0;
   int first = 0;
-  int worst_step = 0;
+  int worst_step = 0;  // the largest unbalanced force
   float worst = 0.0f;
-  void note(int istep, float unbalance) {
+  int worst_moment_step = 0;  // the largest unbalanced moment (0: none left)
+  float worst_moment = 0.0f;
+  void note(int istep, float force, float moment = 0.0f) {
     if (count++ == 0) first = istep;
-    if (worst_step == 0 || unbalance > worst) {
-      worst = unbalance;
+    if (worst_step == 0 || force > worst) {
+      worst = force;
       worst_step = istep;
     }
+    if (moment != 0.0f && (worst_moment_step == 0 || moment > worst_moment)) {
+      worst_moment = moment;
+      worst_moment_step = istep;
+    }
+  }
+  void note(int istep, const base::ForceAndMoment& left) {
+    note(istep, static_cast<float>(left.force), static_cast<float>(left.moment));
   }
 };
 
 // At the end of a solution whose steps iterate to equilibrium: when some of
 // them ended their `corrections` out of equilibrium, prints how many, the
-// first of them and the largest unbalanced force they left with its step,
+// first of them and the largest unbalanced force (and moment) they left with
+// its step,
 // counted as a solution warning (the run then ends with status 3). Nothing
 // when every step converged.
 void report_unconverged(const UnbalancedSteps& steps, int corrections, std::string_view what);

@@ -218,8 +218,6 @@ class StepLoop {
   // solution.
   EquilibriumStage::Result state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow,
                                             bool unloads);
-  // The largest unbalanced force on the solved equations.
-  float largest_unbalance() const;
   // unbalanced: met as loads no correction brings into equilibrium.
   Outcome refuse_at_limit_point(int istep, bool unbalanced);
   CorrectionSolve bridge_singular_tangent();
@@ -1339,12 +1337,6 @@ bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) 
   return false;
 }
 
-float StepLoop::largest_unbalance() const {
-  float largest = 0.0f;
-  for (int i = 0; i < s_.l2; ++i) largest = std::max(largest, std::fabs(v_.funbal[i]));
-  return largest;
-}
-
 EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms,
                                                    bool printnow, bool unloads) {
   const int neq = s_.neq;
@@ -1373,7 +1365,7 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
     const bool left = left_tangent();
     const int istep = kv::solsta().istep;
     if (asked || left) one_pass_.note(istep, "SPLIMIT HAS SWITCHED THE CORRECTION OFF");
-    if (left && !unbal_) one_pass_.dropped.note(istep, largest_unbalance());
+    if (left && !unbal_) one_pass_.dropped.note(istep, base::largest_force_and_moment(v_.funbal.v, 0, static_cast<std::size_t>(s_.l2)));
   }
   // A refused step keeps nothing of its passes.
   if (res.outcome == StepOutcome::limit_point) {

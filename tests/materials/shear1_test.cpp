@@ -201,36 +201,35 @@ TEST_F(Shear1, FullCycleWorkIsTheAreaAlongTheEventPath) {
   const Pt a2{u2.da, u2.ma}, z2{u2.db - u2.mb / k4, 0.0};
   // ... then after the crossing toward the negative peak, which is still the
   // first point (-0.001, -100) (f1 false): the pinched branch on SR1 to -tau(1)/4,
-  // on SR2 to -3/4 tau(1), and on to the peak (rule 7) ...
+  // on SR2 to -3/4 tau(1), and on to the peak (rule 7) ... The probe a way
+  // past each event tells the branch; the branch is aimed from the event.
   const Unloading un(-100.0, -0.001, kPushP, 0.003, 0.003);
-  Pt q = probe(z2, k4, -0.003);
-  const Pinched b8(q, un, 0.003, kPushP, -100.0, -0.001, -100.0, 3);
+  const Pinched b8(z2, un, 0.003, kPushP, -100.0, -0.001, -100.0, 3);
   const Pt c2{z2.d - 25.0 / b8.sr1, -25.0};
-  q = probe(c2, b8.sr1, -0.003);
-  const Pinched b9(q, un, 0.003, kPushP, -100.0, -0.001, -100.0, 3);
+  const Pinched b9(c2, un, 0.003, kPushP, -100.0, -0.001, -100.0, 3);
   const Pt e2{c2.d - 50.0 / b9.sr2, -75.0};
-  q = probe(e2, b9.sr2, -0.003);
-  const double kt = slpmin(-0.001 - q.d, -100.0 - q.p, kSI);
+  const double kt = slpmin(-0.001 - e2.d, -100.0 - e2.p, kSI);
   const Pt f2{e2.d - 25.0 / kt, -100.0};
   // ... past it the probe is the new negative peak, beyond the first point: the
   // target becomes 95% of the largest stress on the KU slope (rule 7 again) ...
-  q = probe(f2, kt, -0.003);
+  Pt q = probe(f2, kt, -0.003);
   const double y = kPushP;
   const Unloading uq(q.p, q.d, kPushP, 0.003, 0.003);
   double tf = -0.95 * y, td = -0.003 + 0.05 * y / uq.ku;
-  const double kt7 = slpmin(td - q.d, tf - q.p, kSI);
+  const double kt7 = slpmin(td - f2.d, tf - f2.p, kSI);
   const Pt g2{f2.d + (tf - f2.p) / kt7, tf};
-  // ... and from there past the largest excursion (rule 10): toward (-x, -y),
-  // meeting the backbone segment (-0.005, -150) of slope 12500.
+  // ... and from there past the largest excursion (rule 10): the line from
+  // the target toward (-x, -y) meets the backbone segment (-0.005, -150) of
+  // slope 12500, and the branch runs from the event to that meet.
   q = probe(g2, kt7, -0.003);
   const Unloading ug(q.p, q.d, kPushP, 0.003, 0.003);
   tf = -0.95 * y;
   td = -0.003 + 0.05 * y / ug.ku;
   const double k = slpmin(-0.003 - td, -y - tf, kSI);
   const double s2 = 50.0 / 0.004;
-  const double xm = (-150.0 + s2 * 0.005 - q.p + k * q.d) / (k - s2);
-  const double ym = q.p + k * (xm - q.d);
-  const double k10 = slpmin(xm - q.d, ym - q.p, kSI);
+  const double xm = (-150.0 + s2 * 0.005 - tf + k * td) / (k - s2);
+  const double ym = tf + k * (xm - td);
+  const double k10 = slpmin(xm - g2.d, ym - g2.p, kSI);
   const Pt e{-0.003, g2.p + k10 * (-0.003 - g2.d)};
   EXPECT_NEAR(s()[kPmh], e.p, rel(e.p));
 
@@ -241,11 +240,9 @@ TEST_F(Shear1, FullCycleWorkIsTheAreaAlongTheEventPath) {
   // ... and the pinched branch toward 95% of the positive peak: SR1 to tau(1)/4, then SR2.
   const Unloading up(kPushP, 0.003, e.p, -0.003, 0.003);
   const double tdp = 0.003 - 0.05 * kPushP / up.ku, tfp = 0.95 * kPushP;
-  q = probe(z3, k4n, 0.0);
-  const Pinched p8(q, up, 0.003, kPushP, kPushP, tdp, tfp, 1);
+  const Pinched p8(z3, up, 0.003, kPushP, kPushP, tdp, tfp, 1);
   const Pt c3{z3.d + 25.0 / p8.sr1, 25.0};
-  q = probe(c3, p8.sr1, 0.0);
-  const Pinched p9(q, up, 0.003, kPushP, kPushP, tdp, tfp, 1);
+  const Pinched p9(c3, up, 0.003, kPushP, kPushP, tdp, tfp, 1);
   const Pt e3{0.0, 25.0 + p9.sr2 * (0.0 - c3.d)};
 
   EXPECT_NEAR(h->material_force(), e3.p, rel(e3.p));

@@ -409,6 +409,36 @@ INSTANTIATE_TEST_SUITE_P(Decks, PastLastBackbonePoint,
                                            PastLastPoint{"shear1_past_last_point.dat", shear1_at(1.0),
                                                          shear1_at(0.95)}));
 
+// SHEAR1 (10 at 0.1, 12 at 0.5, 13 at 1.0) pushed to +0.4, 10 + 2 x 0.3 /
+// 0.4 = 11.5 on the backbone, and back to -0.4. Past its first point the
+// negative side reloads toward 95 % of the largest excursion on the first
+// unloading slope (KU = 100 x 1.4675 x 0.25^0.343 = 91.22) and from there
+// along KU to the excursion's mirror: -11.5 at -0.4, at any step count.
+TEST(StaticNonlinearDeck, Shear1ReloadsToTheMirrorOfItsPeakAtAnyStepCount) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("shear1_reload_to_peak.dat"));
+  for (const int n : {48, 96, 192, 384, 768, 1536, 3072}) {
+    SCOPED_TRACE(n);
+    std::string d = deck;
+    const auto edit = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = d.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      d.replace(at, from.size(), to);
+    };
+    const std::string leg = std::to_string(n), legs = std::to_string(2 * n);
+    edit("\n0 96 0 T 0.0\n", "\n0 " + leg + " 0 T 0.0\n");
+    edit("'UP' 0.4 0.0 0.0 96\n", "'UP' 0.4 0.0 0.0 " + leg + "\n");
+    edit("'DOWN' -0.4 0.0 0.0 192\n", "'DOWN' -0.4 0.0 0.0 " + legs + "\n");
+    const kvtest::RunResult r = kvtest::run_deck(d, "shear1_reload_" + leg);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto lines = commit_lines(r.output);
+    ASSERT_EQ(lines.size(), 3u) << r.output;
+    EXPECT_NEAR(lines[0][1], 0.4, 1e-6);
+    EXPECT_NEAR(lines[0][0], 11.5, 1e-4 * 11.5);
+    EXPECT_NEAR(lines[2][1], -0.4, 1e-6);
+    EXPECT_NEAR(lines[2][0], -11.5, 1e-4 * 11.5);
+  }
+}
+
 // The reaction FX of `node` in every step's reaction report, in step order.
 std::vector<double> step_reactions_fx(const std::string& out, int node) {
   std::vector<double> v;

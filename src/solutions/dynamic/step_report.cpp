@@ -376,7 +376,7 @@ void BalanceWatch::note(int istep) {
   }
 }
 
-void BalanceWatch::report(std::string_view what) {
+void BalanceWatch::report(std::string_view what, const Causes& causes) {
   const Off* first = nullptr;
   float worst = 0.0f;
   for (const Off& o : off_) {
@@ -390,13 +390,25 @@ void BalanceWatch::report(std::string_view what) {
              "5X,'    THE LARGEST RELATIVE ERROR:',1P,E12.4,'%')",
              what, first->step, worst);
   // A negative error is energy the integration made, a positive one energy
-  // lost that no element or damping took.
-  if (worst < 0.0f)
+  // lost that no element or damping took. Only a method with a stability
+  // limit makes energy from the time step; an error that stays as DT halves
+  // is no matter of the time step with any method.
+  if (worst < 0.0f && causes.stability_limit)
     fio::write(kOut, "(5X,'    THE RESPONSE HOLDS MORE ENERGY THAN WAS PUT IN: IS THE TIME STEP PAST THE METHOD''S "
                      "STABILITY LIMIT?')");
+  else if (worst < 0.0f)
+    fio::write(kOut, "(5X,'    THE RESPONSE HOLDS MORE ENERGY THAN WAS PUT IN; THE METHOD HAS NO STABILITY LIMIT: "
+                     "IT IS NOT THE TIME STEP')");
   else
     fio::write(kOut, "(5X,'    ENERGY WAS LOST THAT THE MODEL DOES NOT DISSIPATE: THE METHOD''S OWN DAMPING, OR "
                      "UNBALANCED FORCES DROPPED; A SHORTER TIME STEP KEEPS IT')");
+  if (causes.unbalanced_steps > 0)
+    fio::write(kOut, "(5X,'    ',A,' STEP(S) ENDED OUT OF EQUILIBRIUM: THE WORK OF THEIR UNBALANCED FORCES IS IN THE "
+                     "ERROR')",
+               std::to_string(causes.unbalanced_steps));
+  fio::write(kOut, "(5X,'    AN ERROR THAT DOES NOT SHRINK AS DT IS HALVED IS NOT THE TIME STEP: CHECK FOR STEPS OUT "
+                   "OF EQUILIBRIUM,',/,5X,'    AND FOR ENERGY A MEMBER OR A SPAN LOAD DOES NOT BOOK (RUN THE DECK "
+                   "AGAIN AT DT/2 TO TELL)')");
   kv::note_fault(kv::Fault::solution_warning,
                  fio::format("(A,': ENERGY BALANCE OFF BY MORE THAN 5 % FROM STEP',I10,', LARGEST ERROR',1P,E12.4,'%')",
                              what, first->step, worst));

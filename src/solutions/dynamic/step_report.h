@@ -114,8 +114,14 @@ class BalanceWatch {
  public:
   // The energies of CONTRL as the step report left them at printed step istep.
   void note(int istep);
+  // What the warning can name as the likely cause of a balance that came
+  // apart: a time step past a stability limit only where the method has one.
+  struct Causes {
+    bool stability_limit = true;  // the method has one (LINEAR; WILSON below 1.37)
+    int unbalanced_steps = 0;     // steps that ended out of equilibrium
+  };
   // The warning, when a balance came apart; what names the solution.
-  void report(std::string_view what);
+  void report(std::string_view what, const Causes& causes);
 
  private:
   struct Off {

@@ -281,6 +281,13 @@ class StepLoop {
   LoopState s_;
   GlobalStepMaxima global_;  // the global maxima with rotated joint axes
   BalanceWatch balance_;     // the energy balances of the printed steps
+  // What the balance's warning can blame: Wilson theta from 1.37 up is
+  // stable at any DT, as average acceleration is.
+  BalanceWatch::Causes balance_causes() const {
+    constexpr float kStableTheta = 1.37f;
+    const bool limit = h_.method == kLinearAcceleration || (h_.method == kWilsonTheta && h_.theta < kStableTheta);
+    return {.stability_limit = limit, .unbalanced_steps = s_.unconverged.count};
+  }
   std::array<float, 6> scratch6_{};
   // The effective matrix as last built, before its reduction (the traced
   // reduction prints the whole matrix, so it is formed whole there).
@@ -1614,7 +1621,7 @@ void StepLoop::run() {
   materials::drop_pass_notes();
   materials::hold_pass_notes(false);
   report_unconverged(s_.unconverged, kMaxCorrections, "TIME HISTORY");
-  balance_.report("TIME HISTORY");
+  balance_.report("TIME HISTORY", balance_causes());
   report_one_pass(s_.one_pass, "TIME HISTORY");
 
   ClosingReports c;
