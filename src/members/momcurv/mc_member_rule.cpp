@@ -17,16 +17,18 @@ static_assert(same(kNSEG, kHeadNseg) && same(kSMALL, kHeadSmall) && same(kRATIX0
               same(kRATIY0, kHeadRatiy0) && same(kIECOP, kHeadIecop) && same(kISTIF, kHeadIstif) &&
               same(kIAUTO, kHeadIauto) && same(kQRNEE, kHeadQrnee));
 
-// "MOMCURVA1" and "MOMCURVA2": the segment's elastic rigidities are its
-// first backbone's initial slope and the set's EM IV, which step a moment
-// gradient that its committed stiffness no longer holds (a section past a
-// falling peak).
+// "MOMCURVA1" and "MOMCURVA2": a segment steps its moment gradient by the
+// committed stiffness but where its section turns back within the step;
+// its elastic rigidities are its first backbone's initial slope and the
+// set's EM IV, which step a gradient that its committed stiffness no longer
+// holds (a section past a falling peak).
 class McFamily final : public MemberFamily {
  public:
   McFamily(SegmentSection& section, const McMemberRecord& rec, float eiv)
       : MemberFamily(section, rec.layout.type == kNodalEndType ? SectionLayout::nodal_ends : SectionLayout::average),
         backbones_(rec.backbones(1)), eiv_(eiv) {}
 
+  bool gradient_by_risen_stiffness() const override { return true; }
   bool elastic_rigidities(int iseg, float& eiu, float& eiv) const override {
     const float c = backbones_.curvature(iseg, 1, 1);
     eiu = c > 0.0f ? backbones_.moment(iseg, 1, 1) / c : 0.0f;
