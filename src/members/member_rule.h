@@ -110,6 +110,13 @@ class MemberFamily {
   // before, so that a step that turns back from a peak takes the stiffness
   // its sections unload with).
   virtual bool gradient_by_committed_stiffness() const { return false; }
+  // Else, in a member with internal joints: whether a segment takes the
+  // stiffness of the pass before only where its section ended that pass
+  // stiffer (a step back from a peak), keeping the committed one where its
+  // section yields within the step, so that the forces follow the
+  // increments without a jump and a time history settles as its step
+  // shrinks (else every segment takes the pass's).
+  virtual bool gradient_by_risen_stiffness() const { return false; }
   // The elastic bending rigidities of segment iseg's section (about U and
   // V), which step its moment gradient where the committed stiffness holds
   // none in a plane; false where the family keeps none.

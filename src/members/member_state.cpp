@@ -557,20 +557,35 @@ class StepParts {
   float kept_[kMaxUnknowns];
 };
 
-// Whether a one-segment member's pass ended with a stiffer moment gradient
-// (the double-curvature stiffness d'Kd of either plane, d the two end turns)
-// than the one it was stepped with (used, the words of SKS): its section
-// turned back from a peak. (A section that softens within the step keeps the
-// stiffness it started with: taking the softer one only from where it yields
-// would make the forces jump with the increment.)
-bool gradient_stiffness_rose(const MemberArrays& m, const float* used) {
-  auto at_used = [used](int r, int q) { return used[(q - 1) * 12 + r - 1]; };
+// Whether segment i ended a pass with a stiffer moment gradient (the
+// double-curvature stiffness d'Kd of either plane, d the two end turns) in
+// `pass` than the one it was stepped with in `used`: its section turned back
+// from a peak within the step.
+bool gradient_stiffness_rose(const SegMatrices& pass, const SegMatrices& used, int i) {
   for (const auto& [ra, rb] : {std::pair{4, 10}, std::pair{5, 11}}) {
-    const float before = at_used(ra, ra) + at_used(ra, rb) + at_used(rb, ra) + at_used(rb, rb);
-    const float after = m.sks(1, ra, ra) + m.sks(1, ra, rb) + m.sks(1, rb, ra) + m.sks(1, rb, rb);
+    const float before = used(i, ra, ra) + used(i, ra, rb) + used(i, rb, ra) + used(i, rb, rb);
+    const float after = pass(i, ra, ra) + pass(i, ra, rb) + pass(i, rb, ra) + pass(i, rb, rb);
     if (after - before > kGradientStiffnessSettled * std::fabs(before)) return true;
   }
   return false;
+}
+
+// Segment-average sections step their moment gradient by the committed
+// segment stiffness (the words of SKS as restored), but a segment whose
+// section ended the pass `pass` stiffer takes that pass's stiffness: a step
+// back from a peak unloads the gradient as stiffly as its section. A
+// section that softens within the step keeps the stiffness it started with:
+// taking the softer one only from where it yields would make the forces
+// jump with the increment (a time history would not settle as its step
+// shrinks).
+void take_risen_gradients(const MemberArrays& m, const float* pass) {
+  const SegMatrices from{const_cast<float*>(pass), m.nseg};
+  for (int i = 1; i <= m.nseg; ++i) {
+    if (!gradient_stiffness_rose(from, m.sks, i)) continue;
+    for (int q = 1; q <= 12; ++q) {
+      for (int r = 1; r <= 12; ++r) m.sks(i, r, q) = from(i, r, q);
+    }
+  }
 }
 
 // One pass of the state determination from the record as it stands: the
@@ -811,7 +826,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // from their sections by that pass's segment stiffness, not the committed
   // one (sections at the segment ends, and segment-average steel and
   // moment-curvature sections: a step back from a peak then unloads the
-  // moment gradient as stiffly as its sections), or by the committed one
+  // moment gradient as stiffly as its sections; moment-curvature ones only
+  // where their section ended the pass stiffer), or by the committed one
   // (segment-average R/C sections); the tangent takes that share as the
   // forces were stepped. Segment-average sections take the segment's own
   // strain and leave the internal joints an
@@ -836,12 +852,17 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // stiffness: the committed one their first pass starts from.
   const bool by_pass = balanced_steps && !family.nodal_ends() && !by_committed;
   if (by_pass && nint == 0) std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
+  const bool risen_only = by_pass && family.gradient_by_risen_stiffness();
   // The next pass again from the committed state, for the end increments
   // at scale, its segments stepped by the stiffness kept where restep.
   auto restart = [&](float scale, bool restep) {
     if (!restart_member()) return false;
     for (int k = 1; k <= 12; ++k) m.dinc(k) = ends[k - 1] * scale;
-    if (restep) std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    if (restep && risen_only) {
+      take_risen_gradients(m, stiffness);
+    } else if (restep) {
+      std::copy(stiffness, stiffness + sks_words, m.sks.p);
+    }
     s = entry;
     if (c.state != nullptr) *c.state = flp;
     if (c.state2 != nullptr) *c.state2 = flp2;
@@ -894,7 +915,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       // A segment without internal joints settles in one pass, but for the
       // stiffness that steps its moment gradient: once more by the stiffness
       // its section ended with where that rose (a step back from a peak).
-      if (!by_pass || pass > 1 || !gradient_stiffness_rose(m, stiffness)) break;
+      if (!by_pass || pass > 1 || !gradient_stiffness_rose(m.sks, SegMatrices{stiffness, n}, 1)) break;
       std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
       if (!restart(1.0f, true)) break;
       continue;

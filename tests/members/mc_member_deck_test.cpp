@@ -8,6 +8,7 @@
 // bent segment have the same curvature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -353,6 +354,58 @@ TEST(McMemberDeck, NodalEndColumnPushedPastYieldDriftsByItsBaseCurvature) {
     EXPECT_NEAR(drift, 1666.6667 * k0, 1e-3 * std::fabs(drift));
   }
   EXPECT_GT(steps.back()[0], 1.5);  // well past the yield drift 0.1667
+}
+
+// The cantilever of mc_member_sol4_falling_peak.dat past the peak of its
+// falling backbone, pushed to 2.7 in in 135 to 1,080 steps (and to 6 in), or
+// pushed to 2.0 or 2.7 in and taken back to -2.7 in. By hand (the deck) it
+// softens to 13,640 lb at 2.7 in (12,871 lb at 6 in, where the turning
+// chords add 0.15 %), never above its section's peak, 13,714 lb. Taken back,
+// the base section unloads by EI0 to the line of the other side's falling
+// branch, extended (M = -1.2E6 - 4.444E7 (k + 1.0E-3)), which it meets at
+// -14,519 lb (from 2.0 in) or -14,678 lb (from 2.7 in), then follows to
+// -13,640 lb at -2.7 in: the line gives the push's moment mirrored for the
+// mirrored curvature, whatever came before. Every step ends in equilibrium.
+TEST(McMemberDeck, CantileverPastAFallingPeakSoftensAtAnyStepCount) {
+  const std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_falling_peak.dat"));
+  constexpr double kPeak = 1.2e6 / 87.5;
+  struct Case {
+    int steps;          // a leg
+    double to;          // the push's tip displacement
+    bool back;          // then back to -2.7 in
+    double end;         // the tip force at the end, by hand
+    double within;      // its tolerance, relative
+    double turned;      // the largest force taken back, by hand (0: none)
+  };
+  const std::vector<Case> cases{
+      {135, 2.7, false, 13640.2, 2e-3, 0.0},       {270, 2.7, false, 13640.2, 2e-3, 0.0},
+      {540, 2.7, false, 13640.2, 2e-3, 0.0},       {1080, 2.7, false, 13640.2, 2e-3, 0.0},
+      {300, 6.0, false, 12871.4, 3e-3, 0.0},       {100, 2.0, true, -13640.2, 2e-3, -14519.3},
+      {200, 2.7, true, -13640.2, 2e-3, -14678.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps to " + std::to_string(c.to) + (c.back ? " and back" : ""));
+    std::string legs = "'PUSH' " + std::to_string(c.to) + " 0.0 0.0 " + std::to_string(c.steps) + "\n";
+    if (c.back) legs += "'BACK' -2.7 0.0 0.0 " + std::to_string(c.steps) + "\n";
+    const std::string text = replaced(base, "'PUSH' 2.7 0.0 0.0 135\n", legs);
+    const auto r = kvtest::run_deck(text, "mc_falling_peak", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    // The tip force (element 1's shear at its base) at every step.
+    const std::vector<double> v =
+        column(r.output.substr(0, r.output.find("MAXIMUM DISPLACEMENTS")), "    1    1  FORCE     1", 3);
+    ASSERT_EQ(v.size(), static_cast<std::size_t>(c.back ? 2 * c.steps : c.steps));
+    double largest = 0.0, least = 0.0;
+    for (double f : v) {
+      largest = std::max(largest, f);
+      least = std::min(least, f);
+    }
+    EXPECT_LT(largest, kPeak * (1.0 + 1e-3));
+    EXPECT_NEAR(v.back(), c.end, c.within * std::fabs(c.end));
+    if (c.back) {
+      EXPECT_NEAR(least, c.turned, 2e-3 * std::fabs(c.turned));
+    }
+  }
 }
 
 }  // namespace

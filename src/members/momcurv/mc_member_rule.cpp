@@ -17,6 +17,31 @@ static_assert(same(kNSEG, kHeadNseg) && same(kSMALL, kHeadSmall) && same(kRATIX0
               same(kRATIY0, kHeadRatiy0) && same(kIECOP, kHeadIecop) && same(kISTIF, kHeadIstif) &&
               same(kIAUTO, kHeadIauto) && same(kQRNEE, kHeadQrnee));
 
+// "MOMCURVA1" and "MOMCURVA2": a segment steps its moment gradient by the
+// committed stiffness but where its section turns back within the step;
+// its elastic rigidities are its first backbone's initial slope and the
+// set's EM IV, which step a gradient that its committed stiffness no longer
+// holds (a section past a falling peak).
+class McFamily final : public MemberFamily {
+ public:
+  McFamily(SegmentSection& section, const McMemberRecord& rec, float eiv)
+      : MemberFamily(section, rec.layout.type == kNodalEndType ? SectionLayout::nodal_ends : SectionLayout::average),
+        backbones_(rec.backbones(1)), eiv_(eiv) {}
+
+  bool gradient_by_risen_stiffness() const override { return true; }
+  bool elastic_rigidities(int iseg, float& eiu, float& eiv) const override {
+    const float c = backbones_.curvature(iseg, 1, 1);
+    eiu = c > 0.0f ? backbones_.moment(iseg, 1, 1) / c : 0.0f;
+    eiv = eiv_;
+    // (Bending about V is elastic: only U's gradient ever needs one.)
+    return eiu > 0.0f;
+  }
+
+ private:
+  SegBackbones backbones_;
+  float eiv_;
+};
+
 }  // namespace
 
 MemberArrays mc_member_arrays(const McMemberRecord& rec) {
@@ -49,9 +74,9 @@ void hyst18(int iopt, const float* prop, const McMemberRecord& rec, MemberState&
   mc.trace = trace;
   mc.state = flp;
   mc.mode = mode;
-  McSection section(rec, mc_section_params(prop, ielno, trace), flp);
-  const MemberFamily family(
-      section, rec.layout.type == kNodalEndType ? SectionLayout::nodal_ends : SectionLayout::average);
+  const McSectionParams params = mc_section_params(prop, ielno, trace);
+  McSection section(rec, params, flp);
+  const McFamily family(section, rec, params.em * params.iv);
   if (iopt == 3) {
     member_state(m, w, s, family, mc, p);
     return;
