@@ -425,7 +425,9 @@ void small_peak_unloading(Step& st, const Unload& u) {
         st.kleg = slope;
         p = fc + slope * (d - x);
       } else {
-        k = s[kK1c];
+        // Far out on the backbone's tail: the unloading runs on the current
+        // initial slope, force and tangent together.
+        unload_line(st, u, s[kK1c]);
       }
     }
   }
