@@ -52,7 +52,8 @@ enum State : int {
   kDD = 4,          // deformation increment of the step
   kDHalf = 5,       // largest |D| of the current half cycle
   kDMax = 6,        // largest |D| so far
-  kFDrop = 7,       // force the drop from a large peak ends at, while on it
+  kFDrop = 7,       // force the drop from a large peak ends at, or the rise at a
+                    // reversal into rule 9 or 10 starts from, while on it
   kKPeak = 8,       // slope of the reloading toward a peak
   kK1c = 9,         // current slopes K1', K2' (10), K3' (12), K4' (13)
   kK2c = 10,

@@ -425,7 +425,9 @@ void small_peak_unloading(Step& st, const Unload& u) {
         st.kleg = slope;
         p = fc + slope * (d - x);
       } else {
-        k = s[kK1c];
+        // Far out on the backbone's tail: the unloading runs on the current
+        // initial slope, force and tangent together.
+        unload_line(st, u, s[kK1c]);
       }
     }
   }
@@ -628,8 +630,45 @@ void h14br(Step& st) {
 }
 
 // ---------------------------------------------------------------- HYST14 parts
-// The reversal step into rule 9 or 10: the force drops to zero at DL and the
-// spring reloads toward 0.9 of the peak of the other side.
+// The branch mark of a step that ends on the rise from the force at a
+// reversal into rule 9 or 10 up to the reloading line.
+constexpr int kMarkRise = 55;
+
+// The rise of a reversal into rule 9 or 10: from the force at the reversal
+// (DREV, FDROP) on the steep line of the drop of a large peak up to the
+// reloading line through (DREV, 0). A step short of their meeting point
+// ends on the rise (true); a step past it bends there onto the reloading
+// line, from which the step goes on as its start.
+bool on_rise(Step& st) {
+  float* s = st.s;
+  const float kd = kDropStiffness * st.prop[kPK1];
+  const float kp = s[kKPeak];
+  const float x0 = s[kDRev];
+  const float meet = x0 - s[kFDrop] / (kd - kp);
+  if ((st.d - meet) * (meet - x0) < 0.0f) {
+    s[kK] = kd;
+    s[kMark] = static_cast<float>(kMarkRise);
+    st.kleg = kd;
+    st.p = st.pl + kd * (st.d - st.dl);
+    return true;
+  }
+  const float fm = kp * (meet - x0);
+  add_corner(st, meet, fm);
+  st.leg = Point{meet, fm};
+  st.kleg = kp;
+  st.dl = meet;
+  st.pl = fm;
+  st.k0 = kp;
+  s[kK] = kp;
+  st.p = fm + kp * (st.d - meet);
+  return false;
+}
+
+// The reversal step into rule 9 or 10: the force goes to zero at DL and the
+// spring reloads toward 0.9 of the peak of the other side. A force behind
+// the reloading gets there on a steep rise rather than at once, so that a
+// step that turns back at a reversal (a wall whose edges share its shear, a
+// time step that ends just past it) ends in equilibrium, whatever its length.
 void reversal_toward_peak(Step& st) {
   float* s = st.s;
   const bool pos = rule_of(s) == 10;
@@ -639,6 +678,17 @@ void reversal_toward_peak(Step& st) {
   s[kK] = s[kKPeak];
   s[kKE] = std::max(s[kK], s[kKU2c]);
   if (pos) s[kCycles] += 1.0f;
+  if (st.pl * st.dd < 0.0f && kDropStiffness * st.prop[kPK1] > s[kKPeak]) {
+    s[kFDrop] = st.pl;
+    const bool short_of_it = on_rise(st);
+    s[kMark] = short_of_it ? static_cast<float>(kMarkRise) : 51.0f;
+    h14env(s, st.prop);
+    if (!short_of_it) h14rul(st);
+    book_to(st, kStfGiven, st.d, st.p);
+    s[kDHalf] = std::fabs(st.d);
+    s[kDDPrev] = st.dd;
+    return;
+  }
   h14stf(st, kStfGiven, st.dl, st.pl, st.dl, 0.0f);
   st.booked = Point{st.dl, 0.0f};
   st.p = s[kKPeak] * (st.d - st.dl);
@@ -659,6 +709,12 @@ void later_toward_peak(Step& st) {
   const bool pos = rule_of(s) == 10;
   const float dp = pos ? s[kDPos] : s[kDNeg];
   const float ad = std::fabs(st.d);
+  if (st.mark_in == kMarkRise && on_rise(st)) {
+    s[kDDPrev] = st.dd;
+    s[kDHalf] = std::max(ad, s[kDHalf]);
+    book_to(st, kStfGiven, st.d, st.p);
+    return;
+  }
   if (ad < std::fabs(dp)) {
     s[kMark] = 52.0f;
     h14rul(st);

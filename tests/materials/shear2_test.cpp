@@ -508,9 +508,14 @@ TEST_P(Shear2Reload, TowardThePeak) {
 INSTANTIATE_TEST_SUITE_P(Sides, Shear2Reload, ::testing::Values(1.0f, -1.0f));
 
 // A reversal on rule 5 with the positive peak at (0.01, 300) and DL = -0.002:
-// rule 10 drops the force to zero at DL and aims at (0.01, 270) with
-// 270 / 0.012 = 22500; beyond the peak deformation the slope halves and the
-// branch meets the falling backbone.
+// rule 10 aims at (0.01, 270) along the line 22500 (D + 0.002) through zero
+// force at DL (270 / 0.012 = 22500). The force -150 at DL gets onto that line
+// on the steep line of slope 10 K1 = 1.0E6 from (-0.002, -150), which meets
+// it RISE = 150 / (1.0E6 - 22500) further on; beyond the peak deformation the
+// slope halves and the branch meets the falling backbone.
+constexpr double kRiseSlope = 10.0 * kK1;
+constexpr double kRise = 150.0 / (kRiseSlope - 22500.0);
+
 TEST_F(Shear2, ReversalOnRule5HeadsForThePositivePeak) {
   EXPECT_NEAR(h->walk(-0.002f, 2), -150.0, tol(150));
   h->set_state_word(kRule, 5.0f);
@@ -526,8 +531,9 @@ TEST_F(Shear2, ReversalOnRule5HeadsForThePositivePeak) {
   EXPECT_EQ(s()[kFNeg], -150.0f);
   EXPECT_EQ(s()[kDNeg], -0.002f);
   EXPECT_FLOAT_EQ(s()[kDRev], -0.002f);
-  // The energy of the drop: the force is zero at DL.
-  EXPECT_NEAR(s()[kTot], kW1 + 0.125 + 0.0005 * 11.25 / 2.0, 1e-6);
+  // The work of the rise and then along the reloading line.
+  const double fm = 22500.0 * kRise;
+  EXPECT_NEAR(s()[kTot], kW1 + 0.125 + kRise * (fm - 150.0) / 2.0 + (0.0005 - kRise) * (fm + 11.25) / 2.0, 1e-6);
 
   EXPECT_NEAR(h->step(0.005f), 22500.0 * 0.007, 1e-2);
   EXPECT_EQ(rule(), 10.0f);
@@ -540,6 +546,64 @@ TEST_F(Shear2, ReversalOnRule5HeadsForThePositivePeak) {
   EXPECT_EQ(rule(), 1.0f);
   EXPECT_EQ(mark(), 10.0f);
   EXPECT_NEAR(h->tangent(), -25000.0, tol(25000));
+}
+
+// The reversal of the test above taken in steps: a step short of RISE ends on
+// the steep line with its slope as tangent, and every step's force is the
+// hand value of the path whatever the step: -150 + 1.0E6 dD on the rise,
+// 22500 (D + 0.002) past it.
+struct RiseStep {
+  float d;
+  double p;
+  double k;
+  float mark;
+};
+
+struct RisePath {
+  const char* what;
+  std::vector<RiseStep> steps;
+};
+
+class Shear2Rise : public ::testing::TestWithParam<RisePath> {};
+
+TEST_P(Shear2Rise, TheForceRisesOnTheSteepLineUpToTheReloading) {
+  materials::register_material(14, materials::mat14);
+  mtest::MaterialHarness h(14, kSet);
+  h.init();
+  ASSERT_NEAR(h.walk(-0.002f, 2), -150.0, tol(150));
+  h.committed()[kRule] = 5.0f;
+  h.committed()[kFPos] = 300.0f;
+  h.committed()[kDPos] = 0.01f;
+  for (const RiseStep& st : GetParam().steps) {
+    SCOPED_TRACE(st.d);
+    EXPECT_NEAR(h.step(st.d), st.p, 2e-3);
+    EXPECT_EQ(h.committed()[kRule], 10.0f);
+    EXPECT_EQ(h.committed()[kMark], st.mark);
+    EXPECT_NEAR(h.tangent(), st.k, tol(st.k));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, Shear2Rise,
+    ::testing::Values(
+        RisePath{"short of the meeting point, then past it",
+                 {{-0.0019f, -150.0 + kRiseSlope * 1.0e-4, kRiseSlope, 55.0f},
+                  {-0.00188f, -150.0 + kRiseSlope * 1.2e-4, kRiseSlope, 55.0f},
+                  {-0.0015f, 22500.0 * 0.0005, 22500.0, 52.0f}}},
+        RisePath{"past it at once", {{-0.0015f, 22500.0 * 0.0005, 22500.0, 51.0f},
+                                     {-0.0012f, 22500.0 * 0.0008, 22500.0, 52.0f}}}),
+    [](const ::testing::TestParamInfo<RisePath>& i) { return i.index == 0 ? std::string("InSteps") : std::string("AtOnce"); });
+
+// Turned back far out on the tail of its backbone (past 20 E2 = 0.08, where
+// -0.1 holds 30 + K6 0.02 = 29.9; no zero crossing, so no degradation), the
+// spring unloads on its initial slope K1, its force moving with the tangent.
+TEST_F(Shear2, TurnedBackOnTheTailUnloadsOnTheInitialSlope) {
+  EXPECT_NEAR(h->walk(-0.1f, 50), -(30.0 + kK6 * 0.02), 2e-3);
+  EXPECT_NEAR(h->step(-0.0999f), -(30.0 + kK6 * 0.02) + kK1 * 1.0e-4, 2e-3);
+  EXPECT_EQ(rule(), 4.0f);
+  EXPECT_NEAR(h->tangent(), kK1, tol(kK1));
+  EXPECT_NEAR(h->step(-0.0998f), -(30.0 + kK6 * 0.02) + kK1 * 2.0e-4, 2e-3);
+  EXPECT_NEAR(h->tangent(), kK1, tol(kK1));
 }
 
 // Where the backbone ends (zero force at 20 E2 + 0.1 S3 / (1E-4 K2) = 6.08)
