@@ -9,8 +9,6 @@ namespace elements::beam_column::detail {
 
 namespace {
 
-void request_new_stiffness() { kv::set_ctl_logical(kv::kStateChanged, true); }
-
 // Trial hinge rotations of the flexibility pairs; a hinge that stays
 // elastic (and a pair of mixed models) keeps its plastic rotation.
 std::array<float, 5> hinge_rotations(const Member& m) {
@@ -187,7 +185,7 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
     if (h == nullptr) continue;
     const float* sc = st.committed[static_cast<std::size_t>(k)];
     if (h->state_changed != nullptr && h->state_changed(st.trial[static_cast<std::size_t>(k)], sc)) {
-      request_new_stiffness();
+      c.tangent_changed = true;
       if (k <= kMzB) failed |= kEndChangedBit;
     }
     if (k != kMx && k != kFx) bending_end_after(m, st, k, *h, r.d, r.q);
@@ -339,7 +337,7 @@ void state(EleCall& c, const Member& m) {
   const frame::KgData kg = frame::kgdata();
   const float l = m.clen();
   float* q_fef = common::scratch_at_iz(12, nlc);
-  const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, element_load_tables(), nlc, q_fef);
+  const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, span_load_tables(), nlc, q_fef);
 
   // T is read where the record keeps it; S is written whole below. The step
   // is split by the record's terms, those of the committed state; the
@@ -375,7 +373,7 @@ void state(EleCall& c, const Member& m) {
     const float* qc = nullptr;
     if (loaded) {
       const float* q = q_fef + 12 * static_cast<std::int64_t>(lc - 1);
-      for (std::size_t i = 0; i < 12; ++i) share[i] = kv::solsta().element_load_step * q[i];
+      for (std::size_t i = 0; i < 12; ++i) share[i] = c.mode.load_step * q[i];
       qc = share.data();
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
@@ -394,14 +392,14 @@ void state(EleCall& c, const Member& m) {
     if (nlc >= 2) common::update_envelope(m.real(kFmaxt), dfl, 12);
     if (c.lecho && common::forces_finite(c.ielno, dfl, 12)) end_lines(m, c.ielno, lc, dul, dfl);
   }
-  if (common::rs_combination()) std::copy(dfl, dfl + 12, kv::solsta().rsforc.begin() + 1);
+  if (c.mode.combined_forces) std::copy(dfl, dfl + 12, kv::solsta().rsforc.begin() + 1);
 
   std::array<float, 7> q{};
   for (int k = kMyA; k <= kFx; ++k) {
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
     q[static_cast<std::size_t>(k)] = fl[dof - 1] + dfl[dof - 1];
   }
-  if (!kv::ctl_true(kv::kELASTC)) {
+  if (!c.mode.elastic) {
     begin_trial(m);
     interaction_update(c, m);
     component_state(c, m, split_terms, loaded ? fef.data() : nullptr, q);
@@ -430,7 +428,7 @@ void state(EleCall& c, const Member& m) {
     if (loaded) {
       const float* qc = q_fef + 12 * static_cast<std::int64_t>(nlc - 1);
       const float factor =
-          kv::solsta().element_loads_stepped ? kv::solsta().element_load_total : kv::solsta().element_load_step;
+          c.mode.loads_stepped ? c.mode.load_total : c.mode.load_step;
       for (std::size_t i = 0; i < 12; ++i) span[i] = factor * qc[i];
     }
     shear_corrections(m, q, kg.form != 0, loaded ? span.data() : nullptr, corr);

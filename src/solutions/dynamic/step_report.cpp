@@ -15,6 +15,7 @@
 #include "materials/material_type.h"
 #include "solutions/dynamic/ground_motion.h"
 #include "solutions/finite_check.h"
+#include "solutions/solution_mode.h"
 #include "solvers/skyline_products.h"
 
 namespace solutions {
@@ -49,6 +50,7 @@ elements::EleCall element_call(int iopt, int n) {
   elements::EleCall c;
   c.iopt = iopt;
   c.ielno = n;
+  c.mode = solution_mode();
   c.lecho = false;
   c.idisp = kv::ctl(kv::kDUDISP);
   c.iload = kv::ctl(kv::kDPLOAD);
