@@ -302,12 +302,22 @@ ExactIncrements exact_increments(const float* t, const frame::Positions& pos, co
 [[gnu::always_inline]] inline void predicted_forces(const Mat12& s, const float* du, const float* fl, float l,
                                                    bool pdelta, const float* qc, const ExactIncrements* exact,
                                                    float* f) {
-  // Each force summed over k = 1..12 in turn, all twelve side by side.
-  Vec12 sum{};
-  for (int k = 1; k <= 12; ++k) {
-    const float dk = du[k - 1];
-    for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
+  // Each force summed over k = 1..12 in turn, all twelve side by side, four
+  // to a vector register (the compiler's own grouping of the twelve sums
+  // varies with the code around; each lane sums as the forces one by one).
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes lanes[3] = {};
+  for (int k = 0; k < 12; ++k) {
+    const Lanes dk = {du[k], du[k], du[k], du[k]};
+    const float* column = s.data() + 12 * k;  // column k + 1 of S
+    for (int b = 0; b < 3; ++b) {
+      Lanes sk;
+      std::memcpy(&sk, column + 4 * b, sizeof sk);
+      lanes[b] += sk * dk;
+    }
   }
+  Vec12 sum;
+  std::memcpy(sum.data(), lanes, sizeof lanes);
   if (exact != nullptr) {
     for (int i = 1; i <= 12; ++i) {
       if (!exact->whole && i != 1 && i != 7) continue;
@@ -373,7 +383,8 @@ void state(EleCall& c, const Member& m) {
     const float* qc = nullptr;
     if (loaded) {
       const float* q = q_fef + 12 * static_cast<std::int64_t>(lc - 1);
-      for (std::size_t i = 0; i < 12; ++i) share[i] = c.mode.load_step * q[i];
+      const float step_share = c.mode.load_step;
+      for (std::size_t i = 0; i < 12; ++i) share[i] = step_share * q[i];
       qc = share.data();
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
