@@ -19,6 +19,21 @@ struct StepMode {
   // Option 3 within a step, before the commit: the tangent of the trial state
   // the last option 4 left instead of the committed one.
   bool trial_tangent = false;
+  // The solution keeps every element elastic (eigen, response spectrum,
+  // "SOL" 1, an elastic time history): no state is stepped, no dissipated
+  // energy booked.
+  bool elastic = false;
+  // A response spectrum combines the modal responses (SRSS or CQC): an
+  // element's forces pass through the combination's exchange vector.
+  bool combined_forces = false;
+  // The span loads: an element takes their fixed-end forces times
+  // load_step (1.0 for a load case, the step's load-factor increment where
+  // a solution steps its load pattern). Where it does (loads_stepped), the
+  // energies book the span loads' work too, at the factor load_total they
+  // carry after the step.
+  float load_step = 1.0f;
+  float load_total = 0.0f;
+  bool loads_stepped = false;
 };
 
 }  // namespace kv

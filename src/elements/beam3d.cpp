@@ -43,7 +43,6 @@ using frame::kgdata;
 using frame::Mat12;
 using frame::set_sym;
 using frame::Vec12;
-using common::rs_combination;
 using common::to_int;
 
 // The element's record.
@@ -127,7 +126,7 @@ float* fef_scratch(int nlc) { return common::scratch_at_iz(12, nlc); }
 
 bool load_flag(const EleCall& c, const Beam& b, int nlc, float* q) {
   if (kv::ctl(kv::kNELOAD) < 1 || b.rejected()) return false;
-  return bmfef(c.ielno, b.length(), b.bits(), element_load_tables(), nlc, q);
+  return bmfef(c.ielno, b.length(), b.bits(), span_load_tables(), nlc, q);
 }
 
 void update_envelope(const Beam& b, const float* f) { common::update_envelope(b.real(b.w(kEnvelope)), f, 12); }
@@ -556,7 +555,7 @@ void recover(EleCall& c, const Beam& b) {
     }
     if (loaded) {
       // The step's share of the span loads (all of a load case's in "SOL" 1).
-      const float share = kv::solsta().element_load_step;
+      const float share = c.mode.load_step;
       const float* qc = q + 12 * static_cast<std::int64_t>(lc - 1);
       for (int i = 0; i < 12; ++i) df[i] -= share * qc[i];
     }
@@ -564,14 +563,14 @@ void recover(EleCall& c, const Beam& b) {
     if (kv::trace('A') && c.lecho) end_lines(c, b, lc, du, false);
     if (c.lecho && common::forces_finite(c.ielno, df, 12)) end_lines(c, b, lc, df, true);
   }
-  if (rs_combination()) std::copy(df, df + 12, kv::solsta().rsforc.begin() + 1);
+  if (c.mode.combined_forces) std::copy(df, df + 12, kv::solsta().rsforc.begin() + 1);
 }
 
 void commit(EleCall& c, const Beam& b) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
   float* f = b.real(kForce);
   float* d = b.real(kDisp);
-  common::commit_totals(f, d, b.real(kDF), b.real(kDu), 12, b.real(b.w(kEnvelope)));
+  common::commit_totals(c.mode.combined_forces, f, d, b.real(kDF), b.real(kDu), 12, b.real(b.w(kEnvelope)));
   if (kv::trace('A') && c.lecho) end_lines(c, b, 1, d, false);
   if (c.lecho) end_lines(c, b, 1, f, true);
 }
@@ -632,11 +631,11 @@ void energy(EleCall& c, const Beam& b) {
   float sum = common::end_energy(du, d, df, f, 12);
   // The span loads work on the displaced ends too: with theirs the energy is
   // that of the end deformations, half the ends' elastic forces times them.
-  if (kv::solsta().element_loads_stepped) {
+  if (c.mode.loads_stepped) {
     Vec12 q{};
     const QuietLoadMessages quiet;
     if (load_flag(c, b, 1, q.data()))
-      sum += common::span_load_energy(du, d, q.data(), kv::solsta().element_load_total, 12);
+      sum += common::span_load_energy(du, d, q.data(), c.mode.load_total, 12);
   }
   c.r1 = sum;
   c.r2 = 0.0f;

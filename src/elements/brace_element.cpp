@@ -97,7 +97,7 @@ void ductility(EleCall& c) {
     run_material(m);
     duct = std::fabs(m.duct[0]) < 1.0f ? 0.0f : m.duct[0];
     excursion = m.ex[0];
-    c.r1 = kv::ctl_true(kv::kELASTC) ? elastic_trial_energy(r) : m.ese;
+    c.r1 = c.mode.elastic ? elastic_trial_energy(r) : m.ese;
     c.r2 = m.pse;
     if (c.r4 == 0.0f && std::fabs(duct) >= 1.0f) c.r4 = std::fabs(duct);
   }
@@ -123,7 +123,7 @@ void reset(EleCall& c) {
 }
 
 void damage(EleCall& c) {
-  if (kv::ctl_true(kv::kELASTC)) return;
+  if (c.mode.elastic) return;
   const Record r{c.p};
   if (c.lecho && c.typchg) {
     fio::write(6, "('   ELEMENT',T12,' DAMAGE INDEX       F MAX     ','     D MAX          ESE       ',"

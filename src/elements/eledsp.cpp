@@ -67,13 +67,9 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   if (t->no_geometric) c.lkg = false;
 
   if (c.iopt == kEleState) {
-    // The switch the element sets when its tangent changed tells the loop of
-    // this element alone too; it stays set for the pass as a whole.
-    const bool asked = kv::ctl_true(kv::kStateChanged);
-    kv::set_ctl_logical(kv::kStateChanged, false);
+    c.tangent_changed = false;
     driver(c);
-    if (kv::ctl_true(kv::kStateChanged)) c.reform = true;
-    if (asked) kv::set_ctl_logical(kv::kStateChanged, true);
+    if (c.tangent_changed) c.reform = true;
   } else if (!(t->stiffness_from_check && c.iopt == kEleStiff)) {
     driver(c);
   }

@@ -47,6 +47,8 @@ struct EleCall {
                                    // its failure rule in the state (the caller clears it)
   bool reform = false;             // out (option 4): the element's next option 3 may give another
                                    // matrix (its tangent changed, or it keeps one of a trial state)
+  bool tangent_changed = false;    // out (option 4): the element's tangent changed in the state:
+                                   // the loop forms the stiffness again before its next solve
   int nback = 0;                   // out (option 1): record words not needed
   std::string_view label;          // in: the record's label (option 13: the command line)
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, r4 = 0.0f;  // in/out result words

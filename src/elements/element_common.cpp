@@ -66,11 +66,6 @@ int to_int(float x) {
   return static_cast<int>(x);
 }
 
-bool rs_combination() {
-  const float m = kv::solsta().rsmeth;
-  return m == 1.0f || m == 2.0f;
-}
-
 float* scratch_at_iz(int words, int nlc) {
   const std::int64_t n = static_cast<std::int64_t>(words) * std::max(nlc, 1);
   kv::memchk(n, 0);
@@ -143,8 +138,8 @@ void add_totals(float* f, float* d, const float* df, const float* du, int n, flo
     totals_of(f, d, df, du, n, env);
 }
 
-void commit_totals(float* f, float* d, const float* df, const float* du, int n, float* env) {
-  if (rs_combination()) {
+void commit_totals(bool combined, float* f, float* d, const float* df, const float* du, int n, float* env) {
+  if (combined) {
     std::copy(kv::solsta().rsforc.begin() + 1, kv::solsta().rsforc.begin() + 1 + n, f);
     return;
   }

@@ -53,10 +53,6 @@ struct Label15 {
   std::string_view view() const { return {text.data(), text.size()}; }
 };
 
-// True when the run combines modal responses (SRSS or CQC): the element's
-// forces then pass through RSFORC.
-bool rs_combination();
-
 // Free words at IZ for `words` per load case of all load cases (not reserved).
 float* scratch_at_iz(int words, int nlc);
 
@@ -67,7 +63,8 @@ void update_envelope(float* env, const float* f, int n);
 // The totals of option 5 (n words each): the combined forces of a response
 // spectrum run replace the forces; otherwise the increments are added and the
 // envelope follows the new forces.
-void commit_totals(float* f, float* d, const float* df, const float* du, int n, float* env);
+// combined: the call's mode combines modal responses (StepMode::combined_forces).
+void commit_totals(bool combined, float* f, float* d, const float* df, const float* du, int n, float* env);
 // Its part outside a response-spectrum combination: the increments added,
 // the envelope following the new forces.
 void add_totals(float* f, float* d, const float* df, const float* du, int n, float* env);

@@ -163,7 +163,7 @@ void joint_force_report(int neqr1, int neq, int nlc, std::int64_t iload, bool lt
 
 }  // namespace
 
-ElementLoadTables element_load_tables() {
+ElementLoadTables span_load_tables() {
   ElementLoadTables t;
   t.neload = kv::ctl(kv::kNELOAD);
   const std::int64_t pi = kv::ctl(kv::kElemLoad1);

@@ -46,7 +46,7 @@ struct ElementLoadTables {
   const std::int32_t* idata = nullptr;  // IDATA(1, 1)
   const float* rdata = nullptr;         // RDATA(1, 1)
 };
-ElementLoadTables element_load_tables();
+ElementLoadTables span_load_tables();
 
 // True when element-load record n (IDATA column given) applies to element e:
 // e = ELEM, or INC != 0, GEN > 0 and e = ELEM + k*INC for k = 0..GEN.

@@ -286,7 +286,7 @@ void recover(EleCall& c, const Plate& pl) {
   bool loaded = false;
   if (!rej && kv::ctl(kv::kNELOAD) >= 1) {
     fef = fef_scratch(nlc);
-    loaded = feflod(c.ielno, pl.length(), pl.width(), element_load_tables(), nlc, fef);
+    loaded = feflod(c.ielno, pl.length(), pl.width(), span_load_tables(), nlc, fef);
   }
   const base::NodeTables nt = base::node_tables();
   const float* a = pl.real(kA);
@@ -318,7 +318,7 @@ void recover(EleCall& c, const Plate& pl) {
       // load case's in "SOL" 1) onto the plate freedoms.
       std::array<float, kPlateDofs> on_plate{};
       plate_loads(fef + static_cast<std::int64_t>(kJointDofs) * (lc - 1), on_plate.data());
-      const float share = kv::solsta().element_load_step;
+      const float share = c.mode.load_step;
       for (int i = 0; i < kPlateDofs; ++i) finc[i] -= share * on_plate[static_cast<std::size_t>(i)];
     }
     if (nlc > 1) update_fmax(pl, finc);
@@ -347,14 +347,13 @@ void energy(EleCall& c, const Plate& pl) {
                        : common::end_energy(pl.real(kDInc), pl.real(kDTot), pl.real(kFInc), pl.real(kFTot), kPlateDofs);
   c.r2 = 0.0f;
   // The span loads' work on the displaced joints, where a solution steps them.
-  if (pl.rejected() || !kv::solsta().element_loads_stepped || kv::ctl(kv::kNELOAD) < 1) return;
+  if (pl.rejected() || !c.mode.loads_stepped || kv::ctl(kv::kNELOAD) < 1) return;
   std::array<float, kJointDofs> q{};
   const QuietLoadMessages quiet;
-  if (!feflod(c.ielno, pl.length(), pl.width(), element_load_tables(), 1, q.data())) return;
+  if (!feflod(c.ielno, pl.length(), pl.width(), span_load_tables(), 1, q.data())) return;
   std::array<float, kPlateDofs> on_plate{};
   plate_loads(q.data(), on_plate.data());
-  c.r1 += common::span_load_energy(pl.real(kDInc), pl.real(kDTot), on_plate.data(), kv::solsta().element_load_total,
-                                   kPlateDofs);
+  c.r1 += common::span_load_energy(pl.real(kDInc), pl.real(kDTot), on_plate.data(), c.mode.load_total, kPlateDofs);
 }
 
 void element_loads(EleCall& c, const Plate& pl) {
@@ -365,7 +364,7 @@ void element_loads(EleCall& c, const Plate& pl) {
   const int nlc = kv::ctl(kv::kNLC);
   const int neq = kv::ctl(kv::kNEQ);
   float* fef = fef_scratch(nlc);
-  if (!feflod(c.ielno, pl.length(), pl.width(), element_load_tables(), nlc, fef)) return;
+  if (!feflod(c.ielno, pl.length(), pl.width(), span_load_tables(), nlc, fef)) return;
   const bool tr = kv::trace('H');
   for (int lc = 1; lc <= nlc; ++lc) {
     const float* q = fef + static_cast<std::int64_t>(kJointDofs) * (lc - 1);

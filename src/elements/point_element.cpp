@@ -31,7 +31,6 @@ inline std::size_t at6(int i, int j) { return static_cast<std::size_t>((i - 1) +
 constexpr std::array<std::array<int, 2>, 15> kOffDiagonal{{
     {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {3, 4}, {3, 5}, {3, 6}, {4, 5}, {4, 6}, {5, 6}}};
 
-using common::rs_combination;
 using common::to_int;
 
 struct Point {
@@ -273,14 +272,14 @@ void recover(EleCall& c, const Point& pt) {
     if (kv::trace('A') && c.lecho) displacement_line(c.ielno, lc, pt.jntid(), dinc);
     if (c.lecho && common::forces_finite(c.ielno, finc, 6)) force_line(c.ielno, lc, pt.jntid(), finc);
   }
-  if (rs_combination()) std::copy(finc, finc + 6, kv::solsta().rsforc.begin() + 1);
+  if (c.mode.combined_forces) std::copy(finc, finc + 6, kv::solsta().rsforc.begin() + 1);
 }
 
 void commit(EleCall& c, const Point& pt) {
   if (c.lecho && c.typchg) force_heading(kv::titles().ldlabl);
   float* ftot = pt.real(kFTot);
   float* dtot = pt.real(kDTot);
-  common::commit_totals(ftot, dtot, pt.real(kFInc), pt.real(kDInc), 6, pt.real(kFPeak));
+  common::commit_totals(c.mode.combined_forces, ftot, dtot, pt.real(kFInc), pt.real(kDInc), 6, pt.real(kFPeak));
   if (kv::trace('A') && c.lecho) displacement_line(c.ielno, 1, pt.jntid(), dtot);
   if (c.lecho) force_line(c.ielno, 1, pt.jntid(), ftot);
 }

@@ -28,7 +28,6 @@ constexpr std::string_view kMaximaTitle =
 
 using common::Label15;
 using common::to_int;
-bool combined_forces() { return common::rs_combination(); }
 
 int max_ktype(const Family& f) { return f.strut ? 1 : 6; }
 
@@ -360,7 +359,7 @@ void tangent(EleCall& c, const Family& f) {
   if (!r.usable()) return;
   // Within a step the loop asks for the tangent of the state the last option 4
   // left; an elastic solution moves no state and keeps the committed one.
-  const bool from_trial = c.mode.trial_tangent && !kv::ctl_true(kv::kELASTC);
+  const bool from_trial = c.mode.trial_tangent && !c.mode.elastic;
   const float k = from_trial ? r.trial()[1] : r.committed()[1];
   if (k == static_cast<float>(r.rw(kWSke))) return;
   r.rw(kWSke) = k;
@@ -377,7 +376,7 @@ void state(EleCall& c, const Family& f) {
   const int nd = r.nd();
   const int nlc = std::max(ctl(kv::kNLC), 1);
   const int neq = ctl(kv::kNEQ);
-  const bool elastic = kv::ctl_true(kv::kELASTC);
+  const bool elastic = c.mode.elastic;
   const float length = r.rw(kWLength);
   const float ske = r.rw(kWSke);
   const float ft = r.rw(kWFt);
@@ -426,7 +425,7 @@ void state(EleCall& c, const Family& f) {
       // A new stiffness where the trial tangent left the committed one, or
       // the one the matrix was last formed with (a pass that yielded, then
       // one that did not).
-      if (tri[1] != com[1] || tri[1] != ske) kv::set_ctl_logical(kv::kStateChanged, true);
+      if (tri[1] != com[1] || tri[1] != ske) c.tangent_changed = true;
     }
 
     if (nlc > 1) {
@@ -446,7 +445,7 @@ void state(EleCall& c, const Family& f) {
   }
 
   const float fi = r.rw(kWF);
-  if (combined_forces()) kv::solsta().rsforc[1] = fi;
+  if (c.mode.combined_forces) kv::solsta().rsforc[1] = fi;
   // What the material did not accept of the elastic prediction goes back to
   // the nodes as unbalanced force.
   const float fub = (fi + ft) - p;
@@ -475,12 +474,12 @@ void state(EleCall& c, const Family& f) {
 void commit(EleCall& c, const Family& f) {
   const Record r{c.p};
   if (!r.usable()) {
-    if (c.lecho && c.typchg) force_header(f, kv::titles().ldlabl, combined_forces() ? f.combined_tail : kFullTail);
+    if (c.lecho && c.typchg) force_header(f, kv::titles().ldlabl, c.mode.combined_forces ? f.combined_tail : kFullTail);
     return;
   }
   // The deformation the state handed its material (before the totals move).
   const float state_deformation = material_deformation(f, r);
-  if (combined_forces()) {
+  if (c.mode.combined_forces) {
     r.rw(kWFt) = kv::solsta().rsforc[1];
     if (c.lecho) {
       if (c.typchg) force_header(f, kv::titles().ldlabl, f.combined_tail);
@@ -508,7 +507,7 @@ void commit(EleCall& c, const Family& f) {
       force_line(c, f, r, 1, ft, defo, spring_constant(f, r));
     }
   }
-  if (!kv::ctl_true(kv::kELASTC)) {
+  if (!c.mode.elastic) {
     // The events of the state being committed: the last pass of the step.
     if (f.after_state != nullptr) f.after_state(c, r, state_deformation);
     const int ns = r.nstate();
@@ -531,7 +530,7 @@ void history_write(EleCall& c, const Family& f) {
     const float per_length = f.strut ? 1.0f : static_cast<float>(r.rw(kWLength));
     ese = m.ese * per_length;
     pse = m.pse * per_length;
-    if (kv::ctl_true(kv::kELASTC))
+    if (c.mode.elastic)
       ese = 0.5f * static_cast<float>(r.rw(kWDefo)) * static_cast<float>(r.rw(kWFt));
     duct = m.duct;
     ex = m.ex;
@@ -643,7 +642,7 @@ void ductility(EleCall& c) {
     // The material works per unit length (it sees the deformation over L):
     // its energies times L are the spring's.
     const float length = r.rw(kWLength);
-    c.r1 = kv::ctl_true(kv::kELASTC) ? elastic_trial_energy(r) : m.ese * length;
+    c.r1 = c.mode.elastic ? elastic_trial_energy(r) : m.ese * length;
     c.r2 = m.pse * length;
     duct = m.duct[0];
     if (c.r4 == 0.0f && std::fabs(duct) >= 1.0f) c.r4 = std::fabs(duct);
@@ -680,7 +679,7 @@ void ele02(EleCall& c) {
     case kEleMaxima: maxima(c, kSpring); break;
     case kEleReset: reset(c); break;
     case kEleDamage:
-      if (!kv::ctl_true(kv::kELASTC)) c.r3 = 0.0f;
+      if (!c.mode.elastic) c.r3 = 0.0f;
       break;
     default: invalid_option(c, kSpring); break;
   }

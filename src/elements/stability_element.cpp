@@ -337,8 +337,8 @@ MemberEnergies member_energies(const Record& r) {
 
 // At the commit: the energies of the committed state into kEse and kPse (a
 // response-spectrum combination commits combined forces, no work).
-void commit_energies(const Record& r) {
-  if (common::rs_combination() || r.rejected()) return;
+void commit_energies(const Record& r, bool combined) {
+  if (combined || r.rejected()) return;
   const MemberEnergies e = member_energies(r);
   r.rw(kEse) = e.elastic;
   r.rw(kPse) = e.plastic;
@@ -545,7 +545,7 @@ void state(EleCall& c, const Record& r) {
   std::copy(r.committed() + 1, r.committed() + 1 + half, r.trial() + 1);
   // A modal response hands its elastic forces to the combination; the member
   // is not driven by a mode (it would keep every mode in its record).
-  if (common::rs_combination()) {
+  if (c.mode.combined_forces) {
     std::copy(df, df + 12, kv::solsta().rsforc.begin() + 1);
     return;
   }
@@ -553,7 +553,7 @@ void state(EleCall& c, const Record& r) {
   // nor carries unbalanced forces: the member is not driven there and keeps
   // the forces of its committed stiffness, as the springs of every other
   // element do. (The static elastic solution drives it, for its statics.)
-  if (kv::ctl_true(kv::kELASTC) && c.mode.time_history) return;
+  if (c.mode.elastic && c.mode.time_history) return;
 
   materials::EndVectors e;
   for (int i = 0; i < 12; ++i) {
@@ -568,7 +568,7 @@ void state(EleCall& c, const Record& r) {
   if (k != nullptr) k->begin_state(c.ielno, set_words(r));
   set_tangent_remainder(c.ielno, nullptr);
   run_member(c.ielno, r, materials::kOptState, r.trial_index(), e, c.mode);
-  kv::set_ctl_logical(kv::kStateChanged, true);
+  c.tangent_changed = true;
 
   std::array<float, 12>& p = e.p;
   const std::array<float, 12>& d = e.d;
@@ -679,8 +679,8 @@ void commit(EleCall& c, const Record& r) {
   // first, as it did when it was told there.
   if (const MemberKeeping* k = keeping(r); k != nullptr) k->commit(c.ielno, set_words(r));
   events(c, r, true);
-  commit_energies(r);
-  common::commit_totals(r.real(kFt), r.real(kRt), r.real(kDf), r.real(kDr), 12, r.real(kFmax));
+  commit_energies(r, c.mode.combined_forces);
+  common::commit_totals(c.mode.combined_forces, r.real(kFt), r.real(kRt), r.real(kDf), r.real(kDr), 12, r.real(kFmax));
   events(c, r, false);
   const float* trial = r.trial();
   if (c.lecho) {
@@ -741,7 +741,7 @@ void energy(EleCall& c, const Record& r) {
   c.r1 = 0.0f;
   c.r2 = 0.0f;
   if (r.rejected()) return;
-  if (kv::ctl_true(kv::kELASTC)) {
+  if (c.mode.elastic) {
     c.r1 = common::end_energy(r.real(kDr), r.real(kRt), r.real(kDf), r.real(kFt), 12);
     return;
   }

@@ -280,11 +280,10 @@ std::string path_of(int unit);   // the path the unit is open on ("" when none)
 // The number of records the unit has passed: after a read, the line number (from
 // 1) of the last record it read; 0 at the start or when the unit is not open.
 long record_number(int unit);
-long long written_bytes();       // bytes written to files since the run began, all units
 // The bytes the files (all units but the console) may take from now on:
 // before the write that would pass them on_passed is called, once; it is
 // meant to end the run, and its own message is still written. The count of
-// written_bytes() starts again from 0.
+// bytes written starts again from 0.
 void limit_written_bytes(long long bytes, void (*on_passed)());
 
 // A unit written or read before it was opened opens "fort.N" in this folder.

@@ -304,8 +304,6 @@ Status read_record(int unit, std::string& record) {
   }
 }
 
-long long written_bytes() { return g_written; }
-
 void limit_written_bytes(long long bytes, void (*on_passed)()) {
   g_written = 0;
   g_write_limit = bytes;

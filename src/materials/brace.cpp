@@ -802,11 +802,6 @@ void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, f
   rule_call(model, p, pl, d, dl, s, pr, debug, ielno, false);
 }
 
-void hyst08(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug,
-            int ielno) {
-  envelope_rule(EnvelopeModel::brace, p, pl, d, dl, s, pr, debug, ielno);
-}
-
 int envelope_nstate(EnvelopeModel model) { return nstate_of(model); }
 
 void envelope_init(MatCall& c, EnvelopeModel model) {

@@ -71,14 +71,11 @@ struct EnvelopeProps {
   int shape = 0;       // brace section shape 1..3 (0 for the tube)
 };
 
-// HYST08: one call of the brace's rule from (dl, pl) to d. p comes in as the
-// force along the current branch and goes back possibly reset; s is the
-// 1-based view of the state copy. A non-positive slenderness KEFF*L/R stops
-// the run. Option 3 steps it along a whole step (envelope_state).
-void hyst08(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug,
-            int ielno);
-
-// The rule of either model (the tube prints no buckling line).
+// The rule of either model (the tube prints no buckling line): one call from
+// (dl, pl) to d. p comes in as the force along the current branch and goes
+// back possibly reset; s is the 1-based view of the state copy. A
+// non-positive slenderness KEFF*L/R stops the run. Option 3 steps it along a
+// whole step (envelope_state).
 void envelope_rule(EnvelopeModel model, float& p, float pl, float d, float dl, float* s,
                    const EnvelopeProps& pr, bool debug, int ielno);
 

@@ -45,12 +45,6 @@ void read_tube_set(MatCall& c) {
 
 }  // namespace
 
-void hyst13(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug) {
-  // No element number: the tube prints nothing but its trace, and the
-  // slenderness message names the element unknown.
-  envelope_rule(EnvelopeModel::tube, p, pl, d, dl, s, pr, debug, -1);
-}
-
 void mat13(MatCall& c) { run_model(c, kEnvelopeModel<EnvelopeModel::tube, read_tube_set>); }
 
 }  // namespace materials

@@ -12,10 +12,6 @@ namespace materials {
 // copy, 39): those of the brace model up to word 39; there are no event words.
 void mat13(MatCall& c);
 
-// HYST13: one call of the rule, as hyst08 but printing no buckling line.
-// Option 3 steps it along a whole step (envelope_state).
-void hyst13(float& p, float pl, float d, float dl, float* s, const EnvelopeProps& pr, bool debug);
-
 // Type 13 in the material registry.
 inline constexpr MaterialType kLocbklType{.code = 13, .keywords = {"LOCBKL"}, .driver = mat13};
 

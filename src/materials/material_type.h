@@ -44,8 +44,6 @@ MatDriver material_driver(int code);  // nullptr when the type has no driver
 // The type of the first keyword, in registration order, that the item holds
 // (KEYON); 0 when it holds none.
 int material_type_for(std::string_view item);
-// True for the section materials that keep their record length in PROP(29).
-bool is_section_type(int code);
 
 // The library's types and the placeholders of the types not built yet, in
 // the order the structure input tries their keywords.

@@ -78,11 +78,6 @@ MatDriver material_driver(int code) {
   return t != nullptr ? t->driver : nullptr;
 }
 
-bool is_section_type(int code) {
-  const MaterialType* t = material_type(code);
-  return t != nullptr && t->section;
-}
-
 int material_type_for(std::string_view item) {
   const MaterialType* t = registry().first_if([item](const MaterialType& m) {
     for (std::string_view key : m.keywords)

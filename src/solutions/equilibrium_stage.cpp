@@ -38,7 +38,10 @@ bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
 
 EquilibriumStage::Result EquilibriumStage::classify(Result met, const StepFacts& facts) {
   constexpr double kCarriedShare = 1.0e-2;
-  if (met.outcome == StepOutcome::mechanism && facts.limit_at_tangent()) {
+  if (facts.stiffness_turned) {
+    met.outcome = StepOutcome::limit_point;
+    met.turned = true;
+  } else if (met.outcome == StepOutcome::mechanism && facts.limit_at_tangent()) {
     met.outcome = StepOutcome::limit_point;
   } else if (met.outcome == StepOutcome::unconverged && facts.limit_at_unbalance() && !facts.failure_noted &&
              met.largest > kCarriedShare * facts.step_load) {
@@ -53,8 +56,6 @@ std::vector<double>& EquilibriumStage::resid(std::size_t n) {
     resid_.assign(n, 0.0);
     next_.assign(n, 0.0);
     best_.assign(n, 0.0);
-    start_.assign(n, 0.0);
-    part_.assign(n, 0.0);
   }
   return resid_;
 }
@@ -70,7 +71,7 @@ bool EquilibriumStage::begin(const double* unbalance, std::size_t n, std::size_t
 }
 
 bool EquilibriumStage::owes(const EquilibriumStep& step, std::size_t lo, std::size_t hi) const {
-  return step.drops_leftover() && kv::ctl_true(kv::kNEWK) &&
+  return step.drops_leftover() && step.form_again() &&
          std::any_of(resid_.begin() + static_cast<std::ptrdiff_t>(lo), resid_.begin() + static_cast<std::ptrdiff_t>(hi),
                      [](double r) { return r != 0.0; });
 }
@@ -126,7 +127,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       // taken through the factors as they stand. An owed correction is
       // taken whatever they say; they then tell only whether a step that
       // meets a limit point stands.
-      within = !kv::ctl_true(kv::kNEWK) || est <= kSureShare * allowed;
+      within = !step.form_again() || est <= kSureShare * allowed;
       if (!within && (!owed || facts.limit_at_tangent())) {
         double work = 0.0;
         if (!step.work_through_factors(resid_.data(), work)) return finish(StepOutcome::failed);
@@ -141,8 +142,7 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     }
     double work = 0.0;
     CorrectionSolve solved = step.correct(resid_.data(), work);
-    const bool limit = solved == CorrectionSolve::not_positive &&
-                       classify(Result{.outcome = StepOutcome::mechanism}, facts).outcome == StepOutcome::limit_point;
+    const bool limit = solved == CorrectionSolve::not_positive && facts.limit_at_tangent();
     if (limit && owed && within) {
       res.formed = true;  // the stiffness no longer holds the factors the step was taken with
       return finish(StepOutcome::converged);
@@ -178,118 +178,6 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     owed = false;
     std::swap(resid_, next_);
   }
-}
-
-void EquilibriumStage::relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
-                             const StepFacts& facts, Result& res) {
-  // A fold's far branch is met within a few dozen steps (the residual grows
-  // on the way over); a state that chatters between two rules (a fibre that
-  // unloads and reloads) gets no nearer however long it is followed.
-  constexpr int kMaxRelaxations = 40;
-  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
-  // never cancels a negative diagonal exactly.
-  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
-  step.keep_increments();
-  std::copy(resid_.begin(), resid_.end(), start_.begin());
-  const Result kept = res;
-  double shift = kStartShift;
-  double before = step.estimate(resid_.data());
-  const double start = before;
-  for (int k = 0; k < kMaxRelaxations; ++k) {
-    double work = 0.0;
-    const CorrectionSolve cs = step.correct_stiffened(resid_.data(), shift, work);
-    if (cs == CorrectionSolve::failed || solution_stopped()) break;
-    if (cs != CorrectionSolve::ok) {
-      shift *= 2.0;
-      if (shift > kMostShift) break;
-      continue;
-    }
-    step.take(1.0);
-    if (step.trial_ends()) {
-      step.take(0.0);
-      shift *= 2.0;
-      if (shift > kMostShift) break;
-      continue;
-    }
-    step.residual(1.0, resid_.data(), resid_.data());
-    const double now = step.estimate(resid_.data());
-    // A residual that grows by orders past any hump on the way to a far
-    // branch has none to reach: the structure runs away there.
-    if (!(now < kRunaway * start)) break;
-    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
-    before = now;
-    if (shift < kLeastShift || estimate_within(now, work_scale)) {
-      const Result r = run(step, lo, hi, work_scale, facts);
-      if (r.outcome == StepOutcome::converged) {
-        res = r;
-        res.formed = true;
-        return;
-      }
-      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
-      shift = kStartShift;
-      before = step.estimate(resid_.data());
-    }
-  }
-  // A stop met on the way ends the solution: the step is no result.
-  if (solution_stopped()) {
-    res = kept;
-    res.outcome = StepOutcome::failed;
-    return;
-  }
-  // Nothing better: run()'s own end stands.
-  step.restore_increments();
-  std::copy(start_.begin(), start_.end(), resid_.begin());
-  res = kept;
-}
-
-bool EquilibriumStage::in_parts(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
-                                const StepFacts& facts, Result& res) {
-  constexpr double kSmallestPart = 1.0 / 64.0;
-  constexpr int kMaxParts = 48;
-  const auto first = static_cast<std::ptrdiff_t>(lo);
-  const auto last = static_cast<std::ptrdiff_t>(hi);
-  step.keep_increments();
-  std::copy(resid_.begin(), resid_.end(), start_.begin());
-  const Result whole = res;
-  step.restart();
-  step.begin_parts(part_.data());
-  bool formed = false;
-  double done = 0.0;
-  double part = 0.5;
-  for (int k = 0; k < kMaxParts; ++k) {
-    const double to = std::min(done + part, 1.0);
-    std::copy(part_.begin() + first, part_.begin() + last, resid_.begin() + first);
-    step.load_share(to, to - done, resid_.data());
-    if (k > 0) step.restart();
-    res = run(step, lo, hi, work_scale, facts);
-    formed = formed || res.formed;
-    if (solution_stopped()) {
-      res = Result{.outcome = StepOutcome::failed};
-      return false;
-    }
-    if (res.outcome == StepOutcome::converged) {
-      if (to == 1.0) {
-        res.formed = formed;
-        return true;
-      }
-      done = to;
-      step.keep_part();
-      std::copy(resid_.begin() + first, resid_.begin() + last, part_.begin() + first);
-      part = std::min(2.0 * part, 1.0 - done);
-      continue;
-    }
-    part *= 0.5;
-    if (part < kSmallestPart) break;
-    step.restart();
-    step.restore_part();
-  }
-  // No part got on: the whole step's corrections stand as they ended.
-  step.restart();
-  step.restore_increments();
-  std::copy(start_.begin(), start_.end(), resid_.begin());
-  step.load_share(1.0, 0.0, nullptr);
-  res = whole;
-  return false;
 }
 
 // The correction taken, cut in half while it leaves more residual than it
@@ -347,6 +235,127 @@ bool EquilibriumStage::search(EquilibriumStep& step, double work) {
   // better than the correction cut in half.
   if (scale == 1.0 || step.estimate(next_.data()) < before) return true;
   return halve(step);
+}
+
+void Relaxation::run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep& relaxed, std::size_t lo,
+                     std::size_t hi, double work_scale, const StepFacts& facts, EquilibriumStage::Result& res) {
+  using Result = EquilibriumStage::Result;
+  std::vector<double>& resid = stage.resid();
+  if (start_.size() != resid.size()) start_.assign(resid.size(), 0.0);
+  // A fold's far branch is met within a few dozen steps (the residual grows
+  // on the way over); a state that chatters between two rules (a fibre that
+  // unloads and reloads) gets no nearer however long it is followed.
+  constexpr int kMaxRelaxations = 40;
+  // The stiffening is shift times the diagonal's magnitude: a shift of 3 x 2^k
+  // never cancels a negative diagonal exactly.
+  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8, kRunaway = 1.0e8;
+  relaxed.keep_increments();
+  std::copy(resid.begin(), resid.end(), start_.begin());
+  const Result kept = res;
+  double shift = kStartShift;
+  double before = step.estimate(resid.data());
+  const double start = before;
+  for (int k = 0; k < kMaxRelaxations; ++k) {
+    double work = 0.0;
+    const CorrectionSolve cs = relaxed.correct_stiffened(resid.data(), shift, work);
+    if (cs == CorrectionSolve::failed || solution_stopped()) break;
+    if (cs != CorrectionSolve::ok) {
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    step.take(1.0);
+    if (step.trial_ends()) {
+      step.take(0.0);
+      shift *= 2.0;
+      if (shift > kMostShift) break;
+      continue;
+    }
+    step.residual(1.0, resid.data(), resid.data());
+    const double now = step.estimate(resid.data());
+    // A residual that grows by orders past any hump on the way to a far
+    // branch has none to reach: the structure runs away there.
+    if (!(now < kRunaway * start)) break;
+    shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
+    before = now;
+    if (shift < kLeastShift || EquilibriumStage::estimate_within(now, work_scale)) {
+      const Result r = stage.run(step, lo, hi, work_scale, facts);
+      if (r.outcome == StepOutcome::converged) {
+        res = r;
+        res.formed = true;
+        return;
+      }
+      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
+      shift = kStartShift;
+      before = step.estimate(resid.data());
+    }
+  }
+  // A stop met on the way ends the solution: the step is no result.
+  if (solution_stopped()) {
+    res = kept;
+    res.outcome = StepOutcome::failed;
+    return;
+  }
+  // Nothing better: run()'s own end stands.
+  relaxed.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid.begin());
+  res = kept;
+}
+
+bool LoadInParts::run(EquilibriumStage& stage, EquilibriumStep& step, StepInParts& parts, std::size_t lo,
+                      std::size_t hi, double work_scale, const StepFacts& facts, EquilibriumStage::Result& res) {
+  using Result = EquilibriumStage::Result;
+  std::vector<double>& resid = stage.resid();
+  if (start_.size() != resid.size()) {
+    start_.assign(resid.size(), 0.0);
+    part_.assign(resid.size(), 0.0);
+  }
+  constexpr double kSmallestPart = 1.0 / 64.0;
+  constexpr int kMaxParts = 48;
+  const auto first = static_cast<std::ptrdiff_t>(lo);
+  const auto last = static_cast<std::ptrdiff_t>(hi);
+  parts.keep_increments();
+  std::copy(resid.begin(), resid.end(), start_.begin());
+  const Result whole = res;
+  parts.restart();
+  parts.begin_parts(part_.data());
+  bool formed = false;
+  double done = 0.0;
+  double part = 0.5;
+  for (int k = 0; k < kMaxParts; ++k) {
+    const double to = std::min(done + part, 1.0);
+    std::copy(part_.begin() + first, part_.begin() + last, resid.begin() + first);
+    parts.load_share(to, to - done, resid.data());
+    if (k > 0) parts.restart();
+    res = stage.run(step, lo, hi, work_scale, facts);
+    formed = formed || res.formed;
+    if (solution_stopped()) {
+      res = Result{.outcome = StepOutcome::failed};
+      return false;
+    }
+    if (res.outcome == StepOutcome::converged) {
+      if (to == 1.0) {
+        res.formed = formed;
+        return true;
+      }
+      done = to;
+      parts.keep_part();
+      std::copy(resid.begin() + first, resid.begin() + last, part_.begin() + first);
+      part = std::min(2.0 * part, 1.0 - done);
+      continue;
+    }
+    part *= 0.5;
+    if (part < kSmallestPart) break;
+    parts.restart();
+    parts.restore_part();
+  }
+  // No part got on: the whole step's corrections stand as they ended.
+  parts.restart();
+  parts.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid.begin());
+  parts.load_share(1.0, 0.0, nullptr);
+  res = whole;
+  return false;
 }
 
 }  // namespace solutions

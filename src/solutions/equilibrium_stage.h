@@ -66,6 +66,10 @@ struct StepFacts {
   bool supports_drive = false;  // support displacements drive the solution
   bool failure_noted = false;   // a component failed, or materials noted one, in the step
   double step_load = 0.0;       // the largest load increment on the solved equations
+  // The stiffness parameter of the predicted step says its loads have passed
+  // what the structure carries (under load control it changed sign while
+  // the load increment kept its own).
+  bool stiffness_turned = false;
 
   // A tangent that is not positive definite is a limit point: past a step
   // that applied loads, for a step that applies loads (before any, the
@@ -76,8 +80,8 @@ struct StepFacts {
   bool limit_at_unbalance() const { return limit_at_tangent() && !supports_drive; }
 };
 
-// What a step loop hands to the stage. Vectors are indexed by equation
-// (0-based), over the rows the stage was given.
+// What a step loop hands to the stage: the core of a step. Vectors are
+// indexed by equation (0-based), over the rows the stage was given.
 class EquilibriumStep {
  public:
   virtual ~EquilibriumStep() = default;
@@ -91,12 +95,11 @@ class EquilibriumStep {
   // of resid with it; work gets R.delta.
   virtual CorrectionSolve correct(const double* resid, double& work) = 0;
   // Solves the correction of resid with the tangent of the committed state,
-  // the step's own (where the trial one is singular); work gets R.delta.
-  virtual CorrectionSolve correct_committed(const double* /*resid*/, double& /*work*/) {
-    return CorrectionSolve::failed;
-  }
+  // the step's own (where the trial one is singular); work gets R.delta. A
+  // step that has none answers failed.
+  virtual CorrectionSolve correct_committed(const double* resid, double& work) = 0;
   // The work of the residual r along the last correction (r.delta).
-  virtual double along(const double* /*r*/) { return 0.0; }
+  virtual double along(const double* r) = 0;
   // Takes the step's increments with scale times the last correction and
   // determines every element's state again from its committed state; false
   // when the increments leave the range (the loop ends).
@@ -104,39 +107,58 @@ class EquilibriumStep {
   // Whether the state take() just determined ends the solution (a section
   // with no axial stiffness). A correction that diverges can reach such a
   // state on the way: it is a trial, not the step's answer.
-  virtual bool trial_ends() const { return false; }
+  virtual bool trial_ends() const = 0;
   // The state with the least residual so far: kept (the state just
   // determined; false for a step that keeps none), and determined again
   // from the committed state (false where that state ends the solution).
-  virtual bool keep_best() { return false; }
-  virtual bool take_best() { return false; }
+  virtual bool keep_best() = 0;
+  virtual bool take_best() = 0;
   // The residual after take(scale) into out; resid is the one the last
   // correction was solved for.
   virtual void residual(double scale, const double* resid, double* out) = 0;
   // Whether what the step leaves is dropped, not carried into the next step
   // (UNBAL F).
-  virtual bool drops_leftover() const { return false; }
-  // For a step that enables relax(): the correction of resid with the trial
-  // tangent stiffened on its diagonal by shift times the diagonal's
-  // magnitude (work gets R.delta). For relax() and in_parts(): the step's
-  // increments kept as they stand where the strategy starts, and every
-  // element's state determined again from them where it finds nothing.
-  virtual CorrectionSolve correct_stiffened(const double* /*resid*/, double /*shift*/, double& /*work*/) {
-    return CorrectionSolve::failed;
-  }
-  virtual void keep_increments() {}
-  virtual void restore_increments() {}
-  // For a step that enables in_parts(): a fresh series of corrections; the
-  // elements' state for no increment, whose residual (the load's share 0)
-  // goes into resid; the step's load made share of its whole, resid getting
-  // added times the whole load (nullptr: nothing); the increments of the
-  // part balanced last kept, and every element's state determined again
-  // from them.
-  virtual void restart() {}
-  virtual void begin_parts(double* /*resid*/) {}
-  virtual void load_share(double /*share*/, double /*added*/, double* /*resid*/) {}
-  virtual void keep_part() {}
-  virtual void restore_part() {}
+  virtual bool drops_leftover() const = 0;
+  // Whether the loop forms the tangent again before its next solve: the
+  // last state determination found an element off its tangent (or the loop
+  // asks for one anyway).
+  virtual bool form_again() const = 0;
+};
+
+// What a step adds that lets the loop relax it (Relaxation): the correction
+// of resid with the trial tangent stiffened on its diagonal by shift times
+// the diagonal's magnitude (work gets R.delta), and the step's increments
+// kept as they stand where the strategy starts, and every element's state
+// determined again from them where it finds nothing.
+class RelaxedStep {
+ public:
+  virtual CorrectionSolve correct_stiffened(const double* resid, double shift, double& work) = 0;
+  virtual void keep_increments() = 0;
+  virtual void restore_increments() = 0;
+
+ protected:
+  ~RelaxedStep() = default;
+};
+
+// What a step adds that lets the loop balance its load in parts
+// (LoadInParts): its increments kept and restored as for RelaxedStep; a
+// fresh series of corrections; the elements' state for no increment, whose
+// residual (the load's share 0) goes into resid; the step's load made share
+// of its whole, resid getting added times the whole load (nullptr:
+// nothing); the increments of the part balanced last kept, and every
+// element's state determined again from them.
+class StepInParts {
+ public:
+  virtual void keep_increments() = 0;
+  virtual void restore_increments() = 0;
+  virtual void restart() = 0;
+  virtual void begin_parts(double* resid) = 0;
+  virtual void load_share(double share, double added, double* resid) = 0;
+  virtual void keep_part() = 0;
+  virtual void restore_part() = 0;
+
+ protected:
+  ~StepInParts() = default;
 };
 
 // The works a step's tolerance is a share of, as each loop knows them.
@@ -163,9 +185,11 @@ class EquilibriumStage {
     int corrections = 0;     // corrections applied
     bool formed = false;     // a tangent of a trial state was formed
     double largest = 0.0;    // the largest magnitude of the residual left
-    // A limit point met as loads that no correction brings into equilibrium
-    // (otherwise as a tangent that is not positive definite).
+    // A limit point met as loads that no correction brings into equilibrium,
+    // or as the stiffness parameter of the predicted step (turned; otherwise
+    // as a tangent that is not positive definite).
     bool unbalanced = false;
+    bool turned = false;
   };
 
   // Whether a diagonal estimate of the work is within the tolerance of
@@ -183,8 +207,9 @@ class EquilibriumStage {
   }
 
   // The step's outcome from what it met, the one place a limit point is
-  // decided. A tangent that is not positive definite (met: mechanism) is a
-  // limit point where the facts say so. A step out of equilibrium (met:
+  // decided. A step whose stiffness parameter turned is one whatever it met
+  // (before any element takes it). A tangent that is not positive definite
+  // (met: mechanism) is a limit point where the facts say so. A step out of equilibrium (met:
   // unconverged) is one where it may be (see StepFacts) and its corrections
   // leave more than a hundredth of the step's load increment unbalanced
   // (largest): loads past what the structure carries; a step in which a
@@ -251,41 +276,56 @@ class EquilibriumStage {
   // its leftover then leaves it uncorrected: it is at its limit, not past it.
   Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts);
 
-  // A strategy a loop enables for a step whose corrections circle a
-  // residual they cannot remove (the path turns back on itself: a section
-  // past a fold, whose equilibrium at this increment lies on a far branch):
-  // pseudo-transient steps from the state run() ended on (res), the steps
-  // damping would let the structure take toward its unbalance, each solved
-  // with the trial tangent stiffened on its diagonal and taken whole, the
-  // stiffening following the residual (less as it falls, more where it grows
-  // or a state ends the solution), until run()'s own corrections bring the
-  // step into equilibrium (res then theirs). Where none does, the state with
-  // the least residual met stands, as run() left it.
-  void relax(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
-             Result& res);
-
-  // A strategy a loop enables for a step whose corrections from the whole
-  // increment found no equilibrium (res, as run() left it) though it has
-  // passed no limit point (a large step that unloads a member near its
-  // buckling load or past its yield: the committed tangent sends the
-  // increment far past the answer, into states whose tangents lead nowhere):
-  // its load is balanced in parts, from the elements' state for no
-  // increment, each part's corrections starting from the increments that
-  // balanced the part before; a part whose corrections find no equilibrium
-  // is halved, one that finds it doubles the next. Every state is the
-  // elements' state for the step's increments from the committed one, so
-  // the step ends where one call would; the parts only lead the corrections
-  // there. True with the whole step balanced (res the last part's run(),
-  // formed where any part formed a tangent); otherwise the step stands as
-  // run() left it (res as it was), or the solution stopped (res failed).
-  bool in_parts(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts,
-                Result& res);
+  // The residual vector as it stands (for a strategy that runs the stage).
+  std::vector<double>& resid() { return resid_; }
 
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
 
-  std::vector<double> resid_, next_, best_, start_, part_;
+  std::vector<double> resid_, next_, best_;
+};
+
+// A strategy a loop enables for a step whose corrections circle a residual
+// they cannot remove (the path turns back on itself: a section past a fold,
+// whose equilibrium at this increment lies on a far branch): pseudo-transient
+// steps from the state the stage's run() ended on (res), the steps damping
+// would let the structure take toward its unbalance, each solved with the
+// trial tangent stiffened on its diagonal and taken whole, the stiffening
+// following the residual (less as it falls, more where it grows or a state
+// ends the solution), until run()'s own corrections bring the step into
+// equilibrium (res then theirs). Where none does, the state with the least
+// residual met stands, as run() left it.
+class Relaxation {
+ public:
+  void run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep& relaxed, std::size_t lo, std::size_t hi,
+           double work_scale, const StepFacts& facts, EquilibriumStage::Result& res);
+
+ private:
+  std::vector<double> start_;
+};
+
+// A strategy a loop enables for a step whose corrections from the whole
+// increment found no equilibrium (res, as the stage's run() left it) though
+// it has passed no limit point (a large step that unloads a member near its
+// buckling load or past its yield: the committed tangent sends the increment
+// far past the answer, into states whose tangents lead nowhere): its load is
+// balanced in parts, from the elements' state for no increment, each part's
+// corrections starting from the increments that balanced the part before; a
+// part whose corrections find no equilibrium is halved, one that finds it
+// doubles the next. Every state is the elements' state for the step's
+// increments from the committed one, so the step ends where one call would;
+// the parts only lead the corrections there. True with the whole step
+// balanced (res the last part's run(), formed where any part formed a
+// tangent); otherwise the step stands as run() left it (res as it was), or
+// the solution stopped (res failed).
+class LoadInParts {
+ public:
+  bool run(EquilibriumStage& stage, EquilibriumStep& step, StepInParts& parts, std::size_t lo, std::size_t hi,
+           double work_scale, const StepFacts& facts, EquilibriumStage::Result& res);
+
+ private:
+  std::vector<double> start_, part_;
 };
 
 }  // namespace solutions

@@ -27,6 +27,7 @@
 #include "solutions/finite_check.h"
 #include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
+#include "solutions/solution_mode.h"
 #include "solutions/report_page.h"
 #include "solvers/eigen_solver.h"
 #include "solvers/skyline_solver.h"
@@ -224,7 +225,7 @@ class Rspect {
   // Where the free equation the deck numbers NCOND + d stands among the free
   // equations (1-based).
   int free_position(int d) const { return base::solver_equation(ncond_ + d) - ncond_; }
-  void element_pass(int iopt, bool print, const std::function<void(int)>& before,
+  void modal_pass(int iopt, bool print, const std::function<void(int)>& before,
                     const std::function<void(int)>& after);
   void reaction_report(const float* rsum, std::string_view head, bool per_direction);
   bool finite_or_end(const float* v, std::int64_t n, std::string_view what);
@@ -598,7 +599,7 @@ void Rspect::value_list(bool forces, const float* v) {
   fio::write_values(kOut, "(3(3X,I6,1X,E15.4))", vals_);
 }
 
-void Rspect::element_pass(int iopt, bool print, const std::function<void(int)>& before,
+void Rspect::modal_pass(int iopt, bool print, const std::function<void(int)>& before,
                           const std::function<void(int)>& after) {
   int ltype = 0;
   for (int e = 1; e <= nelem_; ++e) {
@@ -606,6 +607,7 @@ void Rspect::element_pass(int iopt, bool print, const std::function<void(int)>& 
     elements::EleCall c;
     c.iopt = iopt;
     c.ielno = e;
+    c.mode = solution_mode();
     c.lecho = print;
     c.label = kv::titles().ldlabl;
     c.idisp = ctl(kv::kUTOTAL);
@@ -703,7 +705,7 @@ bool Rspect::mode_response(int j, int m, std::int64_t work) {
   }
   for (int i = 1; i <= l2_; ++i) dmode(i, m) = u[i - 1];
 
-  element_pass(
+  modal_pass(
       elements::kEleState, trf, [&](int) { std::fill(rsforc.begin(), rsforc.end(), 0.0f); },
       [&](int e) {
         for (int i = 1; i <= kForces; ++i) efmode(e, i, m) = rsforc[static_cast<std::size_t>(i)];
@@ -764,7 +766,7 @@ bool Rspect::combine_component(int j) {
     titled_page(component_title("MAXIMUM STRUCTURAL RESPONSES ", j), 58);
     value_list(false, dcomb + ncond_);
     titled_page(component_title("MAXIMUM ELEMENT FORCES ", j), 56);
-    element_pass(
+    modal_pass(
         elements::kEleCommit, true,
         [&](int e) {
           for (int i = 1; i <= kForces; ++i) rsforc[static_cast<std::size_t>(i)] = efmode(e, i, slot);
@@ -806,7 +808,7 @@ bool Rspect::total_responses() {
   titled_page("TOTAL MAXIMUM EQUIVALENT EARTHQUAKE FORCES", 42);
   value_list(true, fcomb);
   titled_page("TOTAL MAXIMUM ELEMENT FORCES:", 29);
-  element_pass(
+  modal_pass(
       elements::kEleCommit, true,
       [&](int e) {
         for (int i = 1; i <= kForces; ++i) {

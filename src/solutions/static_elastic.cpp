@@ -23,6 +23,7 @@
 #include "solutions/joint_loads.h"
 #include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
+#include "solutions/solution_mode.h"
 #include "solutions/stiffness_product.h"
 #include "solvers/skyline_factor_solve.h"
 #include "solvers/skyline_solver.h"
@@ -167,15 +168,17 @@ ReportModel report_model() {
 
 // Each element in turn with one option; the caller gets back the sum of the
 // first result word. udisp: the displacements in double, where there are.
-double element_pass(int iopt, bool lecho, int lhead, const double* udisp = nullptr) {
+double load_case_pass(int iopt, bool lecho, int lhead, const double* udisp = nullptr) {
   const std::string_view label = kv::titles().ldlabl;
   double sum = 0.0;
   int ltype = 0;
   const int nelem = ctl(kv::kNELEM);
+  const kv::StepMode mode = solution_mode();
   for (int n = 1; n <= nelem; ++n) {
     elements::EleCall c;
     c.iopt = iopt;
     c.ielno = n;
+    c.mode = mode;
     c.lecho = lecho;
     c.label = label;
     c.idisp = ctl(kv::kUTOTAL);
@@ -240,7 +243,7 @@ void envelopes(const float* d, const float* r, int neq, int nlc, int l2, const R
   rea_ctn(kReactionEnvelope, true, eq, env, env, neq, 1, k, 1.0f, m, label, false, rsum, nullptr, &global_r);
 
   maxima_page();
-  element_pass(elements::kEleMaxima, true, 0);
+  load_case_pass(elements::kEleMaxima, true, 0);
 }
 
 }  // namespace
@@ -432,7 +435,7 @@ void statel() {
   rea_ctn(kReactionReport, true, eq, r, d, neq, nlc, k, 1.0f, m, label, true, rsum);
   store_rsum(rsum);
 
-  element_pass(elements::kEleState, true, 1, ud.data());
+  load_case_pass(elements::kEleState, true, 1, ud.data());
   // An element whose forces are not finite has ended the solution (its message is out).
   if (ctl(kv::kISTOP) & 1) return;
   if (nlc > 1) {
@@ -441,12 +444,12 @@ void statel() {
     // solution starts from (its displacements, loads and reactions are
     // those handed over); the pass over every case left them in the last.
     ctl(kv::kNLC) = 1;
-    element_pass(elements::kEleState, false, 0, ud.data());
+    load_case_pass(elements::kEleState, false, 0, ud.data());
     ctl(kv::kNLC) = nlc;
     if (ctl(kv::kISTOP) & 1) return;
   }
-  element_pass(elements::kEleCommit, false, 0);
-  set_ctl_double(kv::kESTRN, element_pass(elements::kEleEnergy, false, 0) / 4.0);
+  load_case_pass(elements::kEleCommit, false, 0);
+  set_ctl_double(kv::kESTRN, load_case_pass(elements::kEleEnergy, false, 0) / 4.0);
 }
 
 }  // namespace solutions

@@ -19,10 +19,9 @@
 #include "elements/eledsp.h"
 #include "elements/element_loads.h"
 #include "elements/form.h"
-#include "elements/stability_element.h"
+#include "elements/structure_pass.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
-#include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
 #include "solutions/equilibrium_stage.h"
 #include "solutions/dynamic/histry.h"
@@ -33,6 +32,7 @@
 #include "solutions/joint_loads.h"
 #include "solutions/pivot_check.h"
 #include "solutions/reactions.h"
+#include "solutions/solution_mode.h"
 #include "solutions/static_nonlinear.h"
 #include "solutions/static_nonlinear_detail.h"
 #include "solutions/tangent_remainder.h"
@@ -157,36 +157,15 @@ std::vector<std::uint8_t> equation_kinds(int neq, int nnode) {
   return kind;
 }
 
-// Element option iopt for every element in order, a new table each pass,
-// the loop's mode handed to each; the caller gets back whether a component
-// lost its force to its failure rule in the pass. A state pass handed
-// unbalance has the elements' unbalance summed there in double, and FUNBAL
-// holds it rounded for the reports and UNBAL.
-bool element_pass(int iopt, bool print, const StepVectors& v, const elements::StepMode& mode = {},
-                  ElementUnbalance* unbalance = nullptr, const double* udisp = nullptr) {
-  double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
-  const int nelem = ctl(kv::kNELEM);
-  const std::string_view label = kv::titles().ldlabl;
-  int ltype = 0;
-  bool failed = false;
-  for (int n = 1; n <= nelem; ++n) {
-    elements::EleCall c;
-    c.iopt = iopt;
-    c.ielno = n;
-    c.lecho = print;
-    c.label = label;
-    c.idisp = v.dudisp.at;
-    c.iload = v.dpload.at;
-    c.udisp = udisp;
-    c.udisp_step = true;
-    c.mode = mode;
-    c.unbalance = sums;
-    elements::eledsp(c, ltype, 0);
-    failed = failed || c.failed;
-    if (c.unbalanced) unbalance->touched = true;
-  }
-  if (unbalance != nullptr) unbalance->publish(v.funbal.v, false);
-  return failed;
+// The tables a pass over the elements reads: the step's increments and its
+// load increments, the increments in double where the loop holds them.
+elements::structure::Tables step_tables(const StepVectors& v, const double* udisp = nullptr) {
+  return {.idisp = v.dudisp.at, .iload = v.dpload.at, .udisp = udisp, .udisp_step = true};
+}
+
+// A report option (ductility, maxima, damage) of every element in order.
+void report_pass(int iopt, bool print, const StepVectors& v) {
+  elements::structure::each(iopt, solution_mode(), step_tables(v), {.print = print});
 }
 
 void store_rsum(const std::array<float, 6>& rsum) {
@@ -212,14 +191,15 @@ class StepLoop {
   float unbalance_norm();
   void reference_loads(const LoadStep& work, const LoadStep& next);
   void predicted_reactions(const std::string& cap);
-  bool passed_limit_point_at(bool applies, float dfact_prev, int istep);
+  bool stiffness_turned(bool applies, float dfact_prev);
+  EquilibriumStage::Result judged(EquilibriumStage::Result met);
   // unloads: the step's load increment turns back from the step before's.
   // The step's equilibrium; its outcome failed where the report ended the
   // solution.
   EquilibriumStage::Result state_and_report(const LoadStep& work, const std::string& cap, float urms, bool printnow,
                                             bool unloads);
   // unbalanced: met as loads no correction brings into equilibrium.
-  Outcome refuse_at_limit_point(int istep, bool unbalanced);
+  Outcome refuse_at_limit_point(int istep, const EquilibriumStage::Result& limit);
   CorrectionSolve bridge_singular_tangent();
   void skip_to_closing_record(LoadStep& next, StepRead read);
   void add_totals();
@@ -244,7 +224,9 @@ class StepLoop {
   bool splimit_zone() const { return s_.rec.unbal && !unbal_; }
   // What the elements are told of the loop at a state determination or a
   // formation of their tangents.
-  elements::StepMode mode(bool trial_tangent = false) const { return {false, unbal_, true, trial_tangent}; }
+  elements::StepMode mode(bool trial_tangent = false) const {
+    return solution_mode({false, unbal_, true, trial_tangent});
+  }
   void end_reports();
   void step_warnings();
   solvers::SkylineMatrix stiffness() const;
@@ -261,6 +243,9 @@ class StepLoop {
   bool support_ = false;
   bool unbal_ = false;
   bool newkg_ = false;
+  // Form the tangent again before the next solve: the loop's start, a state
+  // pass in which an element's tangent changed, a step that formed one.
+  bool form_again_ = true;
   bool reference_taken_ = false;  // PREF and the SP reference are taken by the first step
   bool prevrs_set_ = false;
   bool out_of_balance_ = false;  // a step out of equilibrium was counted as a fault
@@ -295,6 +280,8 @@ class StepLoop {
   // displacement increment and products, each NEQ.
   class Correction;
   EquilibriumStage stage_;
+  Relaxation relaxation_;
+  LoadInParts in_parts_;
   std::vector<double> kdiag_, load_, dux_, prod_;
   // The elements' unbalance of the last state pass.
   ElementUnbalance unbalance_;
@@ -345,6 +332,9 @@ class StepLoop {
   bool rest_current() const;
   void rest_taken();
   const double* increment_in_double();
+  // Every element's state from its committed one and the step's increments,
+  // the unbalance summed and published, what the pass found noted.
+  void determine_state();
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
 };
 
@@ -415,15 +405,15 @@ void StepLoop::run() {
   const auto& kg = s_.kgdata;
   newkg_ = !(kg[1] == 0 || kg[2] == 0 || kg[3] == 0);
   kv::set_ctl_logical(kv::kNEWKG, newkg_);
-  kv::set_ctl_logical(kv::kNEWK, true);
+  form_again_ = true;
   kinds_ = equation_kinds(neq, s_.nnode);
   // A step may be determined again: it holds its materials' messages until
   // the pass it keeps; however the solution ends, the next one starts clear.
-  materials::hold_pass_notes(true);
+  elements::structure::hold(true);
   struct Release {
     ~Release() {
-      materials::drop_pass_notes();
-      materials::hold_pass_notes(false);
+      elements::structure::refuse();
+      elements::structure::hold(false);
     }
   } release;
   sp_dpload_.assign(static_cast<std::size_t>(neq), 0.0f);
@@ -504,7 +494,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   const std::string cap = step_caption(work.label, istep, work.target);
   kv::titles().ldlabl = cap;
   if (tr_d_ || tr_f_ || tr_g_ || tr_l_)
-    trace_step_line(work.label, istep, work.target, kv::ctl_true(kv::kNEWK), newkg_);
+    trace_step_line(work.label, istep, work.target, form_again_, newkg_);
 
   // 2-3. Increment of the load factor.
   const float dfact_prev = dfact_;
@@ -517,7 +507,8 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   facts_ = StepFacts{.applies_loads = applies, .loaded_before = loaded_step_taken_, .supports_drive = support_};
   component_failed_ = false;
   const StepOutcome predicted = solve_increment(cap);
-  if (predicted == StepOutcome::limit_point) return refuse_at_limit_point(istep, false);
+  if (predicted == StepOutcome::limit_point)
+    return refuse_at_limit_point(istep, EquilibriumStage::Result{.outcome = StepOutcome::limit_point});
   if (predicted != StepOutcome::converged) return Outcome::end_solution;
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
@@ -533,13 +524,15 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   // takes it: a step the solution refuses leaves no trace in the element
   // states, their peaks and events, the totals, the peaks or the energies.
   predicted_reactions(cap);
-  if (passed_limit_point_at(applies, dfact_prev, istep)) return Outcome::end_solution;
+  facts_.stiffness_turned = stiffness_turned(applies, dfact_prev);
+  const EquilibriumStage::Result predicted_step = judged(EquilibriumStage::Result{});
+  if (predicted_step.outcome == StepOutcome::limit_point) return refuse_at_limit_point(istep, predicted_step);
   // The elements take the step's share of their span loads.
   kv::solsta().element_load_step = dfact_;
   kv::solsta().element_load_total = factor_ + dfact_;
   kv::solsta().element_loads_stepped = true;
   const EquilibriumStage::Result taken = state_and_report(work, cap, urms, printnow, dfact_prev * dfact_ < 0.0f);
-  if (taken.outcome == StepOutcome::limit_point) return refuse_at_limit_point(istep, taken.unbalanced);
+  if (taken.outcome == StepOutcome::limit_point) return refuse_at_limit_point(istep, taken);
   if (taken.outcome == StepOutcome::failed) return Outcome::abandon;
   step_taken_ = true;
   if (applies) loaded_step_taken_ = true;
@@ -556,8 +549,15 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
 // applied loads: the loads have passed a limit point. The step is refused and
 // the solution ends as at a negative stiffness parameter (that of a singular
 // tangent is 0.0); the run goes on.
-StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep, bool unbalanced) {
-  if (unbalanced) {
+StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep, const EquilibriumStage::Result& limit) {
+  // The predicted step's stiffness parameter turned: the solution ends
+  // before any element takes the step.
+  if (limit.turned) {
+    negative_sp_message(printable_sp(sp_), istep);
+    capacity_line(factor_, istep - 1);
+    return Outcome::end_solution;
+  }
+  if (limit.unbalanced) {
     unbalanced_limit_note(istep);
     capacity_line(factor_, istep - 1);
     return Outcome::end_solution;
@@ -595,11 +595,9 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
 
   // 5. Tangent stiffness.
   bool formed = false;
-  if (kv::ctl_true(kv::kNEWK) || newkg_ || stiffened_) {
+  if (form_again_ || newkg_ || stiffened_) {
     stiffened_ = false;
-    elements::stability::collect_tangent_remainders(true);
-    elements::form(1, mode());
-    elements::stability::collect_tangent_remainders(false);
+    elements::structure::form(mode(), {.gather = true});
     formed = true;
     if (s_.kgdata[1] == 1) {
       newkg_ = false;  // the geometric stiffness of input loads does not change
@@ -624,9 +622,7 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
   // pivot, whether the loads or the support displacements drive it (the
   // limit-point stop sees only the former).
   // Where it is a limit point it is met quietly.
-  const bool watch =
-      EquilibriumStage::classify(EquilibriumStage::Result{.outcome = StepOutcome::mechanism}, facts_).outcome ==
-      StepOutcome::limit_point;
+  const bool watch = facts_.limit_at_tangent();
   std::optional<solvers::QuietZeroPivot> quiet;
   if (watch) quiet.emplace();
   if (formed && solvers::vanishing_diagonal("NLSTEP", 1, l2, stiffness(), kinds_.data()) != 0) {
@@ -665,7 +661,7 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
   // within the tolerance (where the unbalance is dropped, the stage still
   // takes one correction: see EquilibriumStage::run).
   predictor_refined_ = false;
-  if (formed && !elements::stability::tangent_remainders().empty()) {
+  if (formed && !elements::structure::remainder().empty()) {
     size_equilibrium_vectors();
     for (int i = 0; i < l2; ++i) rhs_[static_cast<std::size_t>(i)] = v.dpload[i];
     if (!refine(rhs_.data(), v.dudisp.v, sdelta_.data(), static_cast<std::size_t>(neq))) return StepOutcome::failed;
@@ -740,6 +736,16 @@ void StepLoop::rest_taken() { std::copy(v_.dudisp.v, v_.dudisp.v + s_.neq, seen_
 
 // The increment in double for the members' forces; null where there is none
 // for the increment as it stands.
+void StepLoop::determine_state() {
+  const StepVectors& v = v_;
+  const elements::structure::Determined d = elements::structure::determine(
+      mode(), step_tables(v, increment_in_double()), unbalance_.begin_pass());
+  if (d.unbalanced) unbalance_.touched = true;
+  unbalance_.publish(v.funbal.v, false);
+  if (d.failed) component_failed_ = true;
+  form_again_ = d.tangent_changed;
+}
+
 const double* StepLoop::increment_in_double() {
   if (!rest_current()) return nullptr;
   for (std::size_t i = 0; i < ud_.size(); ++i) ud_[i] = static_cast<double>(v_.dudisp[static_cast<int>(i)]) + rest_[i];
@@ -893,9 +899,7 @@ CorrectionSolve StepLoop::bridge_singular_tangent() {
   const StepVectors& v = v_;
   stiffened_ = true;
   const auto form_committed = [this] {
-    elements::stability::collect_tangent_remainders(true);
-    elements::form(1, mode());
-    elements::stability::collect_tangent_remainders(false);
+    elements::structure::form(mode(), {.gather = true});
   };
   for (const double share : kShares) {
     form_committed();
@@ -938,7 +942,7 @@ bool StepLoop::refine(const double* rhs, float* x, double* sx, std::size_t colum
 // solved with the tangent stiffness of the trial state on the solved
 // equations, and taken as a displacement increment; the residual's linear
 // part is the stiffness times the increment, formed once a correction.
-class StepLoop::Correction final : public EquilibriumStep {
+class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, public StepInParts {
  public:
   explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
 
@@ -975,7 +979,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // The trial tangent formed again and reduced as any other, its zero pivot
   // reported: false where it now factorises.
   bool report_singular() {
-    elements::form(1, l_.mode(true));
+    elements::structure::form(l_.mode(true));
     l_.keep_diagonal();
     std::fill(l_.delta_.begin(), l_.delta_.end(), 0.0f);
     return !l_.solve(solvers::kReduce, l_.delta_.data());
@@ -996,7 +1000,7 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   // A state that ends the solution (a section with no axial stiffness, a
   // member with no usable stiffness) has no tangent to correct it by.
-  bool trial_ends() const override { return materials::pass_stop_pending(); }
+  bool trial_ends() const override { return elements::structure::stop_pending(); }
 
   // The step's own increment as a correction of the committed state (the
   // residual there is the load it was solved for), cut in half until its
@@ -1077,6 +1081,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   void restore_part() override { place(l_.part_dudisp_.data()); }
 
   bool drops_leftover() const override { return !l_.unbal_; }
+  bool form_again() const override { return l_.form_again_; }
 
   // Whether the elements took a corrected increment.
   bool taken() const { return taken_; }
@@ -1096,9 +1101,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   CorrectionSolve solve_with(bool trial, const double* resid, double& work, double shift = 0.0) {
     const int neq = l_.s_.neq;
     const StepVectors& v = l_.v_;
-    elements::stability::collect_tangent_remainders(trial);
-    elements::form(1, l_.mode(trial));
-    elements::stability::collect_tangent_remainders(false);
+    elements::structure::form(l_.mode(trial), {.gather = trial});
     l_.keep_diagonal();
     for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
       l_.dux_[i] = v.dudisp[static_cast<int>(i)];
@@ -1136,10 +1139,7 @@ class StepLoop::Correction final : public EquilibriumStep {
 
   // Every element's state from its committed one and the step's increments.
   void determine() {
-    const StepVectors& v = l_.v_;
-    kv::set_ctl_logical(kv::kNEWK, false);
-    if (element_pass(elements::kEleState, false, v, l_.mode(), &l_.unbalance_, l_.increment_in_double()))
-      l_.component_failed_ = true;
+    l_.determine_state();
     l_.restrained_increments(l_.taken_reactions_.data());
     taken_ = true;
   }
@@ -1211,7 +1211,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // that overshoots is (a large step that unloads a softened member). The
   // increment is cut back from the committed state; where no cut of it
   // leaves that state, the solution ends with what the pass noted.
-  const bool cut_increment = materials::pass_stop_pending();
+  const bool cut_increment = elements::structure::stop_pending();
   const std::size_t n = static_cast<std::size_t>(neq);
   stage_.begin(unbalance_.sums.data(), n, 0, l2);
   std::vector<double>& resid = stage_.resid(n);
@@ -1243,8 +1243,8 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // stand as they ended.
   const bool partable = unloads && !support_ && (kv::ctl(kv::kISTOP) & 1) == 0 &&
                         res.outcome != StepOutcome::converged &&
-                        (res.outcome != StepOutcome::failed || materials::pass_stop_pending());
-  if (partable) stage_.in_parts(*corr, 0, l2, scale, facts_, res);
+                        (res.outcome != StepOutcome::failed || elements::structure::stop_pending());
+  if (partable) in_parts_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
   // Corrections that circle a residual they cannot remove (the path turns
   // back on itself: a section past a fold, whose equilibrium at this
   // increment lies on a far branch) are followed by the steps damping would
@@ -1254,14 +1254,8 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // past what the structure carries).
   if ((res.outcome == StepOutcome::unconverged || res.outcome == StepOutcome::mechanism) &&
       !facts_.limit_at_unbalance() && (kv::ctl(kv::kISTOP) & 1) == 0)
-    stage_.relax(*corr, 0, l2, scale, facts_, res);
-  if (res.outcome == StepOutcome::unconverged) {
-    float step_load = 0.0f;
-    for (std::size_t i = 0; i < l2; ++i) step_load = std::max(step_load, std::fabs(v.dpload[i]));
-    facts_.step_load = step_load;
-    facts_.failure_noted = component_failed_ || materials::pass_notes_pending();
-    res = EquilibriumStage::classify(res, facts_);
-  }
+    relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+  if (res.outcome == StepOutcome::unconverged) res = judged(res);
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return res;
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it; where
@@ -1287,7 +1281,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
     }
   }
   // The next step starts from a stiffness of the committed state.
-  if (res.formed) kv::set_ctl_logical(kv::kNEWK, true);
+  if (res.formed) form_again_ = true;
   return res;
 }
 
@@ -1305,9 +1299,9 @@ void StepLoop::predicted_reactions(const std::string& cap) {
   for (int i = s_.l2; i < neq; ++i) sp_dpload_[static_cast<std::size_t>(i)] = v.dpload[i];
 }
 
-// 19. Stiffness parameter and the stop past a limit point. The caller gets
-// back true when the solution ends before this step is taken.
-bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) {
+// 19. The stiffness parameter of the predicted step; the caller gets back
+// whether it says the loads have passed a limit point.
+bool StepLoop::stiffness_turned(bool applies, float dfact_prev) {
   const int neq = s_.neq;
   const StepVectors& v = v_;
   // The totals the step would reach: the applied loads on the solved
@@ -1328,13 +1322,19 @@ bool StepLoop::passed_limit_point_at(bool applies, float dfact_prev, int istep) 
   // A solution whose first step already loads a structure past its limit
   // point (one that goes on from an earlier solution) has no increment
   // before it: its reference is negative.
-  if (passed_limit_point(applies, support_, sp_prev, sp, dfact_prev, dfact_) ||
-      (first && starts_past_limit_point(applies, support_, sp))) {
-    negative_sp_message(printable_sp(sp), istep);
-    capacity_line(factor_, istep - 1);
-    return true;
-  }
-  return false;
+  return passed_limit_point(applies, support_, sp_prev, sp, dfact_prev, dfact_) ||
+         (first && starts_past_limit_point(applies, support_, sp));
+}
+
+// The step's outcome as the facts of the step make it (the one place the
+// loop has a limit point decided): met is what the predictor or the stage
+// found.
+EquilibriumStage::Result StepLoop::judged(EquilibriumStage::Result met) {
+  float step_load = 0.0f;
+  for (int i = 0; i < s_.l2; ++i) step_load = std::max(step_load, std::fabs(v_.dpload[i]));
+  facts_.step_load = step_load;
+  facts_.failure_noted = component_failed_ || elements::structure::notices_held();
+  return EquilibriumStage::classify(met, facts_);
 }
 
 EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const std::string& cap, float urms,
@@ -1346,9 +1346,8 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   // 13. State determination of every element, brought into equilibrium
   // but where the unbalanced-force correction is switched off near a limit
   // point (UNBAL decides only what is done with what is left).
-  kv::set_ctl_logical(kv::kNEWK, false);
-  if (element_pass(elements::kEleState, false, v, mode(), &unbalance_, increment_in_double())) component_failed_ = true;
-  const bool asked = kv::ctl_true(kv::kNEWK);
+  determine_state();
+  const bool asked = form_again_;
   // What the increment's unsymmetric rest took of the load (the symmetric
   // stiffness times the increment leaves it out) is unbalance too.
   if (predictor_refined_) {
@@ -1369,11 +1368,11 @@ EquilibriumStage::Result StepLoop::state_and_report(const LoadStep& work, const 
   }
   // A refused step keeps nothing of its passes.
   if (res.outcome == StepOutcome::limit_point) {
-    materials::drop_pass_notes();
+    elements::structure::refuse();
     return res;
   }
   // What the elements' materials noted in the pass the step keeps.
-  materials::print_pass_notes();
+  elements::structure::keep();
   // A step that ended the solution (an element's force that is no number, a
   // member that ended it) is no result: nothing of it is reported.
   const EquilibriumStage::Result ended{.outcome = StepOutcome::failed};
@@ -1535,31 +1534,17 @@ void StepLoop::commit(int istep, const std::string& cap, bool printnow) {
 
   // 21. Commit, each element followed by the limit-state points it reached.
   if (printnow) pager_.check(s_.nel4, istep, cap, false);
-  {
-    const std::string_view label = kv::titles().ldlabl;
-    int ltype = 0;
-    for (int n = 1; n <= s_.nelem; ++n) {
-      elements::EleCall c;
-      c.iopt = elements::kEleCommit;
-      c.ielno = n;
-      c.lecho = printnow;
-      c.label = label;
-      c.idisp = v.dudisp.at;
-      c.iload = v.dpload.at;
-      if (energies_found_) {
-        c.known_ese = element_energies_[2 * static_cast<std::size_t>(n - 1)];
-        c.known_pse = element_energies_[2 * static_cast<std::size_t>(n - 1) + 1];
-        c.energies_known = true;
-      }
-      elements::eledsp(c, ltype, 0);
-      report_limit_states(istep);
-    }
-  }
+  elements::structure::commit(
+      solution_mode(), {.idisp = v.dudisp.at, .iload = v.dpload.at},
+      {.print = printnow,
+       .energies = energies_found_ ? element_energies_.data() : nullptr,
+       .after = [](void* step, int) { report_limit_states(*static_cast<int*>(step)); },
+       .context = &istep});
   energies_found_ = false;
 
   // 22. Ductilities.
   if (printnow) pager_.check(s_.nel4, istep, cap, false);
-  element_pass(elements::kEleDuct, printnow, v);
+  report_pass(elements::kEleDuct, printnow, v);
 
   // 23. History records.
   if (s_.rec.nwrite > 0 && istep % s_.rec.nwrite == 0) {
@@ -1620,10 +1605,10 @@ void StepLoop::end_reports() {
   resultant_line(rfmax_, rmmax_, true);
 
   step_page_header(0, "PEAK ELEMENT FORCES");
-  element_pass(elements::kEleMaxima, true, v_);
+  report_pass(elements::kEleMaxima, true, v_);
   step_page_header(0, "PEAK DUCTILITIES");
-  element_pass(elements::kEleDuct, true, v_);
-  element_pass(elements::kEleDamage, true, v_);
+  report_pass(elements::kEleDuct, true, v_);
+  report_pass(elements::kEleDamage, true, v_);
 }
 
 }  // namespace

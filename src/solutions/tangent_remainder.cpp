@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "elements/beam_frame.h"
-#include "elements/stability_element.h"
+#include "elements/structure_pass.h"
 
 namespace solutions {
 
@@ -15,7 +15,7 @@ bool TangentRemainderRefinement<Real>::refine(const double* rhs, Real* x, double
   constexpr int kMaxRefinements = 12;
   constexpr double kRefinedShare = 1.0e-3;
   std::copy(rhs, rhs + rows, sx);
-  const std::vector<elements::stability::TangentRemainder>& rest = elements::stability::tangent_remainders();
+  const elements::structure::TangentRemainders& rest = elements::structure::remainder();
   if (rest.empty()) return true;
   if (rest_.size() < rows) {
     rest_.resize(rows);
@@ -28,7 +28,7 @@ bool TangentRemainderRefinement<Real>::refine(const double* rhs, Real* x, double
   double last = INFINITY;
   for (int k = 0; k < kMaxRefinements; ++k) {
     std::copy(rhs, rhs + rows, rest_.begin());
-    for (const elements::stability::TangentRemainder& g : rest) {
+    for (const elements::structure::TangentRemainder& g : rest) {
       // T A T' x: the element's end increments, A's end actions, joint actions.
       float xg[12] = {}, u[12], f[12], y[12];
       for (std::size_t j = 0; j < 12; ++j) {

@@ -1,7 +1,7 @@
 // The unsymmetric rest of members' tangents in a solve with the global
 // stiffness. Members whose tangent is unsymmetric (sections at their segment
 // ends) hand the global stiffness its symmetric part S only; a formation of
-// the tangent gathers the rest A of each (elements::stability). A correction
+// the tangent gathers the rest A of each (elements::structure::form). A correction
 // solved with S alone closes in by a fixed share each; the refinement takes
 // A too, as Newton's step would, where that converges.
 #pragma once

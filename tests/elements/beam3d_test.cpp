@@ -383,7 +383,7 @@ TEST_F(Beam3d, ResponseSpectrumExchangesForcesThroughRsforc) {
   elements({{1, "CANT", beam(1, 2, {0, 1, 0})}});
   solution_tables(1);
   disp(1) = 1.0e-4f;  // N = -290 at I
-  kv::solsta().rsmeth = 2.0f;
+  step_mode.combined_forces = true;
   option(kEleState, 1);
   EXPECT_TRUE(near_rel(kv::solsta().rsforc[1], -290.0, 1e-5));
   EXPECT_TRUE(near_rel(kv::solsta().rsforc[7], 290.0, 1e-5));

@@ -175,19 +175,18 @@ class BeamColumnRepeat : public bctest::ColumnModel, public ::testing::WithParam
     std::memcpy(t.funbal.data(), kv::rptr(kv::ctl(kv::kSolVector65)), t.funbal.size() * sizeof(float));
     for (std::size_t k = 0; k < t.lsflag.size() && k < kv::solsta().lsflag.size(); ++k) t.lsflag[k] = kv::solsta().lsflag[k];
     t.printed = unit6().substr(from);
-    t.new_stiffness = kv::ctl_true(kv::kStateChanged);
+    t.new_stiffness = tangent_changed;
     return t;
   }
-  void restore(const Trace& t) const {
+  void restore(const Trace& t) {
     std::memcpy(kv::rptr(record(1)), t.words.data(), t.words.size() * sizeof(float));
     for (std::size_t k = 0; k < t.lsflag.size() && k < kv::solsta().lsflag.size(); ++k) kv::solsta().lsflag[k] = t.lsflag[k];
-    kv::set_ctl_logical(kv::kStateChanged, t.new_stiffness);
+    tangent_changed = t.new_stiffness;
   }
   void state(float r) {
     increments(r);
     const int neq = kv::ctl(kv::kNEQ);
     std::fill(kv::rptr(kv::ctl(kv::kSolVector65)), kv::rptr(kv::ctl(kv::kSolVector65)) + neq, 0.0f);
-    kv::set_ctl_logical(kv::kStateChanged, false);
     option(elements::kEleState, 1);
   }
 

@@ -257,7 +257,7 @@ TEST_F(Brace, DuctilityEnergyAndDamageReports) {
 
   // In an elastic solution the strain energy is the element's own triangle,
   // and no damage index is formed.
-  kv::set_ctl_logical(kv::kELASTC, true);
+  step_mode.elastic = true;
   step({{7, 0.1f}});
   option(elements::kEleState, 1);  // F = 1600 x 0.1 = 160 on FT = 160, DEFO = 0.1
   EXPECT_TRUE(near_rel(option(elements::kEleEnergy, 1).r1, 0.5 * 0.2 * 320.0));

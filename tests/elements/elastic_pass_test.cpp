@@ -98,7 +98,6 @@ class ElasticPass : public bctest::ColumnModel {
     disp(5) = r;
     const int neq = kv::ctl(kv::kNEQ);
     std::fill(kv::rptr(kv::ctl(kv::kSolVector65)), kv::rptr(kv::ctl(kv::kSolVector65)) + neq, 0.0f);
-    kv::set_ctl_logical(kv::kStateChanged, false);
     option(elements::kEleState, 1);
   }
 
@@ -108,7 +107,7 @@ class ElasticPass : public bctest::ColumnModel {
   float moment() const { return rword(1, kFl + 4) + rword(1, kDfl + 4); }
   float moment_b() const { return rword(1, kFl + 10) + rword(1, kDfl + 10); }
   float yield_flag() const { return member().trial(kMyA)[materials::ia_biln::kYield]; }
-  static bool new_stiffness() { return kv::ctl_true(kv::kStateChanged); }
+  bool new_stiffness() const { return tangent_changed; }
 };
 
 class ElasticPassEdge : public ElasticPass, public ::testing::WithParamInterface<EdgeCase> {};

@@ -49,11 +49,14 @@ class ElementModel : public ::testing::Test {
 
   // What option() tells the element of the step loop.
   elements::StepMode step_mode;
+  // Whether the last state option() ran said the element's tangent changed.
+  bool tangent_changed = false;
 
   void SetUp() override {
     fio::close_all();
     kv::reset_globals();
     step_mode = {};
+    tangent_changed = false;
     kv::zero_words(1, 1 << 20);
     kv::ctl(kv::kIZ) = 1;
     kv::ctl(kv::kNLC) = 1;
@@ -194,6 +197,7 @@ class ElementModel : public ::testing::Test {
     c.iload = kv::ctl(kv::kPTOTAL);
     int own = 0;
     elements::eledsp(c, ltype != nullptr ? *ltype : own, 0);
+    if (iopt == elements::kEleState) tangent_changed = c.tangent_changed;
     return c;
   }
 

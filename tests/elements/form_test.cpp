@@ -293,7 +293,7 @@ void tangent_stand_in(elements::EleCall& c) {
   TangentState& s = g_tangents[static_cast<std::size_t>(c.ielno)];
   switch (c.iopt) {
     case elements::kEleState:
-      if (s.trial != s.committed || s.trial != s.formed) kv::set_ctl_logical(kv::kStateChanged, true);
+      if (s.trial != s.committed || s.trial != s.formed) c.tangent_changed = true;
       if (s.trial_formed) c.reform = true;
       break;
     case elements::kEleStiff: {

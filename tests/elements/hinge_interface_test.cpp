@@ -167,7 +167,6 @@ TEST_F(StandInHinge, AComponentTheModelCannotCarryRejectsTheElement) {
 TEST_F(StandInHinge, StateDeterminationRunsThroughTheModelAndItsEventsReachTheElement) {
   stand_in_column();
   solution_tables(1);
-  kv::set_ctl_logical(kv::kStateChanged, false);
   // End B turns 0.001 about local y (global Y): MY forces 3.0 at A and 2.0
   // at B from the terms above.
   disp(11) = 0.001f;
@@ -180,7 +179,7 @@ TEST_F(StandInHinge, StateDeterminationRunsThroughTheModelAndItsEventsReachTheEl
   // Both yielded (forces above 1.0): a new stiffness is asked for. The
   // events wait for the commit: a pass that a step loop throws away must
   // leave none.
-  EXPECT_TRUE(kv::ctl_true(kv::kStateChanged));
+  EXPECT_TRUE(tangent_changed);
   const kv::Solsta& ss = kv::solsta();
   EXPECT_EQ(ss.lsflag[2], 0.0f);
   EXPECT_EQ(ss.lsflag[3], 0.0f);

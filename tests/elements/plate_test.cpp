@@ -460,7 +460,7 @@ TEST_F(PlateModel, OtherLoadsPrintTheirLineAndAddNothing) {
   element_load_records({{1, 1, 0, 0, kUnifFy, 1.0f}, {1, 1, 0, 0, kConcFz, 1.0f}});
   std::array<float, 24> fef{};
   fef.fill(7.0f);
-  EXPECT_TRUE(pl::feflod(1, 30.0f, 60.0f, elements::element_load_tables(), 1, fef.data()));
+  EXPECT_TRUE(pl::feflod(1, 30.0f, 60.0f, elements::span_load_tables(), 1, fef.data()));
   for (float v : fef) EXPECT_EQ(v, 0.0f);
   const std::string out = unit6();
   EXPECT_NE(out.find("  ERROR CALCULATING FIXED END FORCES FOR ELEMENT #     1  INVALID UNIFORM LOAD IS NOT AVAILABLE"),

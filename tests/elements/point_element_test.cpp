@@ -196,7 +196,7 @@ TEST_F(PointModel, ResponseSpectrumExchangesForcesThroughRsforc) {
   disp(1) = 1.0f;
   option(elements::kEleState, 1);
   option(elements::kEleCommit, 1);  // FTOT = DTOT = (100 | 1, 0, ...), peaks from it
-  kv::solsta().rsmeth = 2.0f;
+  step_mode.combined_forces = true;
   kv::solsta().rsforc.fill(-9.0f);
   disp(1) = 0.0f;
   disp(3) = 2.0f;

@@ -62,7 +62,7 @@ class WallModel : public etest::ElementModel {
   }
 
   void solution(bool elastic) {
-    kv::set_ctl_logical(kv::kELASTC, elastic);
+    step_mode.elastic = elastic;
     solution_tables(1);
     kv::ctl(kv::kSolVector65) = static_cast<std::int32_t>(take(24));
     kv::zero_words(kv::ctl(54), 24 * 3);
@@ -371,7 +371,7 @@ TEST_F(ShearWall, LoadCasesCombinationsAndReset) {
   EXPECT_TRUE(near_rel(rword(1, sw::kDfmax + 1), -0.003, 1e-5));
 
   // A combination hands the modal forces over and takes the combined ones.
-  kv::solsta().rsmeth = 1.0f;
+  step_mode.combined_forces = true;
   option(elements::kEleState, 1);
   EXPECT_TRUE(near_rel(kv::solsta().rsforc[2], -3.0, 1e-5));
   kv::solsta().rsforc[1] = 7.0f;
@@ -380,7 +380,7 @@ TEST_F(ShearWall, LoadCasesCombinationsAndReset) {
   option(elements::kEleCommit, 1);
   EXPECT_EQ(words(sw::kTfrc), (std::array<float, 3>{7.0f, 8.0f, 9.0f}));
   EXPECT_EQ(words(sw::kTdef), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
-  kv::solsta().rsmeth = 0.0f;
+  step_mode.combined_forces = false;
 
   // Reset: forces, deformations and maxima zero, springs as at input.
   kv::rzm(record(1) + sw::kBase + 1) = 123.0f;  // a state word the set-up starts anew

@@ -69,7 +69,7 @@ class SpringModel : public etest::ElementModel {
   // The displacement table (word 54, NEQ x NLC) and the unbalanced-force
   // vector (word 65), zeroed; the structure elastic or not.
   void solution(int nlc, bool elastic) {
-    kv::set_ctl_logical(kv::kELASTC, elastic);
+    step_mode.elastic = elastic;
     solution_tables(nlc);
     const int neq = kv::ctl(kv::kNEQ);
     kv::ctl(kv::kSolVector65) = static_cast<std::int32_t>(take(neq));

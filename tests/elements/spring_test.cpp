@@ -282,7 +282,7 @@ TEST_F(Spring, YieldingSpringReturnsTheUnbalancedForceAndCommits) {
   EXPECT_TRUE(near_rel(unbalanced(1), 5.0));    // (t1 - t2) x 5 at node 1
   EXPECT_TRUE(near_rel(unbalanced(7), -5.0));
   EXPECT_TRUE(near_rel(rword(1, kF), 10.0));    // the increment the material accepted
-  EXPECT_TRUE(kv::ctl_true(kv::kStateChanged));
+  EXPECT_TRUE(tangent_changed);
   EXPECT_NE(take6().find("         1    1      AXIAL     1     2   1.500000E+01   1.500000E-01   1.000000E+02\n"),
             std::string::npos);
 
@@ -364,7 +364,7 @@ TEST_F(Spring, ResponseSpectrumExchangesTheForceThroughRsforc) {
   const int set = bilinear(100, 10, 0, 10, 0.1f);
   element(2, "RS", {.set = float(set), .node_i = 1, .node_j = 2, .ktype = 1});
   solution(1, true);
-  kv::solsta().rsmeth = 1.0f;
+  step_mode.combined_forces = true;
   step({{7, 0.04f}});
   option(elements::kEleState, 1);
   EXPECT_TRUE(near_rel(kv::solsta().rsforc[1], 2.0));  // 50 x 0.04

@@ -100,7 +100,7 @@ TEST_F(StabilityEvents, MemberForcesCorrectTheElasticPredictionButNotTheTorsion)
   // one unbalanced joint force, -0.07 on FX.
   EXPECT_NEAR(kv::rzm(unb), -0.07f, 1e-7);
   for (int e = 2; e <= 6; ++e) EXPECT_NEAR(kv::rzm(unb + e - 1), 0.0f, 1e-7) << e;
-  EXPECT_TRUE(kv::ctl_true(kv::kStateChanged));
+  EXPECT_TRUE(tangent_changed);
 }
 
 TEST_F(StabilityEvents, OptionThreeFormsTheTrialStiffnessOnlyWhenTheLoopAsks) {
@@ -128,7 +128,7 @@ TEST_F(StabilityEvents, ModalResponsesPassTheElasticForcesAndLeaveTheMemberAlone
   // Global X of node 2 is element -z at end B: DR(9) = -0.5; the stand-in's
   // unit stiffness makes DF = DR.
   disp(1) = 0.5f;
-  kv::solsta().rsmeth = 1.0f;
+  step_mode.combined_forces = true;
   StandInMember::state_calls = 0;
   option(elements::kEleState, 1);
   EXPECT_EQ(StandInMember::state_calls, 0);
@@ -142,7 +142,7 @@ TEST_F(StabilityEvents, ModalResponsesPassTheElasticForcesAndLeaveTheMemberAlone
   // envelope stay.
   kv::solsta().rsforc[9] = 3.0f;
   option(elements::kEleCommit, 1);
-  kv::solsta().rsmeth = 0.0f;
+  step_mode.combined_forces = false;
   const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + 1);
   EXPECT_FLOAT_EQ(kv::rzm(p + st::kFt + 8), 3.0f);
   for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(kv::rzm(p + st::kRt + i), 0.0f) << i;

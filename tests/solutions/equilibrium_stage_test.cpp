@@ -28,7 +28,9 @@ using End = solutions::StepOutcome;
 // One spring of force f(u) and tangent k(u) under the load p. The step
 // starts from the predictor u0, each correction forms the tangent at the
 // trial u, the increments are u = base + scale * delta.
-class Spring final : public solutions::EquilibriumStep {
+class Spring final : public solutions::EquilibriumStep,
+                     public solutions::RelaxedStep,
+                     public solutions::StepInParts {
  public:
   Spring(std::function<double(double)> f, std::function<double(double)> k, double p, double u0)
       : f_(std::move(f)), k_(std::move(k)), p_(p), u_(u0), base_(u0), kf_(k_(0.0)) {}
@@ -87,9 +89,10 @@ class Spring final : public solutions::EquilibriumStep {
     ++takes;
     u_ = base_ + scale * delta_;
     // An element whose force left the tangent asks for a new one.
-    kv::set_ctl_logical(kv::kNEWK, k_(u_) != kf_);
+    off_tangent = k_(u_) != kf_;
     return true;
   }
+  bool form_again() const override { return off_tangent; }
   void residual(double, const double*, double* out) override { out[0] = p_ - f_(u_); }
   bool trial_ends() const override { return ends_ && ends_(u_); }
   bool keep_best() override {
@@ -111,6 +114,8 @@ class Spring final : public solutions::EquilibriumStep {
   // The n-th stiffened solve stops the solution (0: never).
   void stiffened_stops_at(int n) { stops_at_ = n; }
   bool drops = false;  // what the step leaves is dropped (UNBAL F)
+  // The last state left the tangent the spring was formed with.
+  bool off_tangent = false;
   int confirmed = 0;   // solves through the factors as they stand
   int formed = 0;
   int committed = 0;
@@ -143,6 +148,8 @@ class EquilibriumStageTest : public ::testing::Test {
   void TearDown() override { kv::reset_globals(); }
 
   EquilibriumStage stage_;
+  solutions::Relaxation relaxation_;
+  solutions::LoadInParts in_parts_;
 };
 
 // The springs of the table, each by its force and tangent.
@@ -264,7 +271,7 @@ TEST_P(StageEnds, AsTheSpringSaysByHand) {
   s.solver_fails_at(row.fails_at);
   std::vector<double>& r = stage_.resid(1);
   r[0] = row.p - row.f(row.u0);
-  kv::set_ctl_logical(kv::kNEWK, true);
+  s.off_tangent = true;
   const StepFacts facts{.applies_loads = true, .loaded_before = row.limit};
   const EquilibriumStage::Result res = stage_.run(s, 0, 1, std::fabs(row.p * row.u0), facts);
 
@@ -313,7 +320,7 @@ TEST_F(EquilibriumStageTest, CorrectionIntoAStateThatEndsTheSolution) {
     s.ends_where([](double u) { return u < 0.499; });
     std::vector<double>& r = stage_.resid(1);
     r[0] = 5.5 - jump(0.55);
-    kv::set_ctl_logical(kv::kNEWK, true);
+    s.off_tangent = true;
     const EquilibriumStage::Result res = stage_.run(s, 0, 1, row.scale, StepFacts{});
     EXPECT_EQ(res.outcome, row.end);
     if (row.end == End::unconverged) {
@@ -333,7 +340,7 @@ TEST_F(EquilibriumStageTest, StepWithinToleranceTakesOnePass) {
   Spring s(f, k, 20.0, 0.2);
   std::vector<double>& r = stage_.resid(1);
   r[0] = 1.0e-7;
-  kv::set_ctl_logical(kv::kNEWK, false);
+  s.off_tangent = false;
   const EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0, StepFacts{});
   EXPECT_EQ(res.outcome, End::converged);
   EXPECT_FALSE(res.formed);
@@ -361,7 +368,7 @@ TEST_F(EquilibriumStageTest, OwedCorrectionIsConfirmedOnlyWhereALimitPointMayBeM
     s.drops = c.drops;
     std::vector<double>& r = stage_.resid(1);
     r[0] = 10.001 - bilinear(0.10001);
-    kv::set_ctl_logical(kv::kNEWK, true);
+    s.off_tangent = true;
     // The estimate 8.1E-9 against the tolerance 1E-7 of the work scale 1000.
     const StepFacts facts{.applies_loads = true, .loaded_before = c.limit};
     const EquilibriumStage::Result res = stage_.run(s, 0, 1, 1000.0, facts);
@@ -377,6 +384,8 @@ TEST_F(EquilibriumStageTest, OwedCorrectionIsConfirmedOnlyWhereALimitPointMayBeM
 // step that applies loads past a loaded step; a step out of equilibrium is
 // one where also no support displacement drives it, no failure was noted,
 // and it leaves more than a hundredth of its load increment (10) unbalanced.
+// A step whose stiffness parameter turned is one whatever it met, even one
+// that neither applies loads nor follows a loaded step.
 TEST(StepClassification, LimitPointFromTheLoopsFacts) {
   struct Case {
     const char* name;
@@ -385,6 +394,7 @@ TEST(StepClassification, LimitPointFromTheLoopsFacts) {
     double largest;
     End outcome;
     bool unbalanced;
+    bool turned = false;
   };
   const StepFacts loaded{.applies_loads = true, .loaded_before = true, .step_load = 10.0};
   StepFacts first = loaded;
@@ -395,6 +405,11 @@ TEST(StepClassification, LimitPointFromTheLoopsFacts) {
   supports.supports_drive = true;
   StepFacts noted = loaded;
   noted.failure_noted = true;
+  StepFacts turned = loaded;
+  turned.stiffness_turned = true;
+  StepFacts turned_first = first;
+  turned_first.applies_loads = false;
+  turned_first.stiffness_turned = true;
   const Case cases[] = {
       {"tangent_past_a_loaded_step", End::mechanism, loaded, 0.0, End::limit_point, false},
       {"tangent_before_any_loaded_step", End::mechanism, first, 0.0, End::mechanism, false},
@@ -407,6 +422,9 @@ TEST(StepClassification, LimitPointFromTheLoopsFacts) {
       {"unbalance_with_a_failure_noted", End::unconverged, noted, 5.0, End::unconverged, false},
       {"converged_stands", End::converged, loaded, 5.0, End::converged, false},
       {"failed_stands", End::failed, loaded, 5.0, End::failed, false},
+      {"turned_predicted_step", End::converged, turned, 0.0, End::limit_point, false, true},
+      {"turned_unbalance_below_a_hundredth", End::unconverged, turned, 0.05, End::limit_point, false, true},
+      {"turned_without_loads_or_a_loaded_step", End::converged, turned_first, 0.0, End::limit_point, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,6 +434,7 @@ TEST(StepClassification, LimitPointFromTheLoopsFacts) {
     const EquilibriumStage::Result res = EquilibriumStage::classify(met, c.facts);
     EXPECT_EQ(res.outcome, c.outcome);
     EXPECT_EQ(res.unbalanced, c.unbalanced);
+    EXPECT_EQ(res.turned, c.turned);
     EXPECT_EQ(res.largest, c.largest);
   }
 }
@@ -519,11 +538,11 @@ TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
   Spring s(fold, fold_k, 6.0, 1.0);
   std::vector<double>& r = stage_.resid(1);
   r[0] = 6.0 - fold(1.0);
-  kv::set_ctl_logical(kv::kNEWK, true);
+  s.off_tangent = true;
   EquilibriumStage::Result res;
   res.outcome = End::unconverged;
   res.largest = 1.0;
-  stage_.relax(s, 0, 1, 6.0, StepFacts{}, res);
+  relaxation_.run(stage_, s, s, 0, 1, 6.0, StepFacts{}, res);
   EXPECT_EQ(res.outcome, End::converged);
   EXPECT_TRUE(res.formed);
   EXPECT_GT(s.stiffened, 0);
@@ -536,7 +555,7 @@ TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
   res = {};
   res.outcome = End::unconverged;
   res.largest = 0.5;
-  stage_.relax(j, 0, 1, 5.5 * 0.55, StepFacts{}, res);
+  relaxation_.run(stage_, j, j, 0, 1, 5.5 * 0.55, StepFacts{}, res);
   EXPECT_EQ(res.outcome, End::unconverged);
   EXPECT_DOUBLE_EQ(j.u(), 0.55);
   EXPECT_DOUBLE_EQ(stage_.resid(1)[0], 5.5 - jump(0.55));
@@ -549,7 +568,7 @@ TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
   res = {};
   res.outcome = End::unconverged;
   res.largest = 1.0;
-  stage_.relax(f, 0, 1, 6.0, StepFacts{}, res);
+  relaxation_.run(stage_, f, f, 0, 1, 6.0, StepFacts{}, res);
   EXPECT_EQ(res.outcome, End::failed);
   EXPECT_EQ(f.stiffened, 3);
 }
@@ -567,10 +586,10 @@ TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
   s.solver_fails_at(1);
   std::vector<double>& r = stage_.resid(1);
   r[0] = 20.0 - bilinear(0.2);
-  kv::set_ctl_logical(kv::kNEWK, true);
+  s.off_tangent = true;
   EquilibriumStage::Result res = stage_.run(s, 0, 1, 4.0, StepFacts{});
   ASSERT_EQ(res.outcome, End::failed);
-  EXPECT_TRUE(stage_.in_parts(s, 0, 1, 4.0, StepFacts{}, res));
+  EXPECT_TRUE(in_parts_.run(stage_, s, s, 0, 1, 4.0, StepFacts{}, res));
   EXPECT_EQ(res.outcome, End::converged);
   EXPECT_TRUE(res.formed);
   EXPECT_NEAR(s.u(), 1.1, 1e-9);
@@ -582,7 +601,7 @@ TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
   ASSERT_EQ(res.outcome, End::unconverged);
   const double u = j.u();
   const double left = stage_.resid(1)[0];
-  EXPECT_FALSE(stage_.in_parts(j, 0, 1, 5.25 * 0.55, StepFacts{}, res));
+  EXPECT_FALSE(in_parts_.run(stage_, j, j, 0, 1, 5.25 * 0.55, StepFacts{}, res));
   EXPECT_EQ(res.outcome, End::unconverged);
   EXPECT_DOUBLE_EQ(j.u(), u);
   EXPECT_DOUBLE_EQ(stage_.resid(1)[0], left);

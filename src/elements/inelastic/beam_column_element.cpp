@@ -391,7 +391,7 @@ void element_loads(EleCall& c, const Member& m) {
   if (kv::ctl(kv::kNELOAD) < 1 || m.rejected() || c.iload <= 0) return;
   const int nlc = kv::ctl(kv::kNLC);
   float* q = common::scratch_at_iz(12, nlc);
-  if (!bmfef(c.ielno, m.clen(), 0, element_load_tables(), nlc, q)) return;
+  if (!bmfef(c.ielno, m.clen(), 0, span_load_tables(), nlc, q)) return;
   Mat12 t{};
   transformation(m, t);
   const frame::Positions pos = positions(m);
@@ -404,11 +404,11 @@ void element_loads(EleCall& c, const Member& m) {
 // work (the record words ESE and PSE, set at the commit) plus the step's,
 // and what the end actions do not hold elastically was dissipated.
 void energy(EleCall& c, const Member& m) {
-  const SpanLoads span = span_loads(c.ielno, m);
-  const float ese = strain_energy(m, span.at_total());
+  const SpanLoads span = span_loads(c.ielno, m, c.mode);
+  const float ese = strain_energy(m, span.at_total(), c.mode.elastic);
   c.r1 = ese;
   c.r2 = 0.0f;
-  if (kv::ctl_true(kv::kELASTC)) return;
+  if (c.mode.elastic) return;
   c.r2 = m.rw(kEse) + m.rw(kPse) + step_work(m, span) - ese;
 }
 

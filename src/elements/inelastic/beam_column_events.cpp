@@ -401,13 +401,13 @@ void yield_report(const Member& m, int ielno, int k, std::string_view what, bool
   event_forces(m, ielno);
 }
 
-SpanLoads span_loads(int ielno, const Member& m) {
+SpanLoads span_loads(int ielno, const Member& m, const StepMode& mode) {
   SpanLoads s;
-  s.total = kv::solsta().element_load_total;
-  s.step = kv::solsta().element_load_step;
-  if (!kv::solsta().element_loads_stepped || kv::ctl(kv::kNELOAD) < 1 || m.rejected()) return s;
+  s.total = mode.load_total;
+  s.step = mode.load_step;
+  if (!mode.loads_stepped || kv::ctl(kv::kNELOAD) < 1 || m.rejected()) return s;
   const QuietLoadMessages quiet;
-  s.loaded = bmfef(ielno, m.clen(), 0, element_load_tables(), 1, s.q.data());
+  s.loaded = bmfef(ielno, m.clen(), 0, span_load_tables(), 1, s.q.data());
   if (!s.loaded) return s;
   for (std::size_t i = 0; i < 12; ++i) s.carried[i] = s.total * s.q[i];
   return s;
@@ -419,7 +419,7 @@ SpanLoads span_loads(int ielno, const Member& m) {
 // values or null): the span loads' equivalent end loads at the factor the
 // member carries, whose work on the displaced ends the energy books too, so
 // that it is that of the end actions the deformations take.
-float strain_energy(const Member& m, const float* span) {
+float strain_energy(const Member& m, const float* span, bool elastic) {
   const float* du = m.real(kDul);
   const float* d = m.real(kUl);
   const float* df = m.real(kDfl);
@@ -434,7 +434,7 @@ float strain_energy(const Member& m, const float* span) {
   std::array<float, 12> term{};
   for (int i = 0; i < 12; ++i)
     if (kChordWork[static_cast<std::size_t>(i)]) term[static_cast<std::size_t>(i)] = (du[i] + d[i]) * action(i) / 2.0f;
-  if (!m.rejected() && !kv::ctl_true(kv::kELASTC)) {
+  if (!m.rejected() && !elastic) {
     for (const Plane& pl : {kMyPlane, kMzPlane}) {
       float e = 0.0f;
       if (!elastic_plane_energy(m, pl, span, e)) continue;
@@ -471,10 +471,10 @@ void commit(EleCall& c, const Member& m) {
   // the work beyond the strain energy).
   float ese = c.known_ese;
   float pse = c.known_pse;
-  if (!c.energies_known || kv::ctl_true(kv::kELASTC)) {
-    const SpanLoads span = span_loads(c.ielno, m);
+  if (!c.energies_known || c.mode.elastic) {
+    const SpanLoads span = span_loads(c.ielno, m, c.mode);
     const float work = m.rw(kEse) + m.rw(kPse) + step_work(m, span);
-    ese = strain_energy(m, span.at_total());
+    ese = strain_energy(m, span.at_total(), c.mode.elastic);
     pse = work - ese;
   }
   if (m.rejected()) {
@@ -487,8 +487,8 @@ void commit(EleCall& c, const Member& m) {
   if ((m.iw(kElFlag) & kStepStateBit) != 0) latch_step(c, m, models);
   if (c.lecho && c.typchg) commit_heading(m, kv::titles().ldlabl);
   // (A response-spectrum combination commits combined forces, no state.)
-  if (common::rs_combination()) {
-    common::commit_totals(m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
+  if (c.mode.combined_forces) {
+    common::commit_totals(c.mode.combined_forces, m.real(kFl), m.real(kUl), m.real(kDfl), m.real(kDul), 12, m.real(kFmaxt));
   } else {
     m.rw(kEse) = ese;
     m.rw(kPse) = pse;
@@ -496,7 +496,7 @@ void commit(EleCall& c, const Member& m) {
   }
   constexpr int kCaseField = 1;
   if (c.lecho) end_lines(m, c.ielno, kCaseField, m.real(kUl), m.real(kFl));
-  if (!kv::ctl_true(kv::kELASTC)) commit_states(m, models);
+  if (!c.mode.elastic) commit_states(m, models);
   if (!m.reduced()) shear_checks(c, m, models);
 }
 

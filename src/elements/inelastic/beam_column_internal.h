@@ -219,8 +219,8 @@ bool series_plane(const EleCall& c, const Member& m, const Plane& pl, const Hing
 void force_heading(std::string_view subtitle);
 void end_lines(const Member& m, int ielno, int lc, const float* d, const float* f);
 void yield_report(const Member& m, int ielno, int k, std::string_view what, bool at_end);
-SpanLoads span_loads(int ielno, const Member& m);
-float strain_energy(const Member& m, const float* span);
+SpanLoads span_loads(int ielno, const Member& m, const StepMode& mode);
+float strain_energy(const Member& m, const float* span, bool elastic);
 float step_work(const Member& m, const SpanLoads& span);
 void commit(EleCall& c, const Member& m);
 

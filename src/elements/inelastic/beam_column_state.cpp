@@ -9,8 +9,6 @@ namespace elements::beam_column::detail {
 
 namespace {
 
-void request_new_stiffness() { kv::set_ctl_logical(kv::kStateChanged, true); }
-
 // Trial hinge rotations of the flexibility pairs; a hinge that stays
 // elastic (and a pair of mixed models) keeps its plastic rotation.
 std::array<float, 5> hinge_rotations(const Member& m) {
@@ -187,7 +185,7 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
     if (h == nullptr) continue;
     const float* sc = st.committed[static_cast<std::size_t>(k)];
     if (h->state_changed != nullptr && h->state_changed(st.trial[static_cast<std::size_t>(k)], sc)) {
-      request_new_stiffness();
+      c.tangent_changed = true;
       if (k <= kMzB) failed |= kEndChangedBit;
     }
     if (k != kMx && k != kFx) bending_end_after(m, st, k, *h, r.d, r.q);
@@ -304,12 +302,22 @@ ExactIncrements exact_increments(const float* t, const frame::Positions& pos, co
 [[gnu::always_inline]] inline void predicted_forces(const Mat12& s, const float* du, const float* fl, float l,
                                                    bool pdelta, const float* qc, const ExactIncrements* exact,
                                                    float* f) {
-  // Each force summed over k = 1..12 in turn, all twelve side by side.
-  Vec12 sum{};
-  for (int k = 1; k <= 12; ++k) {
-    const float dk = du[k - 1];
-    for (int i = 1; i <= 12; ++i) sum[static_cast<std::size_t>(i - 1)] += at(s, i, k) * dk;
+  // Each force summed over k = 1..12 in turn, all twelve side by side, four
+  // to a vector register (the compiler's own grouping of the twelve sums
+  // varies with the code around; each lane sums as the forces one by one).
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes lanes[3] = {};
+  for (int k = 0; k < 12; ++k) {
+    const Lanes dk = {du[k], du[k], du[k], du[k]};
+    const float* column = s.data() + 12 * k;  // column k + 1 of S
+    for (int b = 0; b < 3; ++b) {
+      Lanes sk;
+      std::memcpy(&sk, column + 4 * b, sizeof sk);
+      lanes[b] += sk * dk;
+    }
   }
+  Vec12 sum;
+  std::memcpy(sum.data(), lanes, sizeof lanes);
   if (exact != nullptr) {
     for (int i = 1; i <= 12; ++i) {
       if (!exact->whole && i != 1 && i != 7) continue;
@@ -339,7 +347,7 @@ void state(EleCall& c, const Member& m) {
   const frame::KgData kg = frame::kgdata();
   const float l = m.clen();
   float* q_fef = common::scratch_at_iz(12, nlc);
-  const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, element_load_tables(), nlc, q_fef);
+  const bool loaded = kv::ctl(kv::kNELOAD) >= 1 && bmfef(c.ielno, l, 0, span_load_tables(), nlc, q_fef);
 
   // T is read where the record keeps it; S is written whole below. The step
   // is split by the record's terms, those of the committed state; the
@@ -375,7 +383,8 @@ void state(EleCall& c, const Member& m) {
     const float* qc = nullptr;
     if (loaded) {
       const float* q = q_fef + 12 * static_cast<std::int64_t>(lc - 1);
-      for (std::size_t i = 0; i < 12; ++i) share[i] = kv::solsta().element_load_step * q[i];
+      const float step_share = c.mode.load_step;
+      for (std::size_t i = 0; i < 12; ++i) share[i] = step_share * q[i];
       qc = share.data();
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
@@ -394,14 +403,14 @@ void state(EleCall& c, const Member& m) {
     if (nlc >= 2) common::update_envelope(m.real(kFmaxt), dfl, 12);
     if (c.lecho && common::forces_finite(c.ielno, dfl, 12)) end_lines(m, c.ielno, lc, dul, dfl);
   }
-  if (common::rs_combination()) std::copy(dfl, dfl + 12, kv::solsta().rsforc.begin() + 1);
+  if (c.mode.combined_forces) std::copy(dfl, dfl + 12, kv::solsta().rsforc.begin() + 1);
 
   std::array<float, 7> q{};
   for (int k = kMyA; k <= kFx; ++k) {
     const int dof = kComponentDof[static_cast<std::size_t>(k)];
     q[static_cast<std::size_t>(k)] = fl[dof - 1] + dfl[dof - 1];
   }
-  if (!kv::ctl_true(kv::kELASTC)) {
+  if (!c.mode.elastic) {
     begin_trial(m);
     interaction_update(c, m);
     component_state(c, m, split_terms, loaded ? fef.data() : nullptr, q);
@@ -430,7 +439,7 @@ void state(EleCall& c, const Member& m) {
     if (loaded) {
       const float* qc = q_fef + 12 * static_cast<std::int64_t>(nlc - 1);
       const float factor =
-          kv::solsta().element_loads_stepped ? kv::solsta().element_load_total : kv::solsta().element_load_step;
+          c.mode.loads_stepped ? c.mode.load_total : c.mode.load_step;
       for (std::size_t i = 0; i < 12; ++i) span[i] = factor * qc[i];
     }
     shear_corrections(m, q, kg.form != 0, loaded ? span.data() : nullptr, corr);

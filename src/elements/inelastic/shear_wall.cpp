@@ -600,7 +600,7 @@ void tangent(const EleCall& c, const Variant& v, const Wall& w) {
   if (w.rejected()) return;
   // Within a step the loop asks for the tangents of the state the last option
   // 4 left; an elastic solution moves no state and keeps the committed ones.
-  const bool from_trial = c.mode.trial_tangent && !kv::ctl_true(kv::kELASTC);
+  const bool from_trial = c.mode.trial_tangent && !c.mode.elastic;
   const auto spring = [&](int k) { return from_trial ? w.trial(k)[1] : w.committed(k)[1]; };
   bool changed = false;
   for (int k = 1; k <= 3; ++k)
@@ -688,7 +688,7 @@ void state(EleCall& c, const Variant& v) {
   const int nd = w.nedof();
   const int nlc = std::max(ctl(kv::kNLC), 1);
   const int neq = ctl(kv::kNEQ);
-  const bool elastic = kv::ctl_true(kv::kELASTC);
+  const bool elastic = c.mode.elastic;
   const float length = w.length();
   const float* disp = c.idisp > 0 ? kv::rptr(c.idisp) - 1 : nullptr;
   const float* rate = !v.open && ctl(kv::kDVELOC) > 0 ? kv::rptr(ctl(kv::kDVELOC)) - 1 : nullptr;
@@ -756,7 +756,7 @@ void state(EleCall& c, const Variant& v) {
         ese[static_cast<std::size_t>(k - 1)] = m.ese;
         pse[static_cast<std::size_t>(k - 1)] = m.pse;
         if (tri[1] != w.committed(k)[1] || tri[1] != static_cast<float>(w.rw(kKtan + k - 1)))
-          kv::set_ctl_logical(kv::kStateChanged, true);
+          c.tangent_changed = true;
       }
       c.r1 = element_sum(v, length, ese);
       c.r2 = element_sum(v, length, pse);
@@ -795,13 +795,13 @@ void state(EleCall& c, const Variant& v) {
     for (int k = 0; k < 3; ++k)
       w.rw(kDfrc + k) = p[static_cast<std::size_t>(k)] - static_cast<float>(w.rw(kTfrc + k));
   }
-  if (common::rs_combination())
+  if (c.mode.combined_forces)
     for (int k = 0; k < 3; ++k) kv::solsta().rsforc[static_cast<std::size_t>(k + 1)] = w.rw(kDfrc + k);
 }
 
 void commit(EleCall& c, const Variant& v) {
   const Wall w{c.p};
-  const bool combined = common::rs_combination();
+  const bool combined = c.mode.combined_forces;
   if (c.lecho && c.typchg) force_header(v, kv::titles().ldlabl, combined);
   if (w.rejected()) return;
   if (combined) {
@@ -819,7 +819,7 @@ void commit(EleCall& c, const Variant& v) {
     }
     if (c.lecho) force_line(c, w, counter_after_cases(), pairs(w, kTfrc, kTdef));
   }
-  if (!kv::ctl_true(kv::kELASTC)) {
+  if (!c.mode.elastic) {
     const int half = w.nhyst() / 2;
     std::copy(w.trial(1) + 1, w.trial(1) + 1 + half, w.committed(1) + 1);
   }
@@ -886,7 +886,7 @@ void history_write(EleCall& c, const Variant& v) {
   float ese = 0.0f;
   float pse = 0.0f;
   if (!w.rejected()) {
-    if (!kv::ctl_true(kv::kELASTC)) {
+    if (!c.mode.elastic) {
       const Energies e = element_energies(v, w, results(c, w, materials::kOptResults, false, false));
       ese = e.ese;
       pse = e.pse;
@@ -988,7 +988,7 @@ void ductility(EleCall& c, const Variant& v) {
     for (const materials::MatCall& x : m) largest = std::max(largest, std::fabs(x.duct[0]));
     if (largest >= 1.0f) c.r4 = largest;
   }
-  if (!kv::ctl_true(kv::kELASTC)) {
+  if (!c.mode.elastic) {
     const Energies e = element_energies(v, w, m);
     c.r1 = e.ese;
     c.r2 = e.pse;
@@ -1028,7 +1028,7 @@ std::string index_field(float di) {
 // Option 14: the damage index of each spring at its largest force.
 void damage(EleCall& c, const Variant& v) {
   const Wall w{c.p};
-  if (kv::ctl_true(kv::kELASTC) || w.rejected()) return;
+  if (c.mode.elastic || w.rejected()) return;
   const auto m = results(c, w, materials::kOptDamage, false, true);
   // The index of each spring weighted by its share of the element's energy,
   // in the measure of the element's ESE and PSE.

@@ -14,10 +14,9 @@ namespace members::rc {
 
 // The member record's arrays as the member procedure sees them.
 MemberArrays rc_member_arrays(const RcMemberRecord& rec);
-// The arrays that the section-material records (R/C and moment-curvature)
-// lay in the same order (RcArray 1 to 51): start[k] is the PROP index of
-// array k in the set's 1-based PROP view prop. Curvature totals, limit flags
-// and mesh are left unbound.
+// The arrays of the record in RcArray order (1 to 51): start[k] is the PROP
+// index of array k in the set's 1-based PROP view prop. Curvature totals,
+// limit flags and mesh are left unbound.
 MemberArrays record_member_arrays(float* prop, const std::int64_t* start, int nseg);
 
 

@@ -17,6 +17,7 @@
 #include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/displacement_report.h"
+#include "solutions/solution_mode.h"
 
 namespace solutions {
 
@@ -136,6 +137,7 @@ elements::EleCall element_call(int iopt, int n, bool echo) {
   elements::EleCall c;
   c.iopt = iopt;
   c.ielno = n;
+  c.mode = solution_mode();
   c.lecho = echo;
   c.idisp = kv::ctl(kv::kDUDISP);
   c.iload = kv::ctl(kv::kDPLOAD);

@@ -15,6 +15,7 @@
 #include "materials/material_type.h"
 #include "solutions/dynamic/ground_motion.h"
 #include "solutions/finite_check.h"
+#include "solutions/solution_mode.h"
 #include "solvers/skyline_products.h"
 
 namespace solutions {
@@ -45,10 +46,11 @@ void response_table(const char* title, int n, const float* acc, const float* vel
 }
 
 // The element loop of options 10 and 11, the switches off.
-elements::EleCall element_call(int iopt, int n) {
+elements::EleCall element_call(int iopt, int n, const kv::StepMode& mode) {
   elements::EleCall c;
   c.iopt = iopt;
   c.ielno = n;
+  c.mode = mode;
   c.lecho = false;
   c.idisp = kv::ctl(kv::kDUDISP);
   c.iload = kv::ctl(kv::kDPLOAD);
@@ -215,8 +217,9 @@ StrainEnergies strain_energies(const StepReport& s, StepEnergies& r) {
   const float old_eplas = static_cast<float>(static_cast<double>(kv::ctl_double(kv::kEPLAS)));
   double estrn = 0.0, eplas = 0.0;
   int ltype = 0;
+  const kv::StepMode mode = solution_mode();
   for (int e = 1; e <= s.nelem; ++e) {
-    elements::EleCall c = element_call(elements::kEleEnergy, e);
+    elements::EleCall c = element_call(elements::kEleEnergy, e, mode);
     elements::eledsp(c, ltype, 0);
     if (s.trace)
       fio::write(kOut, "('   ELEMENT#',I5,'   ELASTIC SE=',1P,E13.4,'   PLASTIC SE=',1P,E13.4)", e, c.r1, c.r2);
@@ -343,8 +346,9 @@ void ground_lines(const StepReport& s) {
 // 10. Ductility checks of every element.
 void ductility_checks(int nelem) {
   int ltype = 0;
+  const kv::StepMode mode = solution_mode();
   for (int e = 1; e <= nelem; ++e) {
-    elements::EleCall c = element_call(elements::kEleDuct, e);
+    elements::EleCall c = element_call(elements::kEleDuct, e, mode);
     elements::eledsp(c, ltype, 0);
   }
 }

@@ -11,6 +11,7 @@
 #include "solutions/displacement_report.h"
 #include "solutions/dynamic/histry.h"
 #include "solutions/reactions.h"
+#include "solutions/solution_mode.h"
 
 namespace solutions {
 
@@ -27,14 +28,16 @@ void maxima_header() {
 
 // One option for every element in the order of ELETAB, the report switch on,
 // no page header; the caller gets back the sum of the damage words.
-float element_pass(int iopt) {
+float report_pass(int iopt) {
   int ltype = 0;
   float sum = 0.0f;
   const int nelem = kv::ctl(kv::kNELEM);
+  const kv::StepMode mode = solution_mode();
   for (int n = 1; n <= nelem; ++n) {
     elements::EleCall c;
     c.iopt = iopt;
     c.ielno = n;
+    c.mode = mode;
     c.lecho = true;
     c.label = kv::titles().ldlabl;
     c.idisp = kv::ctl(kv::kDUDISP);
@@ -87,14 +90,14 @@ void th_closing_reports(const ClosingReports& c) {
              c.rmmax);
 
   maxima_header();
-  element_pass(elements::kEleMaxima);
+  report_pass(elements::kEleMaxima);
 
   if (!c.elastc) {
     maxima_header();
-    element_pass(elements::kEleDuct);
+    report_pass(elements::kEleDuct);
 
     maxima_header();
-    float sdi = element_pass(elements::kEleDamage);
+    float sdi = report_pass(elements::kEleDamage);
     const double strain = static_cast<double>(kv::ctl_double(kv::kESTRN)) + static_cast<double>(kv::ctl_double(kv::kEPLAS));
     // Without strain energy the index has no measure to be spread over.
     if (strain == 0.0) return;

@@ -12,10 +12,9 @@
 #include "base/work_array.h"
 #include "elements/eledsp.h"
 #include "elements/form.h"
-#include "elements/stability_element.h"
+#include "elements/structure_pass.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
-#include "materials/pass_notes.h"
 #include "solutions/displacement_report.h"
 #include "solutions/equilibrium_stage.h"
 #include "solutions/dynamic/ground_motion.h"
@@ -28,6 +27,7 @@
 #include "solutions/run_limits.h"
 #include "solutions/reactions.h"
 #include "solutions/soldsp.h"
+#include "solutions/solution_mode.h"
 #include "solvers/skyline_products.h"
 #include "solvers/skyline_solver.h"
 
@@ -59,59 +59,9 @@ void step_caption(int istep, float t) {
   label.resize(40, ' ');
 }
 
-// One element option for every element, the previous type reset first, the
-// loop's mode handed to each. The elements whose state says their matrix may
-// change go on the list of the stiffness formed from it; energies (two words
-// an element: the energy option's ESE and PSE of the state in place) are
-// handed to each where given. A state pass handed unbalance has the
-// elements' unbalance summed there in double.
-void element_pass(int iopt, bool report, int lhead, const elements::StepMode& mode = {},
-                  elements::StiffnessMemory* formed = nullptr, const float* energies = nullptr,
-                  ElementUnbalance* unbalance = nullptr) {
-  double* sums = unbalance != nullptr ? unbalance->begin_pass() : nullptr;
-  int ltype = 0;
-  const int nelem = ctl(kv::kNELEM);
-  const std::string_view label = kv::titles().ldlabl;
-  for (int n = 1; n <= nelem; ++n) {
-    elements::EleCall c;
-    c.iopt = iopt;
-    c.ielno = n;
-    c.lecho = report;
-    c.label = label;
-    c.idisp = ctl(kv::kDUDISP);
-    c.iload = ctl(kv::kDPLOAD);
-    c.mode = mode;
-    c.unbalance = sums;
-    if (energies != nullptr) {
-      c.known_ese = energies[2 * (n - 1)];
-      c.known_pse = energies[2 * (n - 1) + 1];
-      c.energies_known = true;
-    }
-    elements::eledsp(c, ltype, lhead);
-    if (formed != nullptr && c.reform) elements::list_element(*formed, n);
-    if (c.unbalanced) unbalance->touched = true;
-  }
-}
-
-// The first element, in ELETAB order, whose critical-load word reaches 1.0
-// (element option 11 with the switches off); 0 when none does.
-int first_critical_element() {
-  int ltype = 0;
-  const int nelem = ctl(kv::kNELEM);
-  for (int n = 1; n <= nelem; ++n) {
-    elements::EleCall c;
-    c.iopt = elements::kEleDuct;
-    c.ielno = n;
-    c.lecho = false;
-    c.label = kv::titles().ldlabl;
-    c.idisp = ctl(kv::kDUDISP);
-    c.iload = ctl(kv::kDPLOAD);
-    c.r4 = 0.0f;
-    elements::eledsp(c, ltype, 0);
-    if (c.r4 >= 1.0f) return n;
-  }
-  return 0;
-}
+// The tables the elements read in a pass: the step's increments and its
+// load increments.
+elements::structure::Tables step_tables() { return {.idisp = ctl(kv::kDUDISP), .iload = ctl(kv::kDPLOAD)}; }
 
 void store_six(int word, const std::array<float, 6>& v) {
   float* w = kv::ctl_rptr(word);
@@ -193,7 +143,7 @@ class StepLoop {
   // What the elements are told of the loop at a state determination or a
   // formation of their tangents.
   elements::StepMode mode(bool trial_tangent = false) const {
-    return {true, h_.unbal && !h_.elastc, iterates_, trial_tangent};
+    return solution_mode({true, h_.unbal && !h_.elastc, iterates_, trial_tangent});
   }
   bool set_up();
   void start_where_left(double held_strain, double held_plastic);
@@ -296,6 +246,10 @@ class StepLoop {
   std::vector<unsigned char> keff_mixed_;  // per equation: see IntegratorCall::keff_mixed
   // The last element pass asked for a new stiffness.
   bool tangent_changed_ = false;
+  // Form the stiffness again before the next solve: the loop's start, a
+  // state pass in which an element's tangent changed, a step whose
+  // corrections formed one.
+  bool form_again_ = true;
   // A correction formed the tangent after the elements' last state: their
   // unbalance at the supports refers to the stiffness before it, whose
   // restrained rows of K*DU are kept here.
@@ -512,7 +466,7 @@ bool StepLoop::set_up() {
   kv::ctl_double(kv::kEDAMP) = 0.0;
   const auto& kgd = h_.kgdata;
   kv::set_ctl_logical(kv::kNEWKG, kgd[1] != 0 && kgd[2] != 0 && kgd[3] != 0);
-  kv::set_ctl_logical(kv::kNEWK, true);
+  form_again_ = true;
 
   const VectorsFrom from = vectors_from();
   initcd(neq_, rm_.nodes, rm_.nnode, vec(kv::kUTOTAL), vec(kv::kVTOTAL), vec(kv::kATOTAL), vec(kv::kPTOTAL),
@@ -618,7 +572,7 @@ void StepLoop::condense() {
   std::int32_t& istop = ctl(kv::kISTOP);
   int l1 = 1;
   int l2 = ncond_;
-  const bool newk = kv::ctl_true(kv::kNEWK);
+  const bool newk = form_again_;
   solvers::msoll(newk ? solvers::kReduce : solvers::kReduceLoads, trace_f_, ncf_, h_.nstk, neq_, 1, l1, l2,
                  h_.kmdiag, h_.k, h_.pstep, h_.workv, newk && s_.mass_reduce && h_.m > 0, h_.m, h_.mmdiag,
                  h_.nstm, newk && s_.kg_reduce && h_.kg > 0, h_.kg, h_.kgmdiag, h_.nstg, istop);
@@ -1083,19 +1037,19 @@ void StepLoop::take_k0() {
 void StepLoop::form_matrices() {
   // The condensation reduces K in place: its columns cannot be kept.
   k_columns_known_ = false;
-  if (kv::ctl_true(kv::kNEWK)) {
+  if (form_again_) {
     if (ncond_ == 0) {
-      elements::form_changed(k_memory_, mode());
+      elements::structure::form(mode(), {.changed = &k_memory_});
       k_columns_known_ = !kv::ctl_true(kv::kNEWKG);
     } else {
-      elements::form(1, mode());
+      elements::structure::form(mode());
     }
     note_k_formed(ncond_ == 0);
     if (trace_f_) base::skyprt(kv::skyptr(h_.k), kv::iptr(h_.kmdiag), neq_, h_.nstk, "GLOBAL STIFFNESS DUMP=7");
   }
   if (kv::ctl_true(kv::kNEWKG)) {
     if (h_.kgdata[3] == 2) {
-      elements::form(2, mode());
+      elements::structure::form(mode(), {.iopt = 2});
       if (trace_f_ && h_.kg > 0)
         base::skyprt(kv::skyptr(h_.kg), kv::iptr(h_.kgmdiag), neq_, h_.nstg, "KG MATRIX DUMP=7");
       s_.kg_reduce = kv::ctl_true(kv::kKGCOND);
@@ -1118,7 +1072,7 @@ bool StepLoop::increments() {
     }
   }
 
-  const bool newkef = kv::ctl_true(kv::kNEWK) || kv::ctl_true(kv::kNEWKG) || h_.kgdata[1] == 1;
+  const bool newkef = form_again_ || kv::ctl_true(kv::kNEWKG) || h_.kgdata[1] == 1;
   std::int32_t& istop = ctl(kv::kISTOP);
   if (!resid_before_.empty() && h_.resid > 0) {
     const float* resid = kv::rptr(h_.resid);
@@ -1147,13 +1101,15 @@ bool StepLoop::increments() {
 // Element state; an element whose tangent changed asks for a new stiffness.
 void StepLoop::element_state() {
   formed_after_state_ = false;
-  kv::set_ctl_logical(kv::kNEWK, false);
-  element_pass(elements::kEleState, false, 0, mode(), &k_memory_, nullptr, &unbalance_);
-  tangent_changed_ = kv::ctl_true(kv::kNEWK);
-  if (h_.elastc) kv::set_ctl_logical(kv::kNEWK, false);
+  const elements::structure::Determined d =
+      elements::structure::determine(mode(), step_tables(), unbalance_.begin_pass(), &k_memory_);
+  if (d.unbalanced) unbalance_.touched = true;
+  form_again_ = d.tangent_changed;
+  tangent_changed_ = form_again_;
+  if (h_.elastc) form_again_ = false;
   if (h_.kgdata[1] == 2) {
     kv::set_ctl_logical(kv::kNEWKG, true);
-    if (ncond_ > 0) kv::set_ctl_logical(kv::kNEWK, true);
+    if (ncond_ > 0) form_again_ = true;
   } else {
     kv::set_ctl_logical(kv::kNEWKG, false);
   }
@@ -1203,11 +1159,9 @@ class StepLoop::Correction final : public EquilibriumStep {
     // The tangent of the trial state (and, without condensed equations, the
     // unsymmetric rest of members' tangents, which the correction takes).
     if (condensed_) {
-      elements::form(1, l_.mode(true));
+      elements::structure::form(l_.mode(true));
     } else {
-      elements::stability::collect_tangent_remainders(true);
-      elements::form_changed(l_.k_memory_, l_.mode(true));
-      elements::stability::collect_tangent_remainders(false);
+      elements::structure::form(l_.mode(true), {.gather = true, .changed = &l_.k_memory_});
       l_.k_columns_known_ = true;
     }
     l_.note_k_formed(!condensed_);
@@ -1238,7 +1192,7 @@ class StepLoop::Correction final : public EquilibriumStep {
     l_.element_state();
     // A state that ends the solution (a section with no axial stiffness, a
     // member with no usable stiffness) has no tangent to correct it by.
-    return !materials::pass_stop_pending();
+    return !elements::structure::stop_pending();
   }
 
   void residual(double scale, const double* resid, double* out) override {
@@ -1256,6 +1210,14 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
   bool drops_leftover() const override { return dropped_; }
+  // The time history keeps no committed tangent to fall back on, no best
+  // state, and no state of its own ends the solution.
+  CorrectionSolve correct_committed(const double*, double&) override { return CorrectionSolve::failed; }
+  double along(const double*) override { return 0.0; }
+  bool trial_ends() const override { return false; }
+  bool keep_best() override { return false; }
+  bool take_best() override { return false; }
+  bool form_again() const override { return l_.form_again_; }
 
  private:
   StepCorrection sc(double* resid) const {
@@ -1276,7 +1238,7 @@ class StepLoop::Correction final : public EquilibriumStep {
       // condensed equations the correction of their rows is recovered through
       // K's condensation, and their residual's linear part moves by the
       // residual solved for: the rest would need its own condensation there.)
-      if (newkef && !elements::stability::tangent_remainders().empty() &&
+      if (newkef && !elements::structure::remainder().empty() &&
           remainders_.refines([&] { return estimate(resid); }) &&
           !refine_correction(method_, call, sc(r), l_.remainders_, ctl(kv::kISTOP)))
         return false;
@@ -1388,7 +1350,7 @@ bool StepLoop::equilibrium() {
   // A pass that ended the solution (a section with no axial stiffness, a
   // member with no usable stiffness): its state has no tangent to correct it
   // by, and is no state to report; the solution ends with what it noted.
-  if (materials::pass_stop_pending()) return false;
+  if (elements::structure::stop_pending()) return false;
   const std::size_t n = static_cast<std::size_t>(neq_);
   size_equilibrium_vectors();
   float* funbal = vec(kFUnbal);
@@ -1420,7 +1382,7 @@ bool StepLoop::equilibrium() {
     take_extended_step(integrator_call(kIntegratorStep, false));
     if (ncond_ > 0 && !recover_condensed(h_.theta)) return false;
     element_state();
-    if (materials::pass_stop_pending()) return false;
+    if (elements::structure::stop_pending()) return false;
     step_residual(method, integrator_call(kIntegratorStep, false),
                   StepCorrection{unbalance_.sums.data(), resid.data(), delta_.data(), resid2_.data()});
     // The condensed rows too: recovered with their load, they have no linear
@@ -1439,7 +1401,7 @@ bool StepLoop::equilibrium() {
   stage_.end(res, s_.unconverged, wilson ? nullptr : funbal, 0, hi);
   // The stiffness was formed from a pass's trial state: the next step forms
   // it again from the state it commits.
-  kv::set_ctl_logical(kv::kNEWK, true);
+  form_again_ = true;
   if (wilson) {
     // The step's end from its extended step in equilibrium, and the
     // elements' state there: what that interpolated end leaves unbalanced
@@ -1449,7 +1411,7 @@ bool StepLoop::equilibrium() {
     element_state();
     publish_unbalance();
     if (ncond_ > 0 && !balance_condensed_end(scale)) return false;
-    kv::set_ctl_logical(kv::kNEWK, true);
+    form_again_ = true;
     return true;
   }
   return true;
@@ -1530,12 +1492,13 @@ bool StepLoop::response_reports(bool print) {
 // The elements' commit, the first element to reach its critical load, the
 // printed ductilities and the history records.
 void StepLoop::element_commit(int istep, bool print) {
-  element_pass(elements::kEleCommit, print, print ? 1 : 0, {}, nullptr,
-               energies_found_ ? element_energies_.data() : nullptr);
+  elements::structure::commit(
+      solution_mode(), step_tables(),
+      {.print = print, .lhead = print ? 1 : 0, .energies = energies_found_ ? element_energies_.data() : nullptr});
   energies_found_ = false;
 
   if (!h_.elastc && !s_.reached) {
-    const int n = first_critical_element();
+    const int n = elements::structure::first_critical(solution_mode(), step_tables());
     if (n > 0) {
       s_.reached = true;
       fio::write(kOut,
@@ -1547,7 +1510,7 @@ void StepLoop::element_commit(int istep, bool print) {
     }
   }
 
-  if (print) element_pass(elements::kEleDuct, true, 1);
+  if (print) elements::structure::each(elements::kEleDuct, solution_mode(), step_tables(), {.print = true, .lhead = 1});
 
   if (h_.nwrite > 0 && istep % h_.nwrite == 0) {
     int n = 0;
@@ -1565,7 +1528,7 @@ bool StepLoop::step(int istep, float t, float tl) {
   element_state();
   const bool balanced = equilibrium();
   // What the elements' materials noted in the pass the step keeps.
-  if (iterates_) materials::print_pass_notes();
+  if (iterates_) elements::structure::keep();
   // A step that ended the solution (an element's force that is no number, a
   // member that ended it) is no result: nothing of it is reported.
   if (!balanced || stopped()) return false;
@@ -1598,7 +1561,7 @@ void StepLoop::run() {
 
   // A step that may be determined again holds its materials' messages until
   // the pass it keeps.
-  materials::hold_pass_notes(iterates_);
+  elements::structure::hold(iterates_);
   if (!stopped()) {
     if (h_.nwrite > 0) {
       int n = 0;
@@ -1618,8 +1581,8 @@ void StepLoop::run() {
     }
   }
 
-  materials::drop_pass_notes();
-  materials::hold_pass_notes(false);
+  elements::structure::refuse();
+  elements::structure::hold(false);
   report_unconverged(s_.unconverged, kMaxCorrections, "TIME HISTORY");
   balance_.report("TIME HISTORY", balance_causes());
   report_one_pass(s_.one_pass, "TIME HISTORY");
