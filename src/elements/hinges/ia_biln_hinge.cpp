@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <cstdio>
+#include <cstdlib>
 
 #include "materials/ia_biln.h"
 #include "materials/reversal.h"
@@ -446,6 +448,7 @@ float load_share(float y, float x_straight, Change&& x) {
   if (y == 0.0f || !(x_straight / y > 0.0f)) return -1.0f;
   constexpr int kPasses = 8;
   constexpr double kSettled = 1.0e-7;  // of the step's loads
+  constexpr double kFound = 1.0e-5;    // of the end's distance to its limit
   std::array<double, 2> v{};
   std::array<double, 2> r{};  // x / y at v
   v[0] = std::clamp(static_cast<double>(y) / x_straight, 0.0, 1.0);
@@ -477,7 +480,9 @@ float load_share(float y, float x_straight, Change&& x) {
       break;
     }
   }
-  return static_cast<float>(best);
+  // No share that puts the end on its line (its moment is no line over the
+  // step): the straight line of the step's rotations and loads stands.
+  return best_miss <= kFound ? static_cast<float>(best) : -1.0f;
 }
 
 // The plane's step from event to event along the step's increment: the
@@ -571,8 +576,9 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
         if (static_cast<int>(i) == which || !out_of_range[i]) continue;
         // Along the straight line to the bend (or to the rest's end).
         const float r = first * rd[i] + share * fe[i];
-        const float s = r != 0.0f ? std::clamp((lim[i] - m[i]) / r, 0.0f, 1.0f) : 0.0f;
-        if (which >= 0 && !(s < 1.0f)) continue;
+        const float q = r != 0.0f ? (lim[i] - m[i]) / r : 0.0f;
+        if (which >= 0 && !(q >= 0.0f && q < 1.0f)) continue;
+        const float s = std::clamp(q, 0.0f, 1.0f);
         first *= s;
         share *= s;
         which = static_cast<int>(i);
@@ -640,6 +646,7 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
   }
   event = event || e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
   if (!event) return false;
+  if (getenv("KVDBG")) fprintf(stderr, "pl %g %g d %g %g f %g %g mu %g %g m %g %g reached %d %d at %g %g\n", p.ma, p.mb, p.da, p.db, p.fa, p.fb, mu[0], mu[1], m[0], m[1], e[0].reached, e[1].reached, e[0].at, e[1].at);
   out.qa = material_force(sa, e[0], p.ma, m[0], sa[kRatio]);
   out.qb = material_force(sb, e[1], p.mb, m[1], sb[kRatio]);
   out.dir_a = dir[0];
