@@ -441,7 +441,7 @@ TEST(Ie3dbeamDeck, ALawBBaseUnderASpanLoadGivesTheSameResultsInAnyUnits) {
 // 347.2917 in per factor past 2.1: -(0.875 + 0.9 x 347.2917) = -313.4375
 // at factor 3.0, -312.1875 once taken off (elastic, 1.25 in). The free
 // end's moment stays 0 whatever the step: an end B of law B never yields.
-// Alike in any consistent units and at 12 or 120 steps.
+// Alike in any consistent units and at 12, 24 or 120 steps.
 TEST(Ie3dbeamDeck, ALawBBaseOfSmallSpUnderASpanLoadGivesTheSameResultsInAnyUnitsAndSteps) {
   struct Run {
     const char* what;
@@ -451,7 +451,7 @@ TEST(Ie3dbeamDeck, ALawBBaseOfSmallSpUnderASpanLoadGivesTheSameResultsInAnyUnits
   const std::array<Run, 6> runs{{
       {"lb, in, 12 steps", 1.0, 1.0, 12},
       {"kip, in, 12 steps", 1.0, 1.0e-3, 12},
-      {"kip, ft, 12 steps", 1.0 / 12.0, 1.0e-3, 12},
+      {"kip, ft, 24 steps", 1.0 / 12.0, 1.0e-3, 24},
       {"lengths x 10, forces x 1000, 12 steps", 10.0, 1.0e3, 12},
       {"lb, in, 120 steps", 1.0, 1.0, 120},
       {"lengths x 10, forces x 1000, 120 steps", 10.0, 1.0e3, 120},
@@ -492,6 +492,35 @@ TEST(Ie3dbeamDeck, ALawBBaseOfSmallSpUnderASpanLoadGivesTheSameResultsInAnyUnits
       const double factor = 3.0 * static_cast<double>(k + 1) / static_cast<double>(n);
       EXPECT_NEAR(support[k][4] / (u.f * u.a), -5.0e5 * factor, 1e-4 * 5.0e5 * factor) << k;
     }
+  }
+}
+
+// Two members meeting at mid-span of a fixed-fixed beam under a span load:
+// neither member's moment is a line over the step (the beam is statically
+// indeterminate), so an end yields where the structure's path gets there.
+// Mid-span DZ by hand (the deck's comment block): -3.392512 at factor 1.0,
+// -9.392934 at 1.25, -87.17071 at 3.0, at any step count.
+TEST(Ie3dbeamDeck, TwoLawBMembersMeetingUnderASpanLoadYieldWhereTheBeamDoes) {
+  struct Count {
+    int steps;
+    double at_100, at_125, at_300;
+  };
+  const std::array<Count, 3> counts{{{12, -3.392512, -9.392934, -87.17071},
+                                     {24, -3.392512, -9.392934, -87.17071},
+                                     {120, -3.392512, -9.392934, -87.17071}}};
+  const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_fixed_fixed.dat"));
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.steps);
+    const std::string deck = case_with(base, {{"'ON' 3.0 0.0 0.0 12", "'ON' 3.0 0.0 0.0 " + std::to_string(c.steps)}});
+    const auto r = kvtest::run_deck(deck, "span_fixed_fixed");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
+    const auto mid = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto n = static_cast<std::size_t>(c.steps);
+    ASSERT_EQ(mid.size(), n) << r.output.substr(0, 4000);
+    EXPECT_NEAR(mid[n / 3 - 1][2], c.at_100, 1e-4 * std::fabs(c.at_100));
+    EXPECT_NEAR(mid[5 * n / 12 - 1][2], c.at_125, 1e-4 * std::fabs(c.at_125));
+    EXPECT_NEAR(mid[n - 1][2], c.at_300, 1e-4 * std::fabs(c.at_300));
   }
 }
 

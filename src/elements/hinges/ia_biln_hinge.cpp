@@ -7,8 +7,6 @@
 #include <span>
 #include <string_view>
 #include <utility>
-#include <cstdio>
-#include <cstdlib>
 
 #include "materials/ia_biln.h"
 #include "materials/reversal.h"
@@ -292,6 +290,7 @@ void interaction(Interaction& in) {
 // ---------------------------------------------------------------- a plane's step
 
 constexpr float kSmallRatio = 1.0e-5f;  // SP at or below it: the rule holds on its limit
+constexpr float kSameShare = 1.0e-4f;   // shares of a step's loads that agree
 
 // Law B (codes 1, 3-6): yields along SP times the elastic stiffness, or
 // holds on its limit without a post-yield ratio.
@@ -485,6 +484,35 @@ float load_share(float y, float x_straight, Change&& x) {
   return best_miss <= kFound ? static_cast<float>(best) : -1.0f;
 }
 
+// The end that reaches a limit first along the step's predicted path (the
+// committed pair driven by the predicted rotations, with the span loads in
+// proportion), and the share of the step's loads where it does; -1 where
+// none does within the step, or a yielded end turns back on it.
+int predicted_event(const PlaneStep& p, const std::array<const float*, 2>& s, float ei, float sp, float& share) {
+  std::array<EndStart, 2> e{end_start(s[0], p.ma), end_start(s[1], p.mb)};
+  const std::array<float, 2> pl{p.ma, p.mb};
+  const std::array<float, 2> du{p.pa, p.pb};
+  turn_backs(e, s, pl, du);
+  if (e[0].reversed || e[1].reversed) return -1;
+  PairTerms k;
+  ia_biln_pair(ei, sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
+  const std::array<float, 2> rd = pair_moments(k, du);
+  const std::array<float, 2> fe{p.fa, p.fb};
+  int which = -1;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (e[i].yielded) continue;
+    const float r = rd[i] + fe[i];
+    const float t = pl[i] + r;
+    if (inside(e[i], t) || r == 0.0f) continue;
+    const float g = std::clamp(((t >= e[i].hi ? e[i].hi : e[i].lo) - pl[i]) / r, 0.0f, 1.0f);
+    if (which < 0 || g < share) {
+      which = static_cast<int>(i);
+      share = g;
+    }
+  }
+  return which;
+}
+
 // The plane's step from event to event along the step's increment: the
 // pair of the ends' current flags carries the end moments, with the span
 // loads' fixed-end moments taken in proportion to the step, until an
@@ -623,6 +651,13 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
       const EndStart& r = e[static_cast<std::size_t>(i)];
       if (r.reached && (end < 0 || r.at < e[static_cast<std::size_t>(end)].at)) end = i;
     }
+    // The structure's own path, where the solution predicts it, is where
+    // its first event lies: a member of an indeterminate structure moves on
+    // no line of its own. Where the member's line agrees with it (a
+    // statically determinate member), the line's share stands, being the
+    // one the step's corrections converge on.
+    float predicted = -1.0f;
+    const int led = end >= 0 && p.predicted ? predicted_event(p, s, ei, sp, predicted) : -1;
     for (int round = 0; round < 2 && end >= 0; ++round) {
       const auto i = static_cast<std::size_t>(end);
       mu[i] = load_share(e[i].y - pl[i], m[i] - pl[i], [&](float share) {
@@ -630,6 +665,10 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
         walk(mu);
         return e[i].reached ? m[i] - pl[i] : std::numeric_limits<float>::quiet_NaN();
       });
+      if (round == 0 && led >= 0 && !(std::fabs(mu[static_cast<std::size_t>(led)] - predicted) <= kSameShare)) {
+        mu = {-1.0f, -1.0f};
+        mu[static_cast<std::size_t>(led)] = predicted;
+      }
       walk(mu);
       const std::size_t j = 1 - i;
       end = round == 0 && e[j].reached && mu[j] < 0.0f ? static_cast<int>(j) : -1;
@@ -646,7 +685,6 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
   }
   event = event || e[0].reversed || e[1].reversed || dir[0] != 0 || dir[1] != 0;
   if (!event) return false;
-  if (getenv("KVDBG")) fprintf(stderr, "pl %g %g d %g %g f %g %g mu %g %g m %g %g reached %d %d at %g %g\n", p.ma, p.mb, p.da, p.db, p.fa, p.fb, mu[0], mu[1], m[0], m[1], e[0].reached, e[1].reached, e[0].at, e[1].at);
   out.qa = material_force(sa, e[0], p.ma, m[0], sa[kRatio]);
   out.qb = material_force(sb, e[1], p.mb, m[1], sb[kRatio]);
   out.dir_a = dir[0];
@@ -662,7 +700,8 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float ei = p.a[kTangent];
   if (lead_end(p.a, p.b) == p.a) return led_plane_forces(p, ei, out);
   const PlaneStep r{.a = p.b, .b = p.a, .length = p.length, .ma = p.mb, .mb = p.ma, .dla = p.dlb, .dlb = p.dla,
-                    .da = p.db, .db = p.da, .fa = p.fb, .fb = p.fa};
+                    .da = p.db, .db = p.da, .fa = p.fb, .fb = p.fa, .predicted = p.predicted, .pa = p.pb,
+                    .pb = p.pa};
   PlaneForces g;
   if (!led_plane_forces(r, ei, g)) return false;
   out = {.qa = g.qb, .qb = g.qa, .dir_a = g.dir_b, .dir_b = g.dir_a, .step_a = g.step_b, .step_b = g.step_a};
