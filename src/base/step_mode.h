@@ -34,6 +34,11 @@ struct StepMode {
   float load_step = 1.0f;
   float load_total = 0.0f;
   bool loads_stepped = false;
+  // The step's displacement increment (NEQ, one load case) as the tangent it
+  // started from predicts it, while a stepped solution takes that step
+  // (null: none): the straight path along which the structure leaves its
+  // state, until an element's first event within the step.
+  const float* step_prediction = nullptr;
 };
 
 }  // namespace kv

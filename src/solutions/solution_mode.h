@@ -10,7 +10,8 @@ namespace solutions {
 
 // m with the solution's facts filled in: whether it keeps the elements
 // elastic, whether a response spectrum combines the modal forces, and the
-// share of the span loads the step applies.
+// share of the span loads the step applies, and the step's predicted
+// increment.
 inline kv::StepMode solution_mode(kv::StepMode m = {}) {
   const kv::Solsta& s = kv::solsta();
   m.elastic = kv::ctl_true(kv::kELASTC);
@@ -18,6 +19,7 @@ inline kv::StepMode solution_mode(kv::StepMode m = {}) {
   m.load_step = s.element_load_step;
   m.load_total = s.element_load_total;
   m.loads_stepped = s.element_loads_stepped;
+  m.step_prediction = s.step_prediction;
   return m;
 }
 

@@ -308,6 +308,7 @@ class StepLoop {
   std::vector<double> whole_load_;
   std::vector<float> part_dudisp_, first_dudisp_;
   OnePassSteps one_pass_;  // yielding steps taken in one pass
+  std::vector<float> prediction_;  // the step's increment as its start tangent predicts it
   // Steps whose elements' work along their path (split where one yields or
   // turns back) differs from the input energy's trapezoid of the step's end
   // forces by more than a share of the input: the first, and the largest
@@ -414,6 +415,7 @@ void StepLoop::run() {
     ~Release() {
       elements::structure::refuse();
       elements::structure::hold(false);
+      kv::solsta().step_prediction = nullptr;
     }
   } release;
   sp_dpload_.assign(static_cast<std::size_t>(neq), 0.0f);
@@ -506,10 +508,13 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   const bool applies = step_loads();
   facts_ = StepFacts{.applies_loads = applies, .loaded_before = loaded_step_taken_, .supports_drive = support_};
   component_failed_ = false;
+  kv::solsta().step_prediction = nullptr;
   const StepOutcome predicted = solve_increment(cap);
   if (predicted == StepOutcome::limit_point)
     return refuse_at_limit_point(istep, EquilibriumStage::Result{.outcome = StepOutcome::limit_point});
   if (predicted != StepOutcome::converged) return Outcome::end_solution;
+  prediction_.assign(v_.dudisp.v, v_.dudisp.v + s_.neq);
+  kv::solsta().step_prediction = prediction_.data();
   bool last = false;
   if (const std::optional<Outcome> o = control_step(work, istep, dfact_prev, nsub, last)) return *o;
   if (!correct_unbalance(istep)) return Outcome::end_solution;
@@ -541,6 +546,7 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   if (!reactions(istep, cap, printnow)) return Outcome::end_solution;
   update_peaks();
   commit(istep, cap, printnow);
+  kv::solsta().step_prediction = nullptr;
   return last ? Outcome::record_done : Outcome::next;
 }
 

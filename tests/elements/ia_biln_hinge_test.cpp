@@ -147,17 +147,50 @@ TEST(IaBilnHinge, AFarEndReachingItsLimitTurnsTheNearEndBack) {
 // carrying 5.0E5 and 0 per factor). The plane ends at the path's moments,
 // A 1.125E6 (handed 1.05E6 + 7.5E4 / 0.05) and B 0, which the straight
 // line of the step's rotations and loads alone would miss.
+//
+// With SP 0.001 the yielded base turns far more (da per factor
+// 0.00347222 / SP + 6.94444E-4 from row A, 3.472917), so that the elastic
+// share of the step's rotations is 6.7E-4 and a share of the loads off by
+// 1E-5 moves the free end's moment by some 1,000: the share must be found,
+// not approached. Written in other consistent units (lengths x a, forces
+// x f: EI x f a^2, moments x f a, rotations unchanged) the rule hands the
+// same forces in those units.
 TEST(IaBilnHinge, AnEndYieldingUnderASpanLoadDoesSoAtItsShareOfTheLoads) {
-  const State a = law_b_end(0.0f, 1.05e6f, -1.05e6f);
-  const State b = law_b_end(0.0f, 1.05e6f, -1.05e6f);
-  const float da = 0.1f * 4.166667e-3f + 0.15f * 0.07013889f;
-  const float db = 0.25f * -1.388889e-3f;
-  const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = 0.0f, .dla = 0.0f,
-                       .dlb = 0.0f, .da = da, .db = db, .fa = 20833.33f, .fb = -20833.33f};
-  PlaneForces f;
-  ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
-  EXPECT_NEAR(f.qa, 1.05e6 + 7.5e4 / 0.05, 40.0);
-  EXPECT_NEAR(f.qb, 0.0, 2.0);
+  struct ShareRow {
+    const char* what;
+    float sp;
+    float a, f;  // length and force scales
+  };
+  const std::array<ShareRow, 6> rows{{
+      {"SP 0.05", 0.05f, 1.0f, 1.0f},
+      {"SP 0.05, lengths x 10, forces x 1000", 0.05f, 10.0f, 1.0e3f},
+      {"SP 0.001", 0.001f, 1.0f, 1.0f},
+      {"SP 0.001, lengths x 10, forces x 1000", 0.001f, 10.0f, 1.0e3f},
+      {"SP 0.001, kip-in", 0.001f, 1.0f, 1.0e-3f},
+      {"SP 0.001, kip-ft", 0.001f, 1.0f / 12.0f, 1.0e-3f},
+  }};
+  for (const ShareRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    const float mm = r.f * r.a;  // a moment's scale
+    State a = law_b_end(0.0f, 1.05e6f * mm, -1.05e6f * mm, r.sp);
+    State b = law_b_end(0.0f, 1.05e6f * mm, -1.05e6f * mm, r.sp);
+    for (State* s : {&a, &b}) {
+      (*s)[ia::kEI] = 3.0e9f * r.f * r.a * r.a;
+      (*s)[ia::kLength] = 100.0f * r.a;
+      (*s)[ia::kMP] = 1.05e6f * mm;
+    }
+    const float post = 3.472222e-3f / r.sp + 6.944444e-4f;
+    const float da = 0.1f * 4.166667e-3f + 0.15f * post;
+    const float db = 0.25f * -1.388889e-3f;
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f * r.a, .ma = 1.0e6f * mm, .mb = 0.0f,
+                         .dla = 0.0f, .dlb = 0.0f, .da = da, .db = db, .fa = 20833.33f * mm, .fb = -20833.33f * mm};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    // A's material is handed 1.05E6 + 7.5E4 / SP for the moment 1.125E6.
+    const double qa = 1.05e6 + 7.5e4 / r.sp;
+    EXPECT_NEAR(f.qa / mm, qa, 4.0e-5 * qa);
+    EXPECT_NEAR(f.qb / mm, 0.0, 2.0);
+  }
 }
 
 // Both ends yielded at +1.0E6; B turns on by 1.0E-3 while A turns back a

@@ -434,6 +434,96 @@ TEST(Ie3dbeamDeck, ALawBBaseUnderASpanLoadGivesTheSameResultsInAnyUnits) {
   }
 }
 
+// The same cantilever with SP 0.001 at both ends. Yielded, row A of the
+// pair is 0.001 x (4, 2) EI/L and row B (0.002, 3.001) EI/L, carrying
+// 5.0E5 - 83,333 and 83,333 per factor: the base turns 0.0138889 / 0.004 +
+// 6.94444E-4 = 3.472917 per factor from the chord, and the tip moves
+// 347.2917 in per factor past 2.1: -(0.875 + 0.9 x 347.2917) = -313.4375
+// at factor 3.0, -312.1875 once taken off (elastic, 1.25 in). The free
+// end's moment stays 0 whatever the step: an end B of law B never yields.
+// Alike in any consistent units and at 12, 24 or 120 steps.
+TEST(Ie3dbeamDeck, ALawBBaseOfSmallSpUnderASpanLoadGivesTheSameResultsInAnyUnitsAndSteps) {
+  struct Run {
+    const char* what;
+    double a, f;  // length and force scales
+    int steps;
+  };
+  const std::array<Run, 6> runs{{
+      {"lb, in, 12 steps", 1.0, 1.0, 12},
+      {"kip, in, 12 steps", 1.0, 1.0e-3, 12},
+      {"kip, ft, 24 steps", 1.0 / 12.0, 1.0e-3, 24},
+      {"lengths x 10, forces x 1000, 12 steps", 10.0, 1.0e3, 12},
+      {"lb, in, 120 steps", 1.0, 1.0, 120},
+      {"lengths x 10, forces x 1000, 120 steps", 10.0, 1.0e3, 120},
+  }};
+  const auto num = [](double x) {
+    std::ostringstream o;
+    o.precision(9);
+    o << std::scientific << x;
+    return o.str();
+  };
+  const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_yield.dat"));
+  for (const Run& u : runs) {
+    SCOPED_TRACE(u.what);
+    const double e = 3.0e7 * u.f / (u.a * u.a);
+    const double i4 = u.a * u.a * u.a * u.a;
+    const std::string deck = case_with(
+        base, {{"2 100.0 0.0 0.0 1 0", "2 " + num(100.0 * u.a) + " 0.0 0.0 1 0"},
+               {"IA_BILN 1.0 0.05 3.0E7 100.0 1.05E6",
+                "IA_BILN 1.0 0.001 " + num(e) + " " + num(100.0 * i4) + " " + num(1.05e6 * u.f * u.a)},
+               {"IA_BILN 0.0 0.05 3.0E7 100.0 1.0E6",
+                "IA_BILN 0.0 0.001 " + num(e) + " " + num(100.0 * i4) + " " + num(1.0e6 * u.f * u.a)},
+               {"IA_BILN 0.0 0.0 3.0E7 1000.0 1.0E10",
+                "IA_BILN 0.0 0.0 " + num(e) + " " + num(1000.0 * i4) + " " + num(1.0e10 * u.f * u.a)},
+               {"UNIF FZ -100.0", "UNIF FZ " + num(-100.0 * u.f / u.a)},
+               {"'ON' 3.0 0.0 0.0 12", "'ON' 3.0 0.0 0.0 " + std::to_string(u.steps)},
+               {"'OFF' 0.0 0.0 0.0 12", "'OFF' 0.0 0.0 0.0 " + std::to_string(u.steps)}});
+    const auto r = kvtest::run_deck(deck, "span_small_sp");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto support = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+    const auto n = static_cast<std::size_t>(u.steps);
+    ASSERT_EQ(tip.size(), 2 * n) << r.output.substr(0, 4000);
+    ASSERT_EQ(support.size(), 2 * n);
+    EXPECT_NEAR(tip[n - 1][2] / u.a, -313.4375, 2e-4 * 313.4375);
+    EXPECT_NEAR(tip.back()[2] / u.a, -312.1875, 2e-4 * 312.1875);
+    for (std::size_t k = 0; k < n; ++k) {
+      const double factor = 3.0 * static_cast<double>(k + 1) / static_cast<double>(n);
+      EXPECT_NEAR(support[k][4] / (u.f * u.a), -5.0e5 * factor, 1e-4 * 5.0e5 * factor) << k;
+    }
+  }
+}
+
+// Two members meeting at mid-span of a fixed-fixed beam under a span load:
+// neither member's moment is a line over the step (the beam is statically
+// indeterminate), so an end yields where the structure's path gets there.
+// Mid-span DZ by hand (the deck's comment block): -3.392512 at factor 1.0,
+// -9.392934 at 1.25, -87.17071 at 3.0, at any step count.
+TEST(Ie3dbeamDeck, TwoLawBMembersMeetingUnderASpanLoadYieldWhereTheBeamDoes) {
+  struct Count {
+    int steps;
+    double at_100, at_125, at_300;
+  };
+  const std::array<Count, 3> counts{{{12, -3.392512, -9.392934, -87.17071},
+                                     {24, -3.392512, -9.392934, -87.17071},
+                                     {120, -3.392512, -9.392934, -87.17071}}};
+  const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_fixed_fixed.dat"));
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.steps);
+    const std::string deck = case_with(base, {{"'ON' 3.0 0.0 0.0 12", "'ON' 3.0 0.0 0.0 " + std::to_string(c.steps)}});
+    const auto r = kvtest::run_deck(deck, "span_fixed_fixed");
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
+    const auto mid = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto n = static_cast<std::size_t>(c.steps);
+    ASSERT_EQ(mid.size(), n) << r.output.substr(0, 4000);
+    EXPECT_NEAR(mid[n / 3 - 1][2], c.at_100, 1e-4 * std::fabs(c.at_100));
+    EXPECT_NEAR(mid[5 * n / 12 - 1][2], c.at_125, 1e-4 * std::fabs(c.at_125));
+    EXPECT_NEAR(mid[n - 1][2], c.at_300, 1e-4 * std::fabs(c.at_300));
+  }
+}
+
 TEST(Ie3dbeamDeck, ABaseThatReachesMaxducFailsWithItsMessageAndTheStepIsReported) {
   const auto r = run_case("ie3dbeam_sol4_maxduc_failure.dat");
   // The cantilever above with MAXDUC 2 at its base. The base rotation from

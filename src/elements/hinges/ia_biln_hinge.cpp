@@ -290,8 +290,7 @@ void interaction(Interaction& in) {
 // ---------------------------------------------------------------- a plane's step
 
 constexpr float kSmallRatio = 1.0e-5f;  // SP at or below it: the rule holds on its limit
-constexpr int kLoadShareWalks = 12;             // walks that settle where an end yields under span loads
-constexpr float kLoadShareTolerance = 1.0e-6f;  // ... to this share of the step
+constexpr float kSameShare = 1.0e-4f;   // shares of a step's loads that agree
 
 // Law B (codes 1, 3-6): yields along SP times the elastic stiffness, or
 // holds on its limit without a post-yield ratio.
@@ -434,6 +433,86 @@ bool one_member(const float* a, const float* b) {
   return a[kRatio] == b[kRatio] || (!flat(a) && !flat(b));
 }
 
+// The share mu of a step's loads at which an end reaches its limit: where
+// the line of its moment over the step, mu x (its change x(mu) over the
+// whole step), reaches the limit's distance y from the committed moment.
+// x is linear in mu wherever the walk meets the same events, so each pass
+// fits that line through the last two shares and takes the root of
+// mu (x0 + x1 mu) = y near y / x0 (the other root lies past the step); a
+// walk that meets other events at the root starts another line from there.
+// All is taken relative to y, so the share depends on no unit. x returns NaN
+// where the end no longer reaches its limit; -1 where no share is found.
+template <class Change>
+float load_share(float y, float x_straight, Change&& x) {
+  if (y == 0.0f || !(x_straight / y > 0.0f)) return -1.0f;
+  constexpr int kPasses = 8;
+  constexpr double kSettled = 1.0e-7;  // of the step's loads
+  constexpr double kFound = 1.0e-5;    // of the end's distance to its limit
+  std::array<double, 2> v{};
+  std::array<double, 2> r{};  // x / y at v
+  v[0] = std::clamp(static_cast<double>(y) / x_straight, 0.0, 1.0);
+  r[0] = static_cast<double>(x(static_cast<float>(v[0]))) / y;
+  if (!std::isfinite(r[0]) || r[0] <= 0.0) return -1.0f;
+  v[1] = std::clamp(1.0 / r[0], 0.0, 1.0);
+  double best = v[0];
+  double best_miss = std::fabs(v[0] * r[0] - 1.0);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (v[1] == v[0]) break;
+    r[1] = static_cast<double>(x(static_cast<float>(v[1]))) / y;
+    if (!std::isfinite(r[1]) || r[1] <= 0.0) break;
+    const double miss = std::fabs(v[1] * r[1] - 1.0);
+    if (miss < best_miss) {
+      best = v[1];
+      best_miss = miss;
+    }
+    const double x1 = (r[1] - r[0]) / (v[1] - v[0]);
+    const double x0 = r[1] - x1 * v[1];
+    const double disc = x0 * x0 + 4.0 * x1;
+    if (!(x0 > 0.0) || disc < 0.0) break;
+    const double next = std::clamp(2.0 / (x0 + std::sqrt(disc)), 0.0, 1.0);
+    const bool settled = std::fabs(next - v[1]) <= kSettled;
+    v = {v[1], next};
+    r[0] = r[1];
+    if (settled) {
+      r[1] = static_cast<double>(x(static_cast<float>(next))) / y;
+      if (std::isfinite(r[1]) && std::fabs(next * r[1] - 1.0) <= best_miss) best = next;
+      break;
+    }
+  }
+  // No share that puts the end on its line (its moment is no line over the
+  // step): the straight line of the step's rotations and loads stands.
+  return best_miss <= kFound ? static_cast<float>(best) : -1.0f;
+}
+
+// The end that reaches a limit first along the step's predicted path (the
+// committed pair driven by the predicted rotations, with the span loads in
+// proportion), and the share of the step's loads where it does; -1 where
+// none does within the step, or a yielded end turns back on it.
+int predicted_event(const PlaneStep& p, const std::array<const float*, 2>& s, float ei, float sp, float& share) {
+  std::array<EndStart, 2> e{end_start(s[0], p.ma), end_start(s[1], p.mb)};
+  const std::array<float, 2> pl{p.ma, p.mb};
+  const std::array<float, 2> du{p.pa, p.pb};
+  turn_backs(e, s, pl, du);
+  if (e[0].reversed || e[1].reversed) return -1;
+  PairTerms k;
+  ia_biln_pair(ei, sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
+  const std::array<float, 2> rd = pair_moments(k, du);
+  const std::array<float, 2> fe{p.fa, p.fb};
+  int which = -1;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (e[i].yielded) continue;
+    const float r = rd[i] + fe[i];
+    const float t = pl[i] + r;
+    if (inside(e[i], t) || r == 0.0f) continue;
+    const float g = std::clamp(((t >= e[i].hi ? e[i].hi : e[i].lo) - pl[i]) / r, 0.0f, 1.0f);
+    if (which < 0 || g < share) {
+      which = static_cast<int>(i);
+      share = g;
+    }
+  }
+  return which;
+}
+
 // The plane's step from event to event along the step's increment: the
 // pair of the ends' current flags carries the end moments, with the span
 // loads' fixed-end moments taken in proportion to the step, until an
@@ -501,33 +580,39 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
       const std::array<float, 2> rd = pair_moments(k, du);
       float first = 1.0f;  // the share of the rest's rotations ...
       float share = 1.0f;  // ... and of its loads
-      float at_load = 2.0f;
       int which = -1;
       float which_y = 0.0f;
+      // An end given its share of the loads bends the path there: the rest's
+      // rotations and loads go in proportion to that point, and the other
+      // end reaches its limit first only if it does on the way to it.
+      std::array<float, 2> lim{};
+      std::array<bool, 2> out_of_range{};
       for (std::size_t i = 0; i < 2; ++i) {
         if (e[i].yielded) continue;
         const float t = m[i] + rd[i] + fe[i];
-        if (inside(e[i], t)) continue;
-        const float y = t >= e[i].hi ? e[i].hi : e[i].lo;
-        float g = 0.0f;
-        float a = 0.0f;
-        if (mu[i] >= loads && mu[i] <= 1.0f && loads < 1.0f) {
-          g = (mu[i] - loads) / (1.0f - loads);
-          a = rd[i] != 0.0f ? std::clamp((y - m[i] - g * fe[i]) / rd[i], 0.0f, 1.0f) : 0.0f;
-        } else {
-          const float r = rd[i] + fe[i];
-          a = r != 0.0f ? std::clamp((y - m[i]) / r, 0.0f, 1.0f) : 0.0f;
-          g = a;
-        }
-        const float lf = loads + g * (1.0f - loads);
-        if (which < 0 || lf < at_load) {
-          first = a;
-          share = g;
-          at_load = lf;
-          which = static_cast<int>(i);
-          which_y = y;
-        }
+        out_of_range[i] = !inside(e[i], t);
+        lim[i] = t >= e[i].hi ? e[i].hi : e[i].lo;
+        if (!out_of_range[i] || !(mu[i] >= loads && mu[i] <= 1.0f && loads < 1.0f)) continue;
+        const float g = (mu[i] - loads) / (1.0f - loads);
+        if (which >= 0 && g >= share) continue;
+        share = g;
+        first = rd[i] != 0.0f ? std::clamp((lim[i] - m[i] - g * fe[i]) / rd[i], 0.0f, 1.0f) : 0.0f;
+        which = static_cast<int>(i);
+        which_y = lim[i];
       }
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (static_cast<int>(i) == which || !out_of_range[i]) continue;
+        // Along the straight line to the bend (or to the rest's end).
+        const float r = first * rd[i] + share * fe[i];
+        const float q = r != 0.0f ? (lim[i] - m[i]) / r : 0.0f;
+        if (which >= 0 && !(q >= 0.0f && q < 1.0f)) continue;
+        const float s = std::clamp(q, 0.0f, 1.0f);
+        first *= s;
+        share *= s;
+        which = static_cast<int>(i);
+        which_y = lim[i];
+      }
+      const float at_load = loads + share * (1.0f - loads);
       if (which < 0) {
         for (std::size_t i = 0; i < 2; ++i) m[i] += rd[i] + fe[i];
         break;
@@ -554,23 +639,39 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
   std::array<float, 2> mu{-1.0f, -1.0f};
   walk(mu);
   // Under span loads an end's moment grows with the step's loads, not with
-  // its rotations alone: the share of the loads at which an end reaches its
-  // limit is where the line of its moment over the step reaches it, which
-  // a few walks settle (a statically determinate member's moment is that line).
+  // its rotations alone: an end reaches its limit at the share of the loads
+  // where the line of its moment over the step does (a statically
+  // determinate member's moment is that line). The end's change over the
+  // step is linear in that share on each stretch of the walk, so the share
+  // is the root of a quadratic, taken directly (the end that reaches first,
+  // then the other, if it reaches too, with the first one's held).
   if (p.fa != 0.0f || p.fb != 0.0f) {
-    for (int again = 0; again < kLoadShareWalks; ++again) {
-      std::array<float, 2> next{-1.0f, -1.0f};
-      for (std::size_t i = 0; i < 2; ++i) {
-        const float x = m[i] - pl[i];
-        const float y = e[i].y - pl[i];
-        if (e[i].reached && x != 0.0f && y / x >= 0.0f && y / x <= 1.0f) next[i] = y / x;
+    int end = -1;
+    for (int i = 0; i < 2; ++i) {
+      const EndStart& r = e[static_cast<std::size_t>(i)];
+      if (r.reached && (end < 0 || r.at < e[static_cast<std::size_t>(end)].at)) end = i;
+    }
+    // The structure's own path, where the solution predicts it, is where
+    // its first event lies: a member of an indeterminate structure moves on
+    // no line of its own. Where the member's line agrees with it (a
+    // statically determinate member), the line's share stands, being the
+    // one the step's corrections converge on.
+    float predicted = -1.0f;
+    const int led = end >= 0 && p.predicted ? predicted_event(p, s, ei, sp, predicted) : -1;
+    for (int round = 0; round < 2 && end >= 0; ++round) {
+      const auto i = static_cast<std::size_t>(end);
+      mu[i] = load_share(e[i].y - pl[i], m[i] - pl[i], [&](float share) {
+        mu[i] = share;
+        walk(mu);
+        return e[i].reached ? m[i] - pl[i] : std::numeric_limits<float>::quiet_NaN();
+      });
+      if (round == 0 && led >= 0 && !(std::fabs(mu[static_cast<std::size_t>(led)] - predicted) <= kSameShare)) {
+        mu = {-1.0f, -1.0f};
+        mu[static_cast<std::size_t>(led)] = predicted;
       }
-      if (next == mu || (next[0] < 0.0f && next[1] < 0.0f)) break;
-      const bool settled = std::fabs(next[0] - mu[0]) <= kLoadShareTolerance &&
-                           std::fabs(next[1] - mu[1]) <= kLoadShareTolerance;
-      mu = next;
       walk(mu);
-      if (settled) break;
+      const std::size_t j = 1 - i;
+      end = round == 0 && e[j].reached && mu[j] < 0.0f ? static_cast<int>(j) : -1;
     }
   }
   // Where a yielded end's material would read its turn otherwise.
@@ -599,7 +700,8 @@ bool plane_forces(const PlaneStep& p, PlaneForces& out) {
   const float ei = p.a[kTangent];
   if (lead_end(p.a, p.b) == p.a) return led_plane_forces(p, ei, out);
   const PlaneStep r{.a = p.b, .b = p.a, .length = p.length, .ma = p.mb, .mb = p.ma, .dla = p.dlb, .dlb = p.dla,
-                    .da = p.db, .db = p.da, .fa = p.fb, .fb = p.fa};
+                    .da = p.db, .db = p.da, .fa = p.fb, .fb = p.fa, .predicted = p.predicted, .pa = p.pb,
+                    .pb = p.pa};
   PlaneForces g;
   if (!led_plane_forces(r, ei, g)) return false;
   out = {.qa = g.qb, .qb = g.qa, .dir_a = g.dir_b, .dir_b = g.dir_a, .step_a = g.step_b, .step_b = g.step_a};

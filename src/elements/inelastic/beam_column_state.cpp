@@ -2,6 +2,7 @@
 // the components' response, shear corrections and the unbalance it writes.
 
 #include <cstring>
+#include <optional>
 
 #include "elements/inelastic/beam_column_internal.h"
 
@@ -72,8 +73,10 @@ bool series_model(const HingeModel* h) {
 // the direction each end's step must show its material (0: its own).
 // fef: the local forces the step's share of the span loads adds with the
 // ends held (null: none).
+// pdl: the local increments of the step's predicted path, end rotations
+// from the chord (null: none).
 void plane_forces(const Member& m, const ComponentStates& st, const Plane& pl, const HingeModel& h, const float* fef,
-                  std::array<float, 7>& q, std::array<int, 7>& dir, std::array<float, 7>& turn) {
+                  const float* pdl, std::array<float, 7>& q, std::array<int, 7>& dir, std::array<float, 7>& turn) {
   const int da = kComponentDof[static_cast<std::size_t>(pl.ca)];
   const int db = kComponentDof[static_cast<std::size_t>(pl.cb)];
   const float* ul = m.real(kUl);
@@ -89,7 +92,10 @@ void plane_forces(const Member& m, const ComponentStates& st, const Plane& pl, c
                        .da = dul[da - 1],
                        .db = dul[db - 1],
                        .fa = fef != nullptr ? fef[da - 1] : 0.0f,
-                       .fb = fef != nullptr ? fef[db - 1] : 0.0f};
+                       .fb = fef != nullptr ? fef[db - 1] : 0.0f,
+                       .predicted = pdl != nullptr,
+                       .pa = pdl != nullptr ? pdl[da - 1] : 0.0f,
+                       .pb = pdl != nullptr ? pdl[db - 1] : 0.0f};
   PlaneForces f;
   if (!h.plane_forces(step, f)) return;
   q[static_cast<std::size_t>(pl.ca)] = f.qa;
@@ -103,7 +109,7 @@ void plane_forces(const Member& m, const ComponentStates& st, const Plane& pl, c
 // The component response: each material driven to the deformation of its
 // component, q[c] (in: the trial force, predicted by the terms) replaced by
 // the material's force. fef as for plane_forces.
-void component_state(EleCall& c, const Member& m, const float* terms, const float* fef,
+void component_state(EleCall& c, const Member& m, const float* terms, const float* fef, const float* pdl,
                      std::array<float, 7>& q) {
   const float* ul = m.real(kUl);
   const float* dul = m.real(kDul);
@@ -122,7 +128,7 @@ void component_state(EleCall& c, const Member& m, const float* terms, const floa
   for (const Plane& pl : {kMyPlane, kMzPlane}) {
     const HingeModel* h = models[static_cast<std::size_t>(pl.ca)];
     if (whole_step && h != nullptr && h == models[static_cast<std::size_t>(pl.cb)] && h->plane_forces != nullptr)
-      plane_forces(m, st, pl, *h, fef, q, dir, turn);
+      plane_forces(m, st, pl, *h, fef, pdl, q, dir, turn);
   }
 
   // Series planes are solved over the whole step in every pass.
@@ -279,6 +285,29 @@ struct ExactIncrements {
   bool whole;
 };
 
+// The member's local increments along the step's predicted path (the
+// step's predicted increment in the call's mode), end rotations measured
+// from the chord.
+Vec12 prediction(const float* path, const float* t, const frame::Positions& pos, int lc, float l) {
+  const int neq = kv::ctl(kv::kNEQ);
+  const base::NodeTables nt = base::node_tables();
+  const float* col = path + static_cast<std::int64_t>(lc - 1) * neq - 1;  // col[eq]
+  Vec12 ug{};
+  for (int i = 0; i < 12; ++i) {
+    const int eq = nt.id(pos[static_cast<std::size_t>(i)], i % 6 + 1);
+    ug[static_cast<std::size_t>(i)] = eq > 0 && eq <= neq ? col[eq] : 0.0f;
+  }
+  Vec12 u{};
+  frame::to_local_blocks(t, ug.data(), u.data());
+  const float chord_y = (u[2] - u[8]) / l;
+  const float chord_z = (u[7] - u[1]) / l;
+  u[4] -= chord_y;
+  u[10] -= chord_y;
+  u[5] -= chord_z;
+  u[11] -= chord_z;
+  return u;
+}
+
 ExactIncrements exact_increments(const float* t, const frame::Positions& pos, const EleCall& c, int lc) {
   std::array<double, 12> ug{};
   frame::gather(pos, c.udisp, lc, ug.data());
@@ -371,6 +400,7 @@ void state(EleCall& c, const Member& m) {
   float* dfl = m.real(kDfl);
   const float* fl = m.real(kFl);
   Vec12 fef{};  // the fixed-end forces of the last case's share of the span loads
+  std::optional<Vec12> predicted_path;  // the step's predicted local increments (span loads only)
   for (int lc = 1; lc <= nlc; ++lc) {
     Vec12 u{};
     if (c.idisp > 0) frame::gather(pos, c.idisp, lc, u.data());
@@ -388,6 +418,8 @@ void state(EleCall& c, const Member& m) {
       qc = share.data();
       for (std::size_t i = 0; i < 12; ++i) fef[i] = -share[i];
     }
+    if (loaded && nlc == 1 && c.mode.step_prediction != nullptr)
+      predicted_path = prediction(c.mode.step_prediction, t, pos, lc, l);
     predicted_forces(s, dul, fl, l, pdelta, qc, exact, dfl);
     if (measured_apart) {
       std::copy(dfl, dfl + 12, predicted.begin());
@@ -413,7 +445,8 @@ void state(EleCall& c, const Member& m) {
   if (!c.mode.elastic) {
     begin_trial(m);
     interaction_update(c, m);
-    component_state(c, m, split_terms, loaded ? fef.data() : nullptr, q);
+    component_state(c, m, split_terms, loaded ? fef.data() : nullptr,
+                    loaded && predicted_path ? predicted_path->data() : nullptr, q);
   }
 
   // Corrections to what the materials carry, with shears in equilibrium with

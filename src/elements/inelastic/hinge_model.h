@@ -95,6 +95,12 @@ struct PlaneStep {
   float db = 0.0f;
   float fa = 0.0f;  // the step's fixed-end moments
   float fb = 0.0f;
+  // The increments of the end rotations along the path the structure's
+  // tangent at the step's start predicts for the step's loads (predicted:
+  // given), which the step follows until its first event.
+  bool predicted = false;
+  float pa = 0.0f;
+  float pb = 0.0f;
 };
 
 // What a plane solved as a whole hands its ends' materials: the forces, and
