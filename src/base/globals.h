@@ -180,6 +180,9 @@ struct Solsta {
   float element_load_step = 1.0f;
   float element_load_total = 0.0f;
   bool element_loads_stepped = false;
+  // The state determinations of a "SOL" 4 step whose drive turns back from
+  // the step before's: the elements unload from a state of equilibrium.
+  bool step_turns_back = false;
 };
 Solsta& solsta();
 

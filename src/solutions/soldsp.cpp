@@ -69,6 +69,7 @@ void soldsp(std::string cmdtxt, std::string_view strid, float dtcpu, float ttota
   kv::solsta().element_load_step = 1.0f;
   kv::solsta().element_load_total = 0.0f;
   kv::solsta().element_loads_stepped = false;
+  kv::solsta().step_turns_back = false;
   if (s.clear_rsmeth) kv::solsta().rsmeth = 0.0f;
   if (s.one_load_case) kv::ctl(kv::kNLC) = 1;
   if (s.no_element_loads) kv::ctl(kv::kNELOAD) = 0;

@@ -86,4 +86,41 @@ TEST(RcReturnedDeck, CantileverBroughtBackToZeroInOneStepEndsWhereAFinerReturnDo
   }
 }
 
+// The past-peak cantilever of the crushing decks (P = 192,000 lb) with bars
+// that do not harden (RATIO3 0.0), pushed to 4.8 in in 4,800 steps and taken
+// back to 0 in `steps` steps of the same solution.
+std::string no_hardening_returned(int steps) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_cantilever_past_peak.dat"));
+  deck = kvtest::replaced(deck, " 0 3 0.01 0 1.5E6", " 0 3 0.0 0 1.5E6");
+  deck = kvtest::replaced(deck, "'PUSH' 4.8 0.0 0.0 4800\n",
+                          "'PUSH' 4.8 0.0 0.0 4800\n'BACK' 0.0 0.0 0.0 " + std::to_string(steps) + "\n");
+  return deck;
+}
+
+TEST(RcReturnedDeck, SectionThatLosesItsAxialStiffnessInAStepBackNamesTheStep) {
+  // The same return in ten steps runs: the member has not passed its
+  // capacity under its load, and the stop of a longer step back says that
+  // the step took it at once, not that the concrete crushed under the load.
+  const struct {
+    int steps;
+    bool stops;
+  } cases[] = {{1, true}, {2, true}, {10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const auto r = kvtest::run_deck(no_hardening_returned(c.steps), "rc_no_hardening_" + std::to_string(c.steps), 120);
+    EXPECT_EQ(r.console.find("CRUSHED IN COMPRESSION"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("HAS CRUSHED IN"), std::string::npos);
+    if (!c.stops) {
+      EXPECT_EQ(r.status, 0) << r.console;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << r.console;
+    EXPECT_NE(r.console.find("AT STEP    4801: THE SECTION HAS NO AXIAL STIFFNESS (A STEP THAT TURNS BACK: TAKE "
+                             "SHORTER STEPS OR GIVE RATIO3 ABOVE 0)"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.output.find("IN THE STATE OF A STEP THAT TURNS BACK, TAKEN AT ONCE"), std::string::npos);
+  }
+}
+
 }  // namespace

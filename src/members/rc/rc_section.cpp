@@ -33,8 +33,13 @@ constexpr int kFlags = 20;
 // and what to change: concrete crushed in compression has spent the
 // member's capacity under its load, which no hardening of the bars gives
 // back; a crack open through the depth over yielded bars is what a
-// hardening of the bars holds.
-void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
+// hardening of the bars holds. A step that turns back unloads the member
+// from a state of equilibrium, whose sections unload stiffly: a section that
+// loses its axial stiffness there does so in a state the step took at once
+// (steps back of a few tenths of the sway pass it), and that is the cause
+// told, whatever the section's concrete did before.
+enum class LostAxialStiffness { crushed, open, step_back };
+void end_without_axial_stiffness(int ielno, int iseg, int end, LostAxialStiffness cause) {
   if (solution_ends()) return;
   // The state that led here has an undetermined strain: whatever its
   // sections found (crushing, fracture at strains of no meaning) is no
@@ -42,7 +47,19 @@ void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
   silence_held();
   const int istep = kv::solsta().istep;
   const std::string at_end = end == 0 ? std::string() : fio::format("(' END',I2)", end);
-  if (crushed) {
+  if (cause == LostAxialStiffness::step_back) {
+    end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (IN THE STATE OF A STEP THAT "
+                             "TURNS BACK, TAKEN AT ONCE: ITS BARS YIELD WITHOUT HARDENING.',/,' ***     SHORTER "
+                             "STEPS BACK MAY PASS IT. BARS THAT HARDEN, RATIO3 ABOVE 0, DO)')",
+                             ielno, iseg, at_end, istep),
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS (A STEP THAT TURNS BACK: TAKE SHORTER STEPS "
+                             "OR GIVE RATIO3 ABOVE 0)')",
+                             ielno, iseg, istep));
+    return;
+  }
+  if (cause == LostAxialStiffness::crushed) {
     end_solution(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                              "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS CONCRETE HAS CRUSHED IN "
                              "COMPRESSION AND ITS BARS YIELD: THE MEMBER HAS PASSED ITS',/,' ***     CAPACITY "
@@ -530,7 +547,10 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     // trial of the passes may compress any section far; the section of a
     // member without axial load is open over its yielded bars.
     const bool crushed = entry_crushed || crushed_concrete(static_cast<std::size_t>(iseg - 1), a_.e0);
-    end_without_axial_stiffness(p_.ielno, iseg, end, entry_axial < -base && crushed);
+    const LostAxialStiffness cause = kv::solsta().step_turns_back ? LostAxialStiffness::step_back
+                                     : entry_axial < -base && crushed ? LostAxialStiffness::crushed
+                                                                      : LostAxialStiffness::open;
+    end_without_axial_stiffness(p_.ielno, iseg, end, cause);
   } else if (pr.unreachable) {
     end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
   }
