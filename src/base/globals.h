@@ -185,6 +185,9 @@ struct Solsta {
   // (null: none): the straight path along which the structure leaves its
   // state, until an element's first event within the step.
   const float* step_prediction = nullptr;
+  // The state determinations of a "SOL" 4 step whose drive turns back from
+  // the step before's: the elements unload from a state of equilibrium.
+  bool step_turns_back = false;
 };
 Solsta& solsta();
 

@@ -39,6 +39,9 @@ struct StepMode {
   // (null: none): the straight path along which the structure leaves its
   // state, until an element's first event within the step.
   const float* step_prediction = nullptr;
+  // The static step's drive turns back from the step before's: the elements
+  // unload from a state of equilibrium.
+  bool turns_back = false;
 };
 
 }  // namespace kv

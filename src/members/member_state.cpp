@@ -972,7 +972,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
     if (ended) {
       for (int k = 0; k < nint; ++k) base[k] = m.dinc(k + 1);
       for (int k = nint; k < nunk; ++k) base[k] = pass_splits[k - nint].split;
-      bool astray = !(newton.least() <= kAstray);
+      // The state handed back is the last pass's: one whose unbalance is the
+      // size of its own forces has gone astray too, however small it looks
+      // against the largest forces met on the way (a pass that ran up to
+      // forces far beyond the section's makes every later one look near).
+      bool astray = !(newton.least() <= kAstray) || (!ending && !balanced && !(own <= kAstray));
       // A pass left near the balance whose condensed end forces are not
       // finite has run away however near it came: taken in parts as well.
       if (!astray && !balanced && !split && parts.scale() == 1.0f) {

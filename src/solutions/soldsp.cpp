@@ -70,6 +70,7 @@ void soldsp(std::string cmdtxt, std::string_view strid, float dtcpu, float ttota
   kv::solsta().element_load_total = 0.0f;
   kv::solsta().element_loads_stepped = false;
   kv::solsta().step_prediction = nullptr;
+  kv::solsta().step_turns_back = false;
   if (s.clear_rsmeth) kv::solsta().rsmeth = 0.0f;
   if (s.one_load_case) kv::ctl(kv::kNLC) = 1;
   if (s.no_element_loads) kv::ctl(kv::kNELOAD) = 0;

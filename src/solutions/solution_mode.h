@@ -20,6 +20,7 @@ inline kv::StepMode solution_mode(kv::StepMode m = {}) {
   m.load_total = s.element_load_total;
   m.loads_stepped = s.element_loads_stepped;
   m.step_prediction = s.step_prediction;
+  m.turns_back = s.step_turns_back;
   return m;
 }
 

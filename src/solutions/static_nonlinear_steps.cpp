@@ -536,7 +536,10 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   kv::solsta().element_load_step = dfact_;
   kv::solsta().element_load_total = factor_ + dfact_;
   kv::solsta().element_loads_stepped = true;
-  const EquilibriumStage::Result taken = state_and_report(work, cap, urms, printnow, dfact_prev * dfact_ < 0.0f);
+  const bool turns_back = dfact_prev * dfact_ < 0.0f;
+  kv::solsta().step_turns_back = turns_back;
+  const EquilibriumStage::Result taken = state_and_report(work, cap, urms, printnow, turns_back);
+  kv::solsta().step_turns_back = false;
   if (taken.outcome == StepOutcome::limit_point) return refuse_at_limit_point(istep, taken);
   if (taken.outcome == StepOutcome::failed) return Outcome::abandon;
   step_taken_ = true;

@@ -239,7 +239,8 @@ void hyst17(int iopt, float* prop, const RcMemberRecord& rec, MemberState& s, co
   mc.state = c.flp;
   mc.state2 = c.flp2;
   mc.mode = c.mode;
-  const RcSectionParams params = rc_section_params(prop, *fslap, c.ielno, c.trace);
+  RcSectionParams params = rc_section_params(prop, *fslap, c.ielno, c.trace);
+  params.turns_back = c.mode.turns_back;
 
   if (iopt == 3) {
     RcLimitWords lw;

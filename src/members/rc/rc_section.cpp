@@ -33,14 +33,31 @@ constexpr int kFlags = 20;
 // and what to change: concrete crushed in compression has spent the
 // member's capacity under its load, which no hardening of the bars gives
 // back; a crack open through the depth over yielded bars is what a
-// hardening of the bars holds.
+// hardening of the bars holds. A step that turns back unloads the member
+// from a state of equilibrium, whose sections unload stiffly: a section that
+// loses its axial stiffness there does so in a state the step took at once
+// (steps back of a few tenths of the sway pass it), and that is the cause
+// told, whatever the section's concrete did before.
 // A state the member's own passes go on from (a trial of its balance) ends
 // nothing: only the state they end on.
-void end_without_axial_stiffness(int ielno, int iseg, int end, bool crushed) {
+enum class LostAxialStiffness { crushed, open, step_back };
+void end_without_axial_stiffness(int ielno, int iseg, int end, LostAxialStiffness cause) {
   if (solution_ends() || end_noted_in_pass()) return;
   const int istep = kv::solsta().istep;
   const std::string at_end = end == 0 ? std::string() : fio::format("(' END',I2)", end);
-  if (crushed) {
+  if (cause == LostAxialStiffness::step_back) {
+    end_solution_if_it_stands(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (IN THE STATE OF A STEP THAT "
+                             "TURNS BACK, TAKEN AT ONCE: ITS BARS YIELD WITHOUT HARDENING.',/,' ***     SHORTER "
+                             "STEPS BACK MAY PASS IT. BARS THAT HARDEN, RATIO3 ABOVE 0, DO)')",
+                             ielno, iseg, at_end, istep),
+                 fio::format("('SOLUTION ENDS: STABILITY ELEMENT',I6,' SEGMENT',I4,' AT STEP',I8,"
+                             "': THE SECTION HAS NO AXIAL STIFFNESS (A STEP THAT TURNS BACK: TAKE SHORTER STEPS "
+                             "OR GIVE RATIO3 ABOVE 0)')",
+                             ielno, iseg, istep));
+    return;
+  }
+  if (cause == LostAxialStiffness::crushed) {
     end_solution_if_it_stands(fio::format("(/,' *** THE SOLUTION ENDS: STABILITY ELEMENT',I5,' SEGMENT',I4,A,' AT STEP',I8,"
                              "': THE SECTION HAS NO AXIAL STIFFNESS',/,' ***     (ITS CONCRETE HAS CRUSHED IN "
                              "COMPRESSION AND ITS BARS YIELD: THE MEMBER HAS PASSED ITS',/,' ***     CAPACITY "
@@ -528,7 +545,10 @@ SectionResponse RcSection::evaluate(SectionCall& call) {
     // trial of the passes may compress any section far; the section of a
     // member without axial load is open over its yielded bars.
     const bool crushed = entry_crushed || crushed_concrete(static_cast<std::size_t>(iseg - 1), a_.e0);
-    end_without_axial_stiffness(p_.ielno, iseg, end, entry_axial < -base && crushed);
+    const LostAxialStiffness cause = p_.turns_back ? LostAxialStiffness::step_back
+                                     : entry_axial < -base && crushed ? LostAxialStiffness::crushed
+                                                                      : LostAxialStiffness::open;
+    end_without_axial_stiffness(p_.ielno, iseg, end, cause);
   } else if (pr.unreachable) {
     end_axial_unreachable(p_.ielno, iseg, target, pr.axial);
   }

@@ -61,6 +61,7 @@ struct RcSectionParams {
   float fslap = 0.0f;           // lap-splice stress threshold of the member
   int ielno = 0;
   bool trace = false;
+  bool turns_back = false;      // the state of a static step whose drive turns back
 };
 RcSectionParams rc_section_params(float* prop, float fslap, int ielno, bool trace);
 
