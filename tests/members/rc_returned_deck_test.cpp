@@ -97,29 +97,17 @@ std::string no_hardening_returned(int steps) {
   return deck;
 }
 
-TEST(RcReturnedDeck, SectionThatLosesItsAxialStiffnessInAStepBackNamesTheStep) {
+TEST(RcReturnedDeck, SectionTakenBackAtOnceUnderItsLoadIsNotCalledCrushed) {
   // The same return in ten steps runs: the member has not passed its
-  // capacity under its load, and the stop of a longer step back says that
-  // the step took it at once, not that the concrete crushed under the load.
-  const struct {
-    int steps;
-    bool stops;
-  } cases[] = {{1, true}, {2, true}, {10, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.steps);
-    const auto r = kvtest::run_deck(no_hardening_returned(c.steps), "rc_no_hardening_" + std::to_string(c.steps), 120);
+  // capacity under its load. A section that loses its axial stiffness only
+  // in a trial of its member's passes ends nothing, so a longer step back
+  // runs too, and nothing says the concrete crushed under the load.
+  for (const int steps : {1, 2, 10}) {
+    SCOPED_TRACE(steps);
+    const auto r = kvtest::run_deck(no_hardening_returned(steps), "rc_no_hardening_" + std::to_string(steps), 120);
+    EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.console.find("CRUSHED IN COMPRESSION"), std::string::npos) << r.console;
     EXPECT_EQ(r.output.find("HAS CRUSHED IN"), std::string::npos);
-    if (!c.stops) {
-      EXPECT_EQ(r.status, 0) << r.console;
-      continue;
-    }
-    EXPECT_EQ(r.status, 2) << r.console;
-    EXPECT_NE(r.console.find("AT STEP    4801: THE SECTION HAS NO AXIAL STIFFNESS (A STEP THAT TURNS BACK: TAKE "
-                             "SHORTER STEPS OR GIVE RATIO3 ABOVE 0)"),
-              std::string::npos)
-        << r.console;
-    EXPECT_NE(r.output.find("IN THE STATE OF A STEP THAT TURNS BACK, TAKEN AT ONCE"), std::string::npos);
   }
 }
 
