@@ -19,7 +19,7 @@
 //   real, I for an integer), Aw, A, Lw, nX, Tn, TLn, TRn, kP, SP, SS, S, BN, BZ,
 //   'text', "text", nH, /, :, k(...); repeat counts on all of them. Blanks in a
 //   format are not significant ("1P E12.4" is 1PE12.4). A format is parsed once
-//   per distinct text and kept for the run.
+//   per distinct text (by each thread that uses it) and kept for the run.
 // - The scale factor, SP and SS hold to the end of the statement, reversion
 //   included; under kP an F field shows the value times 10**k.
 // - A record is built in a buffer, so T and TL may go back and overwrite.
@@ -95,6 +95,12 @@
 // close() and flush_all() put them on disk. Unit 1 is the console (standard
 // output, flushed after each record) unless opened on a file. A unit used
 // before it is opened opens "fort.N" in the default folder.
+//
+// Threads: formatting (format, format_values, format_records, list_record)
+// may run on several threads at once; each thread keeps its own parsed
+// formats and buffers, so a warm line takes no lock. Reading and writing
+// units is for one thread at a time: a parallel pass formats its lines and
+// leaves their writing to one thread, in order.
 #pragma once
 
 #include <cstdint>
@@ -136,8 +142,8 @@ void push_value(std::vector<Value>& v, std::span<T, N> xs) { for (const auto& x 
 template <class T>
 void push_value(std::vector<Value>& v, const std::vector<T>& xs) { for (const auto& x : xs) push_value(v, x); }
 
-// Scratch list reused by the variadic front ends, so a report line costs no
-// allocation once the program is warm.
+// Scratch list reused by the variadic front ends, one per thread, so a report
+// line costs no allocation once the program is warm.
 std::vector<Value>& scratch_values();
 
 // ---------------------------------------------------------------- output

@@ -2,6 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "fio/edit.h"
 #include "fio/fio.h"
@@ -10,8 +14,43 @@
 namespace fio {
 namespace {
 
+using detail::Format;
 using detail::Item;
 using detail::Op;
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct TextEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+// What a thread keeps from one statement to the next: its parsed formats and
+// the buffers of a write, so that a warm report line neither parses nor
+// allocates. One per thread, so that several threads may format at once
+// without a lock; a statement never starts another one on its thread.
+struct ThreadScratch {
+  // Node-based: references to parsed formats stay valid as it grows.
+  std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, TextEqual> formats;
+  std::vector<Value> values;           // the variadic front ends' list
+  std::string rec, field, text, list;  // a record being built, a field built aside,
+                                       // a value's text under A, a list-directed record
+};
+
+ThreadScratch& thread_scratch() {
+  thread_local ThreadScratch t;
+  return t;
+}
+
+const Format& cached_format(ThreadScratch& t, std::string_view text) {
+  auto found = t.formats.find(text);
+  if (found == t.formats.end()) {
+    found = t.formats.emplace(std::string(text), std::make_unique<Format>(detail::parse_format(text))).first;
+  }
+  return *found->second;
+}
 
 // A real used where an integer is edited: toward zero, as the program's own
 // conversions do.
@@ -50,21 +89,18 @@ struct Writer {
   std::span<const Value> vals;
   Sink& sink;
   std::size_t vi = 0;
-  // Buffers kept from call to call, so that a warm report line allocates
-  // nothing (a statement never starts another one while it runs).
-  std::string& rec = buffer(0);
-  std::string& field = buffer(1);
-  std::string& text_buf = buffer(2);
+  // The thread's buffers, kept from call to call.
+  std::string& rec;
+  std::string& field;
+  std::string& text_buf;
   std::size_t pos = 0;
   int scale = 0;
   bool plus = false;
 
-  static std::string& buffer(int k) {
-    static std::string b[3];
-    return b[k];
+  Writer(std::span<const Value> v, Sink& s, ThreadScratch& t)
+      : vals(v), sink(s), rec(t.rec), field(t.field), text_buf(t.text) {
+    rec.clear();
   }
-
-  Writer(std::span<const Value> v, Sink& s) : vals(v), sink(s) { rec.clear(); }
 
   bool more() const { return vi < vals.size(); }
 
@@ -152,7 +188,8 @@ struct Writer {
 // a line naming the bad format, rather than losing them.
 template <class Sink>
 void run_output(std::string_view fmt, std::span<const Value> values, Sink& sink) {
-  const detail::Format& f = detail::cached_format(fmt);
+  ThreadScratch& t = thread_scratch();
+  const detail::Format& f = cached_format(t, fmt);
   if (!f.ok) {
     std::string msg = " BAD FORMAT: ";
     msg += fmt;
@@ -160,17 +197,18 @@ void run_output(std::string_view fmt, std::span<const Value> values, Sink& sink)
     sink(std::string_view(list_record(values)));
     return;
   }
-  Writer<Sink> w(values, sink);
+  Writer<Sink> w(values, sink, t);
   detail::walk(f, w);
   sink(std::string_view(w.rec));
 }
 
 }  // namespace
 
-std::vector<Value>& scratch_values() {
-  static std::vector<Value> v;
-  return v;
-}
+namespace detail {
+const Format& cached_format(std::string_view text) { return ::fio::cached_format(thread_scratch(), text); }
+}  // namespace detail
+
+std::vector<Value>& scratch_values() { return thread_scratch().values; }
 
 std::vector<std::string> format_records(std::string_view fmt, std::span<const Value> values) {
   std::vector<std::string> out;
@@ -229,7 +267,7 @@ std::string list_record(std::span<const Value> values) {
 }
 
 void write_list_values(int unit, std::span<const Value> values) {
-  static std::string rec;  // kept, so that a warm list-directed line allocates nothing
+  std::string& rec = thread_scratch().list;
   list_record_into(rec, values);
   write_record(unit, rec);
 }

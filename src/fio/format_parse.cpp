@@ -1,8 +1,7 @@
-// The run-time parser of edit-descriptor lists and the cache of parsed formats.
+// The run-time parser of edit-descriptor lists (each thread keeps the formats
+// it has parsed: see format.cpp).
 #include <cctype>
-#include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "fio/format_program.h"
 
@@ -254,27 +253,8 @@ class Parser {
   Scanner sc_;
 };
 
-struct Hash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-struct Equal {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-};
-
 }  // namespace
 
 Format parse_format(std::string_view text) { return Parser(text).run(); }
-
-const Format& cached_format(std::string_view text) {
-  // Node-based map: references to parsed formats stay valid as it grows.
-  static std::unordered_map<std::string, std::unique_ptr<Format>, Hash, Equal> cache;
-  auto found = cache.find(text);
-  if (found == cache.end()) {
-    found = cache.emplace(std::string(text), std::make_unique<Format>(parse_format(text))).first;
-  }
-  return *found->second;
-}
 
 }  // namespace fio::detail

@@ -36,7 +36,8 @@ struct Format {
   bool ok = true;           // false: the text is not a format
 };
 
-// The parsed format of the text, parsed on first use and kept for the run.
+// The parsed format of the text, parsed on first use by the thread and kept
+// for the run.
 const Format& cached_format(std::string_view text);
 // Parses without the cache (tests of the parser and one-off formats).
 Format parse_format(std::string_view text);

@@ -8,6 +8,9 @@
 // held in memory, so a large output file costs one offset per record. A file
 // that does not exist yet is made by the first write to it: a unit that is
 // opened and only read, or never used, leaves nothing behind.
+//
+// The units are used from one thread only, without a lock: records formatted
+// on several threads at once are written afterwards, in order, by one thread.
 #include <array>
 #include <cstdio>
 #include <cstring>
