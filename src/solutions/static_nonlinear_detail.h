@@ -1,5 +1,5 @@
 // What the set-up, the step loop and the reports of the static nonlinear
-// solution share. Internal to the three static_nonlinear files.
+// solution share. Internal to the static_nonlinear files.
 #pragma once
 
 #include <array>

@@ -1,0 +1,354 @@
+// A load step of the static nonlinear solution brought into equilibrium:
+// the loop's side of the equilibrium stage and the corrections it makes.
+#include "solutions/static_nonlinear_loop.h"
+
+namespace solutions::nonlinear::step_loop {
+
+// The static solution's side of the equilibrium stage: the correction is
+// solved with the tangent stiffness of the trial state on the solved
+// equations, and taken as a displacement increment; the residual's linear
+// part is the stiffness times the increment, formed once a correction.
+class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, public StepInParts {
+ public:
+  explicit Correction(StepLoop& loop) : l_(loop), l2_(static_cast<std::size_t>(loop.s_.l2)) {}
+
+  double estimate(const double* resid) override {
+    // A row that softens (a negative diagonal: a member past its peak) is
+    // estimated by the diagonal's magnitude: its residual counts as well.
+    double work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i)
+      if (l_.kdiag_[i] != 0.0) work += resid[i] * resid[i] / std::fabs(l_.kdiag_[i]);
+    return work;
+  }
+
+  bool work_through_factors(const double* resid, double& work) override {
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    if (!l_.solve(solvers::kReduceLoads, l_.delta_.data()) || !l_.solve(solvers::kBackSubstitute, l_.delta_.data()))
+      return false;
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return true;
+  }
+
+  CorrectionSolve correct(const double* resid, double& work) override { return solve_with(true, resid, work); }
+
+  CorrectionSolve correct_committed(const double* resid, double& work) override {
+    return solve_with(false, resid, work);
+  }
+
+  double along(const double* r) override {
+    double work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += r[i] * l_.delta_[i];
+    return work;
+  }
+
+  // The trial tangent formed again and reduced as any other, its zero pivot
+  // reported: false where it now factorises.
+  bool report_singular() {
+    elements::structure::form(l_.mode(true));
+    l_.keep_diagonal();
+    std::fill(l_.delta_.begin(), l_.delta_.end(), 0.0f);
+    return !l_.solve(solvers::kReduce, l_.delta_.data());
+  }
+
+  bool take(double scale) override {
+    const StepVectors& v = l_.v_;
+    if (scale < 1.0) remainders_.cut();
+    const bool rest = l_.rest_dux_valid_;
+    for (std::size_t i = 0; i < l2_; ++i) {
+      v.dudisp[static_cast<int>(i)] = static_cast<float>(l_.dux_[i] + scale * l_.delta_[i]);
+      if (rest) l_.rest_[i] = l_.dux_[i] + l_.rest_dux_[i] + scale * l_.delta_[i] - v.dudisp[static_cast<int>(i)];
+    }
+    if (rest) l_.rest_taken();
+    determine();
+    return true;
+  }
+
+  // A state that ends the solution (a section with no axial stiffness, a
+  // member with no usable stiffness) has no tangent to correct it by.
+  bool trial_ends() const override { return elements::structure::stop_pending(); }
+
+  // The step's own increment as a correction of the committed state (the
+  // residual there is the load it was solved for), cut in half until its
+  // state no longer ends the solution and leaves less residual than the
+  // committed state does; resid gets the residual of the cut. False where
+  // no cut leaves that state (the increment's state then stands).
+  bool cut_increment(double* resid) {
+    const StepVectors& v = l_.v_;
+    l_.rest_dux_valid_ = false;
+    for (std::size_t i = 0; i < l2_; ++i) {
+      l_.dux_[i] = 0.0;
+      l_.prod_[i] = 0.0;
+      l_.delta_[i] = v.dudisp[static_cast<int>(i)];
+      l_.sdelta_[i] = l_.load_[i] - (l_.predictor_refined_ ? l_.predicted_rest_[i] : 0.0);
+    }
+    const double before = estimate(l_.load_.data());
+    double scale = 1.0;
+    for (int cut = 1; cut <= kMaxCuts; ++cut) {
+      scale *= 0.5;
+      if (!take(scale) || (kv::ctl(kv::kISTOP) & 1) != 0) return false;
+      if (trial_ends()) continue;
+      residual(scale, resid, resid);
+      if (cut == kMaxCuts || estimate(resid) < before) return true;
+    }
+    if (!trial_ends()) return true;
+    // The solution ends with what the increment's own state noted.
+    take(1.0);
+    return false;
+  }
+
+  // Every element's state for the increments du of the solved equations.
+  void place(const float* du) {
+    std::copy(du, du + l2_, l_.v_.dudisp.v);
+    determine();
+  }
+
+  bool keep_best() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
+    return true;
+  }
+  bool take_best() override {
+    std::copy(l_.best_dudisp_.begin(), l_.best_dudisp_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.v_.dudisp.v);
+    determine();
+    return !trial_ends();
+  }
+
+  // The stage's damped steps (relax()).
+  CorrectionSolve correct_stiffened(const double* resid, double shift, double& work) override {
+    return solve_with(true, resid, work, shift);
+  }
+  void keep_increments() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.first_dudisp_.begin());
+  }
+  void restore_increments() override { place(l_.first_dudisp_.data()); }
+
+  // The stage's balance in parts (in_parts()).
+  void restart() override {
+    taken_ = false;
+    remainders_.restart();
+  }
+  void begin_parts(double* resid) override {
+    std::copy(l_.load_.begin(), l_.load_.begin() + static_cast<std::ptrdiff_t>(l2_), l_.whole_load_.begin());
+    std::fill(l_.part_dudisp_.begin(), l_.part_dudisp_.end(), 0.0f);
+    place(l_.part_dudisp_.data());
+    // Its residual is the part's load, less what the elements' forces for
+    // no increment round to.
+    for (std::size_t i = 0; i < l2_; ++i) resid[i] = -l_.unbalance_.sums[i];
+  }
+  void load_share(double share, double added, double* resid) override {
+    for (std::size_t i = 0; i < l2_; ++i) {
+      l_.load_[i] = share * l_.whole_load_[i];
+      if (resid != nullptr) resid[i] += added * l_.whole_load_[i];
+    }
+  }
+  void keep_part() override {
+    std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.part_dudisp_.begin());
+  }
+  void restore_part() override { place(l_.part_dudisp_.data()); }
+
+  bool drops_leftover() const override { return !l_.unbal_; }
+  bool form_again() const override { return l_.form_again_; }
+
+  // Whether the elements took a corrected increment.
+  bool taken() const { return taken_; }
+
+  // K*DU of the corrected increment: the product before the correction plus
+  // the share of the symmetric stiffness times the correction (the residual
+  // it was solved for, less the unsymmetric rest's share where it took one).
+  void residual(double scale, const double* /*resid*/, double* out) override {
+    for (std::size_t i = 0; i < l2_; ++i)
+      out[i] = l_.load_[i] - (l_.prod_[i] + scale * l_.sdelta_[i]) - l_.unbalance_.sums[i];
+  }
+
+ private:
+  // The correction of resid with the tangent of the trial state (trial) or
+  // of the committed one, and what it makes of the increment so far, before
+  // the solver reduces it.
+  CorrectionSolve solve_with(bool trial, const double* resid, double& work, double shift = 0.0) {
+    const int neq = l_.s_.neq;
+    const StepVectors& v = l_.v_;
+    elements::structure::form(l_.mode(trial), {.gather = trial});
+    l_.keep_diagonal();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(neq); ++i) {
+      l_.dux_[i] = v.dudisp[static_cast<int>(i)];
+      l_.prod_[i] = 0.0;
+    }
+    l_.rest_dux_valid_ = l_.rest_current();
+    if (l_.rest_dux_valid_) std::copy(l_.rest_.begin(), l_.rest_.end(), l_.rest_dux_.begin());
+    const solvers::SkylineMatrix k = l_.stiffness();
+    solvers::skymul_double(1, neq, k.mdiag, k.a, l_.dux_.data(), l_.prod_.data(), 1.0);
+    for (std::size_t i = 0; i < l2_; ++i) l_.delta_[i] = static_cast<float>(resid[i]);
+    if (shift > 0.0)
+      for (std::size_t i = 0; i < l2_; ++i)
+        k.a[k.mdiag[i] - 1] += static_cast<float>(shift * std::fabs(l_.kdiag_[i]));
+    {
+      // A tangent that is not positive definite is met quietly: the stage
+      // tells a limit point, tries the committed tangent otherwise, and the
+      // loop reports the pivot if that finds nothing.
+      const solvers::QuietZeroPivot quiet;
+      const CorrectionSolve reduced = l_.solve(solvers::kReduce, l_.delta_.data(), true);
+      if (reduced != CorrectionSolve::ok) return reduced;
+    }
+    if (!l_.solve(solvers::kBackSubstitute, l_.delta_.data())) return CorrectionSolve::failed;
+    std::copy(resid, resid + l2_, l_.sdelta_.begin());
+    if (shift > 0.0) {
+      // The tangent's own share of the correction: what the shift took is
+      // not the elements'.
+      for (std::size_t i = 0; i < l2_; ++i) l_.sdelta_[i] -= shift * std::fabs(l_.kdiag_[i]) * l_.delta_[i];
+    } else if (trial && remainders_.refines([&] { return estimate(resid); })) {
+      if (!l_.refine(resid, l_.delta_.data(), l_.sdelta_.data(), l2_)) return CorrectionSolve::failed;
+    }
+    work = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) work += resid[i] * l_.delta_[i];
+    return CorrectionSolve::ok;
+  }
+
+  // Every element's state from its committed one and the step's increments.
+  void determine() {
+    l_.determine_state();
+    l_.restrained_increments(l_.taken_reactions_.data());
+    taken_ = true;
+  }
+
+  StepLoop& l_;
+  const std::size_t l2_;
+  bool taken_ = false;
+  RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
+};
+
+// Whether the step's unbalanced forces on the solved equations are beyond
+// what the equilibrium stage would accept without a correction (an element
+// left its tangent without asking for a new one).
+bool StepLoop::left_tangent() {
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  if (l2 == 0 || kdiag_.size() != n) return false;
+  size_equilibrium_vectors();
+  for (std::size_t i = 0; i < l2; ++i) load_[i] = v_.dpload[i];
+  Correction corr(*this);
+  return stage_.left_tangent(corr, unbalance_.sums.data(), n, 0, l2, EquilibriumStage::work_scale(step_works(load_.data())));
+}
+
+// The works of the step the stage's tolerance is a share of: load (the
+// step's applied increment on the solved rows) on its increment, its
+// increment on the stiffness diagonal, the supports' predicted reactions on
+// their displacements, and the input so far.
+StepWork StepLoop::step_works(const double* load) const {
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const std::size_t n = static_cast<std::size_t>(s_.neq);
+  const StepVectors& v = v_;
+  StepWork works{.done = static_cast<double>(kv::ctl_double(kv::kEINPUT)), .carried = unbal_};
+  for (std::size_t i = 0; i < l2; ++i) works.step += load[i] * v.dudisp[i];
+  for (std::size_t i = 0; i < l2; ++i) {
+    const double du = v.dudisp[i];
+    if (kdiag_[i] > 0.0) works.own += kdiag_[i] * du * du;
+  }
+  for (std::size_t i = l2; i < n; ++i) works.supports += static_cast<double>(v.dpload[i]) * v.dudisp[i];
+  return works;
+}
+
+void StepLoop::restrained_increments(float* r) {
+  const int neq = s_.neq;
+  const StepVectors& v = v_;
+  if (s_.l2 >= neq) return;
+  // The formation adds to the rows what the step's element loads put there
+  // (its restrained columns are not reduced); the last step's correction
+  // stays on them, as the step's loads had it.
+  for (int i = s_.l2; i < neq; ++i) r[i] = -dfact_ * v.pelem[i] - (unbal_ ? v.punbal[i] : 0.0f);
+  std::array<float, 6> sums{};
+  rea_ctn(kFormReactions, false, eq_, r, v.dudisp.v, neq, 1, stiffness_view(), 1.0f, model_, kv::titles().ldlabl,
+          false, sums);
+}
+
+// Brings the step into equilibrium through the equilibrium stage: the
+// tangent formed again from the elements' trial state, the residual solved
+// for a displacement correction, and every element's state determined again
+// from its committed state. FUNBAL's solved rows then hold the residual's
+// negative, which the next step corrects. The outcome is failed after a
+// solver failure (ISTOP raised), mechanism where the solver reported one.
+EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
+  const int neq = s_.neq;
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  const StepVectors& v = v_;
+  if (l2 == 0 || kdiag_.size() != static_cast<std::size_t>(neq)) return {};
+  // The step's own increment ran into a state that ends the solution (a
+  // member past the range of its table, a force that is no number): that
+  // state has no tangent to correct it by, but it is a trial as a correction
+  // that overshoots is (a large step that unloads a softened member). The
+  // increment is cut back from the committed state; where no cut of it
+  // leaves that state, the solution ends with what the pass noted.
+  const bool cut_increment = elements::structure::stop_pending();
+  const std::size_t n = static_cast<std::size_t>(neq);
+  stage_.begin(unbalance_.sums.data(), n, 0, l2);
+  std::vector<double>& resid = stage_.resid(n);
+  size_equilibrium_vectors();
+
+  for (std::size_t i = 0; i < l2; ++i) {
+    // The applied increment (the support displacements' share was taken
+    // out with the predicted reactions) and the last step's correction.
+    double p = v.dpload[i];
+    if (unbal_) p += v.punbal[i];
+    load_[i] = p;
+  }
+  std::optional<Correction> corr;
+  corr.emplace(*this);
+  const bool increment_ends = cut_increment && !corr->cut_increment(resid.data());
+  const double scale = EquilibriumStage::work_scale(step_works(load_.data()));
+  EquilibriumStage::Result res;
+  res.outcome = StepOutcome::failed;
+  if (!increment_ends) res = stage_.run(*corr, 0, l2, scale, facts_);
+  // A step whose loads turn back and whose corrections from the whole
+  // increment find no equilibrium (a large step that unloads a member near
+  // its buckling load or past its yield: the tangent of the committed state
+  // sends the increment far past the answer, into states whose tangents lead
+  // nowhere) has passed no limit point: its loads are balanced in parts,
+  // each part's corrections starting from the part before. Every state is
+  // the elements' state for the step's increments from the committed state,
+  // so the step ends where one call would; the parts only lead the
+  // corrections there. Where no part gets on, the whole step's corrections
+  // stand as they ended.
+  const bool partable = unloads && !support_ && (kv::ctl(kv::kISTOP) & 1) == 0 &&
+                        res.outcome != StepOutcome::converged &&
+                        (res.outcome != StepOutcome::failed || elements::structure::stop_pending());
+  if (partable) in_parts_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+  // Corrections that circle a residual they cannot remove (the path turns
+  // back on itself: a section past a fold, whose equilibrium at this
+  // increment lies on a far branch) are followed by the steps damping would
+  // let the structure take toward its unbalance, until Newton's corrections
+  // close in again.
+  // A step that may be refused for its unbalance is not (its loads may be
+  // past what the structure carries).
+  if ((res.outcome == StepOutcome::unconverged || res.outcome == StepOutcome::mechanism) &&
+      !facts_.limit_at_unbalance() && (kv::ctl(kv::kISTOP) & 1) == 0)
+    relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+  if (res.outcome == StepOutcome::unconverged) res = judged(res);
+  if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return res;
+  // A singular trial tangent the committed one could not get past: the
+  // structure is a mechanism there, reported as the solver finds it; where
+  // the trial tangent now factorises, the step stands out of equilibrium.
+  if (res.outcome == StepOutcome::mechanism) {
+    if (corr->report_singular()) return res;
+    res.outcome = StepOutcome::unconverged;
+  }
+  stage_.end(res, unconverged_, v.funbal.v, 0, l2);
+  if (res.formed && corr->taken()) {
+    // The restrained rows' increments through the stiffness the elements'
+    // unbalance refers to: the one their last state was taken with, which
+    // a tangent formed after it (the stage ending on the work of a
+    // correction it did not take) would not match. The stiffness parameter
+    // keeps the predicted ones.
+    for (int i = s_.l2; i < neq; ++i) v.dpload[i] = taken_reactions_[static_cast<std::size_t>(i)];
+    // What the elements carry at the supports beyond that is reaction, not
+    // unbalance: it joins the reactions now, and the unbalance left is that
+    // of the free joints.
+    for (int i = s_.l2; i < neq; ++i) {
+      v.dpload[i] += v.funbal[i];
+      v.funbal[i] = 0.0f;
+    }
+  }
+  // The next step starts from a stiffness of the committed state.
+  if (res.formed) form_again_ = true;
+  return res;
+}
+
+}  // namespace solutions::nonlinear::step_loop
