@@ -817,27 +817,17 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const int nint = ndof - 12;
   const float* given = nullptr;
   bool condensed = false;
-  // The internal joints are brought into balance by passes from the
-  // committed state while the step loop brings its steps into equilibrium
-  // (a step taken in one pass, or a rule called on its own, takes one pass
-  // and leaves the unbalance to the next step, as it always did). A pass
-  // after the first takes the internal increments that the tangent of the
-  // pass before corrects, and its segments take the forces they do not get
-  // from their sections by that pass's segment stiffness, not the committed
-  // one (sections at the segment ends, and segment-average steel and
-  // moment-curvature sections: a step back from a peak then unloads the
-  // moment gradient as stiffly as its sections; moment-curvature ones only
-  // where their section ended the pass stiffer), or by the committed one
-  // (segment-average R/C sections); the tangent takes that share as the
-  // forces were stepped. Segment-average sections take the segment's own
-  // strain and leave the internal joints an
-  // axial unbalance, balanced closely. Either way the forces are those of
-  // the tangent handed back, and the corrections converge. A correction that
-  // leaves more unbalance than it found is cut in half (a section that turns
-  // back onto another branch). The end forces and tangent are those of the
-  // member in equilibrium for the step's end increments. Where the passes
-  // cannot find it for the whole increment at once, the step is taken in
-  // parts (StepParts), each again from the committed state.
+  // While the step loop brings its steps into equilibrium, the internal
+  // joints are balanced by passes from the committed state (otherwise one
+  // pass, its unbalance left to the next step). A pass after the first
+  // corrects with the tangent of the pass before; its segments step the
+  // forces their sections do not give them by that pass's segment stiffness
+  // (sections at the segment ends, segment-average steel; moment-curvature
+  // only where the section ended the pass stiffer, so a step back from a peak
+  // unloads as stiffly as its sections) or by the committed one
+  // (segment-average R/C). A correction that leaves more than it found is
+  // halved; an increment the passes cannot balance at once is taken in parts
+  // (StepParts), each again from the committed state.
   const bool by_committed = !family.nodal_ends() && family.gradient_by_committed_stiffness();
   // Those sections stand after their first pass at most steps, with what
   // their internal joints are left just within the tolerance. Where the step

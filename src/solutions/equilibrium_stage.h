@@ -243,37 +243,15 @@ class EquilibriumStage {
   // a loop that leaves its own hands no funbal.
   void end(const Result& res, UnbalancedSteps& unconverged, float* funbal, std::size_t lo, std::size_t hi) const;
 
-  // Brings the step into equilibrium: a step is in equilibrium when the work
-  // a correction would do against its residual (rows lo..hi-1) is within
-  // 1E-10 of work_scale (about 1E-5 of the forces: one measure for forces and
-  // moments, well above REAL storage's rounding of the sums of element forces,
-  // so an element that kept its tangent never makes a step iterate). The
-  // diagonal estimate decides at once where it is far within that, or where
-  // no element left its tangent; otherwise the factors as they stand confirm
-  // it. Where what the step leaves is dropped and an element left its
-  // tangent, the step takes at least one correction, whole, however small
-  // its residual: a predictor's leftover is of the step's second order and
-  // of one sign step after step (a cracked member lengthens as it sways, a
-  // fibre softens as it yields), so that dropped it adds up over the steps
-  // on a stiff direction (a member's axis) where the work measure barely
-  // sees it; a correction's leftover is of a higher order and of no steady
-  // sign. While it is not, a correction is solved with the tangent of the
-  // trial state and taken, cut in half while it leaves more residual than it
-  // found (a branch that a full correction overshoots, such as a spring that
-  // reverses from one yield line onto the other and back, is then met).
-  // Where the trial tangent is singular but the step is no limit point (a
-  // trial state that yields more than the answer does: an end the predictor
-  // turned far past its backbone), the correction is solved with the
-  // committed tangent and searched along, far beyond its length where need
-  // be, for the point where the residual no longer works along it; the
-  // corrections after it try the trial tangent again. Only a residual that
-  // comes within the tolerance is accepted. Where the corrections find no
-  // equilibrium (they diverge at a softening section, or run into a state
-  // that would end the solution), the step ends out of equilibrium at the
-  // state with the least residual it met, not at the last one. A tangent
-  // that is not positive definite ends the step at a limit point where the
-  // facts make it one (see classify); a correction the step owed only for
-  // its leftover then leaves it uncorrected: it is at its limit, not past it.
+  // Brings the step into equilibrium (the residual's rows lo..hi-1; the test
+  // is a correction's work within 1E-10 of work_scale): corrections with the
+  // trial tangent, halved while they leave more residual than they found; the
+  // committed tangent searched along where the trial one is singular but the
+  // step is no limit point; at least one correction where what a step leaves
+  // is dropped and an element left its tangent (that leftover has one sign
+  // step after step); where none converges, the state with the least residual
+  // met. classify decides a limit point. docs/architecture.md (the
+  // equilibrium stage) gives the reasons.
   Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts);
 
   // The residual vector as it stands (for a strategy that runs the stage).
