@@ -1,5 +1,6 @@
 #include "members/momcurv/mc_member_rule.h"
 
+#include "members/member_record_arrays.h"
 #include "members/section_set_head.h"
 
 namespace members::momcurv {
@@ -37,55 +38,13 @@ class McFamily final : public MemberFamily {
   float eiv_;
 };
 
-// The member procedure's arrays where the record lays them (start[k]: the
-// PROP index of array k). Curvature totals, limit flags and mesh stay unbound.
-MemberArrays record_member_arrays(float* prop, const std::int64_t* start, int n) {
-  const int ndof = 6 * n + 6;
-  auto at = [&](int k) { return prop + start[k]; };
-  auto col = [&](int k) { return Col{at(k)}; };
-  auto seg = [&](int k) { return SegTable{at(k), n}; };
-  auto sq = [&](int k, int order) { return Square{at(k), order}; };
-  MemberArrays m;
-  m.nseg = n;
-  m.idofr = col(kLMSEG);
-  m.irotr = col(kKDOF);
-  m.beta = col(kBETA);
-  m.ulpe = col(kECCXE);
-  m.vlpe = col(kECCYE);
-  m.zseg = EndCoords{at(kXSEG), n};
-  m.slen = col(kSLEN);
-  m.dtot = col(kUTOT);
-  m.dinc = col(kDU);
-  m.dimp = col(kUIMP);
-  m.chord = col(kSLENC);
-  m.reserved = seg(kSEGW);
-  m.floc = seg(kFLOC);
-  m.fglo = seg(kFGLB);
-  m.dglo = seg(kDSEG);
-  m.dcos = seg(kRSEG);
-  m.dcos0 = seg(kRSEG0);
-  m.asato = sq(kASAT, ndof);
-  m.eeasat = sq(kEEASAT, 12);
-  m.te = sq(kTECC, 12);
-  m.asat = sq(kASTF, ndof);
-  m.asath = at(kAHALF);
-  m.mdr = col(kMDIAG);
-  m.dfinc = col(kDFEND);
-  m.fint = col(kFINT);
-  m.xv = col(kXVEC);
-  m.rv = col(kRVEC);
-  m.sks = SegMatrices{at(kSKSEG), n};
-  m.eccx = col(kECCXR);
-  m.eccy = col(kECCYR);
-  return m;
-}
 
 }  // namespace
 
 MemberArrays mc_member_arrays(const McMemberRecord& rec) {
   // The section keeps its own curvature (MCST) and the member no steel limit
   // flags; no fibre mesh to trace.
-  MemberArrays m = record_member_arrays(rec.prop, rec.layout.start.data(), rec.layout.nseg);
+  MemberArrays m = record_member_arrays<McArray>(rec.prop, rec.layout.start.data(), rec.layout.nseg);
   if (rec.layout.type == kNodalEndType) {
     // Both end sections keep the principal angle 0: the frame's mean angle
     // is BETA itself.

@@ -125,49 +125,8 @@ bool nodal_ends(const RcMemberRecord& rec) { return rec.layout.type == kNodalEnd
 
 }  // namespace
 
-MemberArrays record_member_arrays(float* prop, const std::int64_t* start, int n) {
-  const int ndof = 6 * n + 6;
-  auto at = [&](int k) { return prop + start[k]; };
-  auto col = [&](int k) { return Col{at(k)}; };
-  auto seg = [&](int k) { return SegTable{at(k), n}; };
-  auto sq = [&](int k, int order) { return Square{at(k), order}; };
-  MemberArrays m;
-  m.nseg = n;
-  m.idofr = col(kLMSEG);
-  m.irotr = col(kKDOF);
-  m.beta = col(kBETA);
-  m.ulpe = col(kECCXE);
-  m.vlpe = col(kECCYE);
-  m.zseg = EndCoords{at(kXSEG), n};
-  m.slen = col(kSLEN);
-  m.dtot = col(kUTOT);
-  m.dinc = col(kDU);
-  m.dimp = col(kUIMP);
-  m.chord = col(kSLENC);
-  m.reserved = seg(kSEGW);
-  m.floc = seg(kFLOC);
-  m.fglo = seg(kFGLB);
-  m.dglo = seg(kDSEG);
-  m.dcos = seg(kRSEG);
-  m.dcos0 = seg(kRSEG0);
-  m.asato = sq(kASAT, ndof);
-  m.eeasat = sq(kEEASAT, 12);
-  m.te = sq(kTECC, 12);
-  m.asat = sq(kASTF, ndof);
-  m.asath = at(kAHALF);
-  m.mdr = col(kMDIAG);
-  m.dfinc = col(kDFEND);
-  m.fint = col(kFINT);
-  m.xv = col(kXVEC);
-  m.rv = col(kRVEC);
-  m.sks = SegMatrices{at(kSKSEG), n};
-  m.eccx = col(kECCXR);
-  m.eccy = col(kECCYR);
-  return m;
-}
-
 MemberArrays rc_member_arrays(const RcMemberRecord& rec) {
-  MemberArrays m = record_member_arrays(rec.prop, rec.layout.start.data(), rec.layout.nseg);
+  MemberArrays m = record_member_arrays<RcArray>(rec.prop, rec.layout.start.data(), rec.layout.nseg);
   if (nodal_ends(rec)) m.betam = Col{rec.array(k170BETAM)};
   return m;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "members/member_record_arrays.h"
 #include "members/member_rule.h"
 #include "members/rc/rc_member_record.h"
 
@@ -14,10 +15,6 @@ namespace members::rc {
 
 // The member record's arrays as the member procedure sees them.
 MemberArrays rc_member_arrays(const RcMemberRecord& rec);
-// The arrays of the record in RcArray order (1 to 51): start[k] is the PROP
-// index of array k in the set's 1-based PROP view prop. Curvature totals,
-// limit flags and mesh are left unbound.
-MemberArrays record_member_arrays(float* prop, const std::int64_t* start, int nseg);
 
 
 // The lap-splice stress threshold FSLAP of a head (0.0 without a splice
