@@ -21,6 +21,15 @@
 
 namespace {
 
+// A value written into a deck with nine significant digits (a rescaled
+// unit system keeps the deck's own values to their last digit).
+std::string num(double x) {
+  std::ostringstream o;
+  o.precision(9);
+  o << std::scientific << x;
+  return o.str();
+}
+
 using namespace elements::beam_column;
 using pptest::node_lines;
 using pptest::numbers_of;
@@ -393,12 +402,6 @@ TEST(Ie3dbeamDeck, ALawBBaseUnderASpanLoadGivesTheSameResultsInAnyUnits) {
     double at_225, at_300;  // tip DZ by hand in inches (the deck's comment and the test above)
   };
   const std::array<Yield, 2> yields{{{1.05e6, -1.927083, -7.1875}, {1.0e6, -2.586806, -7.847222}}};
-  const auto num = [](double x) {
-    std::ostringstream o;
-    o.precision(9);
-    o << std::scientific << x;
-    return o.str();
-  };
   const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_yield.dat"));
   for (const Yield& y : yields) {
     for (const Units& u : units) {
@@ -456,12 +459,6 @@ TEST(Ie3dbeamDeck, ALawBBaseOfSmallSpUnderASpanLoadGivesTheSameResultsInAnyUnits
       {"lb, in, 120 steps", 1.0, 1.0, 120},
       {"lengths x 10, forces x 1000, 120 steps", 10.0, 1.0e3, 120},
   }};
-  const auto num = [](double x) {
-    std::ostringstream o;
-    o.precision(9);
-    o << std::scientific << x;
-    return o.str();
-  };
   const std::string base = kvtest::read_file(kvtest::case_path("ie3dbeam_sol4_span_load_yield.dat"));
   for (const Run& u : runs) {
     SCOPED_TRACE(u.what);
