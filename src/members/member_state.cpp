@@ -283,13 +283,52 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   return {about(0, ta), about(1, ta), about(0, tb), about(1, tb)};
 }
 
+// The sum of segment i's end turns against its chord about its U axis in the
+// committed state (the frame the pass starts from, the totals less the
+// step's increments).
+float committed_turn_sum(const MemberArrays& m, const DofTable& dof, int i) {
+  const float w0[3] = {m.dcos0(i, 7), m.dcos0(i, 8), m.dcos0(i, 9)};
+  const float w[3] = {m.dcos(i, 7), m.dcos(i, 8), m.dcos(i, 9)};
+  const float chord[3] = {w0[1] * w[2] - w0[2] * w[1], w0[2] * w[0] - w0[0] * w[2], w0[0] * w[1] - w0[1] * w[0]};
+  float sum = 0.0f;
+  for (int k = 1; k <= 3; ++k) {
+    const int a = dof(i, 3 + k), b = dof(i, 9 + k);
+    const float ta = m.dtot(a) - m.dinc(a) + m.dimp(a) - chord[k - 1];
+    const float tb = m.dtot(b) - m.dinc(b) + m.dimp(b) - chord[k - 1];
+    sum += m.dcos(i, k) * (ta + tb);
+  }
+  return sum;
+}
+
+// The axial force's share of a lone segment's moment gradient in total form.
+// The gradient is stepped by a stiffness whose beam-column part holds one
+// axial force (p_used: the committed one, or the pass's where the step is
+// taken again by the stiffness its section ended with); the part is
+// -p L / 5 of the double-curvature stiffness, so its end moments are
+// -p L / 20 times the sum of the end turns against the chord. Stepped, they
+// would come to the integral of p over the turns, which depends on the
+// steps (one step that stretches the chord from nothing carries none of it,
+// and the tip of a member free across runs off where fine steps settle):
+// they are made the force now times the turns now.
+void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, float p_start, float p_used,
+                             float turns_start) {
+  const float p = m.floc(i, 3);
+  const EndTurns t = end_turns(m, dof, i);
+  const float dm = -m.slen(i) / 20.0f * ((p - p_used) * (t.ua + t.ub) + (p_used - p_start) * turns_start);
+  if (dm == 0.0f) return;
+  m.floc(i, 4) += dm;
+  m.floc(i, 10) += dm;
+  m.floc(i, 2) = -(m.floc(i, 4) + m.floc(i, 10)) / m.chord(i);
+  m.floc(i, 8) = -m.floc(i, 2);
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member (inlined
 // into the pass, which calls it for every segment).
 [[gnu::always_inline]] inline void segment_state(const MemberArrays& m, const MemberWords& w,
                                                  const MemberFamily& family, const MemberCall& c,
                                                  const DofTable& dof, int i, const SegTable& floca, double* ad,
-                                                 int ndof, bool on_axis, bool strain_driven) {
+                                                 int ndof, bool on_axis, bool strain_driven, bool restepped) {
   const int n = m.nseg;
   // The stiffness the segment's forces are stepped with (read only with a gradient).
   Mat12 kused;
@@ -312,6 +351,7 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   float eiu = 0.0f, eiv = 0.0f;
   const bool elastic = gradient && family.elastic_rigidities(i, eiu, eiv);
   float shares[2] = {0.0f, 0.0f};
+  bool stepped_elastic = false;  // the gradient stepped by the elastic segment's
   if (blended) {
     const float turn = elastic ? std::numeric_limits<float>::epsilon() / m.slen(i) : 0.0f;
     shares[0] = mean_moment_share(m.floc(i, 4), m.floc(i, 10), eiu * turn);
@@ -325,6 +365,7 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
       const float len = m.slen(i), p = m.floc(i, 3);
       bool moved = elastic_gradient(kused, len, p, eiu, 4, 10, 2, 8, -1.0);
       if (!u_only) moved = elastic_gradient(kused, len, p, eiv, 5, 11, 1, 7, 1.0) || moved;
+      stepped_elastic = moved;
       if (moved) {
         for (int r = 1; r <= 12; ++r) {
           for (int q = 1; q <= 12; ++q) m.sks(i, r, q) = at(kused, r, q);
@@ -332,6 +373,10 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
       }
     }
   }
+  // A lone segment's gradient under its axial force in total form (below).
+  const bool total_gradient = gradient && u_only && n == 1;
+  const float p_start = m.floc(i, 3);
+  const float turns_start = total_gradient ? committed_turn_sum(m, dof, i) : 0.0f;
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);
   const SegmentEnds e = gather(m, dof, i);
   if (c.trace) trace_ends(m, dof, i);
@@ -381,6 +426,10 @@ EndTurns end_turns(const MemberArrays& m, const DofTable& dof, int i) {
   } else {
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only,
              blended ? shares : nullptr);
+    if (total_gradient) {
+      const float p_used = restepped && !stepped_elastic ? m.floc(i, 3) : p_start;
+      axial_force_on_gradient(m, dof, i, p_start, p_used, turns_start);
+    }
   }
   Mat12d kd;  // segment_stiffness writes every term
   Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
@@ -593,7 +642,8 @@ void take_risen_gradients(const MemberArrays& m, const float* pass) {
 // `given`), the segments, the stiffness parameter and the condensation. The
 // caller gets back whether the condensation gave a usable matrix.
 bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, const MemberFamily& family,
-                const MemberCall& c, std::int32_t* md, bool carried, const float* given, bool strain_driven) {
+                const MemberCall& c, std::int32_t* md, bool carried, const float* given, bool strain_driven,
+                bool restepped) {
   const int n = m.nseg;
   const int ndof = 6 * n + 6;
   s.ncall = s.ncall < 5 ? s.ncall + 1 : 5;
@@ -652,7 +702,7 @@ bool state_pass(const MemberArrays& m, const MemberWords& w, MemberState& s, con
   // too: it would be lost step after step and leave the member too stiff.
   // With the unbalance carried in one pass, the next step takes the rest up.
   for (int i = 1; i <= n; ++i) {
-    segment_state(own, w, family, c, dof, i, floca, ad.a, ndof, !carried || strain_driven, strain_driven);
+    segment_state(own, w, family, c, dof, i, floca, ad.a, ndof, !carried || strain_driven, strain_driven, restepped);
   }
 
   asmseg(m.fint.p, ndof, m.fglo, dof);
@@ -890,6 +940,8 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       std::span(increments, static_cast<std::size_t>(nunk)), std::span(base, static_cast<std::size_t>(nunk)),
       std::span(correction, static_cast<std::size_t>(nunk)));
   UnbalanceScale scale;
+  // A lone segment taken again by the stiffness its section ended with.
+  bool restepped = false;
   member_passes_begin();
   for (int pass = 1;; ++pass) {
     member_pass_begins();
@@ -899,7 +951,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
         pass_splits[i].predicted = given == nullptr;
       }
     }
-    condensed = state_pass(m, w, s, family, c, md, carried || corrects_committed, given, balanced_steps);
+    condensed = state_pass(m, w, s, family, c, md, carried || corrects_committed, given, balanced_steps, restepped);
     if (!condensed || !balanced_steps) break;
     if (nunk == 0) {
       // A segment without internal joints settles in one pass, but for the
@@ -908,6 +960,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       if (!by_pass || pass > 1 || !gradient_stiffness_rose(m.sks, SegMatrices{stiffness, n}, 1)) break;
       std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
       if (!restart(1.0f, true)) break;
+      restepped = true;
       continue;
     }
     // A pass that ends the solution ends the passes, unbalanced.

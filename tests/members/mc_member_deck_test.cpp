@@ -456,3 +456,74 @@ TEST(McMemberDeck, ChordTurnedInAnyStepsCarriesItsStretch) {
     }
   }
 }
+
+// The member of one segment turned by 0.05 rad at its tip and back, the tip
+// free across the member (tests/cases/mc_member_sol4_tip_free_across.dat,
+// elastic, EI 1.0E8): the chord's tension holds the shear of the moment
+// gradient, which takes the beam-column part of the axial force there is
+// now, whatever the steps. Hand values (the deck's header): held along, the
+// tip 1.43973 across and P = 103,636 LB along the chord, in any count of
+// steps; back at 0.0 straight and free of force. Free along as well, the
+// member carries nothing, so its gradient is nil, its chord turns by half
+// the end's turn (psi = 0.025: the tip 100 sin(psi) = 2.49974 across) and
+// keeps its length L = 100: the tip drops 100 (1 - cos(psi)) = 0.031247 in.
+// (A step that turns the chord by 0.025 at once measures the turn by its
+// sine: 2.5 across and a drop of 0.031255, 1E-4 off.)
+TEST(McMemberDeck, LoneSegmentTurnedWithItsTipFreeAcrossTakesItsChordAtAnyStepCount) {
+  const std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_tip_free_across.dat"));
+  constexpr double kAcross = 1.43973, kForce = 103636.0;
+  struct Case {
+    const char* steps;
+    bool held;
+  };
+  const std::vector<Case> cases{{"1", true}, {"5", true}, {"50", true}, {"500", true}, {"1", false}, {"50", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held ? "held along, steps " : "free along, steps ") + c.steps);
+    std::string text = replaced(base, "'OUT' 0.05 0.0 0.0 1\n", std::string("'OUT' 0.05 0.0 0.0 ") + c.steps + "\n");
+    text = replaced(text, "'BACK' 0.0 0.0 0.0 1\n", std::string("'BACK' 0.0 0.0 0.0 ") + c.steps + "\n");
+    if (!c.held) text = replaced(text, "2 0 1 1 1 1 1 0 0\n", "2 0 1 0 1 1 1 0 0\n");
+    const auto r = kvtest::run_deck(text, "mc_tip_free_across", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::array<double, 6> out_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "OUT", 2);
+    const std::array<double, 6> back_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "BACK", 2);
+    const std::array<double, 6> out_d = last_node_line(r.output, "GCS DISPLACEMENTS", "OUT", 2);
+    const std::array<double, 6> back_d = last_node_line(r.output, "GCS DISPLACEMENTS", "BACK", 2);
+    EXPECT_NEAR(out_d[4], 0.05, 1e-6);
+    if (c.held) {
+      EXPECT_NEAR(out_d[0], kAcross, 1e-3 * kAcross);
+      EXPECT_NEAR(out_r[2], kForce, 1e-3 * kForce);
+      EXPECT_NEAR(back_r[2], 0.0, 10.0);
+    } else {
+      EXPECT_NEAR(out_d[0], 2.49974, 5e-4);
+      EXPECT_NEAR(out_d[2], -0.031247, 1.5e-5);
+      EXPECT_NEAR(std::hypot(out_d[0], 100.0 + out_d[2]), 100.0, 1e-4);
+      EXPECT_NEAR(back_d[2], 0.0, 1e-5);
+    }
+    EXPECT_NEAR(back_d[0], 0.0, 1e-3);
+  }
+}
+
+// The same member with the bilinear set of the uniform-bending deck (EI0
+// 1.0E10 to 1.0E-4, 1.0E8 after), its tip held along and free across, the
+// turn to 0.05 rad taken in 50 and in 500 steps. By hand, in the chord's axes
+// as the deck's header: elastic to the yield at 0.01 rad (psi 0.0049948, the
+// sum of the end turns 1.0382E-5, the elastic gradient's moment 3,115); then
+// the gradient grows by 12 x 1.0E8 / L / 4 times that sum's growth, plus the
+// axial force's part P L / 20 times the sum now: at 0.05 rad psi = 0.0145415,
+// the tip 1.45426 across, P = 105,738 LB.
+TEST(McMemberDeck, LoneSegmentYieldedWithItsTipFreeAcrossSettlesOnTheHandValue) {
+  std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_tip_free_across.dat"));
+  base = replaced(base, "1.0E-2 3.0E-2\n", "1.0E-4 1.01E-2\n");
+  base = replaced(base, "'BACK' 0.0 0.0 0.0 1\n", "");
+  for (const char* steps : {"50", "500"}) {
+    SCOPED_TRACE(steps);
+    const std::string text =
+        replaced(base, "'OUT' 0.05 0.0 0.0 1\n", std::string("'OUT' 0.05 0.0 0.0 ") + steps + "\n");
+    const auto r = kvtest::run_deck(text, "mc_tip_free_across_yielded", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::array<double, 6> out_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "OUT", 2);
+    const std::array<double, 6> out_d = last_node_line(r.output, "GCS DISPLACEMENTS", "OUT", 2);
+    EXPECT_NEAR(out_d[0], 1.45426, 2e-3 * 1.45426);
+    EXPECT_NEAR(out_r[2], 105738.0, 2e-3 * 105738.0);
+  }
+}
