@@ -351,7 +351,7 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   float eiu = 0.0f, eiv = 0.0f;
   const bool elastic = gradient && family.elastic_rigidities(i, eiu, eiv);
   float shares[2] = {0.0f, 0.0f};
-  bool stepped_elastic = false;  // the gradient stepped by the elastic segment's
+  bool stepped_elastic = false;  // kused's gradient the elastic segment's, under the committed force
   if (blended) {
     const float turn = elastic ? std::numeric_limits<float>::epsilon() / m.slen(i) : 0.0f;
     shares[0] = mean_moment_share(m.floc(i, 4), m.floc(i, 10), eiu * turn);
