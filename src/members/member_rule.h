@@ -117,6 +117,13 @@ class MemberFamily {
   // increments without a jump and a time history settles as its step
   // shrinks (else every segment takes the pass's).
   virtual bool gradient_by_risen_stiffness() const { return false; }
+  // Else: whether a segment whose section gives its mean moment steps its
+  // moment gradient by the committed stiffness scaled by the section's own
+  // secant over the step (the mean moment's change the section hands back
+  // against the change the committed stiffness gave it), so that a yielded
+  // segment reversed in one step unloads and yields back with its gradient
+  // as it would in many steps.
+  virtual bool gradient_by_step_secant() const { return false; }
   // The elastic bending rigidities of segment iseg's section (about U and
   // V), which step its moment gradient where the committed stiffness holds
   // none in a plane; false where the family keeps none.

@@ -264,6 +264,105 @@ void take_gradient_from(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kuse
   }
 }
 
+// A segment's end moments plane by plane: about U at ends A and B, then about V.
+constexpr int kPlaneMoments[4] = {4, 10, 5, 11};
+// A mean moment that the committed stiffness changes by less than this share
+// of the gradient's change takes no secant: that stiffness stands there.
+constexpr double kSecantMeanShare = 0.01;
+// The secant's bounds against the committed stiffness.
+constexpr double kSecantLeast = 1.0e-3, kSecantMost = 1.0e3;
+
+// An end moment within this share of the other end's is none: a free end
+// that the balance leaves at the rounding of the forces.
+constexpr float kFreeEndShare = 1.0e-4f;
+bool free_end(float a, float b) {
+  const float big = std::max(std::fabs(a), std::fabs(b));
+  return big > 0.0f && std::min(std::fabs(a), std::fabs(b)) <= kFreeEndShare * big;
+}
+
+// The factor on a plane's stepped change of its moment gradient (the sum of
+// its end moments) where the section gives the segment's mean moment: the
+// mean moment's change the section hands back (to `mean`) against the one
+// the committed stiffness gave it (end moments a0, b0 before the step, a1,
+// b1 as stepped). Along a step of one direction the gradient then follows
+// the section's secant, as the sum of its tangents over many steps would;
+// a step that hardly moves the mean keeps the committed stiffness.
+struct StepSecant {
+  double rho = 1.0;                           // the factor
+  double sum = 0.0;                           // the stepped change of the sum
+  double by_section = 0.0, by_stepped = 0.0;  // rho's derivatives in the two mean changes
+};
+StepSecant step_secant(float a0, float b0, float a1, float b1, float mean) {
+  StepSecant out;
+  const double sum = (static_cast<double>(a1) + b1) - (static_cast<double>(a0) + b0);
+  const double before = (static_cast<double>(a0) - b0) / 2.0;
+  const double stepped = (static_cast<double>(a1) - b1) / 2.0 - before;
+  const double section = static_cast<double>(mean) - before;
+  const double small = kSecantMeanShare * std::fabs(sum);
+  const double den = stepped * stepped + small * small;
+  if (!(den > 0.0) || !std::isfinite(den) || !std::isfinite(section) || !std::isfinite(sum)) return out;
+  const double rho = 1.0 + (section - stepped) * stepped / den;
+  out.sum = sum;
+  out.rho = std::clamp(rho, kSecantLeast, kSecantMost);
+  if (out.rho != rho) return out;
+  out.by_section = stepped / den;
+  out.by_stepped = ((section - 2.0 * stepped) * den - (section - stepped) * stepped * 2.0 * stepped) / (den * den);
+  return out;
+}
+
+// The part of a plane's tangent that the secant's own change adds (the
+// plane of end moments ra, rb and end shears sa, sb; shear the sense of
+// sa's shear to the moments' sum, over len): the sum's change goes with the
+// factor, whose derivative follows the mean moment's change by the section
+// (kt's rows) and by the committed stiffness (kused's). The member's passes
+// and the step loop take a symmetric tangent: its symmetric part.
+void secant_change(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kused, const StepSecant& sc, int ra, int rb,
+                   int sa, int sb, double shear, float len) {
+  if (sc.by_section == 0.0 && sc.by_stepped == 0.0) return;
+  double x[12], e[12] = {};
+  for (int c = 1; c <= 12; ++c) {
+    const double mt = (static_cast<double>(at(kt, ra, c)) - at(kt, rb, c)) / 2.0;
+    const double mu = (static_cast<double>(at(kused, ra, c)) - at(kused, rb, c)) / 2.0;
+    x[c - 1] = sc.sum * (sc.by_section * mt + sc.by_stepped * mu);
+  }
+  e[ra - 1] = 0.5;
+  e[rb - 1] = 0.5;
+  e[sa - 1] = shear / len;
+  e[sb - 1] = -shear / len;
+  for (int c = 0; c < 12; ++c) {
+    for (int r = 0; r < 12; ++r) {
+      const double change = 0.5 * (e[r] * x[c] + x[r] * e[c]);
+      if (change == 0.0) continue;
+      const auto w = static_cast<std::size_t>(c * 12 + r);
+      k[w] = static_cast<float>(static_cast<double>(k[w]) + change);
+      kd[w] = kd[w] + change;
+    }
+  }
+}
+
+// Segment i's gradients stepped by the section's secant (rho, per plane) in
+// the planes whose mean moment the section gives (shares 1): each end moment
+// takes half the further change of their sum. `before` holds the committed
+// end moments, the mean the section gives follows lfadjust's.
+void step_gradients_by_secant(const MemberArrays& m, const SegTable& floca, int i, const float* before,
+                              const Bow& bow, bool u_only, const float* shares, StepSecant* rho) {
+  const float p = m.floc(i, 3) * m.floc(i, 9) <= 0.0f && !u_only ? floca(i, 3) : m.floc(i, 3);
+  const float lever = p * m.chord(i) * m.chord(i) / 12.0f;
+  const float curvature[2] = {bow.ku, bow.kv};
+  for (int plane = 0; plane < (u_only ? 1 : 2); ++plane) {
+    rho[plane] = {};
+    if (shares[plane] != 1.0f) continue;
+    const int a = kPlaneMoments[2 * plane], b = kPlaneMoments[2 * plane + 1];
+    const float k = curvature[plane];
+    const float mean = floca(i, 4 + plane) + (k == 0.0f ? 0.0f : lever * k);
+    rho[plane] = step_secant(before[2 * plane], before[2 * plane + 1], m.floc(i, a), m.floc(i, b), mean);
+    if (rho[plane].rho == 1.0) continue;
+    const auto half = static_cast<float>((rho[plane].rho - 1.0) * rho[plane].sum / 2.0);
+    m.floc(i, a) += half;
+    m.floc(i, b) += half;
+  }
+}
+
 // The turns of segment i's ends against its chord about its renewed U and V
 // axes: each end's total rotation less the chord's turn from its set-up
 // direction (the set-up frame's chord crossed with the renewed one).
@@ -352,6 +451,7 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   const bool elastic = gradient && family.elastic_rigidities(i, eiu, eiv);
   float shares[2] = {0.0f, 0.0f};
   bool stepped_elastic = false;  // kused's gradient the elastic segment's, under the committed force
+  StepSecant rho[2];
   if (blended) {
     const float turn = elastic ? std::numeric_limits<float>::epsilon() / m.slen(i) : 0.0f;
     shares[0] = mean_moment_share(m.floc(i, 4), m.floc(i, 10), eiu * turn);
@@ -377,6 +477,12 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   const bool total_gradient = gradient && u_only && n == 1;
   const float p_start = m.floc(i, 3);
   const float turns_start = total_gradient ? committed_turn_sum(m, dof, i) : 0.0f;
+  // Sections that step the gradient by their secant: the committed end moments.
+  const bool secant = gradient && !blended && family.gradient_by_step_secant();
+  float before[4] = {};
+  if (secant) {
+    for (int k = 0; k < 4; ++k) before[k] = m.floc(i, kPlaneMoments[k]);
+  }
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);
   const SegmentEnds e = gather(m, dof, i);
   if (c.trace) trace_ends(m, dof, i);
@@ -420,12 +526,20 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   if (!blended) {
     shares[0] = m.floc(i, 4) * m.floc(i, 10) <= 0.0f ? 1.0f : 0.0f;
     shares[1] = !u_only && m.floc(i, 5) * m.floc(i, 11) <= 0.0f ? 1.0f : 0.0f;
+    // A segment that steps its gradient by its section's secant and came to
+    // the step with no moment at one end (a free tip) is one of one sense
+    // whatever its trial moments: stepped by the committed stiffness alone,
+    // a step that reverses it would hold the section's mean out and find a
+    // balance that never unloads it.
+    if (secant && free_end(before[0], before[1])) shares[0] = 1.0f;
+    if (secant && !u_only && free_end(before[2], before[3])) shares[1] = 1.0f;
   }
   if (family.nodal_ends()) {
     lfadjustb(floca, m.floc, i, m.chord(i), end_turns(m, dof, i), c.ielno, c.trace, u_only);
   } else {
-    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, segment_bow(m, dof, i), c.trace, u_only,
-             blended ? shares : nullptr);
+    const Bow bw = segment_bow(m, dof, i);
+    if (secant) step_gradients_by_secant(m, floca, i, before, bw, u_only, shares, rho);
+    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, bw, c.trace, u_only, blended || secant ? shares : nullptr);
     if (total_gradient) {
       const float p_used = restepped && !stepped_elastic ? m.floc(i, 3) : p_start;
       axial_force_on_gradient(m, dof, i, p_start, p_used, turns_start);
@@ -435,8 +549,19 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   Mat12 k = segment_stiffness(m, w, family, c, i, r, kd, family.nodal_ends() ? strain_driven : on_axis);
   if (gradient) {
     const Mat12 kt = k;
-    take_gradient_from(k, kd, kt, kused, shares[0], 4, 10, {2, 4, 8, 10});
-    if (!u_only) take_gradient_from(k, kd, kt, kused, shares[1], 5, 11, {1, 5, 7, 11});
+    // The gradient's stiffness as its forces were stepped: scaled by the
+    // secant where the section took one.
+    auto scaled = [&kused](double by) {
+      Mat12 out = kused;
+      for (float& t : out) t = static_cast<float>(by * static_cast<double>(t));
+      return out;
+    };
+    take_gradient_from(k, kd, kt, rho[0].rho == 1.0 ? kused : scaled(rho[0].rho), shares[0], 4, 10, {2, 4, 8, 10});
+    secant_change(k, kd, kt, kused, rho[0], 4, 10, 2, 8, -1.0, m.chord(i));
+    if (!u_only) {
+      take_gradient_from(k, kd, kt, rho[1].rho == 1.0 ? kused : scaled(rho[1].rho), shares[1], 5, 11, {1, 5, 7, 11});
+      secant_change(k, kd, kt, kused, rho[1], 5, 11, 1, 7, 1.0, m.chord(i));
+    }
   }
   Mat12 rtskr;  // written by assemble wherever it is read
   assemble(m, dof, i, t, k, kd, ad, ndof, c.trace ? &rtskr : nullptr);
@@ -498,13 +623,6 @@ void stiffness_parameter(const MemberArrays& m, const MemberWords& w, MemberStat
 
 // Passes of a member's own equilibrium within one state determination.
 inline constexpr int kMaxEquilibriumPasses = 25;
-// Those of a member whose every segment takes its chord's stretch as it
-// turns, where the step is brought into equilibrium: the passes correct
-// linearly in the increments, and a step that turns the chords far (a
-// yielded cantilever taken back through its whole sway in one step, under
-// axial load or not) leaves them closing by a fraction a pass, part after
-// part. Only such steps take the further passes.
-inline constexpr int kMaxEquilibriumPassesStretched = 100;
 // The internal joints are in balance when what is left there is within this
 // fraction of what the segments carry; the end forces take what is left
 // condensed onto the ends (its first-order share). Sections that take the
@@ -890,7 +1008,11 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   const bool corrects_committed = balanced_steps && by_committed;
   // Segment-average sections that step their moment gradient by the pass's
   // stiffness: the committed one their first pass starts from.
-  const bool by_pass = balanced_steps && !family.nodal_ends() && !by_committed;
+  // Sections that scale the committed stiffness by their secant over the
+  // step keep it in every pass: a pass that took the one before's would
+  // change the force law from pass to pass.
+  const bool by_secant = balanced_steps && !family.nodal_ends() && family.gradient_by_step_secant();
+  const bool by_pass = balanced_steps && !family.nodal_ends() && !by_committed && !by_secant;
   if (by_pass && nint == 0) std::copy(m.sks.p, m.sks.p + sks_words, stiffness);
   const bool risen_only = by_pass && family.gradient_by_risen_stiffness();
   // The next pass again from the committed state, for the end increments
@@ -930,8 +1052,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // is kept for the next correction.
   kv::LocalNewton<float> newton(
       {.tolerance = tolerance,
-       .max_evaluations = balanced_steps && family.axial_strain_by_chord_length() ? kMaxEquilibriumPassesStretched
-                                                                                  : kMaxEquilibriumPasses,
+       .max_evaluations = kMaxEquilibriumPasses,
        .max_halvings = kMaxCuts,
        .non_finite_ends = true,
        .stall_passes = kStalledPasses,
@@ -1039,7 +1160,7 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
       newton.restart();
       scale = {};
     }
-    if (!restart(parts.scale(), !ended && !by_committed)) break;
+    if (!restart(parts.scale(), !ended && !by_committed && !by_secant)) break;
   }
   member_passes_end();
   // The tangent's unsymmetric rest goes to the static loop's corrections.

@@ -436,6 +436,61 @@ TEST(StabilityDeck, YieldedCantileverReversedInOneStepEndsInEquilibrium) {
   }
 }
 
+// The W cantilever of 1, 2, 4 and 10 segments pushed to +6 in (120 steps),
+// then taken to -6 in in one step. A segment's moment gradient is stepped,
+// not given by its section: stepped by the yielded tangent alone it hardly
+// moves in one step (one segment ended with the base shear of the push's
+// sense, two 5 % short). Without axial load the mirror of bilinear kinematic
+// steel holds whatever the segments: the one-step return ends at minus the
+// push's base shear and base moment. Under the axial load it does not
+// mirror: there one step ends where 20 do.
+TEST(StabilityDeck, CantileverOfAnySegmentsReversedInOneStepEndsWhereManyStepsDo) {
+  struct Case {
+    int segments;
+    bool loaded;
+  };
+  const Case cases[] = {{1, false}, {2, false}, {4, false}, {10, false}, {2, true}, {4, true}, {10, true}};
+  auto run = [](const Case& c, int steps) {
+    const char* file = c.loaded ? "stability_sol4_yielding_cantilever_axial.dat" : "stability_sol4_yielding_cantilever.dat";
+    std::string deck = kvtest::read_file(kvtest::case_path(file));
+    const std::string member = "STABILITY1 16 ";
+    deck.replace(deck.find(member), member.size(), "STABILITY1 " + std::to_string(c.segments) + " ");
+    const std::string stop = "STOP";
+    const std::string n = std::to_string(steps);
+    deck.replace(deck.rfind(stop), stop.size(),
+                 "SOL4\n'BACK TO -6 IN'\n0 " + n + " 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' -12.0 0.0 0.0 " + n +
+                     "\n'END' 0.0 0.0 0.0 0\nSTOP");
+    return kvtest::run_deck(deck, "stability_cantilever_segments_reversed");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.segments) + (c.loaded ? " segments, axial load" : " segments"));
+    const auto r = run(c, 1);
+    ASSERT_EQ(r.status, 0) << r.console;
+    for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+    ASSERT_GE(tip.size(), 2u) << r.output;
+    ASSERT_EQ(base.size(), tip.size());
+    EXPECT_NEAR(tip[tip.size() - 2][0], 6.0, 1e-6);
+    EXPECT_NEAR(tip.back()[0], -6.0, 1e-6);
+    const auto& pushed = base[base.size() - 2];
+    const auto& back = base.back();
+    EXPECT_NEAR(back[2], c.loaded ? 130625.0 : 0.0, 1e-4 * 130625.0);
+    if (!c.loaded) {
+      EXPECT_NEAR(back[0], -pushed[0], 0.01 * std::fabs(pushed[0]));
+      EXPECT_NEAR(back[4], -pushed[4], 0.01 * std::fabs(pushed[4]));
+    } else {
+      const auto fine = run(c, 20);
+      ASSERT_EQ(fine.status, 0) << fine.console;
+      const auto fine_base = node_lines(fine.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+      ASSERT_FALSE(fine_base.empty());
+      EXPECT_NEAR(back[0], fine_base.back()[0], 0.01 * std::fabs(fine_base.back()[0]));
+      EXPECT_NEAR(back[4], fine_base.back()[4], 0.01 * std::fabs(fine_base.back()[4]));
+    }
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;

@@ -32,6 +32,7 @@ class SteelAverageFamily final : public SteelFamily {
   void segment_deformed(int iseg, const EndDeformation& d) const override;
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation& d) const override;
   void stiffness_parameter(const MemberCall& c, float sp) const override;
+  bool gradient_by_step_secant() const override { return true; }
 
  private:
   CurvatureTotals totals_;
