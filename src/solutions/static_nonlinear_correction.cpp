@@ -103,6 +103,18 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
     determine();
   }
 
+  // The step begun again from the committed state (no increment): resid
+  // gets its load less what the elements' forces for no increment round to.
+  // The increments it leaves are kept for back_to_failed().
+  void from_committed(double* resid) {
+    failed_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
+    std::fill(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, 0.0f);
+    determine();
+    for (std::size_t i = 0; i < l2_; ++i) resid[i] = l_.load_[i] - l_.unbalance_.sums[i];
+  }
+  // The state from_committed() left determined again, with what it noted.
+  void back_to_failed() { place(failed_.data()); }
+
   bool keep_best() override {
     std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
     return true;
@@ -214,6 +226,7 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
   const std::size_t l2_;
   bool taken_ = false;
   RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
+  std::vector<float> failed_;   // the increments of a step begun again (from_committed)
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond
@@ -311,6 +324,27 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
                         res.outcome != StepOutcome::converged &&
                         (res.outcome != StepOutcome::failed || elements::structure::stop_pending());
   if (partable) in_parts_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+  // Corrections that ran from far off into a state that ends the solution
+  // (the step's prediction by a tangent that is all but nil along a member
+  // at the fold of its axial force, which sends it far past any branch)
+  // are no answer: the step begins again from the committed state, by the
+  // damped steps below. Where those bring it into no equilibrium, the state
+  // that ended the solution ends it as before.
+  const bool begun_again = res.outcome == StepOutcome::failed && !increment_ends &&
+                           elements::structure::stop_pending() && (kv::ctl(kv::kISTOP) & 1) == 0 &&
+                           !facts_.limit_at_unbalance();
+  if (begun_again) {
+    const EquilibriumStage::Result failed = res;
+    corr->from_committed(resid.data());
+    res = {};
+    res.outcome = StepOutcome::unconverged;
+    res.formed = true;
+    relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+    if (res.outcome != StepOutcome::converged && (kv::ctl(kv::kISTOP) & 1) == 0) {
+      corr->back_to_failed();
+      res = failed;
+    }
+  }
   // Corrections that circle a residual they cannot remove (the path turns
   // back on itself: a section past a fold, whose equilibrium at this
   // increment lies on a far branch) are followed by the steps damping would

@@ -428,6 +428,73 @@ TEST(RcCrushingDeck, EndSectionsTurnedUnderTheirLoadTurnOnPastTheCrushingOfTheir
   }
 }
 
+TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStepCount) {
+  // The held-load column of hardening bars (rc_member_sol4_held_load_turned):
+  // near 0.045 rad its base passes a fold of its axial force at the turn, and
+  // a step left there starts the next from a tangent that holds the
+  // shortening by nothing. That step's prediction went far past any branch
+  // (the member in tension), its corrections into forces that are no number:
+  // 9,600 steps carrying the unbalance ended at step 2,310 "NOT FINITE". Each
+  // row is a step count and the UNBAL of the turn; every run turns on to 0.2
+  // rad along one path (0.5 % at the four printed turns), its base holding
+  // the load and next to no shear (its top is free of sway force; a step
+  // left out of equilibrium at a fold by a dropped unbalance keeps its
+  // share), and at every printed turn the deformed column's statics: the
+  // base moment takes the end moment, the axial force on the tip's sway and
+  // the shear on the column's height.
+  struct Row {
+    const char* unbal;
+    int steps;
+  };
+  const Row rows[] = {{"T", 9600}, {"T", 2400}, {"T", 4800}, {"F", 9600}};
+  const double p = 192000.0;
+  std::vector<double> path;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.unbal);
+    SCOPED_TRACE(row.steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_held_load_turned.dat"));
+    deck = kvtest::replaced(deck, "0 2400 0 T 0.0",
+                            "0 " + std::to_string(row.steps / 4) + " 0 " + row.unbal + " 0.0");
+    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 9600", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
+    const auto r = kvtest::run_deck(deck, "rc_held_turned", 120);
+    EXPECT_NE(r.status, 2) << r.console;
+    EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
+    EXPECT_LT(largest_unbalance(r.console), 1.0e-3 * p) << r.console;
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_EQ(printed.size(), 4u) << r.console;
+    EXPECT_EQ(printed.back().step, row.steps);
+    std::vector<double> at;
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      EXPECT_NEAR(s.base_fz, p, 0.005 * p);
+      EXPECT_NEAR(s.base_fx, 0.0, 1.0e-3 * p);
+      at.push_back(s.base_my);
+    }
+    // The end moment is the turned joint's reaction.
+    const std::string said = "GCS RESTRAINT REACTIONS,   LOADING #    1     ROTATE     STEP:";
+    std::size_t from = 0;
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      from = r.output.find(said, from);
+      ASSERT_NE(from, std::string::npos);
+      std::istringstream in(r.output.substr(from));
+      double end_my = NAN;
+      for (std::string line; std::getline(in, line);) {
+        const std::vector<double> v = kvtest::row_numbers(line);
+        if (v.size() == 7 && v[0] == 2.0) {
+          end_my = v[5];
+          break;
+        }
+      }
+      ++from;
+      EXPECT_NEAR(-s.base_my, end_my + s.base_fz * s.tip_dx - s.base_fx * (100.0 + s.tip_dz),
+                  1.0e-3 * std::fabs(s.base_my));
+    }
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+  }
+}
+
 TEST(RcCrushingDeck, AxialPushPastTheSectionEndsTheSolutionAtThatStep) {
   const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol4_axial_overload.dat")),
                                   "rc_overload", 60);

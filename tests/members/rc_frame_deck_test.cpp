@@ -137,6 +137,40 @@ TEST(RcFrameDeckRenumbered, EveryStepEndsInEquilibriumAndTheBaseShearsAreThoseOf
     EXPECT_NEAR(shears[1][k], shears[0][k], 1.0e-4 * std::fabs(shears[0].back())) << "printed step " << k;
 }
 
+// The frame of rc_member_sol4_frame_pushed_past_crushing.dat: 400,000 lb at
+// each upper joint, the roof pushed to 16 in, far past the crushing of the
+// columns' bases under that load (their axial force passes folds past about
+// 11 in). Before, 960 steps ended "AN ELEMENT FORCE IS NOT FINITE" near 11.7
+// in: a step left at a fold predicted the next from its all but singular
+// tangent. Oracle: 960 steps push the base shear of 120 steps at every
+// printed 1.6 in (0.5 % of the largest), each run to 16 in, whatever it
+// leaves out of equilibrium at the folds well under a thousandth of the load.
+TEST(RcFramePushedPastCrushing, TheBaseShearAtEveryPrintedPushIsThatOfAnotherStepCount) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_frame_pushed_past_crushing.dat"));
+  const double load = 400000.0;
+  std::vector<double> reference;
+  for (const int steps : {120, 960}) {
+    SCOPED_TRACE(steps);
+    std::string text = kvtest::replaced(deck, "'PUSH' 16.0 0.0 0.0 960", "'PUSH' 16.0 0.0 0.0 " + std::to_string(steps));
+    text = kvtest::replaced(text, "0 96 0 T 0.0", "0 " + std::to_string(steps / 10) + " 0 T 0.0");
+    const auto r = kvtest::run_deck(text, "rc_frame_crushing", 120);
+    EXPECT_NE(r.status, 2) << r.console;
+    EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
+    const std::string said = "LARGEST UNBALANCE";
+    if (const auto at = r.console.find(said); at != std::string::npos)
+      EXPECT_LT(std::stod(r.console.substr(at + said.size())), 1.0e-3 * load) << r.console;
+    const std::vector<double> shears = base_shears(r.output);
+    // The gravity load's printed step, then the push's ten.
+    ASSERT_EQ(shears.size(), 11u) << r.console;
+    if (reference.empty()) reference = shears;
+    const double largest = std::fabs(*std::max_element(reference.begin(), reference.end(),
+                                                       [](double a, double b) { return std::fabs(a) < std::fabs(b); }));
+    EXPECT_GT(largest, 0.1 * load);
+    for (std::size_t k = 0; k < shears.size(); ++k)
+      EXPECT_NEAR(shears[k], reference[k], 0.005 * largest) << "printed step " << k;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EndSegments, RcFrameDeck, ::testing::Values("8.0", "2.0"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                            return std::string(i.param[0] == '8' ? "Eight" : "Two") + "InchEnds";
