@@ -284,6 +284,29 @@ ResultWords result_words(const BackboneModel& model) {
           .un = model.un_word, .ex = model.ex_word};
 }
 
+// The backbone point a rising backbone branch (rule 1, tangent above 0)
+// aims at: the point whose force is the branch limit, still ahead of the
+// deformation dl. None on the plateau's approach (aimed at the reach, not at
+// a point) or off the backbone.
+struct BackboneAnchor {
+  bool found = false;
+  float p = 0.0f, d = 0.0f;
+};
+BackboneAnchor backbone_anchor(const Backbone& b, const float* s, float dl) {
+  BackboneAnchor an;
+  if (s[kRule] != 1.0f || s[kBackb] == 0.0f || !(s[kK] > 0.0f)) return an;
+  const float a = s[kA];
+  for (int j = 2; j <= b.n; ++j) {
+    if (b.m[j] == std::fabs(a) && b.th[j] > std::fabs(dl)) {
+      an.found = true;
+      an.p = a;
+      an.d = std::copysign(b.th[j], a);
+      return an;
+    }
+  }
+  return an;
+}
+
 class BackboneWalk final : public EventModel {
  public:
   BackboneWalk(MatCall& c, const BackboneModel& model, float m1)
@@ -322,6 +345,18 @@ class BackboneWalk final : public EventModel {
       if (gap > 0.0f) reach = std::min(reach, 0.5f * gap);
     }
     return reach;
+  }
+  float along(float k, float d, float pl, float dl) override {
+    const float from_start = pl + k * (d - dl);
+    if (!model_.backbone_from_anchor) return from_start;
+    const BackboneAnchor an = backbone_anchor(backbone_of(prop_, model_.first_point), s_, dl);
+    if (!an.found) return from_start;
+    // The start lies on the anchor's line up to the rounding of the steps
+    // before (the secant was drawn from a point on it); a start further off
+    // belongs to another branch and steps as it is.
+    const float at_start = an.p - k * (an.d - dl);
+    if (std::fabs(at_start - pl) > 1.0e-4f * std::fabs(an.p)) return from_start;
+    return an.p - k * (an.d - d);
   }
   // Only the plateau is a zero tangent the spring unloads from; a failed
   // spring holds its force whatever the step.

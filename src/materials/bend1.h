@@ -69,6 +69,9 @@ struct BackboneModel {
   // from which the stepper takes the branch the rule sets.
   void (*rule)(float p, float d, float pl, float dl, float vel, float* s, const float* prop,
                bool debug, bool probe);
+  // A step along a rising backbone branch takes its force from the branch's
+  // line through the backbone point it aims at, not from the start point.
+  bool backbone_from_anchor = false;
 };
 // The routines of a backbone model (types 3 and 4).
 int backbone_nstate(const MatCall& c, const BackboneModel& model);

@@ -36,7 +36,7 @@ float event_step(MatCall& c, const StepperSpec& spec, EventModel& model) {
   int icyc = 0;
   for (;;) {
     k = s[1];
-    p = c.pl + k * (d - c.dl);
+    p = model.along(k, d, c.pl, c.dl);
     const float a = model.limit(s[spec.limit_word], p, c.pl);
     ++icyc;
     if (c.debug) model.trace_pass(k, a, p, icyc);

@@ -46,6 +46,11 @@ class EventModel {
   // passes, where the rule takes the branch of that far point. 0 (the
   // default): the probe is the fraction t2 of what is left of the step.
   virtual float probe_reach(float /*pl*/) { return 0.0f; }
+  // The force at d on the current branch of tangent k from (dl, pl). The
+  // default steps from the start point; a model whose branch is a fixed line
+  // may give its force from that line's anchor instead, so that many small
+  // steps along it do not drift by the rounding of each one.
+  virtual float along(float k, float d, float pl, float dl) { return pl + k * (d - dl); }
 
  protected:
   ~EventModel() = default;

@@ -34,7 +34,8 @@ constexpr BackboneModel kShear1{
     "------------- IN MAT04 -------------------------",
     "MORE THAN 10 CYCLES IN MAT04,  IELNO:",
     shear1_header,
-    hyst04};
+    hyst04,
+    true};
 // The steps both models share read these words at the same places.
 static_assert(shear::kRule == bend::kRule && shear::kDir == bend::kDir &&
               shear::kBackb == bend::kBackb && shear::kDy == bend::kDy);
@@ -99,6 +100,20 @@ void backbone_search(const Backbone& b, float p, float d, float si, float* s) {
   s[kRule] = 1.0f;
   s[kBackb] = 1.0f;
   s[kIr] = 0.0f;
+}
+
+// A probe past an event point (pl, dl) found a rising backbone branch: it is
+// aimed from the event point, where the stepper starts it, at the backbone
+// point the search chose (aimed from the probe, the branch would start off
+// its line by the probe's offset and keep that offset to the point).
+void aim_backbone_from_event(const Backbone& b, float pl, float dl, float si, float* s) {
+  if (s[kRule] != 1.0f || !(s[kK] > 0.0f) || pl * s[kA] < 0.0f) return;
+  for (int j = 2; j <= b.n; ++j) {
+    if (b.m[j] == std::fabs(s[kA]) && b.th[j] > std::fabs(dl)) {
+      s[kK] = slpmin(b.th[j] - std::fabs(dl), b.m[j] - std::fabs(pl), si);
+      return;
+    }
+  }
 }
 
 // A reloading step: the point (d, p), the backbone, the unloading set and
@@ -268,6 +283,7 @@ void hyst04(float p, float d, float pl, float dl, float vel, float* s, const flo
     unloading_segment(p, u.ma, u.ku, u.mb, std::max(u.ka, u.k1), std::max(u.kb, u.k2), k, a, rule);
   } else if (backb || rule == 0.0f) {  // loading on the backbone
     backbone_search(b, p, d, si, s);
+    if (probe) aim_backbone_from_event(b, pl, dl, si, s);
   } else {  // reloading
     // The largest excursion went past the first point, by its strain or by
     // its stress: a reloading branch aimed at the first point reaches its

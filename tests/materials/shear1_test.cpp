@@ -30,9 +30,10 @@ constexpr double kT1 = 100.0;
 
 double sgn(double a, double b) { return std::copysign(std::fabs(a), b); }
 
-// The push 0 -> 0.003, as for the bending model: event at (0.001, 100), then
-// the secant from the probe (100.2, 0.001002) to (150, 0.005).
-constexpr double kPushK = (150.0 - 100.2) / (0.005 - 0.001002);
+// The push 0 -> 0.003: event at (0.001, 100); the probe a way past it tells
+// the branch, which runs from the event to (0.005, 150): the backbone itself,
+// 125 at 0.003.
+constexpr double kPushK = (150.0 - 100.0) / (0.005 - 0.001);
 constexpr double kPushP = 100.0 + kPushK * 0.002;
 
 // The unloading curve from the peak (dp, mp), the other peak being (dq, mq) and

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -969,6 +970,73 @@ TEST(StabilityDeck, PinnedColumnsBuckleAtTheirLimitWithFreeEnds) {
     }
     EXPECT_NEAR(steps.back().factor, 0.689, 0.03 * 0.689);
   }
+}
+
+// The largest axial force at end 1 over the steps of the structure whose
+// title holds `title` (to the next structure's title or the end).
+double peak_axial(const std::string& out, const std::string& title) {
+  std::istringstream in(out);
+  std::string line;
+  bool on = false;
+  double peak = 0.0;
+  while (std::getline(in, line)) {
+    if (line.find("STRUCTURE....:") != std::string::npos) on = line.find(title) != std::string::npos;
+    if (!on || line.find("FORCE     1") == std::string::npos) continue;
+    const std::vector<double> v = numbers_of(line);
+    if (v.size() == 9) peak = std::max(peak, v[3]);
+  }
+  return peak;
+}
+
+// The pinned box column of L 300 (deck header): loaded down its axis in
+// steps of 1,000 lb near its peak, it is given the last load it can carry
+// and the next is refused; shortened, its peak settles as the steps near it
+// are halved, dropped unbalance or carried, every step in equilibrium, and
+// lies between those two loads. By hand, its outer fibre yields where P / A
+// + P d0 / ((1 - P / PE) S) = YS; the peak is a little above (the spread of
+// yield), well below the squash load and PE.
+TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
+  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
+  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
+  double lo = 0.0, hi = pe;
+  for (int k = 0; k < 100; ++k) {
+    const double p = 0.5 * (lo + hi);
+    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
+  }
+  const double first_yield = lo;  // about 679,700 lb
+  const std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
+  std::vector<double> peaks;
+  double accepted = 0.0;
+  for (const int n : {400, 800, 1600}) {
+    for (const char* unbal : {"F", "T"}) {
+      SCOPED_TRACE(std::to_string(n) + " steps near the peak, UNBAL " + unbal);
+      std::string d = deck;
+      const std::string from = "'PEAK' 0.40 0.0 0.0 400\n";
+      const std::size_t at = d.find(from);
+      ASSERT_NE(at, std::string::npos);
+      d.replace(at, from.size(), "'PEAK' 0.40 0.0 0.0 " + std::to_string(n) + "\n");
+      const std::size_t sol = d.rfind("\n0 1 0 F 0.0\n");
+      ASSERT_NE(sol, std::string::npos);
+      d.replace(sol, 13, std::string("\n0 1 0 ") + unbal + " 0.0\n");
+      const auto r = kvtest::run_deck(d, std::string("box_peak_") + std::to_string(n) + unbal);
+      // The loaded column ends at a limit point (exit status 3), and says so.
+      EXPECT_EQ(r.status, 3) << r.console;
+      EXPECT_NE(r.console.find("THE LOADS PASSED A LIMIT POINT"), std::string::npos) << r.console;
+      EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+      EXPECT_NE(r.output.find("THE LOADS OF STEP     78 CANNOT BE BROUGHT INTO EQUILIBRIUM"), std::string::npos);
+      const std::size_t last = r.output.find("LAST ACCEPTED LOAD FACTOR");
+      ASSERT_NE(last, std::string::npos);
+      accepted = 1000.0 * numbers_of(r.output.substr(last, 60)).at(0);
+      EXPECT_NEAR(peak_axial(r.output, "LOADED"), accepted, 1.0);
+      peaks.push_back(peak_axial(r.output, "SHORTENED"));
+    }
+  }
+  const auto [pmin, pmax] = std::minmax_element(peaks.begin(), peaks.end());
+  EXPECT_LT(*pmax - *pmin, 2e-4 * *pmax);
+  EXPECT_LE(accepted, *pmin);
+  EXPECT_GT(accepted + 1000.0, *pmax);
+  EXPECT_GT(*pmin, first_yield);
+  EXPECT_LT(*pmax, 1.03 * first_yield);
 }
 
 }  // namespace

@@ -414,9 +414,11 @@ INSTANTIATE_TEST_SUITE_P(Decks, PastLastBackbonePoint,
 // negative side reloads toward 95 % of the largest excursion on the first
 // unloading slope (KU = 100 x 1.4675 x 0.25^0.343 = 91.22) and from there
 // along KU to the excursion's mirror: -11.5 at -0.4, at any step count.
+// Thousands of steps a leg must not drift off the backbone's line either
+// (the first leg crosses its first point inside a step at most counts).
 TEST(StaticNonlinearDeck, Shear1ReloadsToTheMirrorOfItsPeakAtAnyStepCount) {
   const std::string deck = kvtest::read_file(kvtest::case_path("shear1_reload_to_peak.dat"));
-  for (const int n : {48, 96, 192, 384, 768, 1536, 3072}) {
+  for (const int n : {48, 96, 192, 384, 768, 1536, 3072, 6144, 12288}) {
     SCOPED_TRACE(n);
     std::string d = deck;
     const auto edit = [&](const std::string& from, const std::string& to) {
@@ -433,9 +435,9 @@ TEST(StaticNonlinearDeck, Shear1ReloadsToTheMirrorOfItsPeakAtAnyStepCount) {
     const auto lines = commit_lines(r.output);
     ASSERT_EQ(lines.size(), 3u) << r.output;
     EXPECT_NEAR(lines[0][1], 0.4, 1e-6);
-    EXPECT_NEAR(lines[0][0], 11.5, 1e-4 * 11.5);
+    EXPECT_NEAR(lines[0][0], 11.5, 1e-5 * 11.5);
     EXPECT_NEAR(lines[2][1], -0.4, 1e-6);
-    EXPECT_NEAR(lines[2][0], -11.5, 1e-4 * 11.5);
+    EXPECT_NEAR(lines[2][0], -11.5, 1e-5 * 11.5);
   }
 }
 
