@@ -757,12 +757,11 @@ void book_step(Step& st) {
     s[kOpt] = static_cast<float>(opt);
     book_to(st, opt, st.d, st.p);
     s[kCross] = 0.0f;
-  } else if ((rule == 5 || rule == 6) && st.d * st.p < 0.0f) {
-    // Force and deformation of opposite signs: no elastic energy stored.
+  } else if ((rule == 5 || rule == 6) && st.d * st.p <= 0.0f) {
+    // Force and deformation of opposite signs, or either at zero: no elastic
+    // energy stored, and the step's work is booked all the same.
     s[kKE] = 1.0e25f;
     book_to(st, static_cast<int>(s[kOpt]), st.d, st.p);
-  } else if ((rule == 5 || rule == 6) && st.d * st.p == 0.0f) {
-    st.ncorners = 0;
   } else {
     book_to(st, static_cast<int>(s[kOpt]), st.d, st.p);
   }

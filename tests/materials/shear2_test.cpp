@@ -606,6 +606,33 @@ TEST_F(Shear2, TurnedBackOnTheTailUnloadsOnTheInitialSlope) {
   EXPECT_NEAR(h->tangent(), kK1, tol(kK1));
 }
 
+// Unloaded from a peak of 240 (0.0038 on segment 2) through zero force into
+// the pinched reloading, a step that ends at zero deformation books its work
+// like any other: the trapezoid of its end forces over its increment (one
+// straight leg), with no elastic energy stored where the deformation is zero.
+// Before, such a step booked nothing and kept the energies of the step before.
+class Shear2EndsAtZero : public Shear2, public ::testing::WithParamInterface<float> {};
+
+TEST_P(Shear2EndsAtZero, TheStepBooksItsWork) {
+  const float sign = GetParam();
+  h->walk(-0.0038f * sign, 38);
+  h->walk(-0.0005f * sign, 3);
+  ASSERT_EQ(rule(), sign > 0.0f ? 6.0f : 5.0f);
+  const double p1 = h->force();
+  const double tot1 = s()[kTot];
+  ASSERT_GT(p1 * sign, 0.0);  // already across zero force
+  const double p2 = h->step(0.0f);
+  ASSERT_EQ(rule(), sign > 0.0f ? 6.0f : 5.0f);
+  const double work = (p1 + p2) / 2.0 * (0.0005 * sign);
+  ASSERT_GT(work, 0.01);
+  EXPECT_NEAR(s()[kTot] - tot1, work, 1e-4 * work);
+  const materials::MatCall r = h->results();
+  EXPECT_NEAR(r.ese, 0.0, 1e-12);
+  EXPECT_NEAR(r.pse, tot1 + work, tol(tot1 + work));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Shear2EndsAtZero, ::testing::Values(1.0f, -1.0f));
+
 // Where the backbone ends (zero force at 20 E2 + 0.1 S3 / (1E-4 K2) = 6.08)
 // the spring holds zero force and stiffness, the element and step are printed
 // and the stop flag is raised; the next step starts with K = 0 and holds.
