@@ -299,6 +299,8 @@ float unloading_peak(Step& st, const Unload& u) {
 // the steepness of that drop as a multiple of the initial slope K1.
 constexpr int kMarkDrop = 24;
 constexpr float kDropStiffness = 10.0f;
+// A slope this share above the initial one is steeper than it (not by rounding).
+constexpr float kSteeper = 1.0e-4f;
 
 // Large peak: drop to 0.85 of the peak (fa), unload to a sixth of it, then
 // head for the opposite second backbone point. Forces are compared with the
@@ -414,7 +416,10 @@ void small_peak_unloading(Step& st, const Unload& u) {
         s[kDZero] = x;
         const float a = sgn(u.e1c, -dl);
         float slope = (sgn(u.s1c, a) - c) / (a - x);
-        if (slope > k1) {
+        // Only a line plainly steeper: from a peak on the first backbone
+        // point both lines are the initial slope, and a rounding difference
+        // would aim at a point the branch already stands on.
+        if (slope > k1 * (1.0f + kSteeper)) {
           slope = -c / (dl / 3.0f - x);
           s[kKE] = slope;
         }
@@ -497,7 +502,9 @@ void br_pinched(Step& st) {
       }
       if (st.d * p > 0.0f) s[kKE] = 1.5f * p / st.d;
     } else {
-      // Not cracked: back on the initial line through the origin, elastic.
+      // Not cracked: back on the initial line through the origin, elastic,
+      // where the spring holds no energy; the step books its work from there.
+      s[kEse] = 0.0f;
       s[kPse] = 0.0f;
       st.dl = 0.0f;
       st.pl = 0.0f;

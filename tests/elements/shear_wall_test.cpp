@@ -692,4 +692,30 @@ TEST_P(ShearWallEnergy, ReleasedItBooksTheEnergiesItsSpringDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Legs, ShearWallEnergy, ::testing::Values(2, 4));
 
+// The deck of shear_wall_sol4_open_shear2_cycle.dat written with a type-3
+// wall, whose SHEAR2 spring then stays on its initial slope: its top pulled
+// to -0.1 in and back to 0 in 1 or 2 steps a leg. Back where it started the
+// elastic wall holds nothing and has dissipated nothing, so every energy of
+// the last record is 0.0. Before, the spring kept the peak's elastic energy
+// as plastic energy (a relative error of 100 %).
+class ShearWallElasticReturn : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShearWallElasticReturn, BackWhereItStartedItHoldsNoEnergy) {
+  const int n = GetParam();
+  std::string deck = kvtest::read_file(kvtest::case_path("shear_wall_sol4_open_shear2_cycle.dat"));
+  deck = kvtest::replaced(deck, "'SHEAR_OPEN' 'W1'", "'SHEAR WALL' 'W1'");
+  deck = kvtest::replaced(deck, "0 48 0 T 0.0\n", "0 1 1 T 0.0\nENERGY 0 22 0 0 0\nEND\n");
+  deck = kvtest::replaced(deck, "'PUSH' 0.1 0.0 0.0 48\n", "");
+  deck = kvtest::replaced(deck, "'PULL' -0.1 0.0 0.0 96", "'PULL' -0.1 0.0 0.0 " + std::to_string(n));
+  deck = kvtest::replaced(deck, "'BACK' 0.0 0.0 0.0 48", "'BACK' 0.0 0.0 0.0 " + std::to_string(n));
+  const kvtest::RunResult r = kvtest::run_deck(deck, "wall3_returned_" + std::to_string(n));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto e = energy_records(r);
+  ASSERT_EQ(e.size(), static_cast<std::size_t>(2 * n + 1));
+  EXPECT_GT(e[static_cast<std::size_t>(n)][1], 1.0e-3);  // the pulled wall's elastic energy
+  for (int k : {0, 1, 3, 5}) EXPECT_NEAR(e.back()[static_cast<std::size_t>(k)], 0.0, 1.0e-8) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, ShearWallElasticReturn, ::testing::Values(1, 2));
+
 }  // namespace

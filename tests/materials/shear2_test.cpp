@@ -633,6 +633,41 @@ TEST_P(Shear2EndsAtZero, TheStepBooksItsWork) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, Shear2EndsAtZero, ::testing::Values(1.0f, -1.0f));
 
+// Loaded within its first segment (or up to its first point, E1 = 0.001,
+// 100) and unloaded, an uncracked spring goes back down its initial slope K1
+// whatever the steps: at `back` it holds K1 x back, stores (K1 back)^2 / 2 K1
+// and has dissipated nothing. Before, the return to zero kept the peak's
+// elastic energy as plastic, and one step back from the first point aimed at
+// a line through the point it stood on (a force of -8.9E7).
+struct ElasticReturn {
+  float peak;  // deformation reached in 5 steps
+  float back;  // deformation returned to ...
+  int n;       // ... in n steps
+};
+
+class Shear2ElasticReturn : public Shear2, public ::testing::WithParamInterface<ElasticReturn> {};
+
+TEST_P(Shear2ElasticReturn, GoesBackDownItsInitialSlope) {
+  const ElasticReturn c = GetParam();
+  h->walk(c.peak, 5);
+  const double p = h->walk(c.back, c.n);
+  const double want = kK1 * c.back;
+  EXPECT_NEAR(p, want, 1e-3);
+  const double ese = want * want / (2.0 * kK1);
+  const materials::MatCall r = h->results();
+  EXPECT_NEAR(r.ese, ese, 1e-4 * std::max(ese, 1e-3));
+  EXPECT_NEAR(r.pse, 0.0, 1e-7);
+  EXPECT_NEAR(s()[kTot], ese, 1e-4 * std::max(ese, 1e-3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Shear2ElasticReturn,
+    ::testing::Values(ElasticReturn{-0.0005f, 0.0f, 1}, ElasticReturn{-0.0005f, 0.0f, 2},
+                      ElasticReturn{0.0005f, 0.0f, 1}, ElasticReturn{0.0005f, 0.0f, 2},
+                      ElasticReturn{-0.001f, -0.0001f, 1}, ElasticReturn{-0.001f, -0.0001f, 2},
+                      ElasticReturn{-0.001f, -0.0001f, 9}, ElasticReturn{0.001f, 0.0001f, 1},
+                      ElasticReturn{0.001f, 0.0001f, 3}));
+
 // Where the backbone ends (zero force at 20 E2 + 0.1 S3 / (1E-4 K2) = 6.08)
 // the spring holds zero force and stiffness, the element and step are printed
 // and the stop flag is raised; the next step starts with K = 0 and holds.
