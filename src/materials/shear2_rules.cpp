@@ -77,6 +77,9 @@ void h14bc(Step& st) {
 
   const float e1 = prop[kPE1];
   const float e2 = prop[kPE1 + 1];
+  // A step that turns back here carries a trial force along the tangent of
+  // the loading it left: its unloading rule finds where it crosses zero.
+  const bool turned_here = rule != st.rule_in && (rule == 2 || rule == 4);
   if (loading && (st.p == 0.0f || st.p * st.pl < 0.0f)) {
     // Loading on the backbone the force reaches zero only at the end of the
     // last segment: there the spring is gone. Short of it, a trial force past
@@ -88,7 +91,7 @@ void h14bc(Step& st) {
       st.failed = true;
       return;
     }
-  } else if (st.p == 0.0f || st.p * st.pl < 0.0f) {
+  } else if ((st.p == 0.0f || st.p * st.pl < 0.0f) && !turned_here) {
     s[kDMax] = std::max(s[kDMax], s[kDHalf]);
     if (st.p * st.pl < 0.0f) {
       const float k = s[kK];

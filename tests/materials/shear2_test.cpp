@@ -668,6 +668,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ElasticReturn{-0.001f, -0.0001f, 9}, ElasticReturn{0.001f, 0.0001f, 1},
                       ElasticReturn{0.001f, 0.0001f, 3}));
 
+// Turned back from 240 on segment 2 (0.0038) and driven across to the
+// opposite first backbone point E1 = 0.001 in one step, the spring crosses
+// zero force along its unloading path and reaches that point on its pinched
+// reloading, S1 = 100, as it does in many steps, having done the same work.
+// Before, the one step found its zero crossing on the tangent of the
+// loading it turned from (at 0.001 itself) and ended there with no force
+// and a negative total work.
+class Shear2AcrossInOneStep : public Shear2, public ::testing::WithParamInterface<float> {};
+
+TEST_P(Shear2AcrossInOneStep, ReachesTheFirstPointAsInManySteps) {
+  const float sign = GetParam();
+  h->walk(-0.0038f * sign, 38);
+  EXPECT_NEAR(h->walk(0.001f * sign, 100), 100.0 * sign, 1e-3);
+  const double fine = s()[kTot];
+  h->init();
+  h->walk(-0.0038f * sign, 38);
+  EXPECT_NEAR(h->step(0.001f * sign), 100.0 * sign, 1e-3);
+  EXPECT_EQ(rule(), sign > 0.0f ? 6.0f : 5.0f);
+  EXPECT_NEAR(s()[kTot], fine, 1e-3 * fine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Shear2AcrossInOneStep, ::testing::Values(1.0f, -1.0f));
+
 // Where the backbone ends (zero force at 20 E2 + 0.1 S3 / (1E-4 K2) = 6.08)
 // the spring holds zero force and stiffness, the element and step are printed
 // and the stop flag is raised; the next step starts with K = 0 and holds.
