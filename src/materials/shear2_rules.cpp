@@ -77,6 +77,9 @@ void h14bc(Step& st) {
 
   const float e1 = prop[kPE1];
   const float e2 = prop[kPE1 + 1];
+  // A step that turns back here carries a trial force along the tangent of
+  // the loading it left: its unloading rule finds where it crosses zero.
+  const bool turned_here = rule != st.rule_in && (rule == 2 || rule == 4);
   if (loading && (st.p == 0.0f || st.p * st.pl < 0.0f)) {
     // Loading on the backbone the force reaches zero only at the end of the
     // last segment: there the spring is gone. Short of it, a trial force past
@@ -88,7 +91,7 @@ void h14bc(Step& st) {
       st.failed = true;
       return;
     }
-  } else if (st.p == 0.0f || st.p * st.pl < 0.0f) {
+  } else if ((st.p == 0.0f || st.p * st.pl < 0.0f) && !turned_here) {
     s[kDMax] = std::max(s[kDMax], s[kDHalf]);
     if (st.p * st.pl < 0.0f) {
       const float k = s[kK];
@@ -299,6 +302,8 @@ float unloading_peak(Step& st, const Unload& u) {
 // the steepness of that drop as a multiple of the initial slope K1.
 constexpr int kMarkDrop = 24;
 constexpr float kDropStiffness = 10.0f;
+// A slope this share above the initial one is steeper than it (not by rounding).
+constexpr float kSteeper = 1.0e-4f;
 
 // Large peak: drop to 0.85 of the peak (fa), unload to a sixth of it, then
 // head for the opposite second backbone point. Forces are compared with the
@@ -414,7 +419,10 @@ void small_peak_unloading(Step& st, const Unload& u) {
         s[kDZero] = x;
         const float a = sgn(u.e1c, -dl);
         float slope = (sgn(u.s1c, a) - c) / (a - x);
-        if (slope > k1) {
+        // Only a line plainly steeper: from a peak on the first backbone
+        // point both lines are the initial slope, and a rounding difference
+        // would aim at a point the branch already stands on.
+        if (slope > k1 * (1.0f + kSteeper)) {
           slope = -c / (dl / 3.0f - x);
           s[kKE] = slope;
         }
@@ -497,7 +505,9 @@ void br_pinched(Step& st) {
       }
       if (st.d * p > 0.0f) s[kKE] = 1.5f * p / st.d;
     } else {
-      // Not cracked: back on the initial line through the origin, elastic.
+      // Not cracked: back on the initial line through the origin, elastic,
+      // where the spring holds no energy; the step books its work from there.
+      s[kEse] = 0.0f;
       s[kPse] = 0.0f;
       st.dl = 0.0f;
       st.pl = 0.0f;
@@ -757,12 +767,11 @@ void book_step(Step& st) {
     s[kOpt] = static_cast<float>(opt);
     book_to(st, opt, st.d, st.p);
     s[kCross] = 0.0f;
-  } else if ((rule == 5 || rule == 6) && st.d * st.p < 0.0f) {
-    // Force and deformation of opposite signs: no elastic energy stored.
+  } else if ((rule == 5 || rule == 6) && st.d * st.p <= 0.0f) {
+    // Force and deformation of opposite signs, or either at zero: no elastic
+    // energy stored, and the step's work is booked all the same.
     s[kKE] = 1.0e25f;
     book_to(st, static_cast<int>(s[kOpt]), st.d, st.p);
-  } else if ((rule == 5 || rule == 6) && st.d * st.p == 0.0f) {
-    st.ncorners = 0;
   } else {
     book_to(st, static_cast<int>(s[kOpt]), st.d, st.p);
   }

@@ -625,4 +625,97 @@ TEST(ShearWallDeck, Shear2RunOffItsBackboneIsACountedError) {
   EXPECT_NE(r.console.find(" ***     1 ERROR AND     0 WARNING MESSAGES"), std::string::npos) << r.console;
 }
 
+// The energy history (input, elastic, kinetic, plastic, damping, error) of a
+// deck that writes it to unit 22.
+std::vector<std::vector<double>> energy_records(const kvtest::RunResult& r) {
+  std::vector<std::vector<double>> out;
+  for (const std::string& l : kvtest::lines_of(kvtest::read_file(r.dir / "temp22.out"))) {
+    const std::vector<double> n = kvtest::row_numbers(l);
+    if (n.size() == 6 && l.find("ENERGY") == std::string::npos) out.push_back(n);
+  }
+  return out;
+}
+
+// The SHEAR2 set of the open wall (100, 250, 300, 200 at 0.001, 0.004, 0.01,
+// 0.02) on a spring of unit length between a fixed joint and a loaded one.
+const char* const kShear2Spring =
+    "STR\n'SHEAR2 SPRING'\n2 1 2 0 0 1.0\n1 0.0 0.0 0.0 1 0\n2 1.0 0.0 0.0 1 0\n1.0 0.0 0.0 0.0 1.0 0.0\n"
+    "1 1 1 1 1 1 1 0 0\n2 0 1 1 1 1 1 0 0\n1\nSHEAR2 4 0.1\n100. 250. 300. 200.\n0.001 0.004 0.01 0.02\n"
+    "1. 2. 3. 4. 5.\n0 0 0 F\n1\nSPRING 'S1' 1 1 2 1 0.0 0.0 1.0 0.0 0.0 0.0 0\n0 0 F\n0.0 0.0\n";
+
+// A push by a load of 240 lb across the top and its release, n steps a leg,
+// its energy balance written to unit 22.
+std::string load_and_release(int joint, int n) {
+  std::ostringstream s;
+  s << "SOL4\n'LOADED AND RELEASED'\n0 1 1 T 0.0\nENERGY 0 22 0 0 0\nEND\n1 " << joint
+    << " 0 0 FX 1.0\n0 0 0 0 END 0\n'PULL' -240.0 0.0 0.0 " << n << "\n'BACK' 0.0 0.0 0.0 " << n
+    << "\n'END' 0.0 0.0 0.0 0\nSTOP\n";
+  return s.str();
+}
+
+// The open wall of shear_wall_sol2_open_shear2_shaken.dat (its edges
+// elastic) and the wall's SHEAR2 set alone on a spring, each loaded across
+// to 240 lb and released in 2 or 4 steps a leg: the shear spring follows the
+// same path in both, so the wall books the plastic energy its spring does at
+// every step, and released to zero load neither holds any elastic energy
+// (the spring's force and every edge force are zero). Before, the spring
+// whose force came to rest at zero kept the elastic energy of the step
+// before (0.056 at 2 steps a leg).
+class ShearWallEnergy : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShearWallEnergy, ReleasedItBooksTheEnergiesItsSpringDoes) {
+  const int n = GetParam();
+  std::string wall = kvtest::read_file(kvtest::case_path("shear_wall_sol2_open_shear2_shaken.dat"));
+  wall = wall.substr(0, wall.find("SOL2\n")) + load_and_release(1, n);
+  const kvtest::RunResult w = kvtest::run_deck(wall, "wall_released_" + std::to_string(n));
+  const kvtest::RunResult s =
+      kvtest::run_deck(std::string(kShear2Spring) + load_and_release(2, n), "spring_released_" + std::to_string(n));
+  ASSERT_EQ(w.status, 0) << w.console;
+  ASSERT_EQ(s.status, 0) << s.console;
+  const auto we = energy_records(w);
+  const auto se = energy_records(s);
+  ASSERT_EQ(we.size(), static_cast<std::size_t>(2 * n + 1));
+  ASSERT_EQ(se.size(), we.size());
+  for (std::size_t k = 1; k < we.size(); ++k) {
+    SCOPED_TRACE("record " + std::to_string(k));
+    EXPECT_NEAR(we[k][3], se[k][3], 1e-4 * std::max(se[k][3], 0.01));
+  }
+  const std::vector<double>& wl = we.back();
+  const std::vector<double>& sl = se.back();
+  EXPECT_NEAR(sl[1], 0.0, 1e-6);
+  EXPECT_NEAR(wl[1], 0.0, 1e-6);
+  EXPECT_GT(sl[3], 0.25);
+  // Released, what the loads put in is what the spring dissipated (but for
+  // the documented trapezoid of the input over a step that bends).
+  EXPECT_NEAR(wl[0], sl[0], 1e-4 * sl[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, ShearWallEnergy, ::testing::Values(2, 4));
+
+// The deck of shear_wall_sol4_open_shear2_cycle.dat written with a type-3
+// wall, whose SHEAR2 spring then stays on its initial slope: its top pulled
+// to -0.1 in and back to 0 in 1 or 2 steps a leg. Back where it started the
+// elastic wall holds nothing and has dissipated nothing, so every energy of
+// the last record is 0.0. Before, the spring kept the peak's elastic energy
+// as plastic energy (a relative error of 100 %).
+class ShearWallElasticReturn : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShearWallElasticReturn, BackWhereItStartedItHoldsNoEnergy) {
+  const int n = GetParam();
+  std::string deck = kvtest::read_file(kvtest::case_path("shear_wall_sol4_open_shear2_cycle.dat"));
+  deck = kvtest::replaced(deck, "'SHEAR_OPEN' 'W1'", "'SHEAR WALL' 'W1'");
+  deck = kvtest::replaced(deck, "0 48 0 T 0.0\n", "0 1 1 T 0.0\nENERGY 0 22 0 0 0\nEND\n");
+  deck = kvtest::replaced(deck, "'PUSH' 0.1 0.0 0.0 48\n", "");
+  deck = kvtest::replaced(deck, "'PULL' -0.1 0.0 0.0 96", "'PULL' -0.1 0.0 0.0 " + std::to_string(n));
+  deck = kvtest::replaced(deck, "'BACK' 0.0 0.0 0.0 48", "'BACK' 0.0 0.0 0.0 " + std::to_string(n));
+  const kvtest::RunResult r = kvtest::run_deck(deck, "wall3_returned_" + std::to_string(n));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto e = energy_records(r);
+  ASSERT_EQ(e.size(), static_cast<std::size_t>(2 * n + 1));
+  EXPECT_GT(e[static_cast<std::size_t>(n)][1], 1.0e-3);  // the pulled wall's elastic energy
+  for (int k : {0, 1, 3, 5}) EXPECT_NEAR(e.back()[static_cast<std::size_t>(k)], 0.0, 1.0e-8) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, ShearWallElasticReturn, ::testing::Values(1, 2));
+
 }  // namespace

@@ -606,6 +606,91 @@ TEST_F(Shear2, TurnedBackOnTheTailUnloadsOnTheInitialSlope) {
   EXPECT_NEAR(h->tangent(), kK1, tol(kK1));
 }
 
+// Unloaded from a peak of 240 (0.0038 on segment 2) through zero force into
+// the pinched reloading, a step that ends at zero deformation books its work
+// like any other: the trapezoid of its end forces over its increment (one
+// straight leg), with no elastic energy stored where the deformation is zero.
+// Before, such a step booked nothing and kept the energies of the step before.
+class Shear2EndsAtZero : public Shear2, public ::testing::WithParamInterface<float> {};
+
+TEST_P(Shear2EndsAtZero, TheStepBooksItsWork) {
+  const float sign = GetParam();
+  h->walk(-0.0038f * sign, 38);
+  h->walk(-0.0005f * sign, 3);
+  ASSERT_EQ(rule(), sign > 0.0f ? 6.0f : 5.0f);
+  const double p1 = h->force();
+  const double tot1 = s()[kTot];
+  ASSERT_GT(p1 * sign, 0.0);  // already across zero force
+  const double p2 = h->step(0.0f);
+  ASSERT_EQ(rule(), sign > 0.0f ? 6.0f : 5.0f);
+  const double work = (p1 + p2) / 2.0 * (0.0005 * sign);
+  ASSERT_GT(work, 0.01);
+  EXPECT_NEAR(s()[kTot] - tot1, work, 1e-4 * work);
+  const materials::MatCall r = h->results();
+  EXPECT_NEAR(r.ese, 0.0, 1e-12);
+  EXPECT_NEAR(r.pse, tot1 + work, tol(tot1 + work));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Shear2EndsAtZero, ::testing::Values(1.0f, -1.0f));
+
+// Loaded within its first segment (or up to its first point, E1 = 0.001,
+// 100) and unloaded, an uncracked spring goes back down its initial slope K1
+// whatever the steps: at `back` it holds K1 x back, stores (K1 back)^2 / 2 K1
+// and has dissipated nothing. Before, the return to zero kept the peak's
+// elastic energy as plastic, and one step back from the first point aimed at
+// a line through the point it stood on (a force of -8.9E7).
+struct ElasticReturn {
+  float peak;  // deformation reached in 5 steps
+  float back;  // deformation returned to ...
+  int n;       // ... in n steps
+};
+
+class Shear2ElasticReturn : public Shear2, public ::testing::WithParamInterface<ElasticReturn> {};
+
+TEST_P(Shear2ElasticReturn, GoesBackDownItsInitialSlope) {
+  const ElasticReturn c = GetParam();
+  h->walk(c.peak, 5);
+  const double p = h->walk(c.back, c.n);
+  const double want = kK1 * c.back;
+  EXPECT_NEAR(p, want, 1e-3);
+  const double ese = want * want / (2.0 * kK1);
+  const materials::MatCall r = h->results();
+  EXPECT_NEAR(r.ese, ese, 1e-4 * std::max(ese, 1e-3));
+  EXPECT_NEAR(r.pse, 0.0, 1e-7);
+  EXPECT_NEAR(s()[kTot], ese, 1e-4 * std::max(ese, 1e-3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Shear2ElasticReturn,
+    ::testing::Values(ElasticReturn{-0.0005f, 0.0f, 1}, ElasticReturn{-0.0005f, 0.0f, 2},
+                      ElasticReturn{0.0005f, 0.0f, 1}, ElasticReturn{0.0005f, 0.0f, 2},
+                      ElasticReturn{-0.001f, -0.0001f, 1}, ElasticReturn{-0.001f, -0.0001f, 2},
+                      ElasticReturn{-0.001f, -0.0001f, 9}, ElasticReturn{0.001f, 0.0001f, 1},
+                      ElasticReturn{0.001f, 0.0001f, 3}));
+
+// Turned back from 240 on segment 2 (0.0038) and driven across to the
+// opposite first backbone point E1 = 0.001 in one step, the spring crosses
+// zero force along its unloading path and reaches that point on its pinched
+// reloading, S1 = 100, as it does in many steps, having done the same work.
+// Before, the one step found its zero crossing on the tangent of the
+// loading it turned from (at 0.001 itself) and ended there with no force
+// and a negative total work.
+class Shear2AcrossInOneStep : public Shear2, public ::testing::WithParamInterface<float> {};
+
+TEST_P(Shear2AcrossInOneStep, ReachesTheFirstPointAsInManySteps) {
+  const float sign = GetParam();
+  h->walk(-0.0038f * sign, 38);
+  EXPECT_NEAR(h->walk(0.001f * sign, 100), 100.0 * sign, 1e-3);
+  const double fine = s()[kTot];
+  h->init();
+  h->walk(-0.0038f * sign, 38);
+  EXPECT_NEAR(h->step(0.001f * sign), 100.0 * sign, 1e-3);
+  EXPECT_EQ(rule(), sign > 0.0f ? 6.0f : 5.0f);
+  EXPECT_NEAR(s()[kTot], fine, 1e-3 * fine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Shear2AcrossInOneStep, ::testing::Values(1.0f, -1.0f));
+
 // Where the backbone ends (zero force at 20 E2 + 0.1 S3 / (1E-4 K2) = 6.08)
 // the spring holds zero force and stiffness, the element and step are printed
 // and the stop flag is raised; the next step starts with K = 0 and holds.
