@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "base/input_lines.h"
+#include "base/limit_claims.h"
 #include "base/matrix_print.h"
 #include "base/node_tables.h"
 #include "base/storage.h"
@@ -655,11 +656,7 @@ void events(const EleCall& c, const Record& r, bool before) {
     const std::int32_t bit = std::int32_t{1} << k;
     if ((r.iw(kSpare) & bit) == 0) {
       r.iw(kSpare) = r.iw(kSpare) | bit;
-      kv::Solsta& ss = kv::solsta();
-      if (ss.lsflag[static_cast<std::size_t>(ev.point)] == 0.0f) {
-        ss.lsflag[static_cast<std::size_t>(ev.point)] = 1.0f;
-        ss.lselem[static_cast<std::size_t>(ev.point)] = c.ielno;
-      }
+      kv::claim_limit_point(ev.point, c.ielno);
       fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,A)", c.ielno, ev.text);
       if (!ev.second.empty()) fio::write(6, "(5X,A)", ev.second);
       fio::write(6, "('**** THE ELEMENT FORCES ',A,' ARE:')", kv::titles().ldlabl);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/globals.h"
+#include "base/work_array.h"
 #include "elements/eledsp.h"
 #include "materials/pass_notes.h"
 
@@ -86,6 +87,17 @@ int first_critical(const StepMode& mode, const Tables& t) {
     if (c.r4 >= 1.0f) return n;
   }
   return 0;
+}
+
+void previous_types(std::vector<int>& prev) {
+  const int nelem = kv::ctl(kv::kNELEM);
+  prev.resize(static_cast<std::size_t>(nelem));
+  int ltype = 0;
+  for (int n = 1; n <= nelem; ++n) {
+    prev[static_cast<std::size_t>(n - 1)] = ltype;
+    const int type = kv::izm(kv::izm(kv::ctl(kv::kELETAB) + n));
+    if (type != 0) ltype = type;
+  }
 }
 
 void hold(bool on) { materials::hold_pass_notes(on); }

@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "elements/beam_column_model.h"
+#include "elements/claim_log.h"
 #include "elements/eledsp.h"
 #include "elements/inelastic/beam_column.h"
 #include "elements/inelastic/hinge_model.h"
@@ -210,6 +211,46 @@ TEST_F(StandInHinge, StateDeterminationRunsThroughTheModelAndItsEventsReachTheEl
   expect_my_terms(500.0f, 1500.0f, 1000.0f);
   // Status bits of MY-A and MY-B (values 8 and 16) set by the model's pair.
   EXPECT_EQ(iword(1, kIyldst) & (8 | 16), 8 | 16);
+}
+
+// The same step committed on a capturing pass: the column claims point 3
+// (end A past its capacity, the message its group) and then point 2 (end
+// A's first yield; end B's yield claims nothing more), and takes neither on
+// the worker. The capacity message is all its group holds, and the replay
+// gives both points to element 1 as the serial commit does.
+TEST_F(StandInHinge, ACapturedCommitLogsItsClaimsWithTheCapacityMessageAsTheGroupOfItsOwn) {
+  stand_in_column();
+  solution_tables(1);
+  disp(11) = 0.001f;
+  kv::solsta().istep = 1;
+  option(elements::kEleState, 1);
+  const std::size_t before = unit6().size();
+  ctest::ClaimLog log([this] { return unit6().size(); });
+  {
+    ctest::Capturing on(log);
+    option(elements::kEleCommit, 1);
+  }
+  kv::Solsta& ss = kv::solsta();
+  EXPECT_EQ(ss.lsflag[2], 0.0f);
+  EXPECT_EQ(ss.lsflag[3], 0.0f);
+  ASSERT_EQ(log.ops.size(), 2u);
+  EXPECT_EQ(log.ops[0].point, 3);
+  EXPECT_TRUE(log.ops[0].group);
+  EXPECT_TRUE(log.ops[0].closed);
+  EXPECT_EQ(log.ops[1].point, 2);
+  EXPECT_FALSE(log.ops[1].group);
+  for (const ctest::ClaimOp& o : log.ops) EXPECT_EQ(o.ielno, 1);
+
+  const std::string out = unit6();
+  const std::string group = out.substr(log.ops[0].from, log.ops[0].to - log.ops[0].from);
+  EXPECT_EQ(group,
+            "\n * ELEMENT     1 INELASTIC ROTATION IN MY  DIR. AT END A   =  0.3000E-02 > PLASTIC ROTATION \n"
+            " CAPACITY OF   0.2000E-02AT STEP =    1\n")
+      << group;
+  EXPECT_NE(out.find("YIELD AT END A", before), std::string::npos) << out;  // not in the group
+  log.replay();
+  EXPECT_EQ(ss.lselem[2], 1);
+  EXPECT_EQ(ss.lselem[3], 1);
 }
 
 TEST_F(StandInHinge, ResetWritesTheModelsMemberWordsAgain) {
