@@ -4,6 +4,7 @@
 
 #include "base/globals.h"
 #include "base/work_array.h"
+#include "elements/commit_threads.h"
 #include "elements/eledsp.h"
 #include "materials/pass_notes.h"
 
@@ -57,6 +58,12 @@ const TangentRemainders& form(const StepMode& mode, const FormCall& f) {
 const TangentRemainders& remainder() { return stability::tangent_remainders(); }
 
 void each(int iopt, const StepMode& mode, const Tables& t, const Each& e) {
+  if (iopt == kEleCommit) {
+    if (const int threads = detail::commit_threads(mode); threads > 1) {
+      detail::commit_on_threads(threads, mode, t, e);
+      return;
+    }
+  }
   const int nelem = kv::ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
   int ltype = 0;

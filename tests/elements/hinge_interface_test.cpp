@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/element_capture.h"
 #include "base/globals.h"
 #include "elements/beam_column_model.h"
 #include "elements/claim_log.h"
@@ -251,6 +252,51 @@ TEST_F(StandInHinge, ACapturedCommitLogsItsClaimsWithTheCapacityMessageAsTheGrou
   log.replay();
   EXPECT_EQ(ss.lselem[2], 1);
   EXPECT_EQ(ss.lselem[3], 1);
+}
+
+// The same step committed on a worker with every effect captured: nothing
+// reaches the output until the replay, which writes what the serial commit
+// writes: both first yields, and the capacity message of end A only where
+// point 3 is still free when the element's turn comes (an element before
+// it, 0 here, may have taken it in the same replay).
+TEST_F(StandInHinge, ACapturedCommitWritesAtItsReplayWhatTheSerialCommitWrites) {
+  struct Case {
+    const char* name;
+    int point3_before;  // the element holding point 3 when the replay comes, 0: free
+    bool capacity_told;
+  };
+  const Case cases[] = {{"point_free", 0, true}, {"point_taken_before", 9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv::solsta().lsflag.fill(0.0f);
+    kv::solsta().lselem.fill(0);
+    stand_in_column();
+    solution_tables(1);
+    disp(11) = 0.001f;
+    kv::solsta().istep = 1;
+    option(elements::kEleState, 1);
+    const std::size_t before = unit6().size();
+    kv::pass::Capture log;
+    {
+      const kv::pass::Scope scope(&log);
+      kv::set_claim_sink(&log);
+      option(elements::kEleCommit, 1);
+      kv::set_claim_sink(nullptr);
+    }
+    EXPECT_EQ(unit6().size(), before);  // nothing written on the worker
+    EXPECT_FALSE(log.unkept());
+    if (c.point3_before != 0) kv::take_limit_point(3, c.point3_before);
+    log.replay();
+    const std::string out = unit6().substr(before);
+    EXPECT_NE(out.find("YIELD AT END A"), std::string::npos) << out;
+    EXPECT_NE(out.find("YIELD AT END B"), std::string::npos) << out;
+    const std::string capacity =
+        "\n * ELEMENT     1 INELASTIC ROTATION IN MY  DIR. AT END A   =  0.3000E-02 > PLASTIC ROTATION \n"
+        " CAPACITY OF   0.2000E-02AT STEP =    1\n";
+    EXPECT_EQ(out.find(capacity) != std::string::npos, c.capacity_told) << out;
+    EXPECT_EQ(kv::solsta().lselem[3], c.point3_before != 0 ? c.point3_before : 1);
+    EXPECT_EQ(kv::solsta().lselem[2], 1);
+  }
 }
 
 TEST_F(StandInHinge, ResetWritesTheModelsMemberWordsAgain) {
