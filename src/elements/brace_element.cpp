@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/globals.h"
+#include "base/limit_claims.h"
 #include "elements/spring_family.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
@@ -51,11 +52,7 @@ void report_events(const EleCall& c, const Record& r, float d) {
   }
   if (s[bw::kEvent] == kOverElongated && s[bw::kElongShown] == 0.0f) {
     s[bw::kElongShown] = 1.0f;
-    kv::Solsta& ss = kv::solsta();
-    if (ss.lsflag[kElongationPoint] == 0.0f) {
-      ss.lsflag[kElongationPoint] = 1.0f;
-      ss.lselem[kElongationPoint] = c.ielno;
-    }
+    kv::claim_limit_point(kElongationPoint, c.ielno);
     fio::write(6, "(/,'**** BRACE ELEMENT ',I10,' ELONGATION AT ','STEP = ',A,' IS ',E15.6,"
                   "'WHICH IS GREATER THAN ','MAXIMUM ALLOWABLE ELONGATION OF ',E15.6,/)",
                c.ielno, fio::int_field(istep, 5), d, s[bw::kDU]);

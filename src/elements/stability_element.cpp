@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "base/input_lines.h"
+#include "base/limit_claims.h"
 #include "base/matrix_print.h"
 #include "base/node_tables.h"
 #include "base/storage.h"
@@ -361,7 +362,7 @@ MaterialResult set_up_member(int ielno, const Record& r) {
   }
   if (m.usable) {
     store_elastic_flexibility(r);
-    if (const MemberKeeping* k = keeping(r); k != nullptr) k->keep(set_words(r));
+    if (const MemberKeeping* k = keeping(r); k != nullptr) k->keep(ielno, set_words(r));
   }
   return m;
 }
@@ -595,11 +596,11 @@ void state(EleCall& c, const Record& r) {
   // of the solution they note takes effect only if the step keeps the pass
   // (a correction that runs the member away is cut back).
   const bool trial = materials::holding_pass_notes();
-  if (k != nullptr) k->end_state(c.ielno, (!finite && !trial) || (kv::ctl(kv::kISTOP) & 1) != 0);
+  if (k != nullptr) k->end_state(c.ielno, (!finite && !trial) || kv::stop_raised());
   if (!finite) {
     // Forces that are no number after the member found the end of the
     // solution are that end, not a fault of their own.
-    const bool ends = (kv::ctl(kv::kISTOP) & 1) != 0 || (k != nullptr && k->solution_ends != nullptr && k->solution_ends());
+    const bool ends = kv::stop_raised() || (k != nullptr && k->solution_ends != nullptr && k->solution_ends());
     if (!ends) {
       if (trial) materials::resume_pass(r.trial_index());
       (void)common::forces_finite(c.ielno, df, 12);
@@ -655,11 +656,7 @@ void events(const EleCall& c, const Record& r, bool before) {
     const std::int32_t bit = std::int32_t{1} << k;
     if ((r.iw(kSpare) & bit) == 0) {
       r.iw(kSpare) = r.iw(kSpare) | bit;
-      kv::Solsta& ss = kv::solsta();
-      if (ss.lsflag[static_cast<std::size_t>(ev.point)] == 0.0f) {
-        ss.lsflag[static_cast<std::size_t>(ev.point)] = 1.0f;
-        ss.lselem[static_cast<std::size_t>(ev.point)] = c.ielno;
-      }
+      kv::claim_limit_point(ev.point, c.ielno);
       fio::write(6, "(/,'**** STABILITY ELEMENT ',I10,A)", c.ielno, ev.text);
       if (!ev.second.empty()) fio::write(6, "(5X,A)", ev.second);
       fio::write(6, "('**** THE ELEMENT FORCES ',A,' ARE:')", kv::titles().ldlabl);

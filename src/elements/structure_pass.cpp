@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "base/globals.h"
+#include "base/work_array.h"
+#include "elements/commit_threads.h"
 #include "elements/eledsp.h"
 #include "materials/pass_notes.h"
 
@@ -56,6 +58,12 @@ const TangentRemainders& form(const StepMode& mode, const FormCall& f) {
 const TangentRemainders& remainder() { return stability::tangent_remainders(); }
 
 void each(int iopt, const StepMode& mode, const Tables& t, const Each& e) {
+  if (iopt == kEleCommit) {
+    if (const int threads = detail::commit_threads(mode); threads > 1) {
+      detail::commit_on_threads(threads, mode, t, e);
+      return;
+    }
+  }
   const int nelem = kv::ctl(kv::kNELEM);
   const std::string_view label = kv::titles().ldlabl;
   int ltype = 0;
@@ -86,6 +94,17 @@ int first_critical(const StepMode& mode, const Tables& t) {
     if (c.r4 >= 1.0f) return n;
   }
   return 0;
+}
+
+void previous_types(std::vector<int>& prev) {
+  const int nelem = kv::ctl(kv::kNELEM);
+  prev.resize(static_cast<std::size_t>(nelem));
+  int ltype = 0;
+  for (int n = 1; n <= nelem; ++n) {
+    prev[static_cast<std::size_t>(n - 1)] = ltype;
+    const int type = kv::izm(kv::izm(kv::ctl(kv::kELETAB) + n));
+    if (type != 0) ltype = type;
+  }
 }
 
 void hold(bool on) { materials::hold_pass_notes(on); }

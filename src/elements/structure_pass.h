@@ -76,6 +76,12 @@ void commit(const StepMode& mode, const Tables& t, const Each& e = {});
 // (option 11 with the report switch off); 0 when none does.
 int first_critical(const StepMode& mode, const Tables& t);
 
+// For each element (prev[n - 1] for element n) the type eledsp compares its
+// own with to print a page header and tell a change of type: that of the
+// last element before it whose record was not skipped, 0 for none. Known
+// before a pass, so that elements need not run in order to know it.
+void previous_types(std::vector<int>& prev);
+
 // The journal of the notices a trial state holds. hold(true): a loop that
 // may determine a step again holds what its materials note until the pass
 // it keeps; keep() publishes what the kept pass noted, refuse() drops what

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/element_capture.h"
 #include "base/globals.h"
 #include "elements/beam_column_model.h"
+#include "elements/claim_log.h"
 #include "elements/eledsp.h"
 #include "elements/inelastic/beam_column.h"
 #include "elements/inelastic/hinge_model.h"
@@ -210,6 +212,91 @@ TEST_F(StandInHinge, StateDeterminationRunsThroughTheModelAndItsEventsReachTheEl
   expect_my_terms(500.0f, 1500.0f, 1000.0f);
   // Status bits of MY-A and MY-B (values 8 and 16) set by the model's pair.
   EXPECT_EQ(iword(1, kIyldst) & (8 | 16), 8 | 16);
+}
+
+// The same step committed on a capturing pass: the column claims point 3
+// (end A past its capacity, the message its group) and then point 2 (end
+// A's first yield; end B's yield claims nothing more), and takes neither on
+// the worker. The capacity message is all its group holds, and the replay
+// gives both points to element 1 as the serial commit does.
+TEST_F(StandInHinge, ACapturedCommitLogsItsClaimsWithTheCapacityMessageAsTheGroupOfItsOwn) {
+  stand_in_column();
+  solution_tables(1);
+  disp(11) = 0.001f;
+  kv::solsta().istep = 1;
+  option(elements::kEleState, 1);
+  const std::size_t before = unit6().size();
+  ctest::ClaimLog log([this] { return unit6().size(); });
+  {
+    ctest::Capturing on(log);
+    option(elements::kEleCommit, 1);
+  }
+  kv::Solsta& ss = kv::solsta();
+  EXPECT_EQ(ss.lsflag[2], 0.0f);
+  EXPECT_EQ(ss.lsflag[3], 0.0f);
+  ASSERT_EQ(log.ops.size(), 2u);
+  EXPECT_EQ(log.ops[0].point, 3);
+  EXPECT_TRUE(log.ops[0].group);
+  EXPECT_TRUE(log.ops[0].closed);
+  EXPECT_EQ(log.ops[1].point, 2);
+  EXPECT_FALSE(log.ops[1].group);
+  for (const ctest::ClaimOp& o : log.ops) EXPECT_EQ(o.ielno, 1);
+
+  const std::string out = unit6();
+  const std::string group = out.substr(log.ops[0].from, log.ops[0].to - log.ops[0].from);
+  EXPECT_EQ(group,
+            "\n * ELEMENT     1 INELASTIC ROTATION IN MY  DIR. AT END A   =  0.3000E-02 > PLASTIC ROTATION \n"
+            " CAPACITY OF   0.2000E-02AT STEP =    1\n")
+      << group;
+  EXPECT_NE(out.find("YIELD AT END A", before), std::string::npos) << out;  // not in the group
+  log.replay();
+  EXPECT_EQ(ss.lselem[2], 1);
+  EXPECT_EQ(ss.lselem[3], 1);
+}
+
+// The same step committed on a worker with every effect captured: nothing
+// reaches the output until the replay, which writes what the serial commit
+// writes: both first yields, and the capacity message of end A only where
+// point 3 is still free when the element's turn comes (an element before
+// it, 0 here, may have taken it in the same replay).
+TEST_F(StandInHinge, ACapturedCommitWritesAtItsReplayWhatTheSerialCommitWrites) {
+  struct Case {
+    const char* name;
+    int point3_before;  // the element holding point 3 when the replay comes, 0: free
+    bool capacity_told;
+  };
+  const Case cases[] = {{"point_free", 0, true}, {"point_taken_before", 9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv::solsta().lsflag.fill(0.0f);
+    kv::solsta().lselem.fill(0);
+    stand_in_column();
+    solution_tables(1);
+    disp(11) = 0.001f;
+    kv::solsta().istep = 1;
+    option(elements::kEleState, 1);
+    const std::size_t before = unit6().size();
+    kv::pass::Capture log;
+    {
+      const kv::pass::Scope scope(&log);
+      kv::set_claim_sink(&log);
+      option(elements::kEleCommit, 1);
+      kv::set_claim_sink(nullptr);
+    }
+    EXPECT_EQ(unit6().size(), before);  // nothing written on the worker
+    EXPECT_FALSE(log.unkept());
+    if (c.point3_before != 0) kv::take_limit_point(3, c.point3_before);
+    log.replay();
+    const std::string out = unit6().substr(before);
+    EXPECT_NE(out.find("YIELD AT END A"), std::string::npos) << out;
+    EXPECT_NE(out.find("YIELD AT END B"), std::string::npos) << out;
+    const std::string capacity =
+        "\n * ELEMENT     1 INELASTIC ROTATION IN MY  DIR. AT END A   =  0.3000E-02 > PLASTIC ROTATION \n"
+        " CAPACITY OF   0.2000E-02AT STEP =    1\n";
+    EXPECT_EQ(out.find(capacity) != std::string::npos, c.capacity_told) << out;
+    EXPECT_EQ(kv::solsta().lselem[3], c.point3_before != 0 ? c.point3_before : 1);
+    EXPECT_EQ(kv::solsta().lselem[2], 1);
+  }
 }
 
 TEST_F(StandInHinge, ResetWritesTheModelsMemberWordsAgain) {

@@ -131,8 +131,8 @@ void capacity_event(const EleCall& c, const Member& m, int comp, const float* s,
       }
     }
   }
-  if (kv::solsta().lsflag[kCapacityPoint] != 0.0f) return;
-  set_limit_point(kCapacityPoint, c.ielno);
+  const kv::LimitClaim claim(kCapacityPoint, c.ielno);
+  if (!claim) return;
   capacity_message(c.ielno, comp, x, cap);
   if (my) failure_mode_line(mode);
 }
@@ -152,14 +152,10 @@ float shear_ductility(const Member& m, int comp) {
   return h->shear_ductility(m.committed(comp), m.real(kUl)[kComponentDof[static_cast<std::size_t>(comp)] - 1]);
 }
 
-// An exceeded shear limit: its code reported once, then limit-state point 3
-// when it is free. The caller gets back whether it took the point (and so
-// prints its message).
-bool shear_event(const Member& m, int ielno, int code, std::string_view label, int comp) {
+// An exceeded shear limit: its code reported once. The caller then claims
+// limit-state point 3 and prints its message only if it takes the point.
+void shear_event(const Member& m, int ielno, int code, std::string_view label, int comp) {
   if (take_code(m, code)) failure_report(m, ielno, label, end_label(comp));
-  if (kv::solsta().lsflag[kCapacityPoint] != 0.0f) return false;
-  set_limit_point(kCapacityPoint, ielno);
-  return true;
 }
 
 void member_shear(const EleCall& c, const Member& m, int comp, const HingeModel& h) {
@@ -172,7 +168,9 @@ void member_shear(const EleCall& c, const Member& m, int comp, const HingeModel&
   const float v = shrcap(vci, vcf, vc7, vs, pn, shear_ductility(m, comp));
   const float f = comp == kMyA ? fl[2] : fl[8];
   if (!(std::fabs(f) > v)) return;
-  if (!shear_event(m, c.ielno, comp == kMyA ? kFlpShearA : kFlpShearB, kShearLabel, comp)) return;
+  shear_event(m, c.ielno, comp == kMyA ? kFlpShearA : kFlpShearB, kShearLabel, comp);
+  const kv::LimitClaim claim(kCapacityPoint, c.ielno);
+  if (!claim) return;
   // Dimensions near the ends of the range may leave a value not finite: it
   // is named, not printed.
   fio::write(6, "(/,1X,'* ELEMENT ',I5,' SHEAR IN Z ',' DIR. AT ',A,'=',A,' > SHEAR ',/,1X,'CAPACITY OF ',A,"
@@ -196,7 +194,9 @@ void joint_shear(const EleCall& c, const Member& m, int comp) {
   const float tauc = jshcap(s1, y3, y7, s2, shear_ductility(m, comp));
   const float tau = std::fabs(comp == kMyA ? fl[4] : fl[10]) / (bj * j3 * j5);
   if (!(tau > tauc)) return;
-  if (!shear_event(m, c.ielno, comp == kMyA ? kFlpJointA : kFlpJointB, kJointLabel, comp)) return;
+  shear_event(m, c.ielno, comp == kMyA ? kFlpJointA : kFlpJointB, kJointLabel, comp);
+  const kv::LimitClaim claim(kCapacityPoint, c.ielno);
+  if (!claim) return;
   fio::write(6, "(/,1X,'* ELEMENT ',I5,' JOINT SHEAR STRESS ','IN Z ',' DIR. AT ',A,'=',A,' > JOINT SHEAR ',/,"
                 "1X,'STRESS CAPACITY OF ',A,'AT STEP =',A)",
              c.ielno, end_label(comp), fio::value_or_not_finite(tau, "(E12.4)"),

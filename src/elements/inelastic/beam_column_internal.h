@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/globals.h"
+#include "base/limit_claims.h"
 #include "base/local_newton.h"
 #include "elements/beam_frame.h"
 #include "elements/element_common.h"
@@ -86,12 +87,7 @@ struct Status {
 };
 inline Status status_of(const Member& m) { return {flgchr(m.iw(kIyldst))}; }
 
-inline void set_limit_point(int k, int ielno) {
-  kv::Solsta& ss = kv::solsta();
-  if (ss.lsflag[static_cast<std::size_t>(k)] != 0.0f) return;
-  ss.lsflag[static_cast<std::size_t>(k)] = 1.0f;
-  ss.lselem[static_cast<std::size_t>(k)] = ielno;
-}
+inline void set_limit_point(int k, int ielno) { kv::claim_limit_point(k, ielno); }
 
 using common::material_call;
 using common::run_material;
