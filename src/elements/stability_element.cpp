@@ -336,10 +336,13 @@ MemberEnergies member_energies(const Record& r) {
 }
 
 // At the commit: the energies of the committed state into kEse and kPse (a
-// response-spectrum combination commits combined forces, no work).
-void commit_energies(const Record& r, bool combined) {
-  if (combined || r.rejected()) return;
-  const MemberEnergies e = member_energies(r);
+// response-spectrum combination commits combined forces, no work). The
+// energy option of this step found them for the same state where the caller
+// kept them (an elastic solution's option books the totals' work instead).
+void commit_energies(const EleCall& c, const Record& r) {
+  if (c.mode.combined_forces || r.rejected()) return;
+  const MemberEnergies e =
+      c.energies_known && !c.mode.elastic ? MemberEnergies{c.known_ese, c.known_pse} : member_energies(r);
   r.rw(kEse) = e.elastic;
   r.rw(kPse) = e.plastic;
 }
@@ -679,7 +682,7 @@ void commit(EleCall& c, const Record& r) {
   // first, as it did when it was told there.
   if (const MemberKeeping* k = keeping(r); k != nullptr) k->commit(c.ielno, set_words(r));
   events(c, r, true);
-  commit_energies(r, c.mode.combined_forces);
+  commit_energies(c, r);
   common::commit_totals(c.mode.combined_forces, r.real(kFt), r.real(kRt), r.real(kDf), r.real(kDr), 12, r.real(kFmax));
   events(c, r, false);
   const float* trial = r.trial();

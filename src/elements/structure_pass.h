@@ -76,6 +76,18 @@ void commit(const StepMode& mode, const Tables& t, const Each& e = {});
 // (option 11 with the report switch off); 0 when none does.
 int first_critical(const StepMode& mode, const Tables& t);
 
+// What the energy option found over the structure: the elements' elastic
+// and plastic strain energies summed in double, in element order.
+struct Energies {
+  double estrn = 0.0;
+  double eplas = 0.0;
+};
+// Option 10 of every element on the state in place: each element's ESE and
+// PSE into its two words of ese_pse (where given: the commit of the same
+// state takes them from there instead of finding them again); trace prints
+// an element's two words after it.
+Energies energies(const StepMode& mode, const Tables& t, float* ese_pse, bool trace = false);
+
 // The journal of the notices a trial state holds. hold(true): a loop that
 // may determine a step again holds what its materials note until the pass
 // it keeps; keep() publishes what the kept pass noted, refuse() drops what
