@@ -189,6 +189,25 @@ int form_stiffness(const Record& r, bool check, int ielno, bool from_trial) {
   return n;
 }
 
+// Whether the tangent option 3 would form from the state just found differs
+// from the one last formed (SLOC, its words as the formation rounds them),
+// or the member's unsymmetric remainder is held now or was before this
+// state (the formation gathers it): the loop forms the stiffness again
+// only then.
+bool tangent_moved(const Record& r, int ielno, bool remainder_was_held) {
+  if (remainder_was_held || tangent_remainder(ielno) != nullptr) return true;
+  const float* s = r.trial();
+  const float* sloc = r.real(kSloc);
+  int w = 1;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = i; j < 12; ++j, ++w) {
+      const float v = std::fabs(s[w]) < 1.0e-6f ? 0.0f : s[w];
+      if (!(v == sloc[i + 12 * j])) return true;
+    }
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- the member
 
 // MATDSP on a state half with the element's end vectors; the caller gets
@@ -569,9 +588,10 @@ void state(EleCall& c, const Record& r) {
   // The member starts from its committed state at every call of the step.
   const MemberKeeping* k = keeping(r);
   if (k != nullptr) k->begin_state(c.ielno, set_words(r));
+  const bool remainder_held = tangent_remainder(c.ielno) != nullptr;
   set_tangent_remainder(c.ielno, nullptr);
   run_member(c.ielno, r, materials::kOptState, r.trial_index(), e, c.mode);
-  c.tangent_changed = true;
+  c.tangent_changed = tangent_moved(r, c.ielno, remainder_held);
 
   std::array<float, 12>& p = e.p;
   const std::array<float, 12>& d = e.d;
