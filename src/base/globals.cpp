@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/element_pass_context.h"
 #include "base/node_tables.h"
 #include "fio/fio.h"
 
@@ -49,6 +50,7 @@ FaultCount& faults() {
 }  // namespace
 
 void note_fault(Fault kind, std::string_view text, long line) {
+  if (pass::Context* c = pass::context(); c != nullptr && c->fault(kind, text, line)) return;
   constexpr int kConsole = 1;
   constexpr int kInput = 5;
   const bool warning = kind == Fault::input_warning || kind == Fault::solution_warning;
@@ -82,9 +84,20 @@ const FaultCount& fault_count() { return faults(); }
 void write_limit_file_head(int unit) {
   bool& written = run().limit_head_written[unit == 49 ? 0 : 1];
   if (written) return;
+  if (pass::Context* c = pass::context(); c != nullptr && c->shared(pass::Shared::limit_file_head, unit)) return;
   written = true;
   fio::write_record(unit, std::string(6, ' ') + "RELEASE NO." + "   IELNO" + "    FLP" + "    AXIAL(FT1)" +
                               std::string(5, ' ') + "MOMENT(FT5)" + "  ROTATION(RT5)" + std::string(8, ' ') + "ISTEP");
+}
+
+void raise_stop() {
+  if (pass::Context* c = pass::context(); c != nullptr && c->stop()) return;
+  ctl(kISTOP) |= 1;
+}
+
+bool stop_raised() {
+  if (pass::Context* c = pass::context(); c != nullptr) c->read_stop();
+  return (ctl(kISTOP) & 1) != 0;
 }
 
 std::string fault_count_line() {

@@ -270,6 +270,12 @@ std::string fault_count_line();
 // records makes neither file.
 void write_limit_file_head(int unit);
 
+// The stop of the solution (ISTOP bit 1) raised, and whether it is: an
+// element's pass sets and reads it through these alone, so that a pass run
+// on several threads sees every such use.
+void raise_stop();
+bool stop_raised();
+
 // Exit statuses of the program.
 inline constexpr int kStatusError = 1;          // stopped on an error
 inline constexpr int kStatusSolutionStop = 2;   // a solution ended the run

@@ -23,6 +23,12 @@ ElementMatrices matrices_at(std::int64_t p, const ElementType& t) {
   return m;
 }
 
+// Whether the call leaves the matrices' places in the control words: only
+// the formations and the input read them there. The passes over the elements
+// of a step (state, commit, energy) leave them alone, so that elements
+// determined on several threads at once write nothing they share.
+bool sets_places(int iopt) { return iopt != kEleState && iopt != kEleCommit && iopt != kEleEnergy; }
+
 }  // namespace
 
 void eledsp(EleCall& c, int& ltype, int lhead) {
@@ -48,10 +54,12 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
     c.kgdof = 0;
     c.lkg = false;
     c.nback = 0;
-    ctl(kv::kIZLM) = 0;
-    ctl(kv::kIZKE) = 0;
-    ctl(kv::kIZKG) = 0;
-    ctl(kv::kIZLMKG) = 0;
+    if (sets_places(c.iopt)) {
+      ctl(kv::kIZLM) = 0;
+      ctl(kv::kIZKE) = 0;
+      ctl(kv::kIZKG) = 0;
+      ctl(kv::kIZLMKG) = 0;
+    }
     if (!skipped) ltype = c.type;
     // It speaks at every option: a loop that forms a list of elements keeps it there.
     c.reform = true;
@@ -59,10 +67,12 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   }
 
   const std::int64_t p = c.p;
-  auto izke = [&] { return p + t->base + static_cast<std::int32_t>(kv::izm(p + t->nhyst)); };
-  if (t->lm_before) ctl(kv::kIZLM) = static_cast<std::int32_t>(p + t->lm);
-  ctl(kv::kIZKE) = static_cast<std::int32_t>(izke());
-  if (t->lm_before && t->lmkg != 0) ctl(kv::kIZLMKG) = static_cast<std::int32_t>(p + t->lmkg);
+  const bool places = sets_places(c.iopt);
+  if (places) {
+    if (t->lm_before) ctl(kv::kIZLM) = static_cast<std::int32_t>(p + t->lm);
+    ctl(kv::kIZKE) = static_cast<std::int32_t>(p + t->base + static_cast<std::int32_t>(kv::izm(p + t->nhyst)));
+    if (t->lm_before && t->lmkg != 0) ctl(kv::kIZLMKG) = static_cast<std::int32_t>(p + t->lmkg);
+  }
   if (t->element_loads && ctl(kv::kNELOAD) <= 0) ctl(kv::kNELOAD) = 1;
   if (t->no_geometric) c.lkg = false;
 
@@ -77,11 +87,13 @@ void eledsp(EleCall& c, int& ltype, int lhead) {
   c.nhyst = kv::izm(p + t->nhyst);
   const ElementMatrices m = matrices_at(p, *t);
   c.nd = m.nd;
-  ctl(kv::kIZKE) = static_cast<std::int32_t>(m.izke);
-  ctl(kv::kIZLMKG) = static_cast<std::int32_t>(m.izlmkg);
-  ctl(kv::kIZKG) = static_cast<std::int32_t>(m.izkg);
   c.kgdof = m.kgdof;
-  if (t->lm_after) ctl(kv::kIZLM) = static_cast<std::int32_t>(m.izlm);
+  if (places) {
+    ctl(kv::kIZKE) = static_cast<std::int32_t>(m.izke);
+    ctl(kv::kIZLMKG) = static_cast<std::int32_t>(m.izlmkg);
+    ctl(kv::kIZKG) = static_cast<std::int32_t>(m.izkg);
+    if (t->lm_after) ctl(kv::kIZLM) = static_cast<std::int32_t>(m.izlm);
+  }
   ltype = c.type;
 }
 

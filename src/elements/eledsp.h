@@ -33,6 +33,23 @@ enum EleOption : int {
   kEleDamage = 14,     // damage index into R3
 };
 
+// An element's own list of the unbalance it adds, (equation, value) in the
+// order added, where a pass that runs elements on several threads hands one:
+// the pass adds the lists into its sums in element order afterwards, the same
+// additions in the same order as adding them in place. Its room is the
+// pass's; an add beyond it sets overflow (the pass then determines the
+// element again in place).
+struct UnbalanceList {
+  struct Add {
+    int eq;
+    double value;
+  };
+  Add* at = nullptr;
+  int size = 0;
+  int capacity = 0;
+  bool overflow = false;
+};
+
 // The data of one ELEDSP call as the driver sees them. The model tables, counts
 // and switches are read from CONTRL and TITLES directly.
 struct EleCall {
@@ -70,6 +87,8 @@ struct EleCall {
   double* unbalance = nullptr;     // in (option 4): the step loop's NEQ vector (0-based) that takes
                                    // the element's unbalance in double; null: FUNBAL takes it
   bool unbalanced = false;         // out (option 4): the element added to that vector
+  UnbalanceList* unbalance_list = nullptr;  // in (option 4): where the adds go in place of
+                                            // `unbalance`, where the pass hands one
   int nhyst = 0;                   // out: material state words of the element
 };
 
@@ -86,25 +105,39 @@ struct EleCall {
 class UnbalanceSink {
  public:
   explicit UnbalanceSink(EleCall& c) {
-    if (c.unbalance != nullptr) {
+    if (c.unbalance_list != nullptr) {
+      l_ = c.unbalance_list;
+      c.unbalanced = true;
+    } else if (c.unbalance != nullptr) {
       d_ = c.unbalance;
       c.unbalanced = true;
     } else if (kv::ctl(kv::kSolVector65) > 0) {
       f_ = kv::rptr(kv::ctl(kv::kSolVector65));
     }
   }
-  explicit operator bool() const { return d_ != nullptr || f_ != nullptr; }
+  explicit operator bool() const { return d_ != nullptr || f_ != nullptr || l_ != nullptr; }
   void add(int eq, double f) const {
-    if (d_ != nullptr) {
+    if (l_ != nullptr) {
+      if (l_->size < l_->capacity) {
+        l_->at[l_->size++] = {eq, f};
+      } else {
+        l_->overflow = true;
+      }
+    } else if (d_ != nullptr) {
       d_[eq - 1] += f;
     } else {
       f_[eq - 1] += static_cast<float>(f);
     }
   }
-  // What the equation holds so far (for the trace).
-  float at(int eq) const { return d_ != nullptr ? static_cast<float>(d_[eq - 1]) : f_[eq - 1]; }
+  // What the equation holds so far (for the trace, which a pass on several
+  // threads never runs: it has no sum to read).
+  float at(int eq) const {
+    if (l_ != nullptr) return 0.0f;
+    return d_ != nullptr ? static_cast<float>(d_[eq - 1]) : f_[eq - 1];
+  }
 
  private:
+  UnbalanceList* l_ = nullptr;
   double* d_ = nullptr;
   float* f_ = nullptr;
 };

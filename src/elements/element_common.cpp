@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/element_pass_context.h"
 #include "base/globals.h"
 #include "base/node_tables.h"
 #include "base/storage.h"
+#include "base/work_array.h"
 #include "fio/fio.h"
 #include "materials/matdsp.h"
 #include "materials/pass_notes.h"
@@ -68,8 +71,17 @@ int to_int(float x) {
 
 float* scratch_at_iz(int words, int nlc) {
   const std::int64_t n = static_cast<std::int64_t>(words) * std::max(nlc, 1);
-  kv::memchk(n, 0);
-  return kv::rptr(kv::ctl(kv::kIZ));
+  if (kv::pass::context() == nullptr) {
+    kv::memchk(n, 0);
+    return kv::rptr(kv::ctl(kv::kIZ));
+  }
+  // On a thread of a pass over the elements: the thread's own words, so that
+  // elements determined at once do not share them. They grow to the largest
+  // asked for and stay; the run stops where the work array would not hold them.
+  thread_local std::vector<float> own;
+  if (kv::ctl(kv::kIZ) + n > kv::kWorkWords && !kv::pass::taken(kv::pass::Shared::storage)) kv::memchk(n, 0);
+  if (own.size() < static_cast<std::size_t>(n)) own.resize(static_cast<std::size_t>(n));
+  return own.data();
 }
 
 namespace {

@@ -23,7 +23,8 @@ enum IdataWord : int { kLoad = 0, kElem = 1, kGen = 2, kInc = 3, kCode = 4 };
 
 constexpr int kWordLen = 10;  // each of the two words of a record
 
-bool g_quiet = false;
+// By thread: elements determined at once each quiet their own messages.
+thread_local bool g_quiet = false;
 
 void fef_message(int ielno, std::string_view text) {
   if (g_quiet) return;

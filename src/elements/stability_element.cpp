@@ -383,7 +383,7 @@ MaterialResult set_up_member(int ielno, const Record& r) {
   }
   if (m.usable) {
     store_elastic_flexibility(r);
-    if (const MemberKeeping* k = keeping(r); k != nullptr) k->keep(set_words(r));
+    if (const MemberKeeping* k = keeping(r); k != nullptr) k->keep(ielno, set_words(r));
   }
   return m;
 }
@@ -618,11 +618,11 @@ void state(EleCall& c, const Record& r) {
   // of the solution they note takes effect only if the step keeps the pass
   // (a correction that runs the member away is cut back).
   const bool trial = materials::holding_pass_notes();
-  if (k != nullptr) k->end_state(c.ielno, (!finite && !trial) || (kv::ctl(kv::kISTOP) & 1) != 0);
+  if (k != nullptr) k->end_state(c.ielno, (!finite && !trial) || kv::stop_raised());
   if (!finite) {
     // Forces that are no number after the member found the end of the
     // solution are that end, not a fault of their own.
-    const bool ends = (kv::ctl(kv::kISTOP) & 1) != 0 || (k != nullptr && k->solution_ends != nullptr && k->solution_ends());
+    const bool ends = kv::stop_raised() || (k != nullptr && k->solution_ends != nullptr && k->solution_ends());
     if (!ends) {
       if (trial) materials::resume_pass(r.trial_index());
       (void)common::forces_finite(c.ielno, df, 12);

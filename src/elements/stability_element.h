@@ -144,7 +144,7 @@ struct MemberKeeping {
   // out, the working words kept as the committed member.
   void (*commit)(int ielno, float* prop) = nullptr;
   // After a set-up: the member just set up is the committed one.
-  void (*keep)(float* prop) = nullptr;
+  void (*keep)(int ielno, float* prop) = nullptr;
   // Whether the solution ends, or the determination just made noted that it
   // ends should the step keep it.
   bool (*solution_ends)() = nullptr;

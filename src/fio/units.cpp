@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/element_pass_context.h"
 #include "fio/fio.h"
 
 namespace fio {
@@ -314,6 +315,7 @@ void limit_written_bytes(long long bytes, void (*on_passed)()) {
 }
 
 void write_record(int unit, std::string_view record) {
+  if (kv::pass::Context* c = kv::pass::context(); c != nullptr && c->record(unit, record)) return;
   Unit* u = use(unit);
   if (!u) return;
   u->after_end = false;

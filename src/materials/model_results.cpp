@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/element_pass_context.h"
 #include "base/globals.h"
 
 namespace materials {
@@ -11,7 +12,7 @@ namespace materials {
 float held_in_range(float r) {
   constexpr float big = std::numeric_limits<float>::max();
   if (std::isfinite(r)) return r;
-  if (!kv::run().result_held_noted) {
+  if (!kv::run().result_held_noted && !kv::pass::taken(kv::pass::Shared::result_held_noted)) {
     kv::run().result_held_noted = true;
     kv::note_fault(kv::Fault::input_warning, "A DUCTILITY OR RESULT BEYOND THE NUMBER RANGE IS HELD AT THE LARGEST REAL");
   }

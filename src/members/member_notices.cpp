@@ -20,8 +20,9 @@ struct Held {
   bool told = false;  // the determination in progress told the end of the solution
 };
 
+// Each thread of a pass over the elements determines its own element.
 Held& held() {
-  static Held h;
+  thread_local Held h;
   return h;
 }
 
@@ -84,7 +85,7 @@ void end_solution(const std::string& records, const std::string& fault) {
     if (nl == std::string_view::npos) break;
     rest.remove_prefix(nl + 1);
   }
-  kv::ctl(kv::kISTOP) |= 1;
+  kv::raise_stop();
   kv::note_fault(kv::Fault::solution_error, fault);
 }
 
@@ -98,7 +99,7 @@ struct Pending {
 };
 
 Pending& pending() {
-  static Pending p;
+  thread_local Pending p;
   return p;
 }
 
@@ -137,7 +138,7 @@ void member_passes_end() {
   end_solution(p.records, p.fault);
 }
 
-bool solution_ends() { return (kv::ctl(kv::kISTOP) & 1) != 0 || held().ends; }
+bool solution_ends() { return kv::stop_raised() || held().ends; }
 
 int held_notices(int ielno) { return materials::element_notices_held(ielno); }
 
@@ -190,7 +191,7 @@ struct Restartable {
   LooseWords loose;
 };
 Restartable& restartable() {
-  static Restartable r;
+  thread_local Restartable r;
   return r;
 }
 }  // namespace

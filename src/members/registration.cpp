@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "members/member_notices.h"
 #include "members/member_type.h"
@@ -22,18 +23,30 @@ constexpr MemberType kMemberTypes[] = {
     momcurv::kMomCurv1Member, momcurv::kMomCurv2Member,
 };
 
-// Members whose working words are their committed ones as they stand (kept,
-// and not determined since): their next determination has nothing to copy
-// back. A few slots serve; a member that finds none copies as before.
-std::array<const float*, 64>& clean_members() {
-  static std::array<const float*, 64> clean{};
+// By element: whether its member's working words are its committed ones as
+// they stand (kept, and not determined since): its next determination has
+// nothing to copy back. One byte an element, so that elements determined on
+// several threads at once each touch only their own; the set-up of a member
+// (serial) sizes it.
+std::vector<unsigned char>& clean_members() {
+  static std::vector<unsigned char> clean;
   return clean;
 }
 
-void mark_clean(float* prop) {
+void mark_clean(int ielno) {
   auto& clean = clean_members();
-  if (std::find(clean.begin(), clean.end(), prop) != clean.end()) return;
-  if (auto free = std::find(clean.begin(), clean.end(), nullptr); free != clean.end()) *free = prop;
+  const auto n = static_cast<std::size_t>(ielno);
+  if (n >= clean.size()) clean.resize(n + 1, 0);
+  clean[n] = 1;
+}
+
+// Whether the member was clean; it is not from now on.
+bool take_clean(int ielno) {
+  auto& clean = clean_members();
+  const auto n = static_cast<std::size_t>(ielno);
+  if (n >= clean.size() || clean[n] == 0) return false;
+  clean[n] = 0;
+  return true;
 }
 
 // The loose words of a set of the family whose keeping loose_of serves.
@@ -43,19 +56,14 @@ LooseWords loose_words(LooseWordsOf loose_of, const float* prop) {
   return loose;
 }
 
-void keep_clean(float* prop, LooseWordsOf loose_of) {
+void keep_clean(int ielno, float* prop, LooseWordsOf loose_of) {
   keep_committed(prop, loose_words(loose_of, prop));
-  mark_clean(prop);
+  mark_clean(ielno);
 }
 
 void begin_state(int ielno, float* prop, LooseWordsOf loose_of) {
   const LooseWords loose = loose_words(loose_of, prop);
-  auto& clean = clean_members();
-  if (auto it = std::find(clean.begin(), clean.end(), prop); it != clean.end()) {
-    *it = nullptr;
-  } else {
-    restore_committed(prop, loose);
-  }
+  if (!take_clean(ielno)) restore_committed(prop, loose);
   hold_notices(ielno);
   begin_restartable(ielno, prop, loose);
 }
@@ -68,7 +76,7 @@ void end_state(int ielno, bool ends) {
 
 void commit(int ielno, float* prop, LooseWordsOf loose_of) {
   emit_notices(ielno);
-  keep_clean(prop, loose_of);
+  keep_clean(ielno, prop, loose_of);
 }
 
 // Every family keeps its member the same way: its set's words and their copy
@@ -76,7 +84,7 @@ void commit(int ielno, float* prop, LooseWordsOf loose_of) {
 template <LooseWordsOf Loose>
 constexpr elements::stability::MemberKeeping kKeeping{
     [](int ielno, float* prop) { begin_state(ielno, prop, Loose); }, end_state,
-    [](int ielno, float* prop) { commit(ielno, prop, Loose); }, [](float* prop) { keep_clean(prop, Loose); },
+    [](int ielno, float* prop) { commit(ielno, prop, Loose); }, [](int ielno, float* prop) { keep_clean(ielno, prop, Loose); },
     solution_ends};
 
 void enter(const MemberType& t, const elements::stability::MemberKeeping* keeping) {

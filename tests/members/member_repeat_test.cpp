@@ -118,7 +118,7 @@ class Member : public memtest::MemberOutputTest {
     family_ = st::section_family(rc.type);
     ASSERT_NE(family_, nullptr);
     ASSERT_NE(family_->keeping, nullptr);
-    family_->keeping->keep(prop());
+    family_->keeping->keep(kElement, prop());
   }
 
   // The element's option 4: the trial half from the committed one, the
