@@ -4,7 +4,6 @@
 
 #include "base/globals.h"
 #include "elements/eledsp.h"
-#include "fio/fio.h"
 #include "materials/pass_notes.h"
 
 namespace elements::structure {
@@ -87,27 +86,6 @@ int first_critical(const StepMode& mode, const Tables& t) {
     if (c.r4 >= 1.0f) return n;
   }
   return 0;
-}
-
-Energies energies(const StepMode& mode, const Tables& t, float* ese_pse, bool trace) {
-  Energies sum;
-  const int nelem = kv::ctl(kv::kNELEM);
-  const std::string_view label = kv::titles().ldlabl;
-  int ltype = 0;
-  for (int n = 1; n <= nelem; ++n) {
-    EleCall c = call_for(kEleEnergy, n, mode, t, label);
-    c.lecho = false;
-    eledsp(c, ltype, 0);
-    if (trace)
-      fio::write(6, "('   ELEMENT#',I5,'   ELASTIC SE=',1P,E13.4,'   PLASTIC SE=',1P,E13.4)", n, c.r1, c.r2);
-    sum.estrn += c.r1;
-    sum.eplas += c.r2;
-    if (ese_pse != nullptr) {
-      ese_pse[2 * (n - 1)] = c.r1;
-      ese_pse[2 * (n - 1) + 1] = c.r2;
-    }
-  }
-  return sum;
 }
 
 void hold(bool on) { materials::hold_pass_notes(on); }
