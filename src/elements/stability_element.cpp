@@ -190,6 +190,25 @@ int form_stiffness(const Record& r, bool check, int ielno, bool from_trial) {
   return n;
 }
 
+// Whether the tangent option 3 would form from the state just found differs
+// from the one last formed (SLOC, its words as the formation rounds them),
+// or the member's unsymmetric remainder is held now or was before this
+// state (the formation gathers it): the loop forms the stiffness again
+// only then.
+bool tangent_moved(const Record& r, int ielno, bool remainder_was_held) {
+  if (remainder_was_held || tangent_remainder(ielno) != nullptr) return true;
+  const float* s = r.trial();
+  const float* sloc = r.real(kSloc);
+  int w = 1;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = i; j < 12; ++j, ++w) {
+      const float v = std::fabs(s[w]) < 1.0e-6f ? 0.0f : s[w];
+      if (!(v == sloc[i + 12 * j])) return true;
+    }
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- the member
 
 // MATDSP on a state half with the element's end vectors; the caller gets
@@ -337,10 +356,13 @@ MemberEnergies member_energies(const Record& r) {
 }
 
 // At the commit: the energies of the committed state into kEse and kPse (a
-// response-spectrum combination commits combined forces, no work).
-void commit_energies(const Record& r, bool combined) {
-  if (combined || r.rejected()) return;
-  const MemberEnergies e = member_energies(r);
+// response-spectrum combination commits combined forces, no work). The
+// energy option of this step found them for the same state where the caller
+// kept them (an elastic solution's option books the totals' work instead).
+void commit_energies(const EleCall& c, const Record& r) {
+  if (c.mode.combined_forces || r.rejected()) return;
+  const MemberEnergies e =
+      c.energies_known && !c.mode.elastic ? MemberEnergies{c.known_ese, c.known_pse} : member_energies(r);
   r.rw(kEse) = e.elastic;
   r.rw(kPse) = e.plastic;
 }
@@ -567,9 +589,10 @@ void state(EleCall& c, const Record& r) {
   // The member starts from its committed state at every call of the step.
   const MemberKeeping* k = keeping(r);
   if (k != nullptr) k->begin_state(c.ielno, set_words(r));
+  const bool remainder_held = tangent_remainder(c.ielno) != nullptr;
   set_tangent_remainder(c.ielno, nullptr);
   run_member(c.ielno, r, materials::kOptState, r.trial_index(), e, c.mode);
-  c.tangent_changed = true;
+  c.tangent_changed = tangent_moved(r, c.ielno, remainder_held);
 
   std::array<float, 12>& p = e.p;
   const std::array<float, 12>& d = e.d;
@@ -676,7 +699,7 @@ void commit(EleCall& c, const Record& r) {
   // first, as it did when it was told there.
   if (const MemberKeeping* k = keeping(r); k != nullptr) k->commit(c.ielno, set_words(r));
   events(c, r, true);
-  commit_energies(r, c.mode.combined_forces);
+  commit_energies(c, r);
   common::commit_totals(c.mode.combined_forces, r.real(kFt), r.real(kRt), r.real(kDf), r.real(kDr), 12, r.real(kFmax));
   events(c, r, false);
   const float* trial = r.trial();

@@ -57,6 +57,18 @@ const TangentRemainders& form(const StepMode& mode, const FormCall& f = {});
 // The remainders as the last gathering left them.
 const TangentRemainders& remainder();
 
+// What the energy option found over the structure: the elements' elastic
+// and plastic strain energies summed in double, in element order.
+struct Energies {
+  double estrn = 0.0;
+  double eplas = 0.0;
+};
+// Option 10 of every element on the state in place: each element's ESE and
+// PSE into its two words of ese_pse (where given: the commit of the same
+// state takes them from there instead of finding them again); trace prints
+// an element's two words after it.
+Energies energies(const StepMode& mode, const Tables& t, float* ese_pse, bool trace = false);
+
 // Another option of every element in order (commit, ductility, maxima,
 // damage): print is the report switch, lhead bit 0 prints the page header
 // on a change of type; energies (two words an element, the energy option's

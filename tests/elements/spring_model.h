@@ -100,7 +100,7 @@ class SpringModel : public etest::ElementModel {
 
   static constexpr int kRecordWords = 133;
   static constexpr int kMaxSets = 8;
-  static constexpr int kMaxElements = 16;
+  static constexpr int kMaxElements = 96;
 
   std::int64_t matptr_ = 0;
   std::int64_t eletab_ = 0;

@@ -100,7 +100,40 @@ TEST_F(StabilityEvents, MemberForcesCorrectTheElasticPredictionButNotTheTorsion)
   // one unbalanced joint force, -0.07 on FX.
   EXPECT_NEAR(kv::rzm(unb), -0.07f, 1e-7);
   for (int e = 2; e <= 6; ++e) EXPECT_NEAR(kv::rzm(unb + e - 1), 0.0f, 1e-7) << e;
-  EXPECT_TRUE(tangent_changed);
+  // The member's end stiffness stayed the one last formed: no new tangent.
+  EXPECT_FALSE(tangent_changed);
+}
+
+// The element asks the loop for a new tangent only where the state leaves
+// another end stiffness than the one option 3 last formed: the set-up forms
+// 1.0 on every diagonal; a state of 0.25 asks, one of 1.0 does not; once
+// 0.25 is committed and formed, a state of 0.25 no longer asks and one back
+// at 1.0 does.
+TEST_F(StabilityEvents, AsksForANewTangentOnlyWhereTheMembersStiffnessMoved) {
+  lay(12);
+  struct Case {
+    const char* name;
+    float diagonal;   // the state's end stiffness
+    bool commit;      // then committed and formed from the committed words
+    bool asks;
+  };
+  const Case cases[] = {
+      {"set_up_stiffness_kept", 1.0f, false, false},
+      {"softened", 0.25f, true, true},
+      {"softened_as_formed", 0.25f, false, false},
+      {"back_to_the_set_up_stiffness", 1.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInMember::state_diagonal = c.diagonal;
+    option(elements::kEleState, 1);
+    EXPECT_EQ(tangent_changed, c.asks);
+    if (c.commit) {
+      option(elements::kEleCommit, 1);
+      option(elements::kEleStiff, 1);
+    }
+  }
+  StandInMember::state_diagonal = 1.0f;
 }
 
 TEST_F(StabilityEvents, OptionThreeFormsTheTrialStiffnessOnlyWhenTheLoopAsks) {

@@ -4,6 +4,8 @@
 // the loop's vector; the solution's facts reach the elements in the mode.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "elements/spring_model.h"
@@ -61,6 +63,51 @@ TEST_F(StructurePass, StatePassReportsTangentChangeAndSumsTheUnbalance) {
     EXPECT_TRUE(near_rel(sums[0], c.unbalance));
     EXPECT_TRUE(near_rel(sums[6], -c.unbalance));
     for (int eq : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}) EXPECT_EQ(sums[static_cast<std::size_t>(eq - 1)], 0.0) << eq;
+  }
+}
+
+// The energy pass over the same two springs after the state of each case:
+// each spring's elastic energy is its force's F^2 / 2KE, the rest of the
+// work along its path (from zero: F^2 / 2KE + PY (u - PY / KE) once yielded)
+// is plastic; the door hands back each spring's two words in element order
+// and their sums in double.
+TEST_F(StructurePass, EnergyPassGivesEachElementsWordsAndTheirSums) {
+  nodes(two_nodes(), 12);
+  const int weak = bilinear(100, 10, 0, 10, 0.1f);
+  const int strong = bilinear(100, 100, 0, 10, 0.1f);
+  element(2, "WEAK", {.set = float(weak), .node_i = 1, .node_j = 2, .ktype = 1});
+  element(2, "STRONG", {.set = float(strong), .node_i = 1, .node_j = 2, .ktype = 1});
+  solution(1, false);
+
+  struct Case {
+    const char* name;
+    float u;
+    std::array<float, 4> words;  // weak ESE, PSE, strong ESE, PSE
+  };
+  const Case cases[] = {
+      {"both_elastic", 0.05f, {0.125f, 0.0f, 0.125f, 0.0f}},
+      {"weak_yields", 0.15f, {0.5f, 0.5f, 1.125f, 0.0f}},
+      {"both_yield", 1.5f, {0.5f, 14.0f, 50.0f, 50.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    step({{7, c.u}});
+    const kv::StepMode mode;
+    const elements::structure::Tables t{.idisp = kv::ctl(kv::kUTOTAL), .iload = kv::ctl(kv::kPTOTAL)};
+    std::vector<double> sums(12, 0.0);
+    elements::structure::determine(mode, t, sums.data());
+    std::array<float, 4> words{-1.0f, -1.0f, -1.0f, -1.0f};
+    const elements::structure::Energies e = elements::structure::energies(mode, t, words.data(), true);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(near_rel(words[i], c.words[i])) << i << ": " << words[i];
+    EXPECT_TRUE(near_rel(e.estrn, double{c.words[0]} + c.words[2])) << e.estrn;
+    EXPECT_TRUE(near_rel(e.eplas, double{c.words[1]} + c.words[3])) << e.eplas;
+    // The trace: a line an element, in element order.
+    const std::string lines = take6();
+    const std::size_t first = lines.find("ELEMENT#    1   ELASTIC SE=");
+    const std::size_t second = lines.find("ELEMENT#    2   ELASTIC SE=");
+    EXPECT_NE(first, std::string::npos) << lines;
+    EXPECT_NE(second, std::string::npos) << lines;
+    EXPECT_LT(first, second);
   }
 }
 

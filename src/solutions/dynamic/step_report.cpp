@@ -11,6 +11,7 @@
 #include "base/node_tables.h"
 #include "elements/eledsp.h"
 #include "elements/element_type.h"
+#include "elements/structure_pass.h"
 #include "fio/fio.h"
 #include "materials/material_type.h"
 #include "solutions/dynamic/ground_motion.h"
@@ -215,21 +216,10 @@ struct StrainEnergies {
 StrainEnergies strain_energies(const StepReport& s, StepEnergies& r) {
   const float old_estrn = static_cast<float>(static_cast<double>(kv::ctl_double(kv::kESTRN)));
   const float old_eplas = static_cast<float>(static_cast<double>(kv::ctl_double(kv::kEPLAS)));
-  double estrn = 0.0, eplas = 0.0;
-  int ltype = 0;
-  const kv::StepMode mode = solution_mode();
-  for (int e = 1; e <= s.nelem; ++e) {
-    elements::EleCall c = element_call(elements::kEleEnergy, e, mode);
-    elements::eledsp(c, ltype, 0);
-    if (s.trace)
-      fio::write(kOut, "('   ELEMENT#',I5,'   ELASTIC SE=',1P,E13.4,'   PLASTIC SE=',1P,E13.4)", e, c.r1, c.r2);
-    estrn += c.r1;
-    eplas += c.r2;
-    if (s.element_energies != nullptr) {
-      s.element_energies[2 * (e - 1)] = c.r1;
-      s.element_energies[2 * (e - 1) + 1] = c.r2;
-    }
-  }
+  const elements::structure::Energies e = elements::structure::energies(
+      solution_mode(), {.idisp = kv::ctl(kv::kDUDISP), .iload = kv::ctl(kv::kDPLOAD)}, s.element_energies, s.trace);
+  const double estrn = e.estrn;
+  const double eplas = e.eplas;
   kv::ctl_double(kv::kESTRN) = estrn;
   kv::ctl_double(kv::kEPLAS) = eplas;
   r.destrn = static_cast<float>(estrn - old_estrn);
