@@ -78,6 +78,7 @@ TEST_F(StructurePassThreads, SameBitsOnOneAndFourThreads) {
   solution(1, false);
   elements::structure::hold(true);
   elements::structure::parallel_from(1);
+  take6();  // the records' echo
 
   struct Case {
     const char* name;
