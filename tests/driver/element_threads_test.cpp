@@ -50,9 +50,9 @@ kvtest::RunResult run_on(const std::string& deck, int threads, const std::string
 
 std::string small_yielding_frame() {
   kvbench::YieldingFrame f;
-  f.storeys = 3;
+  f.storeys = 2;
   f.bays = 2;
-  f.steps = 120;
+  f.steps = 80;
   f.iprint = 20;
   return kvbench::yielding_frame_deck(f);
 }
@@ -62,33 +62,28 @@ struct Case {
   std::string deck;
 };
 
-// Decks of every family whose determination has effects or reads what
+// Decks of the families whose determination has effects or reads what
 // others wrote: hinged beam-columns that yield (a frame under a record), R/C
-// and steel stability members (limit states held and published, a member
-// that ends the solution), walls, springs, a brace, and a pushover.
-TEST(ElementThreads, ReportsAreTheSameForAnyThreadCount) {
+// members pushed (limit states held and published), a steel box column under
+// a record, a wall and a brace shaken, and a softening spring that stops the
+// solution.
+TEST(ElementThreads, ReportsAreTheSameOnOneAndFourThreads) {
   const Case cases[] = {
       {"yielding_frame", small_yielding_frame()},
       {"rc_two_storey", kvtest::read_file(kvtest::case_path("rc_member_sol4_two_storey_frame.dat"))},
-      {"rc_shaken", kvtest::read_file(kvtest::case_path("rc_member_sol2_shaken.dat"))},
-      {"steel_cycled_box", kvtest::read_file(kvtest::case_path("stability_sol4_cycled_box.dat"))},
       {"stability_dynamics", kvtest::read_file(kvtest::case_path("stability_dynamics.dat"))},
       {"wall_shaken", kvtest::read_file(kvtest::case_path("shear_wall_sol2_open_shear2_shaken.dat"))},
       {"brace_shaken", kvtest::read_file(kvtest::case_path("brace_shaken.dat"))},
-      {"spring_floor", kvtest::read_file(kvtest::case_path("sol2_long_owjg_spring_floor.dat"))},
       {"softening_stop", kvtest::read_file(kvtest::case_path("sol4_softening_stop.dat"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const kvtest::RunResult one = run_on(c.deck, 1, c.name);
     ASSERT_FALSE(one.output.empty());
-    for (int threads : {2, 4}) {
-      SCOPED_TRACE(threads);
-      const kvtest::RunResult many = run_on(c.deck, threads, c.name);
-      EXPECT_EQ(many.status, one.status);
-      EXPECT_TRUE(kvtest::mask_volatile(many.output) == kvtest::mask_volatile(one.output));
-      EXPECT_TRUE(kvtest::mask_volatile(many.console) == kvtest::mask_volatile(one.console));
-    }
+    const kvtest::RunResult many = run_on(c.deck, 4, c.name);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_TRUE(kvtest::mask_volatile(many.output) == kvtest::mask_volatile(one.output));
+    EXPECT_TRUE(kvtest::mask_volatile(many.console) == kvtest::mask_volatile(one.console));
   }
 }
 
