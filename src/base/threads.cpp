@@ -65,6 +65,9 @@ int worker_threads() {
     if (!asked) omp_set_dynamic(0);
     return asked;
   }();
+  // Within a parallel part (a kernel a threaded pass over the elements
+  // reaches) one thread: the rule's own words are the master's.
+  if (omp_in_parallel()) return 1;
   const int most = omp_get_max_threads();
   if (most <= 1 || fixed_threads || runtime_rule) return most;
   // Read again at most twice a second: a solution that factors at every step

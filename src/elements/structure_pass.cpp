@@ -1,8 +1,13 @@
 #include "elements/structure_pass.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
+#include "base/element_pass_context.h"
 #include "base/globals.h"
+#include "base/threads.h"
 #include "base/work_array.h"
 #include "elements/commit_threads.h"
 #include "elements/eledsp.h"
@@ -25,11 +30,162 @@ EleCall call_for(int iopt, int n, const StepMode& mode, const Tables& t, std::st
   return c;
 }
 
+// Fewer elements than this are determined on one thread: starting the
+// others would cost more than they save. The tests that compare thread
+// counts on small decks lower it through KELVORAN_PASS_MIN_ELEMENTS.
+int least_elements = 0;
+
+int parallel_elements() {
+  if (least_elements > 0) return least_elements;
+  static const int least = [] {
+    const char* v = std::getenv("KELVORAN_PASS_MIN_ELEMENTS");
+    const int n = v != nullptr ? std::atoi(v) : 0;
+    return n > 0 ? n : 64;
+  }();
+  return least;
+}
+
+// A determination on a worker thread: every effect on state that elements
+// share is left undone, and only marks the element, which is then determined
+// again in place, in element order. A determination depends only on the
+// element's committed state and the step, so the second one is the same.
+class Speculation final : public kv::pass::Context {
+ public:
+  bool marked = false;     // the determination made an effect
+  bool stop_read = false;  // it read the stop word
+  bool record(int, std::string_view) override { return mark(); }
+  bool fault(kv::Fault, std::string_view, long) override { return mark(); }
+  bool stop() override { return mark(); }
+  bool journal(const kv::pass::JournalWrite&) override { return mark(); }
+  bool shared(kv::pass::Shared, int) override { return mark(); }
+  void read_stop() override { stop_read = true; }
+
+ private:
+  bool mark() {
+    marked = true;
+    return true;
+  }
+};
+
+// What a worker found of one element, for the replay.
+struct Slot {
+  int previous_type = 0;  // the type eledsp's caller held before the element
+  int first = 0;          // its adds in the pass's list
+  UnbalanceList list;
+  bool again = false;     // determine it again in place
+  bool read_stop = false;
+  bool failed = false, tangent_changed = false, unbalanced = false, reform = false;
+};
+
+struct Parallel {
+  std::vector<Slot> slots;
+  std::vector<UnbalanceList::Add> adds;
+};
+
+Parallel& parallel() {
+  static Parallel p;
+  return p;
+}
+
+// Whether determine runs on several threads: only where no trace is asked
+// for (a trace reads the sums as they grow), the loop holds its notes (a
+// note then changes nothing another element reads), the elements take the
+// unbalance in the loop's double sums, and the elements write nothing to a
+// combination's words. Returns the threads to take, 1 for serial.
+int determine_threads(const StepMode& mode, const double* unbalance, int nelem) {
+  if (nelem < parallel_elements() || unbalance == nullptr) return 1;
+  if (kv::titles().ibug != 0 || kv::titles().ibugm != 0) return 1;
+  if (!materials::holding_pass_notes() || mode.combined_forces) return 1;
+  return kv::worker_threads();
+}
+
+Determined determine_parallel(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed,
+                              int threads) {
+  const int nelem = kv::ctl(kv::kNELEM);
+  const std::string_view label = kv::titles().ldlabl;
+  const int nlc = std::max(kv::ctl(kv::kNLC), 1);
+  Parallel& par = parallel();
+  if (par.slots.size() < static_cast<std::size_t>(nelem) + 1) par.slots.resize(static_cast<std::size_t>(nelem) + 1);
+  // Each element's room: one add a row of its location vector and load case.
+  int ltype = 0;
+  int total = 0;
+  bool neload_set = false;
+  for (int n = 1; n <= nelem; ++n) {
+    Slot& s = par.slots[static_cast<std::size_t>(n)];
+    s.previous_type = ltype;
+    s.first = total;
+    const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + n);
+    const int type = kv::izm(p);
+    const ElementType* et = element_type(type);
+    if (type != 0) ltype = type;
+    if (et != nullptr && et->element_loads && kv::ctl(kv::kNELOAD) <= 0) neload_set = true;
+    total += element_matrices(n).nd * nlc;
+  }
+  // ELEDSP would set NELOAD within the pass, for the elements after it to read.
+  if (neload_set) return {};
+  if (par.adds.size() < static_cast<std::size_t>(total)) par.adds.resize(static_cast<std::size_t>(total));
+  const int stop_before = kv::ctl(kv::kISTOP) & 1;
+
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+  for (int n = 1; n <= nelem; ++n) {
+    Slot& s = par.slots[static_cast<std::size_t>(n)];
+    const int room = (n < nelem ? par.slots[static_cast<std::size_t>(n) + 1].first : total) - s.first;
+    s.list = {par.adds.data() + s.first, 0, room, false};
+    Speculation spec;
+    {
+      const kv::pass::Scope scope(&spec);
+      EleCall c = call_for(kEleState, n, mode, t, label);
+      c.lecho = false;
+      c.unbalance_list = &s.list;
+      int previous = s.previous_type;
+      eledsp(c, previous, 0);
+      s.failed = c.failed;
+      s.tangent_changed = c.tangent_changed;
+      s.unbalanced = c.unbalanced;
+      s.reform = c.reform;
+    }
+    s.again = spec.marked || s.list.overflow;
+    s.read_stop = spec.stop_read;
+  }
+
+  // The replay, in element order: the same additions and effects as the loop
+  // on one thread makes.
+  Determined d;
+  for (int n = 1; n <= nelem; ++n) {
+    Slot& s = par.slots[static_cast<std::size_t>(n)];
+    if (s.again || (s.read_stop && (kv::ctl(kv::kISTOP) & 1) != stop_before)) {
+      EleCall c = call_for(kEleState, n, mode, t, label);
+      c.lecho = false;
+      c.unbalance = unbalance;
+      int previous = s.previous_type;
+      eledsp(c, previous, 0);
+      s.failed = c.failed;
+      s.tangent_changed = c.tangent_changed;
+      s.unbalanced = c.unbalanced;
+      s.reform = c.reform;
+    } else {
+      for (int k = 0; k < s.list.size; ++k) unbalance[s.list.at[k].eq - 1] += s.list.at[k].value;
+    }
+    d.failed = d.failed || s.failed;
+    d.tangent_changed = d.tangent_changed || s.tangent_changed;
+    d.unbalanced = d.unbalanced || s.unbalanced;
+    if (formed != nullptr && s.reform) list_element(*formed, n);
+  }
+  d.threads = threads;
+  return d;
+}
+
 }  // namespace
 
+void parallel_from(int elements) { least_elements = elements; }
+
 Determined determine(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed) {
-  Determined d;
   const int nelem = kv::ctl(kv::kNELEM);
+  if (const int threads = determine_threads(mode, unbalance, nelem); threads > 1) {
+    const Determined d = determine_parallel(mode, t, unbalance, formed, threads);
+    if (d.threads > 1) return d;
+  }
+  Determined d;
   const std::string_view label = kv::titles().ldlabl;
   int ltype = 0;
   for (int n = 1; n <= nelem; ++n) {

@@ -33,13 +33,22 @@ struct Determined {
   bool failed = false;           // a component lost its force to its failure rule
   bool tangent_changed = false;  // an element's tangent changed: form the stiffness again
   bool unbalanced = false;       // an element added to the unbalance handed in
+  int threads = 1;               // the threads it ran on (never a cause of another result)
 };
 
 // Option 4 of every element in order, each from its committed state, with
-// the loop's mode. unbalance: the loop's NEQ sums in double that take the
+// the loop's mode. Where the loop holds its notes and no trace is asked for,
+// the elements are determined on several threads: an element whose
+// determination would touch anything another element reads (a note, a
+// record, a stop) is determined again in place, in element order, and the
+// unbalance is added in element order, so every result is the same for any
+// count of threads. unbalance: the loop's NEQ sums in double that take the
 // elements' unbalance (null: FUNBAL takes it); formed: the stiffness memory
 // that lists the elements whose matrix may change (null: none).
 Determined determine(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed = nullptr);
+// For tests: the least count of elements that determine runs on several
+// threads (0: 64, or what KELVORAN_PASS_MIN_ELEMENTS says).
+void parallel_from(int elements);
 
 // How a formation of the stiffness runs: FORM's option (1: the tangent with
 // the geometric stiffness its options say, 2: the geometric stiffness
