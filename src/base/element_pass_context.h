@@ -64,6 +64,28 @@ class Context {
   virtual void read_stop() = 0;
 };
 
+// A context that takes every effect and remembers that the element made
+// one: the pass runs that element again, live, in element order, after the
+// threads. An element's option depends only on its own state and the step,
+// so the second run is the same as the first.
+class Speculation final : public Context {
+ public:
+  bool marked = false;     // the element made an effect
+  bool stop_read = false;  // it read the stop word
+  bool record(int, std::string_view) override { return mark(); }
+  bool fault(Fault, std::string_view, long) override { return mark(); }
+  bool stop() override { return mark(); }
+  bool journal(const JournalWrite&) override { return mark(); }
+  bool shared(Shared, int) override { return mark(); }
+  void read_stop() override { stop_read = true; }
+
+ private:
+  bool mark() {
+    marked = true;
+    return true;
+  }
+};
+
 namespace detail {
 inline thread_local Context* current = nullptr;
 }

@@ -1,5 +1,7 @@
 #include "base/threads.h"
 
+#include "base/globals.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +55,23 @@ int idle_processors(int processors) {
 }  // namespace
 
 void fix_worker_threads(bool fixed) { fixed_threads = fixed; }
+
+namespace {
+int least_elements = 0;  // set by a test, 0: the default
+}
+
+void pass_threads_from(int elements) { least_elements = elements; }
+
+int pass_threads(int nelem) {
+  static const int least = [] {
+    const char* v = std::getenv("KELVORAN_PASS_MIN_ELEMENTS");
+    const int n = v != nullptr ? std::atoi(v) : 0;
+    return n > 0 ? n : 64;
+  }();
+  if (nelem < (least_elements > 0 ? least_elements : least)) return 1;
+  if (titles().ibug != 0 || titles().ibugm != 0) return 1;
+  return worker_threads();
+}
 
 int worker_threads() {
 #ifdef _OPENMP

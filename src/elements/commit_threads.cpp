@@ -18,17 +18,6 @@ namespace elements::structure::detail {
 
 namespace {
 
-// Below this many elements a team of threads costs more than it saves.
-// KV_PASS_MIN_ELEMENTS sets another count, so that the threaded commit can
-// be checked against the serial one on small decks.
-int serial_below() {
-  static const int below = [] {
-    const char* v = std::getenv("KV_PASS_MIN_ELEMENTS");
-    return v != nullptr ? std::max(1, std::atoi(v)) : 64;
-  }();
-  return below;
-}
-
 // One capture per element and each element's previous type, kept from
 // commit to commit so that a commit allocates only when the text it
 // captures outgrows what the last one needed.
@@ -56,9 +45,8 @@ bool journal_holds_notices(int nelem) {
 
 int commit_threads(const StepMode& mode) {
   const int nelem = kv::ctl(kv::kNELEM);
-  if (nelem < serial_below() || mode.combined_forces) return 1;
-  if (kv::titles().ibug || kv::titles().ibugm != 0) return 1;
-  const int threads = kv::worker_threads();
+  if (mode.combined_forces) return 1;
+  const int threads = kv::pass_threads(nelem);
   if (threads <= 1 || journal_holds_notices(nelem)) return 1;
   return threads;
 }

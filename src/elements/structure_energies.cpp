@@ -16,23 +16,6 @@ namespace elements::structure {
 
 namespace {
 
-// Below this many elements a thread's start costs more than it saves.
-constexpr int kThreadedElements = 64;
-
-// Takes every effect an element's option would make on what elements share
-// and remembers that it made one: that element runs its option again in
-// place, in element order, after the threads.
-class Speculative final : public kv::pass::Context {
- public:
-  bool made = false;
-  bool record(int, std::string_view) override { return made = true; }
-  bool fault(kv::Fault, std::string_view, long) override { return made = true; }
-  bool stop() override { return made = true; }
-  bool journal(const kv::pass::JournalWrite&) override { return made = true; }
-  bool shared(kv::pass::Shared, int) override { return made = true; }
-  void read_stop() override { made = true; }
-};
-
 EleCall energy_call(int n, const StepMode& mode, const Tables& t, std::string_view label) {
   EleCall c;
   c.iopt = kEleEnergy;
@@ -49,10 +32,7 @@ EleCall energy_call(int n, const StepMode& mode, const Tables& t, std::string_vi
 
 // One thread where a trace prints in the pass (its lines keep their order
 // only there), where the structure is small, or where the machine has one.
-int energy_threads(int nelem, bool trace) {
-  if (trace || kv::titles().ibug || kv::titles().ibugm != 0 || nelem < kThreadedElements) return 1;
-  return kv::worker_threads();
-}
+int energy_threads(int nelem, bool trace) { return trace ? 1 : kv::pass_threads(nelem); }
 
 }  // namespace
 
@@ -66,7 +46,7 @@ Energies energies(const StepMode& mode, const Tables& t, float* ese_pse, bool tr
     again.assign(static_cast<std::size_t>(nelem), 0);
 #pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
     for (int n = 1; n <= nelem; ++n) {
-      Speculative context;
+      kv::pass::Speculation context;
       EleCall c = energy_call(n, mode, t, label);
       int ltype = 0;  // the option prints no heading: the previous type is not needed
       {
@@ -75,7 +55,7 @@ Energies energies(const StepMode& mode, const Tables& t, float* ese_pse, bool tr
       }
       ese_pse[2 * (n - 1)] = c.r1;
       ese_pse[2 * (n - 1) + 1] = c.r2;
-      again[static_cast<std::size_t>(n - 1)] = context.made ? 1 : 0;
+      again[static_cast<std::size_t>(n - 1)] = context.marked || context.stop_read ? 1 : 0;
     }
   }
   Energies sum;

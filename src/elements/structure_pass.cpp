@@ -30,43 +30,6 @@ EleCall call_for(int iopt, int n, const StepMode& mode, const Tables& t, std::st
   return c;
 }
 
-// Fewer elements than this are determined on one thread: starting the
-// others would cost more than they save. The tests that compare thread
-// counts on small decks lower it through KELVORAN_PASS_MIN_ELEMENTS.
-int least_elements = 0;
-
-int parallel_elements() {
-  if (least_elements > 0) return least_elements;
-  static const int least = [] {
-    const char* v = std::getenv("KELVORAN_PASS_MIN_ELEMENTS");
-    const int n = v != nullptr ? std::atoi(v) : 0;
-    return n > 0 ? n : 64;
-  }();
-  return least;
-}
-
-// A determination on a worker thread: every effect on state that elements
-// share is left undone, and only marks the element, which is then determined
-// again in place, in element order. A determination depends only on the
-// element's committed state and the step, so the second one is the same.
-class Speculation final : public kv::pass::Context {
- public:
-  bool marked = false;     // the determination made an effect
-  bool stop_read = false;  // it read the stop word
-  bool record(int, std::string_view) override { return mark(); }
-  bool fault(kv::Fault, std::string_view, long) override { return mark(); }
-  bool stop() override { return mark(); }
-  bool journal(const kv::pass::JournalWrite&) override { return mark(); }
-  bool shared(kv::pass::Shared, int) override { return mark(); }
-  void read_stop() override { stop_read = true; }
-
- private:
-  bool mark() {
-    marked = true;
-    return true;
-  }
-};
-
 // What a worker found of one element, for the replay.
 struct Slot {
   int previous_type = 0;  // the type eledsp's caller held before the element
@@ -93,10 +56,8 @@ Parallel& parallel() {
 // unbalance in the loop's double sums, and the elements write nothing to a
 // combination's words. Returns the threads to take, 1 for serial.
 int determine_threads(const StepMode& mode, const double* unbalance, int nelem) {
-  if (nelem < parallel_elements() || unbalance == nullptr) return 1;
-  if (kv::titles().ibug != 0 || kv::titles().ibugm != 0) return 1;
-  if (!materials::holding_pass_notes() || mode.combined_forces) return 1;
-  return kv::worker_threads();
+  if (unbalance == nullptr || !materials::holding_pass_notes() || mode.combined_forces) return 1;
+  return kv::pass_threads(nelem);
 }
 
 Determined determine_parallel(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed,
@@ -131,7 +92,7 @@ Determined determine_parallel(const StepMode& mode, const Tables& t, double* unb
     Slot& s = par.slots[static_cast<std::size_t>(n)];
     const int room = (n < nelem ? par.slots[static_cast<std::size_t>(n) + 1].first : total) - s.first;
     s.list = {par.adds.data() + s.first, 0, room, false};
-    Speculation spec;
+    kv::pass::Speculation spec;
     {
       const kv::pass::Scope scope(&spec);
       EleCall c = call_for(kEleState, n, mode, t, label);
@@ -177,7 +138,7 @@ Determined determine_parallel(const StepMode& mode, const Tables& t, double* unb
 
 }  // namespace
 
-void parallel_from(int elements) { least_elements = elements; }
+void parallel_from(int elements) { kv::pass_threads_from(elements); }
 
 Determined determine(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed) {
   const int nelem = kv::ctl(kv::kNELEM);

@@ -1,6 +1,6 @@
 // The commit of every element on several threads writes what the serial
 // commit writes, to the byte: the one-thread run of the same deck is the
-// oracle. KV_PASS_MIN_ELEMENTS=1 puts every deck's commit on the threads,
+// oracle. KELVORAN_PASS_MIN_ELEMENTS=1 puts every deck's commit on the threads,
 // and OMP_DYNAMIC=false makes the runtime give the count asked for.
 #include <gtest/gtest.h>
 
@@ -21,12 +21,12 @@ class Threads {
   explicit Threads(int n) {
     setenv("OMP_NUM_THREADS", std::to_string(n).c_str(), 1);
     setenv("OMP_DYNAMIC", "false", 1);
-    setenv("KV_PASS_MIN_ELEMENTS", "1", 1);
+    setenv("KELVORAN_PASS_MIN_ELEMENTS", "1", 1);
   }
   ~Threads() {
     unsetenv("OMP_NUM_THREADS");
     unsetenv("OMP_DYNAMIC");
-    unsetenv("KV_PASS_MIN_ELEMENTS");
+    unsetenv("KELVORAN_PASS_MIN_ELEMENTS");
   }
   Threads(const Threads&) = delete;
   Threads& operator=(const Threads&) = delete;
