@@ -67,15 +67,7 @@ void commit_on_threads(int threads, const StepMode& mode, const Tables& t, const
     const kv::pass::Scope scope(&log);
     kv::set_claim_sink(&log);
     try {
-      EleCall c;
-      c.iopt = kEleCommit;
-      c.ielno = n;
-      c.label = label;
-      c.idisp = t.idisp;
-      c.iload = t.iload;
-      c.udisp = t.udisp;
-      c.udisp_step = t.udisp_step;
-      c.mode = mode;
+      EleCall c = call_for(kEleCommit, n, mode, t, label);
       c.lecho = e.print;
       if (e.energies != nullptr) {
         c.known_ese = e.energies[2 * i];

@@ -17,15 +17,7 @@ namespace elements::structure {
 namespace {
 
 EleCall energy_call(int n, const StepMode& mode, const Tables& t, std::string_view label) {
-  EleCall c;
-  c.iopt = kEleEnergy;
-  c.ielno = n;
-  c.label = label;
-  c.idisp = t.idisp;
-  c.iload = t.iload;
-  c.udisp = t.udisp;
-  c.udisp_step = t.udisp_step;
-  c.mode = mode;
+  EleCall c = detail::call_for(kEleEnergy, n, mode, t, label);
   c.lecho = false;
   return c;
 }

@@ -15,7 +15,7 @@
 
 namespace elements::structure {
 
-namespace {
+namespace detail {
 
 EleCall call_for(int iopt, int n, const StepMode& mode, const Tables& t, std::string_view label) {
   EleCall c;
@@ -29,6 +29,12 @@ EleCall call_for(int iopt, int n, const StepMode& mode, const Tables& t, std::st
   c.mode = mode;
   return c;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::call_for;
 
 // What a worker found of one element, for the replay.
 struct Slot {

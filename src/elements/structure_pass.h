@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "base/step_mode.h"
+#include "elements/eledsp.h"
 #include "elements/form.h"
 #include "elements/stability_element.h"
 
@@ -114,5 +116,10 @@ void refuse();
 // whether one noted a stop of the solution.
 bool notices_held();
 bool stop_pending();
+
+namespace detail {
+// The call of option iopt for element n, with the loop's mode and tables.
+EleCall call_for(int iopt, int n, const StepMode& mode, const Tables& t, std::string_view label);
+}  // namespace detail
 
 }  // namespace elements::structure
