@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/thread_count.h"
 #include "base/threads.h"
 #include "elements/spring_model.h"
 #include "elements/structure_pass.h"
@@ -19,27 +20,7 @@ namespace {
 
 using stest::near_rel;
 
-// Sets the thread count for the life of the object, granted in full however
-// busy the machine is.
-class Threads {
- public:
-  explicit Threads(int n) : saved_(omp_get_max_threads()), dynamic_(omp_get_dynamic()) {
-    kv::fix_worker_threads(true);
-    omp_set_dynamic(0);
-    omp_set_num_threads(n);
-  }
-  ~Threads() {
-    omp_set_num_threads(saved_);
-    omp_set_dynamic(dynamic_);
-    kv::fix_worker_threads(false);
-  }
-  Threads(const Threads&) = delete;
-  Threads& operator=(const Threads&) = delete;
-
- private:
-  int saved_;
-  int dynamic_;
-};
+using kvtest::Threads;
 
 class EnergyPassThreads : public stest::SpringModel {};
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "support/thread_count.h"
 #include "solver_test_support.h"
 #include "solvers/eigen_solver.h"
 #include "solvers/skyline_elimination.h"
@@ -22,25 +23,7 @@ using kv::SkyReal;
 using solvers::SolveStatus;
 using solvertest::Profile;
 
-// Sets the thread count for the life of the object, granted in full however
-// busy the machine is.
-class Threads {
- public:
-  explicit Threads(int n) : saved_(omp_get_max_threads()), dynamic_(omp_get_dynamic()) {
-    solvers::detail::fix_solver_threads(true);
-    omp_set_dynamic(0);
-    omp_set_num_threads(n);
-  }
-  ~Threads() {
-    omp_set_num_threads(saved_);
-    omp_set_dynamic(dynamic_);
-    solvers::detail::fix_solver_threads(false);
-  }
-
- private:
-  int saved_;
-  int dynamic_;
-};
+using kvtest::Threads;
 
 template <class T>
 bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
