@@ -46,6 +46,24 @@ struct Slot {
   bool failed = false, tangent_changed = false, unbalanced = false, reform = false;
 };
 
+// Option 4 of element n into its slot: its adds go to the slot's list where
+// unbalance is null (a worker), to the loop's sums otherwise (the replay).
+void determine_into(Slot& s, int n, const StepMode& mode, const Tables& t, std::string_view label,
+                    double* unbalance) {
+  EleCall c = call_for(kEleState, n, mode, t, label);
+  c.lecho = false;
+  if (unbalance != nullptr)
+    c.unbalance = unbalance;
+  else
+    c.unbalance_list = &s.list;
+  int previous = s.previous_type;
+  eledsp(c, previous, 0);
+  s.failed = c.failed;
+  s.tangent_changed = c.tangent_changed;
+  s.unbalanced = c.unbalanced;
+  s.reform = c.reform;
+}
+
 struct Parallel {
   std::vector<Slot> slots;
   std::vector<UnbalanceList::Add> adds;
@@ -101,15 +119,7 @@ Determined determine_parallel(const StepMode& mode, const Tables& t, double* unb
     kv::pass::Speculation spec;
     {
       const kv::pass::Scope scope(&spec);
-      EleCall c = call_for(kEleState, n, mode, t, label);
-      c.lecho = false;
-      c.unbalance_list = &s.list;
-      int previous = s.previous_type;
-      eledsp(c, previous, 0);
-      s.failed = c.failed;
-      s.tangent_changed = c.tangent_changed;
-      s.unbalanced = c.unbalanced;
-      s.reform = c.reform;
+      determine_into(s, n, mode, t, label, nullptr);
     }
     s.again = spec.marked || s.list.overflow;
     s.read_stop = spec.stop_read;
@@ -121,15 +131,7 @@ Determined determine_parallel(const StepMode& mode, const Tables& t, double* unb
   for (int n = 1; n <= nelem; ++n) {
     Slot& s = par.slots[static_cast<std::size_t>(n)];
     if (s.again || (s.read_stop && (kv::ctl(kv::kISTOP) & 1) != stop_before)) {
-      EleCall c = call_for(kEleState, n, mode, t, label);
-      c.lecho = false;
-      c.unbalance = unbalance;
-      int previous = s.previous_type;
-      eledsp(c, previous, 0);
-      s.failed = c.failed;
-      s.tangent_changed = c.tangent_changed;
-      s.unbalanced = c.unbalanced;
-      s.reform = c.reform;
+      determine_into(s, n, mode, t, label, unbalance);
     } else {
       for (int k = 0; k < s.list.size; ++k) unbalance[s.list.at[k].eq - 1] += s.list.at[k].value;
     }
