@@ -1039,6 +1039,58 @@ TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
   EXPECT_LT(*pmax, 1.03 * first_yield);
 }
 
+// The same column shortened alone past its peak with its unbalance dropped
+// (UNBAL F), in coarse and fine steps, and written in kips and inches (YS
+// 50, EM 29,000, G 11,200; the shortening a support displacement, the same in
+// either). Each step is brought into equilibrium: the member's end forces
+// follow its deformation to well within the structure's tolerance, so its
+// corrections do not circle at what its internal joints are left with (they
+// did at 4-6 lb-in, some 4E-6 of its moment, and ended steps out of
+// equilibrium near the peak). The peak lies where the hand statics put it,
+// in either unit.
+TEST(StabilityDeck, BoxColumnShortenedPastItsPeakWithItsUnbalanceDroppedEndsEveryStepInEquilibrium) {
+  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
+  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
+  double lo = 0.0, hi = pe;
+  for (int k = 0; k < 100; ++k) {
+    const double p = 0.5 * (lo + hi);
+    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
+  }
+  const double first_yield = lo;
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
+  deck.erase(0, deck.find("STR\n'PINNED BOX COLUMN, L = 300, SHORTENED'"));
+  struct Case {
+    const char* steps;  // the load-step records
+    bool kips;
+  };
+  const Case cases[] = {{"'PEAK' 0.48 0.0 0.0 120\n", false},
+                        {"'PEAK' 0.48 0.0 0.0 160\n", false},
+                        {"'PEAK' 0.48 0.0 0.0 240\n", false},
+                        {"'PEAK' 0.42 0.0 0.0 250\n", false},
+                        {"'NEAR' 0.36 0.0 0.0 36\n'PEAK' 0.40 0.0 0.0 400\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.steps) + (c.kips ? " in kips" : " in pounds"));
+    std::string d = deck;
+    const std::string steps = "'NEAR' 0.36 0.0 0.0 36\n'PEAK' 0.40 0.0 0.0 400\n";
+    ASSERT_NE(d.find(steps), std::string::npos);
+    d.replace(d.find(steps), steps.size(), c.steps);
+    if (c.kips) {
+      const std::string set = "STABILITY1 8 50000.0 29.0E6 ";
+      const std::string shear = " 0.02 0 11.2E6 ";
+      ASSERT_NE(d.find(set), std::string::npos);
+      d.replace(d.find(set), set.size(), "STABILITY1 8 50.0 29.0E3 ");
+      ASSERT_NE(d.find(shear), std::string::npos);
+      d.replace(d.find(shear), shear.size(), " 0.02 0 11.2E3 ");
+    }
+    const auto r = kvtest::run_deck(d, "box_shortened_dropped");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    const double peak = (c.kips ? 1000.0 : 1.0) * peak_axial(r.output, "SHORTENED");
+    EXPECT_GT(peak, first_yield);
+    EXPECT_LT(peak, 1.03 * first_yield);
+  }
+}
+
 }  // namespace
 
 namespace {
