@@ -492,6 +492,75 @@ TEST(StabilityDeck, CantileverOfAnySegmentsReversedInOneStepEndsWhereManyStepsDo
   }
 }
 
+// The W cantilever of one segment pushed to +6 in and taken to -6 in in one
+// step, written as an engineer might: as the deck stands, from its other end
+// (the member from the tip to the base), its nodes numbered the other way, its
+// tip a slave of a joint at the same point that takes the support, and in
+// kips (YS 50, EM 29,000, G 11,200; the push a support displacement, the same
+// in either). Bilinear kinematic steel mirrors itself (the test above): every
+// writing ends at minus the push's base shear and base moment, and pushes to
+// the base shear of the deck as it stands.
+TEST(StabilityDeck, LoneSegmentReversedInOneStepEndsAtItsMirrorHoweverTheModelIsWritten) {
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_yielding_cantilever.dat"));
+  auto replace = [](std::string& d, const std::string& from, const std::string& to) {
+    const std::size_t at = d.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    d.replace(at, from.size(), to);
+  };
+  replace(deck, "STABILITY1 16 ", "STABILITY1 1 ");
+  replace(deck, "STOP",
+          "SOL4\n'BACK TO -6 IN'\n0 1 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' -12.0 0.0 0.0 1\n"
+          "'END' 0.0 0.0 0.0 0\nSTOP");
+  struct Writing {
+    const char* name;
+    int base, tip;  // the node IDs of the base and the support that drives the tip
+    double force;   // pounds per unit of force
+  };
+  const Writing writings[] = {{"as written", 1, 2, 1.0},
+                              {"from the other end", 1, 2, 1.0},
+                              {"numbered the other way", 2, 1, 1.0},
+                              {"tip a slave", 1, 2, 1.0},
+                              {"in kips", 1, 2, 1000.0}};
+  double written = 0.0;
+  for (const Writing& w : writings) {
+    SCOPED_TRACE(w.name);
+    std::string d = deck;
+    const std::string name = w.name;
+    if (name == "from the other end") {
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 2 1 ");
+    } else if (name == "numbered the other way") {
+      replace(d, "1 0.0 0.0 0.0 1 0\n2 0.0 0.0 144.0 1 0\n", "2 0.0 0.0 0.0 1 0\n1 0.0 0.0 144.0 1 0\n");
+      replace(d, "1 1 1 1 1 1 1 0 0\n2 1 1 0 1 0 1 0 0\n", "2 1 1 1 1 1 1 0 0\n1 1 1 0 1 0 1 0 0\n");
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 2 1 ");
+      for (int k = 0; k < 2; ++k) replace(d, "1 2 0 0 FX 1.0\n", "1 1 0 0 FX 1.0\n");
+    } else if (name == "tip a slave") {
+      replace(d, "2 1 2 0 0 1.0\n", "3 1 2 0 1 1.0\n");
+      replace(d, "2 0.0 0.0 144.0 1 0\n", "2 0.0 0.0 144.0 1 0\n3 0.0 0.0 144.0 1 0\n");
+      replace(d, "2 1 1 0 1 0 1 0 0\n", "2 1 1 0 1 0 1 0 0\n0 2 3 0 0\n");
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 1 3 ");
+    } else if (name == "in kips") {
+      replace(d, "STABILITY1 1 50000.0 29.0E6 ", "STABILITY1 1 50.0 29.0E3 ");
+      replace(d, " 0.02 0 11.2E6 ", " 0.02 0 11.2E3 ");
+    }
+    const auto r = kvtest::run_deck(d, "stability_lone_segment_written");
+    ASSERT_EQ(r.status, 0) << r.console;
+    for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", w.tip);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", w.base);
+    ASSERT_EQ(tip.size(), 2u) << r.output;
+    ASSERT_EQ(base.size(), 2u);
+    EXPECT_NEAR(tip[0][0], 6.0, 1e-6);
+    EXPECT_NEAR(tip[1][0], -6.0, 1e-6);
+    const double pushed = w.force * base[0][0], back = w.force * base[1][0];
+    const double pushed_moment = w.force * base[0][4], back_moment = w.force * base[1][4];
+    EXPECT_NEAR(back, -pushed, 0.01 * std::fabs(pushed));
+    EXPECT_NEAR(back_moment, -pushed_moment, 0.01 * std::fabs(pushed_moment));
+    if (name == "as written") written = pushed;
+    EXPECT_NEAR(pushed, written, 1e-4 * std::fabs(written));
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
