@@ -631,6 +631,16 @@ inline constexpr int kMaxEquilibriumPasses = 25;
 // balanced down to the rounding of the single-precision forces (the stalled
 // passes end it there).
 inline constexpr float kInternalToleranceStrained = 1.0e-4f;
+// Steel sections at the segment's middle where the solution drops its
+// unbalance (UNBAL F): what the condensation leaves then must lie well within
+// the structure's own tolerance. At 1E-4 a box column near its peak handed on
+// end moments some 4E-6 of its moment astray from one call to the next, and
+// the structure's corrections circled there (11 of 36 runs shortened past the
+// peak left a step so; 1 at 2E-5). Carried, what the passes leave goes on to
+// the next step with the joints' own unbalance. R/C sections stay at 1E-4:
+// closer, their passes end elsewhere at the folds of a crushing section, no
+// nearer the structure's balance.
+inline constexpr float kInternalToleranceSteel = 2.0e-5f;
 // Sections at the segment ends: a member near its buckling load amplifies
 // what its internal joints are left with as it would a lateral load (a
 // fraction of the axial force there is a large share of the shears), so they
@@ -1042,7 +1052,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // segment's middle is (a closer balance takes a second pass at nearly
   // every call and moves the member's forces by less than 1E-4).
   const bool close = family.nodal_ends() && !split;
-  const float tolerance = close ? kInternalToleranceNodalEnds : kInternalToleranceStrained;
+  const bool steel_dropped = family.gradient_by_step_secant() && !carried;
+  const float tolerance = close           ? kInternalToleranceNodalEnds
+                          : steel_dropped ? kInternalToleranceSteel
+                                          : kInternalToleranceStrained;
   // A pass whose forces are not finite has run away however near an earlier
   // pass came: the step is taken in parts. Segment-average R/C sections
   // correct by the committed stiffness: where a crack closes or opens within

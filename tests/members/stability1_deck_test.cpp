@@ -492,6 +492,75 @@ TEST(StabilityDeck, CantileverOfAnySegmentsReversedInOneStepEndsWhereManyStepsDo
   }
 }
 
+// The W cantilever of one segment pushed to +6 in and taken to -6 in in one
+// step, written as an engineer might: as the deck stands, from its other end
+// (the member from the tip to the base), its nodes numbered the other way, its
+// tip a slave of a joint at the same point that takes the support, and in
+// kips (YS 50, EM 29,000, G 11,200; the push a support displacement, the same
+// in either). Bilinear kinematic steel mirrors itself (the test above): every
+// writing ends at minus the push's base shear and base moment, and pushes to
+// the base shear of the deck as it stands.
+TEST(StabilityDeck, LoneSegmentReversedInOneStepEndsAtItsMirrorHoweverTheModelIsWritten) {
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_yielding_cantilever.dat"));
+  auto replace = [](std::string& d, const std::string& from, const std::string& to) {
+    const std::size_t at = d.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    d.replace(at, from.size(), to);
+  };
+  replace(deck, "STABILITY1 16 ", "STABILITY1 1 ");
+  replace(deck, "STOP",
+          "SOL4\n'BACK TO -6 IN'\n0 1 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' -12.0 0.0 0.0 1\n"
+          "'END' 0.0 0.0 0.0 0\nSTOP");
+  struct Writing {
+    const char* name;
+    int base, tip;  // the node IDs of the base and the support that drives the tip
+    double force;   // pounds per unit of force
+  };
+  const Writing writings[] = {{"as written", 1, 2, 1.0},
+                              {"from the other end", 1, 2, 1.0},
+                              {"numbered the other way", 2, 1, 1.0},
+                              {"tip a slave", 1, 2, 1.0},
+                              {"in kips", 1, 2, 1000.0}};
+  double written = 0.0;
+  for (const Writing& w : writings) {
+    SCOPED_TRACE(w.name);
+    std::string d = deck;
+    const std::string name = w.name;
+    if (name == "from the other end") {
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 2 1 ");
+    } else if (name == "numbered the other way") {
+      replace(d, "1 0.0 0.0 0.0 1 0\n2 0.0 0.0 144.0 1 0\n", "2 0.0 0.0 0.0 1 0\n1 0.0 0.0 144.0 1 0\n");
+      replace(d, "1 1 1 1 1 1 1 0 0\n2 1 1 0 1 0 1 0 0\n", "2 1 1 1 1 1 1 0 0\n1 1 1 0 1 0 1 0 0\n");
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 2 1 ");
+      for (int k = 0; k < 2; ++k) replace(d, "1 2 0 0 FX 1.0\n", "1 1 0 0 FX 1.0\n");
+    } else if (name == "tip a slave") {
+      replace(d, "2 1 2 0 0 1.0\n", "3 1 2 0 1 1.0\n");
+      replace(d, "2 0.0 0.0 144.0 1 0\n", "2 0.0 0.0 144.0 1 0\n3 0.0 0.0 144.0 1 0\n");
+      replace(d, "2 1 1 0 1 0 1 0 0\n", "2 1 1 0 1 0 1 0 0\n0 2 3 0 0\n");
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 1 3 ");
+    } else if (name == "in kips") {
+      replace(d, "STABILITY1 1 50000.0 29.0E6 ", "STABILITY1 1 50.0 29.0E3 ");
+      replace(d, " 0.02 0 11.2E6 ", " 0.02 0 11.2E3 ");
+    }
+    const auto r = kvtest::run_deck(d, "stability_lone_segment_written");
+    ASSERT_EQ(r.status, 0) << r.console;
+    for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", w.tip);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", w.base);
+    ASSERT_EQ(tip.size(), 2u) << r.output;
+    ASSERT_EQ(base.size(), 2u);
+    EXPECT_NEAR(tip[0][0], 6.0, 1e-6);
+    EXPECT_NEAR(tip[1][0], -6.0, 1e-6);
+    const double pushed = w.force * base[0][0], back = w.force * base[1][0];
+    const double pushed_moment = w.force * base[0][4], back_moment = w.force * base[1][4];
+    EXPECT_NEAR(back, -pushed, 0.01 * std::fabs(pushed));
+    EXPECT_NEAR(back_moment, -pushed_moment, 0.01 * std::fabs(pushed_moment));
+    if (name == "as written") written = pushed;
+    EXPECT_NEAR(pushed, written, 1e-4 * std::fabs(written));
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
@@ -1037,6 +1106,58 @@ TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
   EXPECT_GT(accepted + 1000.0, *pmax);
   EXPECT_GT(*pmin, first_yield);
   EXPECT_LT(*pmax, 1.03 * first_yield);
+}
+
+// The same column shortened alone past its peak with its unbalance dropped
+// (UNBAL F), in coarse and fine steps, and written in kips and inches (YS
+// 50, EM 29,000, G 11,200; the shortening a support displacement, the same in
+// either). Each step is brought into equilibrium: the member's end forces
+// follow its deformation to well within the structure's tolerance, so its
+// corrections do not circle at what its internal joints are left with (they
+// did at 4-6 lb-in, some 4E-6 of its moment, and ended steps out of
+// equilibrium near the peak). The peak lies where the hand statics put it,
+// in either unit.
+TEST(StabilityDeck, BoxColumnShortenedPastItsPeakWithItsUnbalanceDroppedEndsEveryStepInEquilibrium) {
+  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
+  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
+  double lo = 0.0, hi = pe;
+  for (int k = 0; k < 100; ++k) {
+    const double p = 0.5 * (lo + hi);
+    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
+  }
+  const double first_yield = lo;
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
+  deck.erase(0, deck.find("STR\n'PINNED BOX COLUMN, L = 300, SHORTENED'"));
+  struct Case {
+    const char* steps;  // the load-step records
+    bool kips;
+  };
+  const Case cases[] = {{"'PEAK' 0.48 0.0 0.0 120\n", false},
+                        {"'PEAK' 0.48 0.0 0.0 160\n", false},
+                        {"'PEAK' 0.48 0.0 0.0 240\n", false},
+                        {"'PEAK' 0.42 0.0 0.0 250\n", false},
+                        {"'NEAR' 0.36 0.0 0.0 36\n'PEAK' 0.40 0.0 0.0 400\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.steps) + (c.kips ? " in kips" : " in pounds"));
+    std::string d = deck;
+    const std::string steps = "'NEAR' 0.36 0.0 0.0 36\n'PEAK' 0.40 0.0 0.0 400\n";
+    ASSERT_NE(d.find(steps), std::string::npos);
+    d.replace(d.find(steps), steps.size(), c.steps);
+    if (c.kips) {
+      const std::string set = "STABILITY1 8 50000.0 29.0E6 ";
+      const std::string shear = " 0.02 0 11.2E6 ";
+      ASSERT_NE(d.find(set), std::string::npos);
+      d.replace(d.find(set), set.size(), "STABILITY1 8 50.0 29.0E3 ");
+      ASSERT_NE(d.find(shear), std::string::npos);
+      d.replace(d.find(shear), shear.size(), " 0.02 0 11.2E3 ");
+    }
+    const auto r = kvtest::run_deck(d, "box_shortened_dropped");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    const double peak = (c.kips ? 1000.0 : 1.0) * peak_axial(r.output, "SHORTENED");
+    EXPECT_GT(peak, first_yield);
+    EXPECT_LT(peak, 1.03 * first_yield);
+  }
 }
 
 }  // namespace
