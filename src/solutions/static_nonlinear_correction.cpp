@@ -275,15 +275,11 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
 
   // The step begun again from the committed state (no increment): resid
   // gets its load less what the elements' forces for no increment round to.
-  // The increments it leaves are kept for back_to_failed().
   void from_committed(double* resid) {
-    failed_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
     std::fill(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, 0.0f);
     determine();
     for (std::size_t i = 0; i < l2_; ++i) resid[i] = l_.load_[i] - l_.unbalance_.sums[i];
   }
-  // The state from_committed() left determined again, with what it noted.
-  void back_to_failed() { place(failed_.data()); }
 
   bool keep_best() override {
     std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
@@ -403,7 +399,6 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
   const std::size_t l2_;
   bool taken_ = false;
   RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
-  std::vector<float> failed_;   // the increments of a step begun again (from_committed)
   std::vector<double> held_resid_;  // the residual with the hold's spring (hold())
   std::vector<double> fold_start_;  // the residual over_fold() started from
   std::vector<double> fold_rest_, fold_rest_dux_;  // the double increments' rests it started from
@@ -509,8 +504,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // (the step's prediction by a tangent that is all but nil along a member
   // at the fold of its axial force, which sends it far past any branch)
   // are no answer: the step begins again from the committed state, by the
-  // damped steps below. Where those bring it into no equilibrium, the state
-  // that ended the solution ends it as before.
+  // damped steps below.
   const bool begun_again = res.outcome == StepOutcome::failed && !increment_ends &&
                            elements::structure::stop_pending() && (kv::ctl(kv::kISTOP) & 1) == 0 &&
                            !facts_.limit_at_unbalance();
@@ -521,9 +515,16 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
     res.outcome = StepOutcome::unconverged;
     res.formed = true;
     relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+    // Where those find no equilibrium either, no state the step reaches
+    // from the last accepted one carries it (the path may turn back under
+    // its loads or driven displacements): the step is refused and the
+    // solution ends with the steps before it, saying so, not with the trial
+    // the corrections ran into on the way.
     if (res.outcome != StepOutcome::converged && (kv::ctl(kv::kISTOP) & 1) == 0) {
-      corr->back_to_failed();
       res = failed;
+      res.outcome = StepOutcome::limit_point;
+      no_state_near_ = true;
+      return res;
     }
   }
   // Corrections that circle a residual they cannot remove (the path turns
