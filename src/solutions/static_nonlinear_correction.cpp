@@ -141,16 +141,18 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
   // column whose base is at the top of its axial force's hump) is held and
   // moved the way its residual pushes, in growing steps, the other rows
   // brought into equilibrium at each; where its residual changes sign the
-  // hold is narrowed onto that root and released. Where the held row's
-  // residual jumps across zero there (no root along that row), the row with
-  // the next most work is tried. True where the step
-  // then comes into equilibrium (res the stage's run()); otherwise the
-  // step's increments and resid are as they were.
+  // hold is narrowed onto that root and released. The row with the next
+  // most work is held the same way, and the state stands only where both
+  // lead to it. True where the step then comes into equilibrium (res the
+  // stage's run()); otherwise the step's increments and resid are as they
+  // were.
   bool over_fold(EquilibriumStage& stage, double work_scale, const StepFacts& facts, EquilibriumStage::Result& res) {
     constexpr int kRowsTried = 2;
+    constexpr double kAgree = 1.0e-2;  // of the move: two holds lead to one state
     std::vector<double>& resid = stage.resid();
     fold_start_.assign(resid.begin(), resid.end());
     keep_increments();
+    fold_start_du_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
     // What the corrections keep besides the increments, so that a step the
     // hold leads nowhere goes on exactly as it would have without it.
     const RemainderChoice remainders = remainders_;
@@ -193,15 +195,32 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
         break;
       }
     }
+    // Both rows held must lead to one state: a section that crushes in
+    // jumps may offer another far state along one row alone, which finer
+    // steps do not take.
+    if (!(weight[1] > 0.0)) return give_up();
     std::array<double, kRowsTried> moved{};
     for (std::size_t k = 0; k < rows.size(); ++k) moved[k] = l_.delta_[rows[k]];
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      if (!(weight[k] > 0.0)) break;
-      if (march(stage, rows[k], moved[k], work_scale, facts, res)) return true;
+    EquilibriumStage::Result first;
+    if (!march(stage, rows[0], moved[0], work_scale, facts, first)) {
       if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
-      give_up();
+      return give_up();
     }
-    return give_up();
+    fold_found_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
+    give_up();
+    EquilibriumStage::Result second;
+    if (!march(stage, rows[1], moved[1], work_scale, facts, second)) {
+      if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
+      return give_up();
+    }
+    double size = 0.0, apart = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) {
+      size = std::max(size, std::fabs(static_cast<double>(fold_found_[i]) - fold_start_du_[i]));
+      apart = std::max(apart, std::fabs(static_cast<double>(fold_found_[i]) - l_.v_.dudisp[static_cast<int>(i)]));
+    }
+    if (!(apart <= kAgree * size)) return give_up();
+    res = second;
+    return true;
   }
 
   // over_fold() along one row; `moved` is the correction's share of it.
@@ -403,6 +422,7 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
   std::vector<double> fold_start_;  // the residual over_fold() started from
   std::vector<double> fold_rest_, fold_rest_dux_;  // the double increments' rests it started from
   std::vector<float> fold_seen_;                   // and the increments they were for
+  std::vector<float> fold_start_du_, fold_found_;  // the increments over_fold() started from, and found first
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond

@@ -428,6 +428,39 @@ TEST(RcCrushingDeck, EndSectionsTurnedUnderTheirLoadTurnOnPastTheCrushingOfTheir
   }
 }
 
+TEST(RcCrushingDeck, EndSectionsTurnedInCoarseStepsCrossTheFoldOnTheFineStepsPath) {
+  // The end-turned column of 'R/CONCRETE2' sections, both legs carrying the
+  // unbalance, at 6,000 steps of the turn: one step near 0.043 rad was left
+  // out of equilibrium by 121 lb, its sway and shortening at a fold. Its
+  // sway and its shortening each held lead over the fold to one state, and
+  // every step ends in equilibrium; the path is the one 24,000 steps take
+  // (0.5 % at the four printed turns), the base carrying the load (1E-4).
+  const double p = 192000.0;
+  std::vector<double> path;
+  for (const int steps : {24000, 6000}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+    deck = kvtest::replaced(deck, "'R/CONCRETE1' 4 ", "'R/CONCRETE2' 4 ");
+    deck = kvtest::replaced(deck, "0 10 0 F 0.0", "0 10 0 T 0.0");
+    deck = kvtest::replaced(deck, "0 250 0 F 0.0", "0 " + std::to_string(steps / 4) + " 0 T 0.0");
+    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 20000", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+    const auto r = kvtest::run_deck(deck, "rc_end_coarse", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_EQ(printed.size(), 4u) << r.console;
+    EXPECT_EQ(printed.back().step, steps);
+    std::vector<double> at;
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      EXPECT_NEAR(s.base_fz, p, 1.0e-4 * p);
+      at.push_back(s.base_my);
+    }
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+  }
+}
+
 TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStepCount) {
   // The held-load column of hardening bars (rc_member_sol4_held_load_turned):
   // near 0.045 rad its base passes a fold of its axial force at the turn, and
