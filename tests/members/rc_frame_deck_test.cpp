@@ -157,8 +157,9 @@ TEST(RcFramePushedPastCrushing, TheBaseShearAtEveryPrintedPushIsThatOfAnotherSte
     EXPECT_NE(r.status, 2) << r.console;
     EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
     const std::string said = "LARGEST UNBALANCE";
-    if (const auto at = r.console.find(said); at != std::string::npos)
+    if (const auto at = r.console.find(said); at != std::string::npos) {
       EXPECT_LT(std::stod(r.console.substr(at + said.size())), 1.0e-3 * load) << r.console;
+    }
     const std::vector<double> shears = base_shears(r.output);
     // The gravity load's printed step, then the push's ten.
     ASSERT_EQ(shears.size(), 11u) << r.console;
