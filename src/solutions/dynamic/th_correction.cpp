@@ -26,19 +26,23 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep {
   }
 
   bool work_through_factors(const double* resid, double& work) override {
+    // Factors a damped step stiffened would understate the work: the step
+    // is judged by the trial tangent's own.
+    if (stiffened_) return correct(resid, work) == CorrectionSolve::ok;
     if (!solve(resid, false, work)) return false;
     weigh(resid, work);
     return true;
   }
 
   CorrectionSolve correct(const double* resid, double& work) override {
+    stiffened_ = false;
     if (!form_trial()) return CorrectionSolve::failed;
     if (!solve(resid, true, work)) return CorrectionSolve::failed;
     weigh(resid, work);
     return CorrectionSolve::ok;
   }
 
-  // The damped steps of a step whose corrections circle (Relaxation): the
+  // The damped steps of a step whose corrections circle (DampedSteps): the
   // trial tangent's KEFF stiffened on its diagonal. The residual stays the
   // step's own, so a step they lead to equilibrium is the one the plain
   // corrections would give. Not with condensed equations, whose correction
@@ -46,6 +50,7 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep {
   CorrectionSolve correct_stiffened(const double* resid, double shift, double& work) override {
     if (condensed_ || !form_trial()) return CorrectionSolve::failed;
     applied_ = 0.0;
+    stiffened_ = true;
     if (!solve_correction_stiffened(method_, l_.integrator_call(kIntegratorStep, true), sc(const_cast<double*>(resid)),
                                     shift, ctl(kv::kISTOP)))
       return CorrectionSolve::failed;
@@ -258,6 +263,7 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep {
   // again and the damping is proportional to the stiffness.
   const kv::SkyReal* k0_ = nullptr;
   double applied_ = 0.0;  // the share of the last correction taken
+  bool stiffened_ = false;  // the factors are those of a damped step
   RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
 };
 
@@ -363,7 +369,7 @@ bool StepLoop::equilibrium() {
     res = {};
     res.outcome = StepOutcome::unconverged;
     res.formed = true;
-    relaxation_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
+    damped_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
     if (res.outcome != StepOutcome::converged && !stopped()) {
       corr.back_to_failed();
       res = failed;
@@ -373,7 +379,7 @@ bool StepLoop::equilibrium() {
   // a fold, whose equilibrium at this step lies on a far branch) are
   // followed by damped steps until the plain corrections close in again.
   if (dampable && res.outcome == StepOutcome::unconverged && !stopped())
-    relaxation_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
+    damped_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
   s_.corrections += res.corrections;
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
   // Wilson theta leaves its own unbalance, from its step's end.

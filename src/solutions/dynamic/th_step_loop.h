@@ -243,7 +243,7 @@ class StepLoop {
   // corrections ran into a state that ends the solution; the predictor's
   // residual (NEQ each, sized with the vectors above).
   std::vector<double> best_y_, first_y_, predictor_y_, failed_y_, predictor_resid_;
-  Relaxation relaxation_;
+  DampedSteps damped_;
   // The elements' unbalance of the last state pass. FUNBAL takes it rounded
   // once a step, after its last pass (publish_unbalance), for UNBAL.
   ElementUnbalance unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)))};
