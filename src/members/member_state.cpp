@@ -560,9 +560,11 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
     const Bow bw = segment_bow(m, dof, i);
     if (secant) {
       // The double-curvature rigidities of the section at the step's end
-      // (12 EI / L) and of the stiffness the gradient was stepped with.
-      const float len = m.slen(i);
-      const float section_dc[2] = {12.0f * r.r1.eiu / len, 12.0f * r.r1.eiv / len};
+      // under the segment's axial force (12 EI / L - P L / 5, as the
+      // segment's own stiffness takes them) and of the stiffness the
+      // gradient was stepped with.
+      const float len = m.slen(i), axial = m.floc(i, 3) * len / 5.0f;
+      const float section_dc[2] = {12.0f * r.r1.eiu / len - axial, 12.0f * r.r1.eiv / len - axial};
       const float used_dc[2] = {at(kused, 4, 4) + at(kused, 4, 10) + at(kused, 10, 4) + at(kused, 10, 10),
                                 at(kused, 5, 5) + at(kused, 5, 11) + at(kused, 11, 5) + at(kused, 11, 11)};
       step_gradients_by_secant(m, floca, i, before, bw, u_only, shares, n == 1 ? section_dc : nullptr, used_dc, rho);
