@@ -270,8 +270,10 @@ constexpr int kPlaneMoments[4] = {4, 10, 5, 11};
 // of the gradient's change takes no secant: that stiffness stands there.
 constexpr double kSecantMeanShare = 0.01;
 // A section whose double-curvature rigidity at the step's end exceeds the
-// stepped gradient's by more than this factor has turned back from a peak.
-constexpr double kSectionStiffer = 1.001;
+// committed stiffness's by more than this factor has turned back from a
+// peak (the rigidities themselves, not the secant, whose share of a tiny
+// step's rounding would make a steady elastic step seem to turn).
+constexpr double kSectionStiffer = 1.01;
 // The secant's bounds against the committed stiffness.
 constexpr double kSecantLeast = 1.0e-3, kSecantMost = 1.0e3;
 
@@ -360,8 +362,8 @@ void step_gradients_by_secant(const MemberArrays& m, const SegTable& floca, int 
     const float k = curvature[plane];
     const float mean = floca(i, 4 + plane) + (k == 0.0f ? 0.0f : lever * k);
     rho[plane] = step_secant(before[2 * plane], before[2 * plane + 1], m.floc(i, a), m.floc(i, b), mean);
-    if (section_dc != nullptr && used_dc[plane] > 0.0f &&
-        section_dc[plane] > kSectionStiffer * rho[plane].rho * used_dc[plane]) {
+    if (section_dc != nullptr && used_dc[plane] > 0.0f && section_dc[plane] > kSectionStiffer * used_dc[plane] &&
+        section_dc[plane] > rho[plane].rho * used_dc[plane]) {
       // A lone segment whose section ends the step stiffer in double
       // curvature than its gradient so stepped: the section has turned back
       // from a peak, and the gradient unloads as stiffly. Its double
