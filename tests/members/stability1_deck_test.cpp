@@ -561,6 +561,101 @@ TEST(StabilityDeck, LoneSegmentReversedInOneStepEndsAtItsMirrorHoweverTheModelIs
   }
 }
 
+// The W cantilever as one segment under its axial load of 130,625 lb,
+// pushed to 6 in and taken back in N steps. A step back from the yielded
+// push unloads the whole segment elastically: its moment gradient must not
+// stay as soft as the yielding left it, or one step back finds a balance
+// that bends the segment double with its section held near its committed
+// moment (one step to -6 in ended at 45,779 lb against 99,430 in 20 steps,
+// to 0 at -1,651 against 65,008, to +3 at 43,702 against 16,429, all with
+// status 0). By hand: I = (14.5 x 14^3 - 14.06 x 12.58^3) / 12 = 983.0
+// in^4, so the cantilever unloads at 3 EI / L^3 = 28,642 lb/in less
+// 6 P / 5 L = 1,089 lb/in for the axial load on its cubic shape: 27,553
+// lb/in, in the first of 20 steps to -6 in (0.6 in) and in one step back to
+// +3 in (which stays elastic). A return ends where 20 steps end (within
+// 1 % to 0, within 0.5 % to -6 in 2, 3 and 5 steps); one the step loop
+// cannot balance in one step is told (status 3), never left at another
+// balance. Every end by statics: no load along the member, so the base
+// takes the axial load, and its moment is V L - P x, x the tip's drift.
+TEST(StabilityDeck, LoneSegmentUnderAxialLoadReturnsWhereManyStepsDoOrSaysSo) {
+  auto run = [](double back, int steps) {
+    std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_yielding_cantilever_axial.dat"));
+    const std::string member = "STABILITY1 16 ";
+    deck.replace(deck.find(member), member.size(), "STABILITY1 1 ");
+    const std::string stop = "STOP";
+    const std::string n = std::to_string(steps);
+    deck.replace(deck.rfind(stop), stop.size(),
+                 "SOL4\n'BACK'\n0 1 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' " + std::to_string(back) +
+                     " 0.0 0.0 " + n + "\n'END' 0.0 0.0 0.0 0\nSTOP");
+    return kvtest::run_deck(deck, "stability_lone_segment_axial_returned");
+  };
+  constexpr double kLength = 144.0, kAxial = 130625.0, kPushed = 6.0;
+  const double elastic = 3.0 * 29.0e6 * 983.0 / (kLength * kLength * kLength) - 1.2 * kAxial / kLength;
+  struct End {
+    double v = 0.0, m = 0.0;
+  };
+  // The base's reactions at the end of the return (and of the push before
+  // it), checked by statics.
+  auto ends = [&](const kvtest::RunResult& r, double back, End& pushed, End& end) {
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+    ASSERT_GE(tip.size(), 2u);
+    ASSERT_EQ(base.size(), tip.size());
+    const double x = kPushed + back;
+    EXPECT_NEAR(tip.back()[0], x, 1e-6);
+    EXPECT_NEAR(base.back()[2], kAxial, 1e-4 * kAxial);
+    end = {base.back()[0], base.back()[4]};
+    EXPECT_NEAR(end.m, end.v * kLength - kAxial * x, 1e-3 * std::fabs(end.m) + 1.0);
+    // The push's end: the report before the return's first step.
+    const std::size_t first = r.output.find("BACK       STEP:    1");
+    ASSERT_NE(first, std::string::npos);
+    std::size_t before = 0;
+    for (std::size_t at = r.output.find("GCS RESTRAINT REACTIONS,   LOADING"); at < first;
+         at = r.output.find("GCS RESTRAINT REACTIONS,   LOADING", at + 1)) {
+      ++before;
+    }
+    ASSERT_GE(before, 1u);
+    pushed = {base[before - 1][0], base[before - 1][4]};
+  };
+  struct Case {
+    double back;  // the return's factor: the tip goes to 6 + back
+    int steps;
+    enum { kElastic, kAsTwenty, kTold } ends;
+    double within;
+  };
+  const Case cases[] = {{-3.0, 1, Case::kElastic, 0.01},   {-6.0, 1, Case::kAsTwenty, 0.01},
+                        {-12.0, 1, Case::kTold, 0.0},      {-12.0, 2, Case::kAsTwenty, 5e-3},
+                        {-12.0, 3, Case::kAsTwenty, 5e-3}, {-12.0, 5, Case::kAsTwenty, 5e-3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps back by " + std::to_string(c.back));
+    const auto r = run(c.back, c.steps);
+    if (c.ends == Case::kTold) {
+      EXPECT_EQ(r.status, 3) << r.console;
+      EXPECT_NE(r.console.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.console;
+    End pushed, end;
+    ends(r, c.back, pushed, end);
+    if (c.ends == Case::kElastic) {
+      EXPECT_NEAR(end.v - pushed.v, -elastic * c.back, c.within * elastic * std::fabs(c.back));
+      continue;
+    }
+    const auto fine = run(c.back, 20);
+    ASSERT_EQ(fine.status, 0) << fine.console;
+    End fine_pushed, fine_end;
+    ends(fine, c.back, fine_pushed, fine_end);
+    EXPECT_NEAR(end.v, fine_end.v, c.within * std::fabs(fine_end.v));
+    EXPECT_NEAR(end.m, fine_end.m, c.within * std::fabs(fine_end.m));
+    if (c.back == -12.0 && c.steps == 2) {
+      // The first of the 20 steps back (0.6 in) unloads elastically.
+      const auto base = node_lines(fine.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+      ASSERT_GE(base.size(), 21u);
+      EXPECT_NEAR(base[base.size() - 20][0] - fine_pushed.v, 0.6 * elastic, 0.01 * 0.6 * elastic);
+    }
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
