@@ -30,6 +30,24 @@ constexpr int kMaxSearch = 40;
 // no trial to correct from, and nothing is solved from it.
 bool solution_stopped() { return (kv::ctl(kv::kISTOP) & 1) != 0; }
 
+// What the stage's own corrections make of a state a strategy's damped
+// steps brought near equilibrium: converged (res theirs, a tangent formed),
+// stopped (they failed, met a limit point or a stop: the strategy ends), or
+// go on (they circled again).
+enum class CloseIn { converged, stopped, go_on };
+CloseIn close_in(EquilibriumStage& stage, EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
+                 const StepFacts& facts, EquilibriumStage::Result& res) {
+  const EquilibriumStage::Result r = stage.run(step, lo, hi, work_scale, facts);
+  if (r.outcome == StepOutcome::converged) {
+    res = r;
+    res.formed = true;
+    return CloseIn::converged;
+  }
+  if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped())
+    return CloseIn::stopped;
+  return CloseIn::go_on;
+}
+
 }  // namespace
 
 bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
@@ -279,13 +297,9 @@ void Relaxation::run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep
     shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
     before = now;
     if (shift < kLeastShift || EquilibriumStage::estimate_within(now, work_scale)) {
-      const Result r = stage.run(step, lo, hi, work_scale, facts);
-      if (r.outcome == StepOutcome::converged) {
-        res = r;
-        res.formed = true;
-        return;
-      }
-      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
+      const CloseIn c = close_in(stage, step, lo, hi, work_scale, facts, res);
+      if (c == CloseIn::converged) return;
+      if (c == CloseIn::stopped) break;
       shift = kStartShift;
       before = step.estimate(resid.data());
     }
@@ -342,13 +356,9 @@ void DampedSteps::run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedSte
         if (now < kGoodShare * before) shift *= 0.5;
         before = now;
         if (shift < kLeastShift || EquilibriumStage::estimate_within(now, work_scale)) {
-          const Result r = stage.run(step, lo, hi, work_scale, facts);
-          if (r.outcome == StepOutcome::converged) {
-            res = r;
-            res.formed = true;
-            return;
-          }
-          if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
+          const CloseIn c = close_in(stage, step, lo, hi, work_scale, facts, res);
+          if (c == CloseIn::converged) return;
+          if (c == CloseIn::stopped) break;
           shift = kStartShift;
           before = step.estimate(resid.data());
         }
