@@ -99,10 +99,11 @@ struct Step {
   int step = 0;
   double tip_dx = 0.0, tip_dz = 0.0;
   double base_fx = 0.0, base_fz = 0.0, base_my = 0.0;
+  double end_my = NAN;  // node 2's MY reaction, where its rotation is driven
 };
 
 // The printed steps whose caption holds `label`: node 2's DX, DZ, node 1's
-// FX, FZ, MY.
+// FX, FZ, MY, and node 2's MY reaction.
 std::vector<Step> printed_steps(const std::string& out, const std::string& label) {
   std::vector<Step> steps;
   std::istringstream in(out);
@@ -129,6 +130,7 @@ std::vector<Step> printed_steps(const std::string& out, const std::string& label
       steps.back().tip_dx = v[1];
       steps.back().tip_dz = v[3];
     }
+    if (table == 'r' && v[0] == 2.0) steps.back().end_my = v[5];
     if (table == 'r' && v[0] == 1.0) {
       steps.back().base_fx = v[1];
       steps.back().base_fz = v[3];
@@ -504,23 +506,10 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStep
       at.push_back(s.base_my);
     }
     // The end moment is the turned joint's reaction.
-    const std::string said = "GCS RESTRAINT REACTIONS,   LOADING #    1     ROTATE     STEP:";
-    std::size_t from = 0;
     for (const Step& s : printed) {
       SCOPED_TRACE(s.step);
-      from = r.output.find(said, from);
-      ASSERT_NE(from, std::string::npos);
-      std::istringstream in(r.output.substr(from));
-      double end_my = NAN;
-      for (std::string line; std::getline(in, line);) {
-        const std::vector<double> v = kvtest::row_numbers(line);
-        if (v.size() == 7 && v[0] == 2.0) {
-          end_my = v[5];
-          break;
-        }
-      }
-      ++from;
-      EXPECT_NEAR(-s.base_my, end_my + s.base_fz * s.tip_dx - s.base_fx * (100.0 + s.tip_dz),
+      ASSERT_FALSE(std::isnan(s.end_my));
+      EXPECT_NEAR(-s.base_my, s.end_my + s.base_fz * s.tip_dx - s.base_fx * (100.0 + s.tip_dz),
                   1.0e-3 * std::fabs(s.base_my));
     }
     if (path.empty()) path = at;
@@ -565,26 +554,13 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedOverTheHumpOfItsFoldEndsEveryStepInEqui
     const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
     ASSERT_EQ(printed.size(), 4u) << r.console;
     EXPECT_EQ(printed.back().step, row.steps);
-    const std::string said = "GCS RESTRAINT REACTIONS,   LOADING #    1     ROTATE     STEP:";
-    std::size_t from = 0;
     std::vector<double> at;
     for (const Step& s : printed) {
       SCOPED_TRACE(s.step);
-      from = r.output.find(said, from);
-      ASSERT_NE(from, std::string::npos);
-      std::istringstream in(r.output.substr(from));
-      double end_my = NAN;
-      for (std::string line; std::getline(in, line);) {
-        const std::vector<double> v = kvtest::row_numbers(line);
-        if (v.size() == 7 && v[0] == 2.0) {
-          end_my = v[5];
-          break;
-        }
-      }
-      ++from;
+      ASSERT_FALSE(std::isnan(s.end_my));
       EXPECT_NEAR(s.base_fz, p, row.share * p);
       EXPECT_NEAR(s.base_fx, 0.0, row.share * p);
-      EXPECT_NEAR(-s.base_my, end_my + p * s.tip_dx, 10.0 * row.share * std::fabs(s.base_my));
+      EXPECT_NEAR(-s.base_my, s.end_my + p * s.tip_dx, 10.0 * row.share * std::fabs(s.base_my));
       at.push_back(s.base_my);
     }
     if (path.empty()) path = at;
