@@ -1152,6 +1152,19 @@ double peak_axial(const std::string& out, const std::string& title) {
   return peak;
 }
 
+// The pinned box column of L 300 (deck header) by hand: its outer fibre
+// yields where P / A + P d0 / ((1 - P / PE) S) = YS.
+double box_column_first_yield() {
+  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
+  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
+  double lo = 0.0, hi = pe;
+  for (int k = 0; k < 100; ++k) {
+    const double p = 0.5 * (lo + hi);
+    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
+  }
+  return lo;
+}
+
 // The pinned box column of L 300 (deck header): loaded down its axis in
 // steps of 1,000 lb near its peak, it is given the last load it can carry
 // and the next is refused; shortened, its peak settles as the steps near it
@@ -1160,14 +1173,7 @@ double peak_axial(const std::string& out, const std::string& title) {
 // + P d0 / ((1 - P / PE) S) = YS; the peak is a little above (the spread of
 // yield), well below the squash load and PE.
 TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
-  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
-  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
-  double lo = 0.0, hi = pe;
-  for (int k = 0; k < 100; ++k) {
-    const double p = 0.5 * (lo + hi);
-    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
-  }
-  const double first_yield = lo;  // about 679,700 lb
+  const double first_yield = box_column_first_yield();  // about 679,700 lb
   const std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
   std::vector<double> peaks;
   double accepted = 0.0;
@@ -1213,14 +1219,7 @@ TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
 // equilibrium near the peak). The peak lies where the hand statics put it,
 // in either unit.
 TEST(StabilityDeck, BoxColumnShortenedPastItsPeakWithItsUnbalanceDroppedEndsEveryStepInEquilibrium) {
-  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
-  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
-  double lo = 0.0, hi = pe;
-  for (int k = 0; k < 100; ++k) {
-    const double p = 0.5 * (lo + hi);
-    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
-  }
-  const double first_yield = lo;
+  const double first_yield = box_column_first_yield();
   std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
   deck.erase(0, deck.find("STR\n'PINNED BOX COLUMN, L = 300, SHORTENED'"));
   struct Case {
