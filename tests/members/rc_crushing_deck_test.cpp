@@ -95,6 +95,14 @@ double squash_load() {
   return best;
 }
 
+// The held-load column's deck turned in `steps` steps (a quarter as many
+// printed), its unbalance carried or dropped (`unbal` T or F).
+std::string held_load_deck(const char* unbal, int steps) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_held_load_turned.dat"));
+  deck = kvtest::replaced(deck, "0 2400 0 T 0.0", "0 " + std::to_string(steps / 4) + " 0 " + unbal + " 0.0");
+  return kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 9600", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+}
+
 struct Step {
   int step = 0;
   double tip_dx = 0.0, tip_dz = 0.0;
@@ -487,10 +495,7 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStep
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unbal);
     SCOPED_TRACE(row.steps);
-    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_held_load_turned.dat"));
-    deck = kvtest::replaced(deck, "0 2400 0 T 0.0",
-                            "0 " + std::to_string(row.steps / 4) + " 0 " + row.unbal + " 0.0");
-    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 9600", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
+    const std::string deck = held_load_deck(row.unbal, row.steps);
     const auto r = kvtest::run_deck(deck, "rc_held_turned", 120);
     EXPECT_NE(r.status, 2) << r.console;
     EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
@@ -543,10 +548,7 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedOverTheHumpOfItsFoldEndsEveryStepInEqui
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unbal);
     SCOPED_TRACE(row.steps);
-    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_held_load_turned.dat"));
-    deck = kvtest::replaced(deck, "0 2400 0 T 0.0",
-                            "0 " + std::to_string(row.steps / 4) + " 0 " + row.unbal + " 0.0");
-    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 9600", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
+    const std::string deck = held_load_deck(row.unbal, row.steps);
     const auto r = kvtest::run_deck(deck, "rc_held_over_hump", 120);
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
