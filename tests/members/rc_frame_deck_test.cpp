@@ -224,6 +224,21 @@ TEST(RcFramePushedPastCrushing, ElasticBeamsPushedToWhereNoStateCarriesTheStepEn
   EXPECT_NEAR(fz, 4.0 * 400000.0, 1.0e-4 * 4.0 * 400000.0);
 }
 
+// The frame under a record (its beams' ends without a post-yield ratio): at
+// step 3732 both ends of the first floor's beam come to their lower limits
+// at nearly one share of the step. Which of them reaches first must not
+// change the beam's end moments by more than the step's own change, or the
+// step's corrections swing between the two orders and it ends out of
+// equilibrium (11.4 lb and 2,450 lb-in left). The oracle: statics, every
+// step in equilibrium.
+TEST(RcFrameUnderARecord, BeamEndsReachingTheirLimitsTogetherLeaveEveryStepInEquilibrium) {
+  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol2_frame_ends_yield_together.dat")),
+                                  "rc_frame_ends_together", 120);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(EndSegments, RcFrameDeck, ::testing::Values("8.0", "2.0"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                            return std::string(i.param[0] == '8' ? "Eight" : "Two") + "InchEnds";
