@@ -300,6 +300,11 @@ TEST(IaBilnHinge, TwoEndsReachingTheirLimitsTogetherEndAlikeInEitherOrder) {
     EXPECT_NEAR(f.qb, -999550.0, 0.5);
     EXPECT_EQ(f.dir_a, 0);
     EXPECT_EQ(f.dir_b, 0);
+    // Taken again from the same committed ends: the same trial.
+    PlaneForces again;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, again));
+    EXPECT_EQ(again.qa, f.qa);
+    EXPECT_EQ(again.qb, f.qb);
     const PlaneStep swapped{.a = b.data(), .b = a.data(), .length = 100.0f, .ma = -997600.0f, .mb = -994300.0f,
                             .dla = -0.01f, .dlb = -0.01f, .da = 1.0e-5f + e, .db = -1.0e-4f};
     PlaneForces g;
