@@ -246,11 +246,16 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
     // Only the way the residual pushes: a row whose residual grows that way
     // softens, and what lies behind it is no state the step can reach.
     const double dir = r0 > 0.0 ? 1.0 : -1.0;
+    const double start = x0, start_r = r0, first_h = h;
+    march_start_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
+    march_start_resid_.assign(resid.begin(), resid.begin() + static_cast<std::ptrdiff_t>(l2_));
     double x1 = x0, r1 = r0;
     bool bracket = false;
+    int moves = 0;
     for (int k = 0; k < kMaxMoves && !bracket; ++k) {
       x1 = x0 + dir * h;
-      if (!hold(row, x1, kNear * h, spring, work_scale, resid.data())) return false;
+      if (!hold(row, x1, kNear * h, spring, work_scale, resid.data())) break;
+      ++moves;
       r1 = resid[row];
       bracket = (r1 > 0.0) != (r0 > 0.0);
       if (!bracket) {
@@ -259,7 +264,16 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
         h *= kGrowth;
       }
     }
-    if (!bracket) return false;
+    if (!bracket) {
+      // The residual kept its sign and grew the way it pushes as far as the
+      // holds reach: where it grows the other way too, the held row's
+      // unbalance is least near the step's own state and no root lies on
+      // either side. The path has turned back under what drives the step.
+      if (moves > 0 && std::fabs(r0) > std::fabs(start_r) &&
+          grows_behind(row, start, start_r, -dir * first_h, spring, work_scale, resid.data()))
+        turned_back_row_ = row;
+      return false;
+    }
     // Regula falsi (Illinois) on the held row's residual.
     double side = 0.0;
     for (int k = 0; k < kMaxNarrowings; ++k) {
@@ -284,6 +298,32 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
     res = r;
     res.formed = true;
     return true;
+  }
+
+  // Whether the held row's residual, moved from `start` (where it is
+  // start_r) by a few moves of `step` against the way it pushes, keeps its
+  // sign and comes to twice its size there: no root that way either.
+  bool grows_behind(std::size_t row, double start, double start_r, double step, double spring, double work_scale,
+                    double* resid) {
+    constexpr int kMovesBehind = 4;
+    constexpr double kNear = 1.0e-4;  // of the move
+    constexpr double kGrown = 2.0;
+    // From the first hold's state: the march left the last it reached.
+    place(march_start_.data());
+    std::copy(march_start_resid_.begin(), march_start_resid_.end(), resid);
+    for (int k = 1; k <= kMovesBehind; ++k) {
+      double x = start + k * step;
+      if (!hold(row, x, kNear * std::fabs(step), spring, work_scale, resid)) return false;
+      if ((resid[row] > 0.0) != (start_r > 0.0)) return false;
+      if (std::fabs(resid[row]) > kGrown * std::fabs(start_r)) return true;
+    }
+    return false;
+  }
+
+  // The row whose held sway over_fold() found the path turned back at (no
+  // root either way from the step's state), or none.
+  std::optional<std::size_t> turned_back_row() const {
+    return turned_back_row_ == kNoRow ? std::nullopt : std::optional<std::size_t>(turned_back_row_);
   }
 
   // Every element's state for the increments du of the solved equations.
@@ -417,12 +457,15 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
   StepLoop& l_;
   const std::size_t l2_;
   bool taken_ = false;
+  std::size_t turned_back_row_ = kNoRow;  // see turned_back_row()
   RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
   std::vector<double> held_resid_;  // the residual with the hold's spring (hold())
   std::vector<double> fold_start_;  // the residual over_fold() started from
   std::vector<double> fold_rest_, fold_rest_dux_;  // the double increments' rests it started from
   std::vector<float> fold_seen_;                   // and the increments they were for
   std::vector<float> fold_start_du_, fold_found_;  // the increments over_fold() started from, and found first
+  std::vector<float> march_start_;                 // the increments of march()'s first hold
+  std::vector<double> march_start_resid_;          // and its residual
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond
@@ -568,6 +611,13 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
       !corr->over_fold(stage_, scale, facts_, res) && (kv::ctl(kv::kISTOP) & 1) == 0)
     relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
   if (res.outcome == StepOutcome::unconverged) res = judged(res);
+  // A step left out of equilibrium where the held sway found no root either
+  // way: the path turned back under what drives the step (a storey that
+  // snaps back under a driven roof), and the steps after it go on from a
+  // state that finer or coarser steps need not share. Told, with the sway,
+  // at the solution's end.
+  if (res.outcome == StepOutcome::unconverged)
+    if (const auto row = corr->turned_back_row()) turned_back_.note(kv::solsta().istep, static_cast<int>(*row) + 1);
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return res;
   // A singular trial tangent the committed one could not get past: the
   // structure is a mechanism there, reported as the solver finds it; where

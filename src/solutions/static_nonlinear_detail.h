@@ -104,6 +104,12 @@ void unbalanced_limit_note(int istep);
 // carries it (its corrections ran into forces that are no number).
 void no_state_near_note(int istep);
 
+// The note, after the steps out of equilibrium, of the `count` of them at
+// which the path turned back under what drives the step (the sway of
+// equation `eq` found no equilibrium either way near the step's state), the
+// first at step `first`; counted as a warning.
+void turned_back_note(int count, int first, int eq);
+
 // The resultant of the reactions of a step, or its maximum at the end.
 void resultant_line(float rf, float rm, bool maximum);
 

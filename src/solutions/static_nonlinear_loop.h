@@ -228,6 +228,20 @@ class StepLoop {
   // the unbalance summed and published, what the pass found noted.
   void determine_state();
   UnbalancedSteps unconverged_;  // steps that ended their corrections out of equilibrium
+  // Those of them at which the path turned back under what drives the step:
+  // the count, the first, and the equation whose held sway found no root
+  // either way there.
+  struct TurnedBack {
+    int count = 0;
+    int first = 0;
+    int equation = 0;
+    void note(int istep, int eq) {
+      if (count++ == 0) {
+        first = istep;
+        equation = eq;
+      }
+    }
+  } turned_back_;
 };
 
 }  // namespace solutions::nonlinear::step_loop

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/globals.h"
+#include "base/node_tables.h"
 #include "fio/fields.h"
 #include "fio/fio.h"
 #include "solutions/static_nonlinear_detail.h"
@@ -135,6 +136,21 @@ void no_state_near_note(int istep) {
                  fio::format("('NO STATE NEAR THE LAST ACCEPTED ONE CARRIES STEP',A,': THE SOLUTION ENDS AT STEP',A,"
                              "', THE RUN GOES ON')",
                              fio::int_field(istep, 6), fio::int_field(istep - 1, 6)));
+}
+
+void turned_back_note(int count, int first, int eq) {
+  const std::string joint = base::equation_joints(eq);
+  const std::string sway = joint.empty() ? "EQUATION " + std::to_string(eq) : joint;
+  fio::write(kOut, "(5X,'    ',A,' OF THEM FOUND NO EQUILIBRIUM NEAR THE PATH, THE FIRST AT STEP ',A,': HELD AND MOVED ',"
+                   "'EITHER WAY, THE SWAY OF ',A,/,5X,'    ONLY TAKES MORE UNBALANCE (THE PATH TURNS BACK THERE UNDER ',"
+                   "'THE STEP''S LOADS OR DRIVEN DISPLACEMENTS: A SNAP-BACK)',/,5X,'    THE STEPS AFTER SUCH A STEP GO ',"
+                   "'ON FROM WHERE ITS CORRECTIONS ENDED AND MAY FOLLOW ANOTHER BRANCH THAN ANOTHER NUMBER OF STEPS')",
+             std::to_string(count), std::to_string(first), sway);
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("('STATIC NONLINEAR SOLUTION:',I9,' STEP(S) FOUND NO EQUILIBRIUM NEAR THE PATH (IT TURNS ',"
+                             "'BACK: A SNAP-BACK), FIRST AT STEP ',A,' (THE SWAY OF ',A,'): THE STEPS AFTER IT MAY ',"
+                             "'FOLLOW ANOTHER BRANCH AT ANOTHER NUMBER OF STEPS')",
+                             count, std::to_string(first), sway));
 }
 
 void resultant_line(float rf, float rm, bool maximum) {

@@ -1025,6 +1025,7 @@ void StepLoop::note_path_balance(const StepEnergies& e, bool tangent_changed) {
 
 void StepLoop::step_warnings() {
   report_unconverged(unconverged_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
+  if (turned_back_.count > 0) turned_back_note(turned_back_.count, turned_back_.first, turned_back_.equation);
   report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
   if (path_balance_.first > 0)
     fio::write(kOut,

@@ -224,6 +224,69 @@ TEST(RcFramePushedPastCrushing, ElasticBeamsPushedToWhereNoStateCarriesTheStepEn
   EXPECT_NEAR(fz, 4.0 * 400000.0, 1.0e-4 * 4.0 * 400000.0);
 }
 
+// The frame of rc_member_sol4_frame_pushed_past_crushing.dat pushed to 16 in:
+// past about 11 in a column base's section crushes in jumps and the first
+// storey sways back under the driven roof. At such a step no state near the
+// last accepted one carries the step: holding the first floor's sway and
+// moving it either way, its unbalance only grows. Before, such steps were
+// counted out of equilibrium with nothing said of why, and the runs at other
+// step counts went on along other branches past them. Now the solution names
+// them and the sway, and says that the steps after them may follow another
+// branch. Oracles: the told step is the first step out of equilibrium, the
+// sway named is a first-floor joint's along X, and statics at every printed
+// step (the bases' and the roof's X reactions sum to nothing, the bases
+// carry the 4 x 400,000 lb, each to within what the steps out of
+// equilibrium leave or drop).
+TEST(RcFramePushedPastCrushing, AStepAtWhichAStoreySnapsBackIsToldWithTheSwayThatFindsNoEquilibrium) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_frame_pushed_past_crushing.dat"));
+  for (const Push& p : {Push{960, "T", "16.0"}, Push{240, "T", "16.0"}, Push{480, "F", "16.0"}}) {
+    SCOPED_TRACE(std::to_string(p.steps) + " steps, UNBAL " + p.unbal);
+    std::string text = kvtest::replaced(deck, "'PUSH' 16.0 0.0 0.0 960", "'PUSH' 16.0 0.0 0.0 " + std::to_string(p.steps));
+    text = kvtest::replaced(text, "0 96 0 T 0.0", "0 " + std::to_string(p.steps / 10) + " 0 " + p.unbal + " 0.0");
+    const auto r = kvtest::run_deck(text, "rc_frame_snap_back", 120);
+    EXPECT_EQ(r.status, 3) << r.console;
+    const std::string out_of = "STEP(S) ENDED OUT OF EQUILIBRIUM AFTER  30 CORRECTIONS, THE FIRST AT STEP ";
+    const auto at = r.output.find(out_of);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    const int first = std::stoi(r.output.substr(at + out_of.size()));
+    const int count = std::stoi(r.output.substr(r.output.rfind(':', at) + 1));
+    const std::string largest = "THE LARGEST UNBALANCED FORCE LEFT:";
+    // What the steps out of equilibrium leave (or drop, with UNBAL F) on the
+    // four upper joints' rows at most.
+    const double left = 4.0 * count * std::stod(r.output.substr(r.output.find(largest, at) + largest.size()));
+    const std::string told = "STEP(S) FOUND NO EQUILIBRIUM NEAR THE PATH (IT TURNS BACK: A SNAP-BACK), FIRST AT STEP ";
+    const auto said = r.console.find(told);
+    ASSERT_NE(said, std::string::npos) << r.console;
+    EXPECT_EQ(std::stoi(r.console.substr(said + told.size())), first) << r.console;
+    const std::string sway = r.console.substr(r.console.find("(THE SWAY OF ", said) + 13, 12);
+    EXPECT_TRUE(sway == "JOINT 3 FX):" || sway == "JOINT 4 FX):") << sway;
+    // Past the crushing of the bases (about 11 in of the roof's 16).
+    EXPECT_GT(16.0 * first / p.steps, 11.0);
+    EXPECT_NE(r.output.find("OF THEM FOUND NO EQUILIBRIUM NEAR THE PATH, THE FIRST AT STEP " + std::to_string(first)),
+              std::string::npos);
+    // Statics at every printed step of the push.
+    const std::string table = "GCS RESTRAINT REACTIONS,   LOADING #    1     PUSH       STEP:";
+    int printed = 0;
+    for (auto t = r.output.find(table); t != std::string::npos; t = r.output.find(table, t + 1)) {
+      std::istringstream in(r.output.substr(t));
+      std::string line;
+      std::getline(in, line);
+      double fx = 0.0, fz = 0.0;
+      for (int k = 0; k < 6 && std::getline(in, line);) {
+        const std::vector<double> v = kvtest::row_numbers(line);
+        if (v.size() != 7) continue;
+        ++k;
+        fx += v[1];
+        fz += v[3];
+      }
+      EXPECT_NEAR(fx, 0.0, left) << line;
+      EXPECT_NEAR(fz, 4.0 * 400000.0, left + 1.0e-5 * 4.0 * 400000.0) << line;
+      ++printed;
+    }
+    EXPECT_EQ(printed, 10);
+  }
+}
+
 // The frame under a record (its beams' ends without a post-yield ratio): at
 // step 3732 both ends of the first floor's beam come to their lower limits
 // at nearly one share of the step. Which of them reaches first must not
