@@ -269,7 +269,7 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
       // holds reach: where it grows the other way too, the held row's
       // unbalance is least near the step's own state and no root lies on
       // either side. The path has turned back under what drives the step.
-      if (moves > 0 && std::fabs(r0) > std::fabs(start_r) &&
+      if (moves > 0 && std::fabs(r0) > std::fabs(start_r) && (kv::ctl(kv::kISTOP) & 1) == 0 &&
           grows_behind(row, start, start_r, -dir * first_h, spring, work_scale, resid.data()))
         turned_back_row_ = row;
       return false;
