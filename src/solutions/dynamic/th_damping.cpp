@@ -26,8 +26,10 @@ void StepLoop::hold_damping_product() {
   damping_kv_held_ = false;
   if (c_.beta == 0.0f || h_.k <= 0 || h_.elastc || !form_again_) return;
   const std::size_t n = static_cast<std::size_t>(neq_);
-  damping_kv_.assign(n, 0.0f);
-  damping_kv_new_.assign(n, 0.0f);
+  if (damping_kv_.size() != n) {
+    damping_kv_.assign(n, 0.0f);
+    damping_kv_new_.assign(n, 0.0f);
+  }
   // The stiffness the last step's damping force took (damping_forces).
   const kv::SkyReal* k = k0_used_ ? k0_.data() : kv::skyptr(h_.k);
   damping_product(k, damping_kv_.data());
