@@ -269,6 +269,11 @@ constexpr int kPlaneMoments[4] = {4, 10, 5, 11};
 // A mean moment that the committed stiffness changes by less than this share
 // of the gradient's change takes no secant: that stiffness stands there.
 constexpr double kSecantMeanShare = 0.01;
+// A section whose double-curvature rigidity at the step's end exceeds the
+// committed stiffness's by more than this factor has turned back from a
+// peak (the rigidities themselves, not the secant, whose share of a tiny
+// step's rounding would make a steady elastic step seem to turn).
+constexpr double kSectionStiffer = 1.01;
 // The secant's bounds against the committed stiffness.
 constexpr double kSecantLeast = 1.0e-3, kSecantMost = 1.0e3;
 
@@ -345,7 +350,8 @@ void secant_change(Mat12& k, Mat12d& kd, const Mat12& kt, const Mat12& kused, co
 // takes half the further change of their sum. `before` holds the committed
 // end moments, the mean the section gives follows lfadjust's.
 void step_gradients_by_secant(const MemberArrays& m, const SegTable& floca, int i, const float* before,
-                              const Bow& bow, bool u_only, const float* shares, StepSecant* rho) {
+                              const Bow& bow, bool u_only, const float* shares, const float* section_dc,
+                              const float* used_dc, StepSecant* rho) {
   const float p = m.floc(i, 3) * m.floc(i, 9) <= 0.0f && !u_only ? floca(i, 3) : m.floc(i, 3);
   const float lever = p * m.chord(i) * m.chord(i) / 12.0f;
   const float curvature[2] = {bow.ku, bow.kv};
@@ -356,6 +362,22 @@ void step_gradients_by_secant(const MemberArrays& m, const SegTable& floca, int 
     const float k = curvature[plane];
     const float mean = floca(i, 4 + plane) + (k == 0.0f ? 0.0f : lever * k);
     rho[plane] = step_secant(before[2 * plane], before[2 * plane + 1], m.floc(i, a), m.floc(i, b), mean);
+    if (section_dc != nullptr && used_dc[plane] > 0.0f && section_dc[plane] > kSectionStiffer * used_dc[plane] &&
+        section_dc[plane] > rho[plane].rho * used_dc[plane]) {
+      // A lone segment whose section ends the step stiffer in double
+      // curvature than its gradient so stepped: the section has turned back
+      // from a peak, and the gradient unloads as stiffly. Its double
+      // curvature is no mean curvature of the section, so the mean moment's
+      // secant alone would leave the gradient as soft as the yielding
+      // before made it under a section that unloads elastically, and a step
+      // back would find a balance that bends the segment double with its
+      // mean moment held (a cantilever under axial load taken back in one
+      // step). In a member of several segments the member's double
+      // curvature is the segments' mean curvatures, which their sections see.
+      StepSecant& sc = rho[plane];
+      sc.rho = std::min(static_cast<double>(section_dc[plane]) / used_dc[plane], kSecantMost);
+      sc.by_section = sc.by_stepped = 0.0;
+    }
     if (rho[plane].rho == 1.0) continue;
     const auto half = static_cast<float>((rho[plane].rho - 1.0) * rho[plane].sum / 2.0);
     m.floc(i, a) += half;
@@ -538,7 +560,17 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
     lfadjustb(floca, m.floc, i, m.chord(i), end_turns(m, dof, i), c.ielno, c.trace, u_only);
   } else {
     const Bow bw = segment_bow(m, dof, i);
-    if (secant) step_gradients_by_secant(m, floca, i, before, bw, u_only, shares, rho);
+    if (secant) {
+      // The double-curvature rigidities of the section at the step's end
+      // under the segment's axial force (12 EI / L - P L / 5, as the
+      // segment's own stiffness takes them) and of the stiffness the
+      // gradient was stepped with.
+      const float len = m.slen(i), axial = m.floc(i, 3) * len / 5.0f;
+      const float section_dc[2] = {12.0f * r.r1.eiu / len - axial, 12.0f * r.r1.eiv / len - axial};
+      const float used_dc[2] = {at(kused, 4, 4) + at(kused, 4, 10) + at(kused, 10, 4) + at(kused, 10, 10),
+                                at(kused, 5, 5) + at(kused, 5, 11) + at(kused, 11, 5) + at(kused, 11, 11)};
+      step_gradients_by_secant(m, floca, i, before, bw, u_only, shares, n == 1 ? section_dc : nullptr, used_dc, rho);
+    }
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, bw, c.trace, u_only, blended || secant ? shares : nullptr);
     if (total_gradient) {
       const float p_used = restepped && !stepped_elastic ? m.floc(i, 3) : p_start;
@@ -631,6 +663,16 @@ inline constexpr int kMaxEquilibriumPasses = 25;
 // balanced down to the rounding of the single-precision forces (the stalled
 // passes end it there).
 inline constexpr float kInternalToleranceStrained = 1.0e-4f;
+// Steel sections at the segment's middle where the solution drops its
+// unbalance (UNBAL F): what the condensation leaves then must lie well within
+// the structure's own tolerance. At 1E-4 a box column near its peak handed on
+// end moments some 4E-6 of its moment astray from one call to the next, and
+// the structure's corrections circled there (11 of 36 runs shortened past the
+// peak left a step so; 1 at 2E-5). Carried, what the passes leave goes on to
+// the next step with the joints' own unbalance. R/C sections stay at 1E-4:
+// closer, their passes end elsewhere at the folds of a crushing section, no
+// nearer the structure's balance.
+inline constexpr float kInternalToleranceSteel = 2.0e-5f;
 // Sections at the segment ends: a member near its buckling load amplifies
 // what its internal joints are left with as it would a lateral load (a
 // fraction of the axial force there is a large share of the shears), so they
@@ -1042,7 +1084,10 @@ void member_state(const MemberArrays& m, const MemberWords& w, MemberState& s,
   // segment's middle is (a closer balance takes a second pass at nearly
   // every call and moves the member's forces by less than 1E-4).
   const bool close = family.nodal_ends() && !split;
-  const float tolerance = close ? kInternalToleranceNodalEnds : kInternalToleranceStrained;
+  const bool steel_dropped = family.gradient_by_step_secant() && !carried;
+  const float tolerance = close           ? kInternalToleranceNodalEnds
+                          : steel_dropped ? kInternalToleranceSteel
+                                          : kInternalToleranceStrained;
   // A pass whose forces are not finite has run away however near an earlier
   // pass came: the step is taken in parts. Segment-average R/C sections
   // correct by the committed stiffness: where a crack closes or opens within

@@ -30,6 +30,24 @@ constexpr int kMaxSearch = 40;
 // no trial to correct from, and nothing is solved from it.
 bool solution_stopped() { return (kv::ctl(kv::kISTOP) & 1) != 0; }
 
+// What the stage's own corrections make of a state a strategy's damped
+// steps brought near equilibrium: converged (res theirs, a tangent formed),
+// stopped (they failed, met a limit point or a stop: the strategy ends), or
+// go on (they circled again).
+enum class CloseIn { converged, stopped, go_on };
+CloseIn close_in(EquilibriumStage& stage, EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale,
+                 const StepFacts& facts, EquilibriumStage::Result& res) {
+  const EquilibriumStage::Result r = stage.run(step, lo, hi, work_scale, facts);
+  if (r.outcome == StepOutcome::converged) {
+    res = r;
+    res.formed = true;
+    return CloseIn::converged;
+  }
+  if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped())
+    return CloseIn::stopped;
+  return CloseIn::go_on;
+}
+
 }  // namespace
 
 bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
@@ -279,13 +297,9 @@ void Relaxation::run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep
     shift = now <= 2.0 * before ? 0.5 * shift : std::min(2.0 * shift, kMostShift);
     before = now;
     if (shift < kLeastShift || EquilibriumStage::estimate_within(now, work_scale)) {
-      const Result r = stage.run(step, lo, hi, work_scale, facts);
-      if (r.outcome == StepOutcome::converged) {
-        res = r;
-        res.formed = true;
-        return;
-      }
-      if (r.outcome == StepOutcome::failed || r.outcome == StepOutcome::limit_point || solution_stopped()) break;
+      const CloseIn c = close_in(stage, step, lo, hi, work_scale, facts, res);
+      if (c == CloseIn::converged) return;
+      if (c == CloseIn::stopped) break;
       shift = kStartShift;
       before = step.estimate(resid.data());
     }
@@ -300,6 +314,77 @@ void Relaxation::run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep
   relaxed.restore_increments();
   std::copy(start_.begin(), start_.end(), resid.begin());
   res = kept;
+}
+
+void DampedSteps::run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep& relaxed, std::size_t lo,
+                      std::size_t hi, double work_scale, const StepFacts& facts, EquilibriumStage::Result& res) {
+  using Result = EquilibriumStage::Result;
+  std::vector<double>& resid = stage.resid();
+  if (start_.size() != resid.size()) {
+    start_.assign(resid.size(), 0.0);
+    next_.assign(resid.size(), 0.0);
+  }
+  constexpr int kMaxSteps = 60;
+  // The stiffening is shift times the diagonal's magnitude: a shift of
+  // 3 x 2^k never cancels a negative diagonal exactly.
+  constexpr double kStartShift = 3.0, kLeastShift = 1.0e-3, kMostShift = 1.0e8;
+  // A step that cuts the residual to this share eases the stiffening.
+  constexpr double kGoodShare = 0.25;
+  relaxed.keep_increments();
+  std::copy(resid.begin(), resid.end(), start_.begin());
+  const Result kept = res;
+  double shift = kStartShift;
+  double before = step.estimate(resid.data());
+  bool moved = false;  // a step was kept: the state has less residual than the start
+  for (int k = 0; k < kMaxSteps; ++k) {
+    double work = 0.0;
+    const CorrectionSolve cs = relaxed.correct_stiffened(resid.data(), shift, work);
+    if (cs == CorrectionSolve::failed || solution_stopped()) break;
+    if (cs == CorrectionSolve::ok) {
+      // Both residuals weighed on the tangent just formed.
+      before = step.estimate(resid.data());
+      step.take(1.0);
+      if (solution_stopped()) break;
+      double now = std::numeric_limits<double>::infinity();
+      if (!step.trial_ends()) {
+        step.residual(1.0, resid.data(), next_.data());
+        now = step.estimate(next_.data());
+      }
+      if (now < before) {
+        std::copy(next_.begin(), next_.end(), resid.begin());
+        moved = true;
+        if (now < kGoodShare * before) shift *= 0.5;
+        before = now;
+        if (shift < kLeastShift || EquilibriumStage::estimate_within(now, work_scale)) {
+          const CloseIn c = close_in(stage, step, lo, hi, work_scale, facts, res);
+          if (c == CloseIn::converged) return;
+          if (c == CloseIn::stopped) break;
+          shift = kStartShift;
+          before = step.estimate(resid.data());
+        }
+        continue;
+      }
+      // More residual than it started from: undone, and stiffened further.
+      step.take(0.0);
+      if (solution_stopped()) break;
+    }
+    shift *= 4.0;
+    if (shift > kMostShift) break;
+  }
+  if (solution_stopped()) {
+    res = kept;
+    res.outcome = StepOutcome::failed;
+    return;
+  }
+  res = kept;
+  if (moved) {
+    // The least residual met is the state the steps ended on.
+    res.largest = 0.0;
+    for (std::size_t i = lo; i < hi; ++i) res.largest = std::max(res.largest, std::fabs(resid[i]));
+    return;
+  }
+  relaxed.restore_increments();
+  std::copy(start_.begin(), start_.end(), resid.begin());
 }
 
 bool LoadInParts::run(EquilibriumStage& stage, EquilibriumStep& step, StepInParts& parts, std::size_t lo,

@@ -283,6 +283,28 @@ class Relaxation {
   std::vector<double> start_;
 };
 
+// The time history's damped steps, for a step whose corrections circle a
+// few residuals (a fibre that unloads and reloads as the state passes its
+// turn, a hinge at a fold) or that begins again from its predictor: steps
+// solved with the trial tangent stiffened on its diagonal by shift times its
+// magnitude, each kept only where it leaves less residual than the state it
+// started from (otherwise undone and the stiffening grown), the stiffening
+// eased as the residual falls, until run()'s own corrections bring the step
+// into equilibrium (res then theirs). In a time history the structure's
+// inertia holds it near its last state, so its equilibrium is met by a
+// path that lowers the residual at every step, where a pushover's far branch
+// needs steps that let it grow (Relaxation). Where none converges, the step
+// ends on the last state kept (the least residual met), or where no step was
+// kept, as run() left it.
+class DampedSteps {
+ public:
+  void run(EquilibriumStage& stage, EquilibriumStep& step, RelaxedStep& relaxed, std::size_t lo, std::size_t hi,
+           double work_scale, const StepFacts& facts, EquilibriumStage::Result& res);
+
+ private:
+  std::vector<double> start_, next_;
+};
+
 // A strategy a loop enables for a step whose corrections from the whole
 // increment found no equilibrium (res, as the stage's run() left it) though
 // it has passed no limit point (a large step that unloads a member near its

@@ -97,6 +97,195 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
     return false;
   }
 
+  // Corrections with the trial tangent and the increment of row `row` held
+  // near `at` by a spring of stiffness `spring` on that row (it holds the
+  // row off `at` by the row's residual over its stiffness): the other rows
+  // brought within the tolerance of work_scale, and the held row's balance
+  // with the spring within `near` of displacement. resid is the residual
+  // before and after (the elements' own, without the spring); `at` becomes
+  // where the row is held. False where they do not come within it, or a
+  // state ends the solution.
+  bool hold(std::size_t row, double& at, double near, double spring, double work_scale, double* resid) {
+    constexpr int kMaxHeld = 20;
+    constexpr double kFloatSpacings = 4.0;
+    held_resid_.resize(l2_);
+    for (int it = 0;; ++it) {
+      // The held row carries the hold's reaction: the other rows are judged.
+      std::copy(resid, resid + l2_, held_resid_.begin());
+      held_resid_[row] = 0.0;
+      const double left = estimate(held_resid_.data());
+      held_resid_[row] = resid[row] + spring * (at - l_.v_.dudisp[static_cast<int>(row)]);
+      // A float increment holds no nearer than its own spacing.
+      const double spacing = kFloatSpacings * std::numeric_limits<float>::epsilon() * std::fabs(at);
+      if (std::fabs(held_resid_[row]) <= spring * std::max(near, spacing) &&
+          EquilibriumStage::estimate_within(left, work_scale)) {
+        at = l_.v_.dudisp[static_cast<int>(row)];
+        return true;
+      }
+      if (it == kMaxHeld) return false;
+      double work = 0.0;
+      if (solve_with(true, held_resid_.data(), work, 0.0, row, spring) != CorrectionSolve::ok) return false;
+      double scale = 1.0;
+      for (int cut = 0;; ++cut) {
+        if (!take(scale) || (kv::ctl(kv::kISTOP) & 1) != 0) return false;
+        if (!trial_ends()) break;
+        if (cut == kMaxCuts) return false;
+        scale *= 0.5;
+      }
+      residual(scale, nullptr, resid);
+    }
+  }
+
+  // The step taken over the hump of a fold: the row that carries most of
+  // the correction's work (the structure's soft direction, the sway of a
+  // column whose base is at the top of its axial force's hump) is held and
+  // moved the way its residual pushes, in growing steps, the other rows
+  // brought into equilibrium at each; where its residual changes sign the
+  // hold is narrowed onto that root and released. The row with the next
+  // most work is held the same way, and the state stands only where both
+  // lead to it. True where the step then comes into equilibrium (res the
+  // stage's run()); otherwise the step's increments and resid are as they
+  // were.
+  bool over_fold(EquilibriumStage& stage, double work_scale, const StepFacts& facts, EquilibriumStage::Result& res) {
+    constexpr int kRowsTried = 2;
+    constexpr double kAgree = 1.0e-2;  // of the move: two holds lead to one state
+    std::vector<double>& resid = stage.resid();
+    fold_start_.assign(resid.begin(), resid.end());
+    keep_increments();
+    fold_start_du_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
+    // What the corrections keep besides the increments, so that a step the
+    // hold leads nowhere goes on exactly as it would have without it.
+    const RemainderChoice remainders = remainders_;
+    const bool taken = taken_;
+    const bool rest_valid = l_.rest_valid_, rest_dux_valid = l_.rest_dux_valid_;
+    fold_rest_ = l_.rest_;
+    fold_rest_dux_ = l_.rest_dux_;
+    fold_seen_ = l_.seen_;
+    const bool component_failed = l_.component_failed_;
+    const auto give_up = [&] {
+      remainders_ = remainders;
+      l_.rest_valid_ = rest_valid;
+      l_.rest_dux_valid_ = rest_dux_valid;
+      l_.rest_ = fold_rest_;
+      l_.rest_dux_ = fold_rest_dux_;
+      l_.seen_ = fold_seen_;
+      // The same increments (in double where they were) determine the same
+      // state again.
+      restore_increments();
+      std::copy(fold_start_.begin(), fold_start_.end(), resid.begin());
+      taken_ = taken;
+      l_.component_failed_ = component_failed;
+      return false;
+    };
+    double work = 0.0;
+    if (solve_with(true, resid.data(), work) != CorrectionSolve::ok) return give_up();
+    std::array<std::size_t, kRowsTried> rows{};
+    std::array<double, kRowsTried> weight{};
+    weight.fill(-1.0);
+    for (std::size_t i = 0; i < l2_; ++i) {
+      const double w = std::fabs(l_.delta_[i]) * std::sqrt(std::fabs(l_.kdiag_[i]));
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (w <= weight[k]) continue;
+        for (std::size_t m = rows.size() - 1; m > k; --m) {
+          rows[m] = rows[m - 1];
+          weight[m] = weight[m - 1];
+        }
+        rows[k] = i;
+        weight[k] = w;
+        break;
+      }
+    }
+    // Both rows held must lead to one state: a section that crushes in
+    // jumps may offer another far state along one row alone, which finer
+    // steps do not take.
+    if (!(weight[1] > 0.0)) return give_up();
+    std::array<double, kRowsTried> moved{};
+    for (std::size_t k = 0; k < rows.size(); ++k) moved[k] = l_.delta_[rows[k]];
+    EquilibriumStage::Result first;
+    if (!march(stage, rows[0], moved[0], work_scale, facts, first)) {
+      if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
+      return give_up();
+    }
+    fold_found_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
+    give_up();
+    EquilibriumStage::Result second;
+    if (!march(stage, rows[1], moved[1], work_scale, facts, second)) {
+      if ((kv::ctl(kv::kISTOP) & 1) != 0) return false;
+      return give_up();
+    }
+    double size = 0.0, apart = 0.0;
+    for (std::size_t i = 0; i < l2_; ++i) {
+      size = std::max(size, std::fabs(static_cast<double>(fold_found_[i]) - fold_start_du_[i]));
+      apart = std::max(apart, std::fabs(static_cast<double>(fold_found_[i]) - l_.v_.dudisp[static_cast<int>(i)]));
+    }
+    if (!(apart <= kAgree * size)) return give_up();
+    res = second;
+    return true;
+  }
+
+  // over_fold() along one row; `moved` is the correction's share of it.
+  bool march(EquilibriumStage& stage, std::size_t row, double moved, double work_scale, const StepFacts& facts,
+             EquilibriumStage::Result& res) {
+    constexpr double kSpring = 1.0e4;  // of the held row's diagonal
+    constexpr double kGrowth = 1.5;    // of the hold's step after each
+    constexpr double kFirstShare = 0.25;
+    constexpr int kMaxMoves = 40;
+    constexpr int kMaxNarrowings = 40;
+    constexpr double kNear = 1.0e-4;  // of the hold's step: where the held row is held
+    std::vector<double>& resid = stage.resid();
+    const double spring = kSpring * std::fabs(l_.kdiag_[row]);
+    double x0 = l_.v_.dudisp[static_cast<int>(row)];
+    // The first move a share of the step's own increment along the row (the
+    // correction of an all-but-singular tangent may leap past the first
+    // branch that carries the step), growing while the residual keeps its sign.
+    double h = kFirstShare * std::min(std::fabs(moved), std::fabs(x0));
+    if (!(h > 0.0)) return false;
+    if (!hold(row, x0, kNear * h, spring, work_scale, resid.data())) return false;
+    double r0 = resid[row];
+    if (r0 == 0.0) return false;
+    // Only the way the residual pushes: a row whose residual grows that way
+    // softens, and what lies behind it is no state the step can reach.
+    const double dir = r0 > 0.0 ? 1.0 : -1.0;
+    double x1 = x0, r1 = r0;
+    bool bracket = false;
+    for (int k = 0; k < kMaxMoves && !bracket; ++k) {
+      x1 = x0 + dir * h;
+      if (!hold(row, x1, kNear * h, spring, work_scale, resid.data())) return false;
+      r1 = resid[row];
+      bracket = (r1 > 0.0) != (r0 > 0.0);
+      if (!bracket) {
+        x0 = x1;
+        r0 = r1;
+        h *= kGrowth;
+      }
+    }
+    if (!bracket) return false;
+    // Regula falsi (Illinois) on the held row's residual.
+    double side = 0.0;
+    for (int k = 0; k < kMaxNarrowings; ++k) {
+      double x = (x0 * r1 - x1 * r0) / (r1 - r0);
+      if (!hold(row, x, kNear * std::fabs(x1 - x0), spring, work_scale, resid.data())) return false;
+      const double r = resid[row];
+      if (EquilibriumStage::estimate_within(estimate(resid.data()), work_scale) || x == x0 || x == x1) break;
+      if ((r > 0.0) == (r1 > 0.0)) {
+        x1 = x;
+        r1 = r;
+        if (side > 0.0) r0 *= 0.5;
+        side = 1.0;
+      } else {
+        x0 = x;
+        r0 = r;
+        if (side < 0.0) r1 *= 0.5;
+        side = -1.0;
+      }
+    }
+    const EquilibriumStage::Result r = stage.run(*this, 0, l2_, work_scale, facts);
+    if (r.outcome != StepOutcome::converged) return false;
+    res = r;
+    res.formed = true;
+    return true;
+  }
+
   // Every element's state for the increments du of the solved equations.
   void place(const float* du) {
     std::copy(du, du + l2_, l_.v_.dudisp.v);
@@ -105,15 +294,11 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
 
   // The step begun again from the committed state (no increment): resid
   // gets its load less what the elements' forces for no increment round to.
-  // The increments it leaves are kept for back_to_failed().
   void from_committed(double* resid) {
-    failed_.assign(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_);
     std::fill(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, 0.0f);
     determine();
     for (std::size_t i = 0; i < l2_; ++i) resid[i] = l_.load_[i] - l_.unbalance_.sums[i];
   }
-  // The state from_committed() left determined again, with what it noted.
-  void back_to_failed() { place(failed_.data()); }
 
   bool keep_best() override {
     std::copy(l_.v_.dudisp.v, l_.v_.dudisp.v + l2_, l_.best_dudisp_.begin());
@@ -176,7 +361,8 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
   // The correction of resid with the tangent of the trial state (trial) or
   // of the committed one, and what it makes of the increment so far, before
   // the solver reduces it.
-  CorrectionSolve solve_with(bool trial, const double* resid, double& work, double shift = 0.0) {
+  CorrectionSolve solve_with(bool trial, const double* resid, double& work, double shift = 0.0,
+                             std::size_t held = kNoRow, double spring = 0.0) {
     const int neq = l_.s_.neq;
     const StepVectors& v = l_.v_;
     elements::structure::form(l_.mode(trial), {.gather = trial});
@@ -193,6 +379,7 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
     if (shift > 0.0)
       for (std::size_t i = 0; i < l2_; ++i)
         k.a[k.mdiag[i] - 1] += static_cast<float>(shift * std::fabs(l_.kdiag_[i]));
+    if (held != kNoRow) k.a[k.mdiag[held] - 1] += static_cast<float>(spring);
     {
       // A tangent that is not positive definite is met quietly: the stage
       // tells a limit point, tries the committed tangent otherwise, and the
@@ -207,6 +394,9 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
       // The tangent's own share of the correction: what the shift took is
       // not the elements'.
       for (std::size_t i = 0; i < l2_; ++i) l_.sdelta_[i] -= shift * std::fabs(l_.kdiag_[i]) * l_.delta_[i];
+    } else if (held != kNoRow) {
+      // The spring's share is the hold's, not the elements'.
+      l_.sdelta_[held] -= spring * l_.delta_[held];
     } else if (trial && remainders_.refines([&] { return estimate(resid); })) {
       if (!l_.refine(resid, l_.delta_.data(), l_.sdelta_.data(), l2_)) return CorrectionSolve::failed;
     }
@@ -222,11 +412,17 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
     taken_ = true;
   }
 
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
   StepLoop& l_;
   const std::size_t l2_;
   bool taken_ = false;
   RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
-  std::vector<float> failed_;   // the increments of a step begun again (from_committed)
+  std::vector<double> held_resid_;  // the residual with the hold's spring (hold())
+  std::vector<double> fold_start_;  // the residual over_fold() started from
+  std::vector<double> fold_rest_, fold_rest_dux_;  // the double increments' rests it started from
+  std::vector<float> fold_seen_;                   // and the increments they were for
+  std::vector<float> fold_start_du_, fold_found_;  // the increments over_fold() started from, and found first
 };
 
 // Whether the step's unbalanced forces on the solved equations are beyond
@@ -328,8 +524,7 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // (the step's prediction by a tangent that is all but nil along a member
   // at the fold of its axial force, which sends it far past any branch)
   // are no answer: the step begins again from the committed state, by the
-  // damped steps below. Where those bring it into no equilibrium, the state
-  // that ended the solution ends it as before.
+  // damped steps below.
   const bool begun_again = res.outcome == StepOutcome::failed && !increment_ends &&
                            elements::structure::stop_pending() && (kv::ctl(kv::kISTOP) & 1) == 0 &&
                            !facts_.limit_at_unbalance();
@@ -340,9 +535,16 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
     res.outcome = StepOutcome::unconverged;
     res.formed = true;
     relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+    // Where those find no equilibrium either, no state the step reaches
+    // from the last accepted one carries it (the path may turn back under
+    // its loads or driven displacements): the step is refused and the
+    // solution ends with the steps before it, saying so, not with the trial
+    // the corrections ran into on the way.
     if (res.outcome != StepOutcome::converged && (kv::ctl(kv::kISTOP) & 1) == 0) {
-      corr->back_to_failed();
       res = failed;
+      res.outcome = StepOutcome::limit_point;
+      no_state_near_ = true;
+      return res;
     }
   }
   // Corrections that circle a residual they cannot remove (the path turns
@@ -354,6 +556,16 @@ EquilibriumStage::Result StepLoop::equilibrium(bool unloads) {
   // past what the structure carries).
   if ((res.outcome == StepOutcome::unconverged || res.outcome == StepOutcome::mechanism) &&
       !facts_.limit_at_unbalance() && (kv::ctl(kv::kISTOP) & 1) == 0)
+    relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
+  // Corrections and damped steps that creep toward the top of a hump (a
+  // fold whose tangent along the structure's soft direction is stiffer than
+  // the hump it lies on, the equilibrium over it) are led over it by holding
+  // that direction. Where that finds nothing the step stands as it was: the
+  // holds formed other tangents than the damped steps left (the elements'
+  // unbalance refers to the last one formed), so those steps are taken
+  // again, to the same end.
+  if (res.outcome == StepOutcome::unconverged && !facts_.limit_at_unbalance() && (kv::ctl(kv::kISTOP) & 1) == 0 &&
+      !corr->over_fold(stage_, scale, facts_, res) && (kv::ctl(kv::kISTOP) & 1) == 0)
     relaxation_.run(stage_, *corr, *corr, 0, l2, scale, facts_, res);
   if (res.outcome == StepOutcome::unconverged) res = judged(res);
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return res;

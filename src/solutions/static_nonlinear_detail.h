@@ -100,6 +100,9 @@ void limit_point_note(int istep);
 // much of its load unbalanced: the structure cannot carry it, though its
 // tangent stays positive (a member whose sections soften within the step).
 void unbalanced_limit_note(int istep);
+// The note of a step refused because no state near the last accepted one
+// carries it (its corrections ran into forces that are no number).
+void no_state_near_note(int istep);
 
 // The resultant of the reactions of a step, or its maximum at the end.
 void resultant_line(float rf, float rm, bool maximum);

@@ -129,6 +129,9 @@ class StepLoop {
   Pager pager_;
 
   bool support_ = false;
+  // The step refused last found no state near the last accepted one that
+  // carries it (its corrections ran into forces that are no number).
+  bool no_state_near_ = false;
   bool unbal_ = false;
   bool newkg_ = false;
   // Form the tangent again before the next solve: the loop's start, a state

@@ -125,6 +125,18 @@ void unbalanced_limit_note(int istep) {
              fio::int_field(istep, 6));
 }
 
+void no_state_near_note(int istep) {
+  fio::write(kOut, "(/,1X,'@@@@ STEP ',A,' CANNOT BE BROUGHT INTO EQUILIBRIUM: ITS CORRECTIONS RUN INTO FORCES THAT ARE ',"
+                   "'NO NUMBER,',/,1X,'    AND NO STATE REACHED FROM THE LAST ACCEPTED ONE CARRIES IT (THE PATH MAY ',"
+                   "'TURN BACK UNDER ITS LOADS OR DRIVEN DISPLACEMENTS)',/,1X,"
+                   "'    THE SOLUTION ENDS WITH THE STEPS BEFORE IT, THE RUN GOES ON WITH THE NEXT COMMAND',/)",
+             fio::int_field(istep, 6));
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("('NO STATE NEAR THE LAST ACCEPTED ONE CARRIES STEP',A,': THE SOLUTION ENDS AT STEP',A,"
+                             "', THE RUN GOES ON')",
+                             fio::int_field(istep, 6), fio::int_field(istep - 1, 6)));
+}
+
 void resultant_line(float rf, float rm, bool maximum) {
   if (maximum)
     fio::write(kOut, "(/,4X,'MAXIMUM RESULTANT OF REACTIONS,   FORCE=',1P,E12.4,'   MOMENT=',E12.4)", rf, rm);

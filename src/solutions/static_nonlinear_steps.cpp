@@ -342,6 +342,10 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
 // the solution ends as at a negative stiffness parameter (that of a singular
 // tangent is 0.0); the run goes on.
 StepLoop::Outcome StepLoop::refuse_at_limit_point(int istep, const EquilibriumStage::Result& limit) {
+  if (no_state_near_) {
+    no_state_near_note(istep);
+    return Outcome::end_solution;
+  }
   // The predicted step's stiffness parameter turned: the solution ends
   // before any element takes the step.
   if (limit.turned) {

@@ -273,6 +273,47 @@ TEST(IaBilnHinge, APlaneWithoutPostYieldRatioHoldsItsLimit) {
   }
 }
 
+// Two elastic ends without a post-yield ratio that reach their lower limits
+// (-1.0E6) at nearly one share of the step: A at -994,300 turned by -1.0E-4,
+// B at -997,600 turned by 1.0E-5 + e. Elastic, A moves -1.2E4 + 6.0E7 x 1.0E-5
+// = -11,400 a step and B -6000 + 1.2E8 x 1.0E-5 = -4800: both reach their
+// limits at 5700 / 11,400 = 2400 / 4800 = 0.5. Once A yields its hinge takes
+// A's rotation and B, on the pair of a hinged A (3EI/L = 9.0E7), moves by
+// 9.0E7 x 1.0E-5 = +900 a step: B turns back and ends at -1.0E6 + 0.5 x 900
+// = -999,550, inside its range. Where B reaches first (e < 0) A reaches
+// right after it, both hinges turn and B's turns back (+1.0E-5 while A's
+// holds -1.0E-4): B again ends at -999,550. Which end is first moves the
+// ends by O(e) only (e = 1.0E-9: below 0.1 lb-in). A is handed the force
+// whose line reaches its limit at 0.5: -994,300 - 5700 / 0.5 = -1,005,700.
+// (Held on its limit, B would be handed -997,600 - 2400 / 0.5 = -1,002,400.)
+// The member written from its other end is solved alike.
+TEST(IaBilnHinge, TwoEndsReachingTheirLimitsTogetherEndAlikeInEitherOrder) {
+  for (const float e : {1.0e-9f, -1.0e-9f}) {
+    SCOPED_TRACE(e > 0.0f ? "A reaches first" : "B reaches first");
+    const State a = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = -994300.0f, .mb = -997600.0f,
+                         .dla = -0.01f, .dlb = -0.01f, .da = -1.0e-4f, .db = 1.0e-5f + e};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, -1005700.0, 0.5);
+    EXPECT_NEAR(f.qb, -999550.0, 0.5);
+    EXPECT_EQ(f.dir_a, 0);
+    EXPECT_EQ(f.dir_b, 0);
+    // Taken again from the same committed ends: the same trial.
+    PlaneForces again;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, again));
+    EXPECT_EQ(again.qa, f.qa);
+    EXPECT_EQ(again.qb, f.qb);
+    const PlaneStep swapped{.a = b.data(), .b = a.data(), .length = 100.0f, .ma = -997600.0f, .mb = -994300.0f,
+                            .dla = -0.01f, .dlb = -0.01f, .da = 1.0e-5f + e, .db = -1.0e-4f};
+    PlaneForces g;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(swapped, g));
+    EXPECT_NEAR(g.qa, -999550.0, 0.5);
+    EXPECT_NEAR(g.qb, -1005700.0, 0.5);
+  }
+}
+
 // An elastic end (ELAS 0) beside a law B end never reaches a limit, though
 // its words hold a capacity of 1.0E6, and is handed its moment as it stands.
 // 1. A yielded at 1.0E6 turns back by 1.0E-4 while B, at 9.5E5, turns on by

@@ -95,14 +95,23 @@ double squash_load() {
   return best;
 }
 
+// The held-load column's deck turned in `steps` steps (a quarter as many
+// printed), its unbalance carried or dropped (`unbal` T or F).
+std::string held_load_deck(const char* unbal, int steps) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_held_load_turned.dat"));
+  deck = kvtest::replaced(deck, "0 2400 0 T 0.0", "0 " + std::to_string(steps / 4) + " 0 " + unbal + " 0.0");
+  return kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 9600", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+}
+
 struct Step {
   int step = 0;
   double tip_dx = 0.0, tip_dz = 0.0;
   double base_fx = 0.0, base_fz = 0.0, base_my = 0.0;
+  double end_my = NAN;  // node 2's MY reaction, where its rotation is driven
 };
 
 // The printed steps whose caption holds `label`: node 2's DX, DZ, node 1's
-// FX, FZ, MY.
+// FX, FZ, MY, and node 2's MY reaction.
 std::vector<Step> printed_steps(const std::string& out, const std::string& label) {
   std::vector<Step> steps;
   std::istringstream in(out);
@@ -129,6 +138,7 @@ std::vector<Step> printed_steps(const std::string& out, const std::string& label
       steps.back().tip_dx = v[1];
       steps.back().tip_dz = v[3];
     }
+    if (table == 'r' && v[0] == 2.0) steps.back().end_my = v[5];
     if (table == 'r' && v[0] == 1.0) {
       steps.back().base_fx = v[1];
       steps.back().base_fz = v[3];
@@ -428,6 +438,39 @@ TEST(RcCrushingDeck, EndSectionsTurnedUnderTheirLoadTurnOnPastTheCrushingOfTheir
   }
 }
 
+TEST(RcCrushingDeck, EndSectionsTurnedInCoarseStepsCrossTheFoldOnTheFineStepsPath) {
+  // The end-turned column of 'R/CONCRETE2' sections, both legs carrying the
+  // unbalance, at 6,000 steps of the turn: one step near 0.043 rad was left
+  // out of equilibrium by 121 lb, its sway and shortening at a fold. Its
+  // sway and its shortening each held lead over the fold to one state, and
+  // every step ends in equilibrium; the path is the one 24,000 steps take
+  // (0.5 % at the four printed turns), the base carrying the load (1E-4).
+  const double p = 192000.0;
+  std::vector<double> path;
+  for (const int steps : {24000, 6000}) {
+    SCOPED_TRACE(steps);
+    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_crushing_rotation.dat"));
+    deck = kvtest::replaced(deck, "'R/CONCRETE1' 4 ", "'R/CONCRETE2' 4 ");
+    deck = kvtest::replaced(deck, "0 10 0 F 0.0", "0 10 0 T 0.0");
+    deck = kvtest::replaced(deck, "0 250 0 F 0.0", "0 " + std::to_string(steps / 4) + " 0 T 0.0");
+    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 20000", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(steps));
+    const auto r = kvtest::run_deck(deck, "rc_end_coarse", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_EQ(printed.size(), 4u) << r.console;
+    EXPECT_EQ(printed.back().step, steps);
+    std::vector<double> at;
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      EXPECT_NEAR(s.base_fz, p, 1.0e-4 * p);
+      at.push_back(s.base_my);
+    }
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+  }
+}
+
 TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStepCount) {
   // The held-load column of hardening bars (rc_member_sol4_held_load_turned):
   // near 0.045 rad its base passes a fold of its axial force at the turn, and
@@ -452,10 +495,7 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStep
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unbal);
     SCOPED_TRACE(row.steps);
-    std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_held_load_turned.dat"));
-    deck = kvtest::replaced(deck, "0 2400 0 T 0.0",
-                            "0 " + std::to_string(row.steps / 4) + " 0 " + row.unbal + " 0.0");
-    deck = kvtest::replaced(deck, "'ROTATE' 0.2 0.0 0.0 9600", "'ROTATE' 0.2 0.0 0.0 " + std::to_string(row.steps));
+    const std::string deck = held_load_deck(row.unbal, row.steps);
     const auto r = kvtest::run_deck(deck, "rc_held_turned", 120);
     EXPECT_NE(r.status, 2) << r.console;
     EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
@@ -471,24 +511,59 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStep
       at.push_back(s.base_my);
     }
     // The end moment is the turned joint's reaction.
-    const std::string said = "GCS RESTRAINT REACTIONS,   LOADING #    1     ROTATE     STEP:";
-    std::size_t from = 0;
     for (const Step& s : printed) {
       SCOPED_TRACE(s.step);
-      from = r.output.find(said, from);
-      ASSERT_NE(from, std::string::npos);
-      std::istringstream in(r.output.substr(from));
-      double end_my = NAN;
-      for (std::string line; std::getline(in, line);) {
-        const std::vector<double> v = kvtest::row_numbers(line);
-        if (v.size() == 7 && v[0] == 2.0) {
-          end_my = v[5];
-          break;
-        }
-      }
-      ++from;
-      EXPECT_NEAR(-s.base_my, end_my + s.base_fz * s.tip_dx - s.base_fx * (100.0 + s.tip_dz),
+      ASSERT_FALSE(std::isnan(s.end_my));
+      EXPECT_NEAR(-s.base_my, s.end_my + s.base_fz * s.tip_dx - s.base_fx * (100.0 + s.tip_dz),
                   1.0e-3 * std::fabs(s.base_my));
+    }
+    if (path.empty()) path = at;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+  }
+}
+
+TEST(RcCrushingDeck, HeldLoadColumnTurnedOverTheHumpOfItsFoldEndsEveryStepInEquilibrium) {
+  // The held-load column again, at the counts and UNBALs that left a step
+  // out of equilibrium at a fold (by 20-190 lb, or "NOT FINITE" at 9,600
+  // steps carrying the unbalance). Held at its turn, the column's top sway
+  // with its shortening in equilibrium leaves a sway residual that falls to
+  // a few pounds and rises again over a hump some hundreds of pounds high
+  // before the hardening bars' branch carries the load, hundredths of an
+  // inch on: corrections and damped steps crept toward the top of that
+  // hump. Every step now ends in equilibrium, so the statics of the
+  // deformed column hold at every printed turn (no base shear: the top is
+  // free of sway force; base moment = end moment + P x tip sway), to the
+  // tolerance's rounding where the unbalance is carried and to what the
+  // dropped leftovers add up to over thousands of steps otherwise (5E-4 of
+  // P), and every count and UNBAL turns on along one path (0.5 % at the
+  // four printed turns).
+  struct Row {
+    const char* unbal;
+    int steps;
+    double share;  // of P: the statics' tolerance
+  };
+  const Row rows[] = {{"T", 9600, 1.0e-5}, {"T", 19200, 1.0e-5}, {"F", 4800, 5.0e-4}, {"F", 9600, 5.0e-4}};
+  const double p = 192000.0;
+  std::vector<double> path;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.unbal);
+    SCOPED_TRACE(row.steps);
+    const std::string deck = held_load_deck(row.unbal, row.steps);
+    const auto r = kvtest::run_deck(deck, "rc_held_over_hump", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
+    ASSERT_EQ(printed.size(), 4u) << r.console;
+    EXPECT_EQ(printed.back().step, row.steps);
+    std::vector<double> at;
+    for (const Step& s : printed) {
+      SCOPED_TRACE(s.step);
+      ASSERT_FALSE(std::isnan(s.end_my));
+      EXPECT_NEAR(s.base_fz, p, row.share * p);
+      EXPECT_NEAR(s.base_fx, 0.0, row.share * p);
+      EXPECT_NEAR(-s.base_my, s.end_my + p * s.tip_dx, 10.0 * row.share * std::fabs(s.base_my));
+      at.push_back(s.base_my);
     }
     if (path.empty()) path = at;
     for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;

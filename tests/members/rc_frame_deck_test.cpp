@@ -157,8 +157,9 @@ TEST(RcFramePushedPastCrushing, TheBaseShearAtEveryPrintedPushIsThatOfAnotherSte
     EXPECT_NE(r.status, 2) << r.console;
     EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
     const std::string said = "LARGEST UNBALANCE";
-    if (const auto at = r.console.find(said); at != std::string::npos)
+    if (const auto at = r.console.find(said); at != std::string::npos) {
       EXPECT_LT(std::stod(r.console.substr(at + said.size())), 1.0e-3 * load) << r.console;
+    }
     const std::vector<double> shears = base_shears(r.output);
     // The gravity load's printed step, then the push's ten.
     ASSERT_EQ(shears.size(), 11u) << r.console;
@@ -169,6 +170,73 @@ TEST(RcFramePushedPastCrushing, TheBaseShearAtEveryPrintedPushIsThatOfAnotherSte
     for (std::size_t k = 0; k < shears.size(); ++k)
       EXPECT_NEAR(shears[k], reference[k], 0.005 * largest) << "printed step " << k;
   }
+}
+
+// The same frame with elastic beams (their IA_BILN ends without a yield
+// moment), the roof pushed in 240 steps. Near 4.7 in the step's corrections
+// run into forces that are no number, and neither damped steps from where
+// the step started nor a hold of any storey's sway reach a state that
+// carries it: every storey's unbalance only grows as it is moved the way it
+// pushes. Before, the run aborted "AN ELEMENT FORCE IS NOT FINITE" (status
+// 2). The step is refused and the solution ends with the steps before it,
+// saying why, and the run goes on (a warning); the last accepted step is a
+// state of equilibrium: the X reactions (the bases' and the driven roof's)
+// sum to nothing, and the columns carry the 1,600,000 lb put on the upper
+// joints.
+TEST(RcFramePushedPastCrushing, ElasticBeamsPushedToWhereNoStateCarriesTheStepEndThereSayingSo) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_frame_pushed_past_crushing.dat"));
+  deck = kvtest::replaced(deck, "IA_BILN 1.0 0.0 3.6E6 13824.0 2.0E6 0.02 0.0 0.0\n0\n",
+                          "IA_BILN 0.0 0.0 3.6E6 13824.0 0.0 0.0 0.0 0.0\n");
+  deck = kvtest::replaced(deck, "'PUSH' 16.0 0.0 0.0 960", "'PUSH' 16.0 0.0 0.0 240");
+  deck = kvtest::replaced(deck, "0 96 0 T 0.0", "0 1 0 T 0.0");
+  const auto r = kvtest::run_deck(deck, "rc_frame_elastic_beams", 120);
+  EXPECT_EQ(r.status, 3) << r.console;
+  EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
+  EXPECT_EQ(r.console.find("NOT FINITE"), std::string::npos) << r.console;
+  const std::string note = "CANNOT BE BROUGHT INTO EQUILIBRIUM: ITS CORRECTIONS RUN INTO FORCES THAT ARE NO NUMBER";
+  const auto at = r.output.find(note);
+  ASSERT_NE(at, std::string::npos) << r.console;
+  const int refused = std::stoi(r.output.substr(r.output.rfind("STEP", at) + 4));
+  EXPECT_NE(r.console.find("NO STATE NEAR THE LAST ACCEPTED ONE CARRIES STEP" + std::string(6 - std::to_string(refused).size(), ' ') +
+                           std::to_string(refused)),
+            std::string::npos)
+      << r.console;
+  // Every step before it is printed (the push's own count: the gravity
+  // steps' ten come first); the last is the one before the refused step.
+  const std::string said = "GCS RESTRAINT REACTIONS,   LOADING #    1     PUSH       STEP:";
+  const auto last = r.output.rfind(said);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(std::stoi(r.output.substr(last + said.size())), refused - 1);
+  std::istringstream in(r.output.substr(last));
+  std::string line;
+  std::getline(in, line);
+  double fx = 0.0, fz = 0.0;
+  int rows = 0;
+  for (int k = 0; k < 12 && std::getline(in, line); ++k) {
+    const std::vector<double> v = kvtest::row_numbers(line);
+    if (v.size() != 7 || (v[0] != 1.0 && v[0] != 2.0 && v[0] != 5.0)) continue;
+    fx += v[1];
+    if (v[0] != 5.0) fz += v[3];
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_NEAR(fx, 0.0, 1.0e-3 * 400000.0);
+  EXPECT_NEAR(fz, 4.0 * 400000.0, 1.0e-4 * 4.0 * 400000.0);
+}
+
+// The frame under a record (its beams' ends without a post-yield ratio): at
+// step 3732 both ends of the first floor's beam come to their lower limits
+// at nearly one share of the step. Which of them reaches first must not
+// change the beam's end moments by more than the step's own change, or the
+// step's corrections swing between the two orders and it ends out of
+// equilibrium (11.4 lb and 2,450 lb-in left). The oracle: statics, every
+// step in equilibrium.
+TEST(RcFrameUnderARecord, BeamEndsReachingTheirLimitsTogetherLeaveEveryStepInEquilibrium) {
+  const auto r = kvtest::run_deck(kvtest::read_file(kvtest::case_path("rc_member_sol2_frame_ends_yield_together.dat")),
+                                  "rc_frame_ends_together", 120);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(EndSegments, RcFrameDeck, ::testing::Values("8.0", "2.0"),

@@ -492,6 +492,170 @@ TEST(StabilityDeck, CantileverOfAnySegmentsReversedInOneStepEndsWhereManyStepsDo
   }
 }
 
+// The W cantilever of one segment pushed to +6 in and taken to -6 in in one
+// step, written as an engineer might: as the deck stands, from its other end
+// (the member from the tip to the base), its nodes numbered the other way, its
+// tip a slave of a joint at the same point that takes the support, and in
+// kips (YS 50, EM 29,000, G 11,200; the push a support displacement, the same
+// in either). Bilinear kinematic steel mirrors itself (the test above): every
+// writing ends at minus the push's base shear and base moment, and pushes to
+// the base shear of the deck as it stands.
+TEST(StabilityDeck, LoneSegmentReversedInOneStepEndsAtItsMirrorHoweverTheModelIsWritten) {
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_yielding_cantilever.dat"));
+  auto replace = [](std::string& d, const std::string& from, const std::string& to) {
+    const std::size_t at = d.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    d.replace(at, from.size(), to);
+  };
+  replace(deck, "STABILITY1 16 ", "STABILITY1 1 ");
+  replace(deck, "STOP",
+          "SOL4\n'BACK TO -6 IN'\n0 1 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' -12.0 0.0 0.0 1\n"
+          "'END' 0.0 0.0 0.0 0\nSTOP");
+  struct Writing {
+    const char* name;
+    int base, tip;  // the node IDs of the base and the support that drives the tip
+    double force;   // pounds per unit of force
+  };
+  const Writing writings[] = {{"as written", 1, 2, 1.0},
+                              {"from the other end", 1, 2, 1.0},
+                              {"numbered the other way", 2, 1, 1.0},
+                              {"tip a slave", 1, 2, 1.0},
+                              {"in kips", 1, 2, 1000.0}};
+  double written = 0.0;
+  for (const Writing& w : writings) {
+    SCOPED_TRACE(w.name);
+    std::string d = deck;
+    const std::string name = w.name;
+    if (name == "from the other end") {
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 2 1 ");
+    } else if (name == "numbered the other way") {
+      replace(d, "1 0.0 0.0 0.0 1 0\n2 0.0 0.0 144.0 1 0\n", "2 0.0 0.0 0.0 1 0\n1 0.0 0.0 144.0 1 0\n");
+      replace(d, "1 1 1 1 1 1 1 0 0\n2 1 1 0 1 0 1 0 0\n", "2 1 1 1 1 1 1 0 0\n1 1 1 0 1 0 1 0 0\n");
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 2 1 ");
+      for (int k = 0; k < 2; ++k) replace(d, "1 2 0 0 FX 1.0\n", "1 1 0 0 FX 1.0\n");
+    } else if (name == "tip a slave") {
+      replace(d, "2 1 2 0 0 1.0\n", "3 1 2 0 1 1.0\n");
+      replace(d, "2 0.0 0.0 144.0 1 0\n", "2 0.0 0.0 144.0 1 0\n3 0.0 0.0 144.0 1 0\n");
+      replace(d, "2 1 1 0 1 0 1 0 0\n", "2 1 1 0 1 0 1 0 0\n0 2 3 0 0\n");
+      replace(d, "STABILITY 'C1' 1 1 2 ", "STABILITY 'C1' 1 1 3 ");
+    } else if (name == "in kips") {
+      replace(d, "STABILITY1 1 50000.0 29.0E6 ", "STABILITY1 1 50.0 29.0E3 ");
+      replace(d, " 0.02 0 11.2E6 ", " 0.02 0 11.2E3 ");
+    }
+    const auto r = kvtest::run_deck(d, "stability_lone_segment_written");
+    ASSERT_EQ(r.status, 0) << r.console;
+    for (const char* fault : {"LIMIT POINT", "NOT FINITE", "OUT OF EQUILIBRIUM", "NOT IN EQUILIBRIUM"})
+      EXPECT_EQ(r.output.find(fault), std::string::npos) << fault;
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", w.tip);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", w.base);
+    ASSERT_EQ(tip.size(), 2u) << r.output;
+    ASSERT_EQ(base.size(), 2u);
+    EXPECT_NEAR(tip[0][0], 6.0, 1e-6);
+    EXPECT_NEAR(tip[1][0], -6.0, 1e-6);
+    const double pushed = w.force * base[0][0], back = w.force * base[1][0];
+    const double pushed_moment = w.force * base[0][4], back_moment = w.force * base[1][4];
+    EXPECT_NEAR(back, -pushed, 0.01 * std::fabs(pushed));
+    EXPECT_NEAR(back_moment, -pushed_moment, 0.01 * std::fabs(pushed_moment));
+    if (name == "as written") written = pushed;
+    EXPECT_NEAR(pushed, written, 1e-4 * std::fabs(written));
+  }
+}
+
+// The W cantilever as one segment under its axial load of 130,625 lb,
+// pushed to 6 in and taken back in N steps. A step back from the yielded
+// push unloads the whole segment elastically: its moment gradient must not
+// stay as soft as the yielding left it, or one step back finds a balance
+// that bends the segment double with its section held near its committed
+// moment (one step to -6 in ended at 45,779 lb against 99,430 in 20 steps,
+// to 0 at -1,651 against 65,008, to +3 at 43,702 against 16,429, all with
+// status 0). By hand: I = (14.5 x 14^3 - 14.06 x 12.58^3) / 12 = 983.0
+// in^4, so the cantilever unloads at 3 EI / L^3 = 28,642 lb/in less
+// 6 P / 5 L = 1,089 lb/in for the axial load on its cubic shape: 27,553
+// lb/in, in the first of 20 steps to -6 in (0.6 in) and in one step back to
+// +3 in (which stays elastic). A return ends where 20 steps end (within
+// 1 % to 0, within 0.5 % to -6 in 2, 3 and 5 steps); one the step loop
+// cannot balance in one step is told (status 3), never left at another
+// balance. Every end by statics: no load along the member, so the base
+// takes the axial load, and its moment is V L - P x, x the tip's drift.
+TEST(StabilityDeck, LoneSegmentUnderAxialLoadReturnsWhereManyStepsDoOrSaysSo) {
+  auto run = [](double back, int steps) {
+    std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_yielding_cantilever_axial.dat"));
+    const std::string member = "STABILITY1 16 ";
+    deck.replace(deck.find(member), member.size(), "STABILITY1 1 ");
+    const std::string stop = "STOP";
+    const std::string n = std::to_string(steps);
+    deck.replace(deck.rfind(stop), stop.size(),
+                 "SOL4\n'BACK'\n0 1 0 T 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'BACK' " + std::to_string(back) +
+                     " 0.0 0.0 " + n + "\n'END' 0.0 0.0 0.0 0\nSTOP");
+    return kvtest::run_deck(deck, "stability_lone_segment_axial_returned");
+  };
+  constexpr double kLength = 144.0, kAxial = 130625.0, kPushed = 6.0;
+  const double elastic = 3.0 * 29.0e6 * 983.0 / (kLength * kLength * kLength) - 1.2 * kAxial / kLength;
+  struct End {
+    double v = 0.0, m = 0.0;
+  };
+  // The base's reactions at the end of the return (and of the push before
+  // it), checked by statics.
+  auto ends = [&](const kvtest::RunResult& r, double back, End& pushed, End& end) {
+    const auto tip = node_lines(r.output, "GCS DISPLACEMENTS,  LOADING", 2);
+    const auto base = node_lines(r.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+    ASSERT_GE(tip.size(), 2u);
+    ASSERT_EQ(base.size(), tip.size());
+    const double x = kPushed + back;
+    EXPECT_NEAR(tip.back()[0], x, 1e-6);
+    EXPECT_NEAR(base.back()[2], kAxial, 1e-4 * kAxial);
+    end = {base.back()[0], base.back()[4]};
+    EXPECT_NEAR(end.m, end.v * kLength - kAxial * x, 1e-3 * std::fabs(end.m) + 1.0);
+    // The push's end: the report before the return's first step.
+    const std::size_t first = r.output.find("BACK       STEP:    1");
+    ASSERT_NE(first, std::string::npos);
+    std::size_t before = 0;
+    for (std::size_t at = r.output.find("GCS RESTRAINT REACTIONS,   LOADING"); at < first;
+         at = r.output.find("GCS RESTRAINT REACTIONS,   LOADING", at + 1)) {
+      ++before;
+    }
+    ASSERT_GE(before, 1u);
+    pushed = {base[before - 1][0], base[before - 1][4]};
+  };
+  struct Case {
+    double back;  // the return's factor: the tip goes to 6 + back
+    int steps;
+    enum { kElastic, kAsTwenty, kTold } ends;
+    double within;
+  };
+  const Case cases[] = {{-3.0, 1, Case::kElastic, 0.01},   {-6.0, 1, Case::kAsTwenty, 0.01},
+                        {-12.0, 1, Case::kTold, 0.0},      {-12.0, 2, Case::kAsTwenty, 5e-3},
+                        {-12.0, 3, Case::kAsTwenty, 5e-3}, {-12.0, 5, Case::kAsTwenty, 5e-3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps back by " + std::to_string(c.back));
+    const auto r = run(c.back, c.steps);
+    if (c.ends == Case::kTold) {
+      EXPECT_EQ(r.status, 3) << r.console;
+      EXPECT_NE(r.console.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.console;
+    End pushed, end;
+    ends(r, c.back, pushed, end);
+    if (c.ends == Case::kElastic) {
+      EXPECT_NEAR(end.v - pushed.v, -elastic * c.back, c.within * elastic * std::fabs(c.back));
+      continue;
+    }
+    const auto fine = run(c.back, 20);
+    ASSERT_EQ(fine.status, 0) << fine.console;
+    End fine_pushed, fine_end;
+    ends(fine, c.back, fine_pushed, fine_end);
+    EXPECT_NEAR(end.v, fine_end.v, c.within * std::fabs(fine_end.v));
+    EXPECT_NEAR(end.m, fine_end.m, c.within * std::fabs(fine_end.m));
+    if (c.back == -12.0 && c.steps == 2) {
+      // The first of the 20 steps back (0.6 in) unloads elastically.
+      const auto base = node_lines(fine.output, "GCS RESTRAINT REACTIONS,   LOADING", 1);
+      ASSERT_GE(base.size(), 21u);
+      EXPECT_NEAR(base[base.size() - 20][0] - fine_pushed.v, 0.6 * elastic, 0.01 * 0.6 * elastic);
+    }
+  }
+}
+
 TEST(StabilityDeck, SquashedColumnReportsFirstYieldOnceAndHardens) {
   const auto r = run_case("stability_sol4_squash.dat");
   ASSERT_EQ(r.status, 0) << r.console;
@@ -988,6 +1152,19 @@ double peak_axial(const std::string& out, const std::string& title) {
   return peak;
 }
 
+// The pinned box column of L 300 (deck header) by hand: its outer fibre
+// yields where P / A + P d0 / ((1 - P / PE) S) = YS.
+double box_column_first_yield() {
+  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
+  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
+  double lo = 0.0, hi = pe;
+  for (int k = 0; k < 100; ++k) {
+    const double p = 0.5 * (lo + hi);
+    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
+  }
+  return lo;
+}
+
 // The pinned box column of L 300 (deck header): loaded down its axis in
 // steps of 1,000 lb near its peak, it is given the last load it can carry
 // and the next is refused; shortened, its peak settles as the steps near it
@@ -996,14 +1173,7 @@ double peak_axial(const std::string& out, const std::string& title) {
 // + P d0 / ((1 - P / PE) S) = YS; the peak is a little above (the spread of
 // yield), well below the squash load and PE.
 TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
-  const double a = 19.0, s = 285.4258 / 5.0, ys = 50000.0, d0 = 0.3;
-  const double pe = std::numbers::pi * std::numbers::pi * 29.0e6 * 285.4258 / (300.0 * 300.0);
-  double lo = 0.0, hi = pe;
-  for (int k = 0; k < 100; ++k) {
-    const double p = 0.5 * (lo + hi);
-    (p / a + p * d0 / ((1.0 - p / pe) * s) < ys ? lo : hi) = p;
-  }
-  const double first_yield = lo;  // about 679,700 lb
+  const double first_yield = box_column_first_yield();  // about 679,700 lb
   const std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
   std::vector<double> peaks;
   double accepted = 0.0;
@@ -1037,6 +1207,51 @@ TEST(StabilityDeck, BoxColumnLoadedPastItsPeakIsRefusedWhereShorteningFindsIt) {
   EXPECT_GT(accepted + 1000.0, *pmax);
   EXPECT_GT(*pmin, first_yield);
   EXPECT_LT(*pmax, 1.03 * first_yield);
+}
+
+// The same column shortened alone past its peak with its unbalance dropped
+// (UNBAL F), in coarse and fine steps, and written in kips and inches (YS
+// 50, EM 29,000, G 11,200; the shortening a support displacement, the same in
+// either). Each step is brought into equilibrium: the member's end forces
+// follow its deformation to well within the structure's tolerance, so its
+// corrections do not circle at what its internal joints are left with (they
+// did at 4-6 lb-in, some 4E-6 of its moment, and ended steps out of
+// equilibrium near the peak). The peak lies where the hand statics put it,
+// in either unit.
+TEST(StabilityDeck, BoxColumnShortenedPastItsPeakWithItsUnbalanceDroppedEndsEveryStepInEquilibrium) {
+  const double first_yield = box_column_first_yield();
+  std::string deck = kvtest::read_file(kvtest::case_path("stability_sol4_box_column_peak.dat"));
+  deck.erase(0, deck.find("STR\n'PINNED BOX COLUMN, L = 300, SHORTENED'"));
+  struct Case {
+    const char* steps;  // the load-step records
+    bool kips;
+  };
+  const Case cases[] = {{"'PEAK' 0.48 0.0 0.0 120\n", false},
+                        {"'PEAK' 0.48 0.0 0.0 160\n", false},
+                        {"'PEAK' 0.48 0.0 0.0 240\n", false},
+                        {"'PEAK' 0.42 0.0 0.0 250\n", false},
+                        {"'NEAR' 0.36 0.0 0.0 36\n'PEAK' 0.40 0.0 0.0 400\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.steps) + (c.kips ? " in kips" : " in pounds"));
+    std::string d = deck;
+    const std::string steps = "'NEAR' 0.36 0.0 0.0 36\n'PEAK' 0.40 0.0 0.0 400\n";
+    ASSERT_NE(d.find(steps), std::string::npos);
+    d.replace(d.find(steps), steps.size(), c.steps);
+    if (c.kips) {
+      const std::string set = "STABILITY1 8 50000.0 29.0E6 ";
+      const std::string shear = " 0.02 0 11.2E6 ";
+      ASSERT_NE(d.find(set), std::string::npos);
+      d.replace(d.find(set), set.size(), "STABILITY1 8 50.0 29.0E3 ");
+      ASSERT_NE(d.find(shear), std::string::npos);
+      d.replace(d.find(shear), shear.size(), " 0.02 0 11.2E3 ");
+    }
+    const auto r = kvtest::run_deck(d, "box_shortened_dropped");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    const double peak = (c.kips ? 1000.0 : 1.0) * peak_axial(r.output, "SHORTENED");
+    EXPECT_GT(peak, first_yield);
+    EXPECT_LT(peak, 1.03 * first_yield);
+  }
 }
 
 }  // namespace

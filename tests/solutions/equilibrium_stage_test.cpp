@@ -573,6 +573,55 @@ TEST_F(EquilibriumStageTest, RelaxCarriesAStepOverAFold) {
   EXPECT_EQ(f.stiffened, 3);
 }
 
+// The time history's damped steps, each case by hand. The arctangent spring
+// (10 atan(u / 0.1), at most 15.7) under 14 from no increment: the trial
+// tangent of the start, 100, sends the plain correction to 0.14 and on far
+// out onto the flat of the curve; the damped steps walk down the residual to
+// u = 0.1 tan(1.4). The jump under 5.5 from 0.55 has no equilibrium: the
+// steps lower the residual towards the jump (|r| >= 0.5 on either side) and
+// the step ends there, out of equilibrium, with less residual than it
+// started from and its residual as the state left it. A solver stop on the
+// way ends the solution: the step is failed.
+TEST_F(EquilibriumStageTest, DampedStepsLowerTheResidualToEquilibriumOrToTheLeastMet) {
+  solutions::DampedSteps damped;
+  Spring s(arctangent, arctangent_k, 14.0, 0.0);
+  std::vector<double>& r = stage_.resid(1);
+  r[0] = 14.0;
+  s.off_tangent = true;
+  EquilibriumStage::Result res;
+  res.outcome = End::unconverged;
+  res.largest = 14.0;
+  damped.run(stage_, s, s, 0, 1, 14.0 * 0.58, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::converged);
+  EXPECT_TRUE(res.formed);
+  EXPECT_GT(s.stiffened, 0);
+  EXPECT_NEAR(s.u(), 0.1 * std::tan(1.4), 1e-4);
+
+  Spring j(jump, jump_k, 5.5, 0.55);
+  r[0] = 5.5 - jump(0.55);
+  res = {};
+  res.outcome = End::unconverged;
+  res.largest = 1.0;
+  damped.run(stage_, j, j, 0, 1, 5.5 * 0.55, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::unconverged);
+  EXPECT_GT(j.stiffened, 0);
+  EXPECT_NEAR(j.u(), 0.5, 0.05);
+  EXPECT_LT(std::fabs(stage_.resid(1)[0]), 1.0);
+  EXPECT_GE(std::fabs(stage_.resid(1)[0]), 0.5);
+  EXPECT_DOUBLE_EQ(stage_.resid(1)[0], 5.5 - jump(j.u()));
+  EXPECT_DOUBLE_EQ(res.largest, std::fabs(stage_.resid(1)[0]));
+
+  Spring f(arctangent, arctangent_k, 14.0, 0.0);
+  f.stiffened_stops_at(2);
+  r[0] = 14.0;
+  res = {};
+  res.outcome = End::unconverged;
+  res.largest = 14.0;
+  damped.run(stage_, f, f, 0, 1, 14.0 * 0.58, StepFacts{}, res);
+  EXPECT_EQ(res.outcome, End::failed);
+  EXPECT_EQ(f.stiffened, 2);
+}
+
 // Balance in parts, each case by hand. The bilinear spring under 20 whose
 // solver fails on the first correction from the whole increment (u = 0.2):
 // from no increment, half the load (10) is balanced at u = 0.1 by the

@@ -358,16 +358,24 @@ void turn_back(EndStart& e, const float* s, float from) {
   e.hi = e.side > 0 ? kOpen : from + 2.0f * mp;
 }
 
-// The ends yielded at the step's start that turn back under the rest of the
-// step du, from the moments m: a hinge turns by its end's rotation where the
-// far end is hinged too, and by that plus half the far end's where the far
-// end holds. Each turn can make the other end's hinge turn too: at most two.
+// The yielded ends that turn back under the rest of the step du, from the
+// moments m: a hinge turns by its end's rotation where the far end is hinged
+// too, and by that plus half the far end's where the far end holds. Each
+// turn can make the other end's hinge turn too: at most two. An end elastic
+// at the step's start that reached its limit within it turns back as one
+// yielded at its start does: where both ends reach their limits at nearly
+// one share, which of them reaches first must not decide whether the other
+// one's hinge may unload (else the end moments jump between the two orders
+// and the structure's corrections swing between them). Not under span loads
+// (spans: the moments move without the rotations that tell a hinge's turn
+// here), nor an end yielded at the start that crossed to its far limit (its
+// material reads its turn from the side it started on).
 void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s, const std::array<float, 2>& m,
-                const std::array<float, 2>& du) {
+                const std::array<float, 2>& du, bool spans = false) {
   for (int pass = 0; pass < 2; ++pass) {
     bool turned = false;
     for (std::size_t i = 0; i < 2; ++i) {
-      if (!e[i].yielded || e[i].reached) continue;
+      if (!e[i].yielded || (e[i].reached && (s[i][kYield] == 1.0f || spans))) continue;
       const std::size_t j = 1 - i;
       const float hinge = du[i] + (e[j].yielded ? 0.0f : 0.5f * du[j]);
       if (hinge * static_cast<float>(e[i].side) < 0.0f) {
@@ -388,6 +396,11 @@ void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s
 // deformation where the step reached the limit.
 float material_force(const float* s, const EndStart& e, float pl, float t, float sp) {
   if (elastic_end(s)) return t;
+  // An end elastic at the step's start that reached a limit and turned back
+  // from it within the step ends elastic, inside the range its rule starts
+  // there (2 MP wide from that limit: its range as it stood): its rule keeps
+  // the plane's moment as it is handed it.
+  if (s[kYield] != 1.0f && e.reached && e.reversed && !e.yielded) return t;
   if (law_a(s)) {
     // Law A clips a force at or past a limit to it, and scales the force of
     // a yielded end that turns back by 1 / SP. An elastic end that reaches a
@@ -625,6 +638,9 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
       }
       loads = at_load;
       EndStart& w = e[static_cast<std::size_t>(which)];
+      // The limit an end elastic at the step's start reached (a yielded
+      // one keeps the side its material reads its turn from).
+      if (s[static_cast<std::size_t>(which)][kYield] != 1.0f) w.side = which_y == w.hi ? 1 : -1;
       w.y = which_y;
       m[static_cast<std::size_t>(which)] = w.y;
       w.yielded = true;
@@ -633,7 +649,7 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
       done = w.at;
       // A far end that yields changes what the rest of the step turns a
       // yielded end's hinge by.
-      turn_backs(e, s, m, du);
+      turn_backs(e, s, m, du, p.fa != 0.0f || p.fb != 0.0f);
     }
   };
   std::array<float, 2> mu{-1.0f, -1.0f};

@@ -848,6 +848,46 @@ void apply_correction(int method, const IntegratorCall& s, const StepCorrection&
   take_extended_step(s);
 }
 
+void copy_solution(int method, const IntegratorCall& s, double* y) {
+  const Effective e = effective(method, s);
+  std::copy(e.y + s.ncond, e.y + s.ncond + s.nfree, y + s.ncond);
+}
+
+void take_solution(int method, const IntegratorCall& s, const double* y) {
+  const Effective e = effective(method, s);
+  std::copy(y + s.ncond, y + s.ncond + s.nfree, e.y + s.ncond);
+  if (method != kWilsonTheta) {
+    incremental_increments(s, incremental_constants(inertia_factor(method), s.dt, s.alpha, s.beta), step_vectors(s));
+    return;
+  }
+  take_extended_step(s);
+}
+
+bool solve_correction_stiffened(int method, const IntegratorCall& s, const StepCorrection& sc, double shift,
+                                std::int32_t& istop) {
+  if (s.ncond != 0 || s.nfree < 1) return false;
+  const Effective e = effective(method, s);
+  const FirstStiffnessShare f = first_stiffness_share(method, s, sc);
+  kv::SkyReal* keff = kv::skyptr(s.keff);
+  if (f.k0 != nullptr)
+    combine_keff(s, static_cast<float>(f.a), e.bmf, e.cf, keff, false, nullptr,
+                 {f.k0, static_cast<float>(f.a0)});
+  else
+    combine_keff(s, e.af, e.bmf, e.cf, keff, false);
+  const std::int32_t* md = kv::iptr(s.keffdg);
+  for (int col = 1; col <= s.nfree; ++col) {
+    kv::SkyReal& d = keff[md[col - 1] - 1];
+    d += static_cast<kv::SkyReal>(shift * std::fabs(static_cast<double>(d)));
+  }
+  // The kept terms no longer match the factors: the next build is whole,
+  // and the columns hold K0's share as built here.
+  if (s.keff_terms_kept != nullptr) *s.keff_terms_kept = false;
+  if (s.keff_mixed != nullptr)
+    for (int col = 1; col <= s.nfree; ++col) s.keff_mixed[s.ncond + col - 1] = f.k0 != nullptr ? kHoldsK0Share : 0;
+  const StepVectors w{nullptr, nullptr, sc.resid, sc.delta, nullptr, sc.work};
+  return solve_plain(s, 1, w, istop);
+}
+
 void condensed_linear_residual(int method, const IntegratorCall& s, const double* yc, double* out) {
   const Effective e = effective(method, s);
   const int ncf = s.ncond + s.nfree;

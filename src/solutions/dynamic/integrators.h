@@ -168,6 +168,19 @@ bool refine_correction(int method, const IntegratorCall& call, const StepCorrect
 // Y += scale * delta, and DD, DV, DA formed again from Y by the method's
 // relations (Wilson theta: the increments of its extended step).
 void apply_correction(int method, const IntegratorCall& call, const StepCorrection& sc, double scale);
+// The step's solution Y on the free equations (Wilson theta: its extended
+// step's) copied to y (by equation), and put back from y with the increments
+// the method's relations give it: a state the corrections met, taken again.
+void copy_solution(int method, const IntegratorCall& call, double* y);
+void take_solution(int method, const IntegratorCall& call, const double* y);
+// A damped correction: KEFF*delta = R with KEFF formed whole from the
+// tangent as it stands and its diagonal stiffened by shift times its
+// magnitude (the inertia a smaller step would add); the residual stays the
+// step's own, so the step it converges to is the undamped one. The next
+// build of KEFF is whole again. Without condensed equations only. False
+// after a zero pivot (istop set by the solver's report).
+bool solve_correction_stiffened(int method, const IntegratorCall& call, const StepCorrection& sc, double shift,
+                                std::int32_t& istop);
 // With condensed equations (the linear and average acceleration rules
 // without stiffness damping): the linear part of the residual over the
 // condensed and free equations, with K whole (formed, not yet condensed),

@@ -8,7 +8,7 @@ namespace solutions::th_loop {
 // solved with the integrator's effective matrix (formed again from the
 // tangent of the trial state), and the increments of displacement, velocity
 // and acceleration follow from its solution by the method's relations.
-class StepLoop::Correction final : public EquilibriumStep {
+class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep {
  public:
   explicit Correction(StepLoop& loop) : l_(loop), method_(loop.h_.method), condensed_(loop.ncond_ > 0) {
     if (condensed_) {
@@ -26,12 +26,71 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
   bool work_through_factors(const double* resid, double& work) override {
+    // Factors a damped step stiffened would understate the work: the step
+    // is judged by the trial tangent's own.
+    if (stiffened_) return correct(resid, work) == CorrectionSolve::ok;
     if (!solve(resid, false, work)) return false;
     weigh(resid, work);
     return true;
   }
 
   CorrectionSolve correct(const double* resid, double& work) override {
+    stiffened_ = false;
+    if (!form_trial()) return CorrectionSolve::failed;
+    if (!solve(resid, true, work)) return CorrectionSolve::failed;
+    weigh(resid, work);
+    return CorrectionSolve::ok;
+  }
+
+  // The damped steps of a step whose corrections circle (DampedSteps): the
+  // trial tangent's KEFF stiffened on its diagonal. The residual stays the
+  // step's own, so a step they lead to equilibrium is the one the plain
+  // corrections would give. Not with condensed equations, whose correction
+  // goes through K's condensation.
+  CorrectionSolve correct_stiffened(const double* resid, double shift, double& work) override {
+    if (condensed_ || !form_trial()) return CorrectionSolve::failed;
+    applied_ = 0.0;
+    stiffened_ = true;
+    if (!solve_correction_stiffened(method_, l_.integrator_call(kIntegratorStep, true), sc(const_cast<double*>(resid)),
+                                    shift, ctl(kv::kISTOP)))
+      return CorrectionSolve::failed;
+    work = 0.0;
+    for (int i = 0; i < l_.ncf_; ++i) work += resid[i] * l_.delta_[static_cast<std::size_t>(i)];
+    weigh(resid, work);
+    return CorrectionSolve::ok;
+  }
+  void keep_increments() override { keep(l_.first_y_); }
+  void restore_increments() override { place(l_.first_y_); }
+
+  // The step begun again from its predictor (the first pass's solution, kept
+  // by keep_predictor()): resid gets the residual it had. The state the
+  // corrections ended on is kept for back_to_failed().
+  void keep_predictor(const std::vector<double>& resid) {
+    keep(l_.predictor_y_);
+    std::copy(resid.begin(), resid.end(), l_.predictor_resid_.begin());
+  }
+  void from_predictor(std::vector<double>& resid) {
+    keep(l_.failed_y_);
+    place(l_.predictor_y_);
+    std::copy(l_.predictor_resid_.begin(), l_.predictor_resid_.end(), resid.begin());
+  }
+  // The state from_predictor() left, determined again with what it noted.
+  void back_to_failed() { place(l_.failed_y_); }
+
+  bool keep_best() override {
+    if (condensed_) return false;
+    keep(l_.best_y_);
+    return true;
+  }
+  bool take_best() override {
+    place(l_.best_y_);
+    return !trial_ends();
+  }
+
+ private:
+  // The trial tangent formed for a correction (false after a solver failure
+  // of the condensation).
+  bool form_trial() {
     // The stiffness the step started with, for its damping (K is formed
     // again below).
     const IntegratorCall call = l_.integrator_call(kIntegratorStep, false);
@@ -60,12 +119,23 @@ class StepLoop::Correction final : public EquilibriumStep {
       l_.add_condensed_load(method_ == kWilsonTheta ? l_.h_.theta : 1.0, l_.lin_.data());
       float* w = l_.cwork_.data();
       std::fill(w, w + l_.neq_, 0.0f);
-      if (!l_.condensed_solve(solvers::kReduce, w)) return CorrectionSolve::failed;
+      if (!l_.condensed_solve(solvers::kReduce, w)) return false;
     }
-    if (!solve(resid, true, work)) return CorrectionSolve::failed;
-    weigh(resid, work);
-    return CorrectionSolve::ok;
+    return true;
   }
+
+  // The step's solution (the free rows' Y) kept, and put back with every
+  // element's state determined again from it.
+  void keep(std::vector<double>& y) const {
+    copy_solution(method_, l_.integrator_call(kIntegratorStep, false), y.data());
+  }
+  void place(const std::vector<double>& y) {
+    take_solution(method_, l_.integrator_call(kIntegratorStep, false), y.data());
+    applied_ = 0.0;
+    l_.element_state();
+  }
+
+ public:
 
   bool take(double scale) override {
     if (scale < 1.0) remainders_.cut();
@@ -79,10 +149,13 @@ class StepLoop::Correction final : public EquilibriumStep {
       return false;
     }
     l_.element_state();
-    // A state that ends the solution (a section with no axial stiffness, a
-    // member with no usable stiffness) has no tangent to correct it by.
-    return !elements::structure::stop_pending();
+    return true;
   }
+
+  // A state that ends the solution (a section with no axial stiffness, a
+  // force that is no number) has no tangent to correct it by: it is a trial,
+  // as a correction that overshoots is.
+  bool trial_ends() const override { return elements::structure::stop_pending(); }
 
   void residual(double scale, const double* resid, double* out) override {
     if (condensed_) {
@@ -99,13 +172,9 @@ class StepLoop::Correction final : public EquilibriumStep {
   }
 
   bool drops_leftover() const override { return dropped_; }
-  // The time history keeps no committed tangent to fall back on, no best
-  // state, and no state of its own ends the solution.
+  // The time history keeps no committed tangent to fall back on.
   CorrectionSolve correct_committed(const double*, double&) override { return CorrectionSolve::failed; }
   double along(const double*) override { return 0.0; }
-  bool trial_ends() const override { return false; }
-  bool keep_best() override { return false; }
-  bool take_best() override { return false; }
   bool form_again() const override { return l_.form_again_; }
 
  private:
@@ -194,6 +263,7 @@ class StepLoop::Correction final : public EquilibriumStep {
   // again and the damping is proportional to the stiffness.
   const kv::SkyReal* k0_ = nullptr;
   double applied_ = 0.0;  // the share of the last correction taken
+  bool stiffened_ = false;  // the factors are those of a damped step
   RemainderChoice remainders_;  // whether the step's corrections take the unsymmetric rest
 };
 
@@ -222,6 +292,7 @@ void StepLoop::size_equilibrium_vectors() {
     rcond_.assign(n, 0.0);
     cwork_.assign(n, 0.0f);
   }
+  for (std::vector<double>* y : {&best_y_, &first_y_, &predictor_y_, &failed_y_, &predictor_resid_}) y->assign(n, 0.0);
 }
 
 // Brings the step into equilibrium through the equilibrium stage. A step
@@ -282,7 +353,33 @@ bool StepLoop::equilibrium() {
   Correction corr(*this);
   // A time history refuses no step at a limit point.
   static constexpr StepFacts kNoLimit{};
-  const EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale, kNoLimit);
+  // The damped steps below need KEFF whole: not with condensed equations.
+  const bool dampable = ncond_ == 0;
+  if (dampable) corr.keep_predictor(resid);
+  EquilibriumStage::Result res = stage_.run(corr, 0, hi, scale, kNoLimit);
+  const auto stopped = [] { return (ctl(kv::kISTOP) & 1) != 0; };
+  // Corrections that ran from the predictor into a state that ends the
+  // solution (a force that is no number, a section past its axial capacity:
+  // a tangent all but nil at a fold sends them far past any branch) are no
+  // answer: the step begins again from its predictor by damped steps. Where
+  // those find no equilibrium, the state that ended the solution ends it.
+  if (dampable && res.outcome == StepOutcome::failed && !stopped() && elements::structure::stop_pending()) {
+    const EquilibriumStage::Result failed = res;
+    corr.from_predictor(resid);
+    res = {};
+    res.outcome = StepOutcome::unconverged;
+    res.formed = true;
+    damped_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
+    if (res.outcome != StepOutcome::converged && !stopped()) {
+      corr.back_to_failed();
+      res = failed;
+    }
+  }
+  // Corrections that circle a residual they cannot remove (a section past
+  // a fold, whose equilibrium at this step lies on a far branch) are
+  // followed by damped steps until the plain corrections close in again.
+  if (dampable && res.outcome == StepOutcome::unconverged && !stopped())
+    damped_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
   s_.corrections += res.corrections;
   if (res.outcome == StepOutcome::failed || res.outcome == StepOutcome::limit_point) return false;
   // Wilson theta leaves its own unbalance, from its step's end.

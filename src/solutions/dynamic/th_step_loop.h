@@ -246,6 +246,12 @@ class StepLoop {
   class Correction;
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
+  // The step's solution Y where the corrections met their least residual,
+  // where damped steps started, at the step's predictor and where the
+  // corrections ran into a state that ends the solution; the predictor's
+  // residual (NEQ each, sized with the vectors above).
+  std::vector<double> best_y_, first_y_, predictor_y_, failed_y_, predictor_resid_;
+  DampedSteps damped_;
   // The elements' unbalance of the last state pass. FUNBAL takes it rounded
   // once a step, after its last pass (publish_unbalance), for UNBAL.
   ElementUnbalance unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)))};
