@@ -153,3 +153,78 @@ TEST(StiffnessDampedFrame, SwaysLessThanUndampedAtEveryStep) {
   }
   for (double p : peaks) EXPECT_NEAR(p, peaks.front(), 0.01 * peaks.front());
 }
+
+namespace {
+
+// The member's end forces at its two nodes (axial, shear FZ, moment MY) in
+// the last step report before the closing maxima.
+struct EndForces {
+  double axial = NAN, shear = NAN, moment = NAN;
+};
+
+std::vector<double> numbers_in(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<double> v;
+  for (double x = 0.0; in >> x;) v.push_back(x);
+  return v;
+}
+
+std::pair<EndForces, EndForces> last_member_ends(const std::string& out) {
+  const std::size_t maxima = out.find("MAXIMUN VALUES FOR ALL STEPS");
+  const std::string steps = out.substr(0, maxima);
+  const std::size_t block = steps.rfind("ELEMENT  FORCES");
+  if (block == std::string::npos) return {};
+  std::istringstream in(steps.substr(block));
+  std::pair<EndForces, EndForces> ends;
+  for (std::string line; std::getline(in, line);) {
+    for (int node : {1, 2}) {
+      const std::string head = "FORCE     " + std::to_string(node);
+      const std::size_t at = line.find(head);
+      if (at == std::string::npos) continue;
+      const std::vector<double> v = numbers_in(line.substr(at + head.size()));
+      if (v.size() < 6) continue;
+      EndForces& e = node == 1 ? ends.first : ends.second;
+      e = {v[0], v[2], v[4]};
+      if (node == 2) return ends;
+    }
+  }
+  return ends;
+}
+
+}  // namespace
+
+// The R/C cantilever of rc_end_member_sol2_cantilever (mass 1,500 at its
+// tip across the member only: the tip's vertical and rotation carry no
+// mass), its sections cracking and yielding under the 1 Hz sine, then free
+// to 16 s damped by BETA 0.05 (some 15 % of critical at the cracked
+// period): by then it is at rest. A cantilever is statically determinate:
+// at rest, with no load on it, its member carries nothing at either end,
+// whatever permanent set it took, unless its dampers hold forces. Summed as
+// increments BETA*K_t*dV over the changing tangents, the dampers held
+// forces at the massless tip directions that the member carried: at rest an
+// axial force of 851,827 lb, a shear of 16,010 lb and 2.71E6 lb-in at the
+// base, and the damping energy fell from 44,630 to 12,790. A damper only
+// takes energy out: its total never falls from one print to the next.
+TEST(StiffnessDampedCantilever, ComesToRestCarryingNothingAndItsDampersNeverGiveEnergyBack) {
+  std::string deck = kvtest::read_file(kvtest::case_path("rc_end_member_sol2_cantilever.dat"));
+  deck = kvtest::replaced(deck, "0 0\n0.0 0.0\nSOL2\n", "0 0\n0.0 0.05\nSOL2\n");
+  deck = kvtest::replaced(deck, "10 0 201 F\n0.0 0.01 2.00 386.4", "80 0 201 F\n0.0 0.01 16.00 386.4");
+  const kvtest::RunResult r = kvtest::run_deck(deck, "beta_cantilever_rest", 120);
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM:"), std::string::npos);
+
+  // Its base shear peaks near the member's capacity of about 31,000 lb and
+  // its base moment near 3.1E6 lb-in: at rest a thousandth of those is left
+  // at most.
+  const auto [base, tip] = last_member_ends(r.output);
+  ASSERT_FALSE(std::isnan(tip.moment)) << r.output.substr(r.output.size() - 3000);
+  for (const EndForces& e : {base, tip}) {
+    EXPECT_LT(std::fabs(e.shear), 31.0);
+    EXPECT_LT(std::fabs(e.axial), 31.0);
+    EXPECT_LT(std::fabs(e.moment), 3100.0);
+  }
+
+  const std::vector<kvtest::EnergyBalance> b = kvtest::energy_balances(r.output);
+  ASSERT_EQ(b.size(), 20u);
+  for (std::size_t k = 1; k < b.size(); ++k) EXPECT_GE(b[k].damping, b[k - 1].damping - 1.0e-3) << "print " << k;
+}
