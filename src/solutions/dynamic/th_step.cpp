@@ -805,6 +805,7 @@ bool StepLoop::increments() {
     }
   }
 
+  damping_follows_tangent();
   const bool newkef = form_again_ || kv::ctl_true(kv::kNEWKG) || h_.kgdata[1] == 1;
   std::int32_t& istop = ctl(kv::kISTOP);
   if (!resid_before_.empty() && h_.resid > 0) {
@@ -954,6 +955,7 @@ void StepLoop::element_commit(int istep, bool print) {
 // One step from time tl to t; false when the loop must end.
 bool StepLoop::step(int istep, float t, float tl) {
   step_load(istep, t, tl);
+  if (istep > 1) hold_damping_product();
   form_matrices();
   if (!increments()) return false;
   if (istep == 1 && !condensed_start()) return false;

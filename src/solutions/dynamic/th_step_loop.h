@@ -166,6 +166,14 @@ class StepLoop {
   // other rows untouched).
   void restrained_product(float* r);
   void damping_forces();
+  // The stiffness share of the damping force in total form (th_damping.cpp):
+  // before K is formed again, the product of the velocities with the
+  // stiffness the last step's damping took; after it is formed (and
+  // condensed), the change of that product moves into FDAMP, SUMFD and the
+  // step's load, so that the force is BETA*K*V with the step's K.
+  void hold_damping_product();
+  void damping_follows_tangent();
+  void damping_product(const kv::SkyReal* k, float* out);
   void report_step(bool print);
   void commit();
   bool displacement_limit();
@@ -282,6 +290,10 @@ class StepLoop {
   bool carries_c_ = false;
   std::vector<double> passed_;
   std::vector<float> load_work_;
+  // K*V with the stiffness the last step's damping took (NEQ; see
+  // hold_damping_product), and whether this step holds it.
+  std::vector<float> damping_kv_, damping_kv_new_;
+  bool damping_kv_held_ = false;
 };
 
 }  // namespace solutions::th_loop
