@@ -700,8 +700,11 @@ TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
 // global stiffness holds the symmetric part; the corrections take the rest
 // too, as Newton's would, scaled as the stiffness is within the effective
 // matrix (with stiffness damping the elements take C1 times its solution):
-// with the symmetric part alone they closed in by a fixed share each, 4.6 a
-// step, and with the rest taken whole under stiffness damping 4.4.
+// with the symmetric part alone they closed in by a fixed share each, 4.7 a
+// step undamped and 5.4 under stiffness damping. The damped member takes
+// more: its dampers carry real moments at the massless tip rotation in each
+// yielding swing (the damping force follows the tangent in total form), so
+// its budget stands between the two.
 // Traced (F and H), every formation of the stiffness is told: the step's
 // own, with its matrix print, and one for each correction's trial tangent.
 // The answer is the same within the tolerance: the base joint holds only the
@@ -709,9 +712,10 @@ TEST(TimeHistory, CondensedTipCarriesNoAxialForce) {
 TEST(TimeHistory, CorrectionsTakeTheUnsymmetricRestOfAMembersTangent) {
   struct Case {
     const char* name;
-    const char* damping;  // ALPHA BETA
+    const char* damping;       // ALPHA BETA
+    double corrections_a_step;  // below what the symmetric part alone takes
   };
-  for (const Case& c : {Case{"undamped", "0.0 0.0"}, Case{"stiffness damping", "0.0 0.002"}}) {
+  for (const Case& c : {Case{"undamped", "0.0 0.0", 3.75}, Case{"stiffness damping", "0.0 0.002", 4.5}}) {
     SCOPED_TRACE(c.name);
     std::string deck = kvtest::read_file(kvtest::case_path("rc_end_member_sol2_cantilever.dat"));
     deck = replace_line(deck, "0 0\n0.0 0.0\nSOL2\n", std::string("0 0\n") + c.damping + "\nBUG=FH\nSOL2\n");
@@ -727,7 +731,7 @@ TEST(TimeHistory, CorrectionsTakeTheUnsymmetricRestOfAMembersTangent) {
     const double step_formations = count("GLOBAL STIFFNESS DUMP=7");
     const double corrections = count("IN ROUTINE FORM IOPT:") - step_formations;
     EXPECT_GT(step_formations, 0.5 * kSteps);
-    EXPECT_LT(corrections, 3.75 * kSteps);
+    EXPECT_LT(corrections, c.corrections_a_step * kSteps);
     const auto steps = base_forces(r.output);
     ASSERT_EQ(steps.size(), 20u);
     double peak = 0.0;
