@@ -153,4 +153,48 @@ TEST(TimeHistoryTrialStates, AColumnThatCollapsesEndsAtTheLastStepACarriedStateR
   }
 }
 
+// The output of the solution titled `title` on, its clock lines left out.
+std::string solution_from(const std::string& out, const std::string& title) {
+  const std::size_t at = out.find("SOLUTION.....: " + title);
+  if (at == std::string::npos) return {};
+  std::istringstream in(out.substr(at));
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("CPU TIME") != std::string::npos) continue;
+    if (const std::size_t c = line.find("TIME: "); c != std::string::npos && line.find(", DATE:") != std::string::npos)
+      line.resize(c);
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(TimeHistoryTrialStates, TheCommandAfterACollapseGoesOnFromTheLastAcceptedStep) {
+  // The collapsing column's time history followed by a second one that
+  // continues it for a step. A refused step leaves nothing behind: the second
+  // history runs as it does after a first that ends at its last accepted step
+  // (step 13) by its final time. The old loop ended the run at the first
+  // history's "NOT FINITE" (status 2): the second never ran.
+  const std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol2_guided_column_collapses.dat"));
+  const std::size_t sol2 = deck.find("\nSOL2\n");
+  const std::size_t stop = deck.rfind("STOP");
+  ASSERT_NE(sol2, std::string::npos);
+  ASSERT_NE(stop, std::string::npos);
+  // Its first step alone (out of equilibrium: the column has collapsed).
+  const std::string again = kvtest::replaced(
+      kvtest::replaced(deck.substr(sol2 + 1, stop - sol2 - 1), "'COLLAPSE'", "'CONTINUED'"), "0.0 0.01 0.50 386.4",
+      "0.0 0.01 0.01 386.4");
+  const std::string twice = deck.substr(0, stop) + again + "STOP\n";
+  const auto refused = kvtest::run_deck(twice, "th_collapse_then", 60);
+  const auto ended = kvtest::run_deck(kvtest::replaced(twice, "0.0 0.01 0.50 386.4\n0\n0 0 0 END\n1 0.6",
+                                                       "0.0 0.01 0.13 386.4\n0\n0 0 0 END\n1 0.6"),
+                                      "th_collapse_then", 60);
+  EXPECT_NE(refused.console.find("NO STATE NEAR THE LAST ACCEPTED ONE CARRIES STEP    14"), std::string::npos)
+      << refused.console;
+  EXPECT_EQ(ended.console.find("CARRIES STEP    14"), std::string::npos) << ended.console;
+  const std::string after_refused = solution_from(refused.output, "CONTINUED");
+  ASSERT_FALSE(after_refused.empty()) << refused.console;
+  EXPECT_NE(after_refused.find("GCS DISPLACEMENTS"), std::string::npos);
+  EXPECT_EQ(after_refused, solution_from(ended.output, "CONTINUED"));
+}
+
 }  // namespace
