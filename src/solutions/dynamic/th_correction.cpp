@@ -63,19 +63,15 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep {
   void restore_increments() override { place(l_.first_y_); }
 
   // The step begun again from its predictor (the first pass's solution, kept
-  // by keep_predictor()): resid gets the residual it had. The state the
-  // corrections ended on is kept for back_to_failed().
+  // by keep_predictor()): resid gets the residual it had.
   void keep_predictor(const std::vector<double>& resid) {
     keep(l_.predictor_y_);
     std::copy(resid.begin(), resid.end(), l_.predictor_resid_.begin());
   }
   void from_predictor(std::vector<double>& resid) {
-    keep(l_.failed_y_);
     place(l_.predictor_y_);
     std::copy(l_.predictor_resid_.begin(), l_.predictor_resid_.end(), resid.begin());
   }
-  // The state from_predictor() left, determined again with what it noted.
-  void back_to_failed() { place(l_.failed_y_); }
 
   bool keep_best() override {
     if (condensed_) return false;
@@ -292,7 +288,7 @@ void StepLoop::size_equilibrium_vectors() {
     rcond_.assign(n, 0.0);
     cwork_.assign(n, 0.0f);
   }
-  for (std::vector<double>* y : {&best_y_, &first_y_, &predictor_y_, &failed_y_, &predictor_resid_}) y->assign(n, 0.0);
+  for (std::vector<double>* y : {&best_y_, &first_y_, &predictor_y_, &predictor_resid_}) y->assign(n, 0.0);
 }
 
 // Brings the step into equilibrium through the equilibrium stage. A step
@@ -302,6 +298,7 @@ void StepLoop::size_equilibrium_vectors() {
 // loop must end.
 bool StepLoop::equilibrium() {
   k0_used_ = false;
+  refused_ = false;
   if (!iterates_) {
     publish_unbalance();
     if (!one_pass_reason_.empty() && left_tangent()) s_.one_pass.note(kv::solsta().istep, one_pass_reason_);
@@ -362,17 +359,20 @@ bool StepLoop::equilibrium() {
   // solution (a force that is no number, a section past its axial capacity:
   // a tangent all but nil at a fold sends them far past any branch) are no
   // answer: the step begins again from its predictor by damped steps. Where
-  // those find no equilibrium, the state that ended the solution ends it.
+  // those find no equilibrium either, no state the step reaches from the
+  // last accepted one carries it (a structure that collapses: a joint whose
+  // members' moments no rotation balances): the step is refused and the
+  // solution ends with the steps before it, not with the trial the
+  // corrections ran into on the way.
   if (dampable && res.outcome == StepOutcome::failed && !stopped() && elements::structure::stop_pending()) {
-    const EquilibriumStage::Result failed = res;
     corr.from_predictor(resid);
     res = {};
     res.outcome = StepOutcome::unconverged;
     res.formed = true;
     damped_.run(stage_, corr, corr, 0, hi, scale, kNoLimit, res);
     if (res.outcome != StepOutcome::converged && !stopped()) {
-      corr.back_to_failed();
-      res = failed;
+      refused_ = true;
+      return false;
     }
   }
   // Corrections that circle a residual they cannot remove (a section past

@@ -39,6 +39,23 @@ std::vector<float>& loads_held_on() {
   return held;
 }
 
+// The note of a step refused because no state reached from the last
+// accepted one carries it: in a time history the structure is most likely
+// collapsing there, and the solution ends at the time before it.
+void no_state_carries_note(int istep, float t, float tl) {
+  fio::write(kOut,
+             "(/,1X,'@@@@ STEP ',A,' (TIME',1P,E13.5,') CANNOT BE BROUGHT INTO EQUILIBRIUM: ITS CORRECTIONS RUN',/,"
+             "1X,'    INTO FORCES THAT ARE NO NUMBER, AND NO STATE REACHED FROM THE LAST ACCEPTED ONE CARRIES IT:',/,"
+             "1X,'    THE STRUCTURE MAY BE COLLAPSING. THE SOLUTION ENDS WITH THE STEPS BEFORE IT (STEP ',A,',',/,"
+             "1X,'    TIME',E13.5,'), THE RUN GOES ON WITH THE NEXT COMMAND',/)",
+             fio::int_field(istep, 6), t, fio::int_field(istep - 1, 6), tl);
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("('NO STATE NEAR THE LAST ACCEPTED ONE CARRIES STEP',A,' (TIME',1P,E12.5,'): THE ',"
+                             "'STRUCTURE MAY BE COLLAPSING; THE SOLUTION ENDS AT STEP',A,' (TIME',E12.5,'), THE RUN ',"
+                             "'GOES ON')",
+                             fio::int_field(istep, 6), t, fio::int_field(istep - 1, 6), tl));
+}
+
 // Entries of x above |peak| replace it (a later equal magnitude does not).
 void track_peak(float* peak, float x) {
   if (std::fabs(x) > std::fabs(*peak)) *peak = x;
@@ -961,6 +978,12 @@ bool StepLoop::step(int istep, float t, float tl) {
   if (istep == 1 && !condensed_start()) return false;
   element_state();
   const bool balanced = equilibrium();
+  // A refused step keeps nothing of its passes.
+  if (refused_) {
+    elements::structure::refuse();
+    no_state_carries_note(istep, t, tl);
+    return false;
+  }
   // What the elements' materials noted in the pass the step keeps.
   if (iterates_) elements::structure::keep();
   // A step that ended the solution (an element's force that is no number, a

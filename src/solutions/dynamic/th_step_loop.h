@@ -247,11 +247,13 @@ class StepLoop {
   EquilibriumStage stage_;
   std::vector<double> delta_, resid2_;
   // The step's solution Y where the corrections met their least residual,
-  // where damped steps started, at the step's predictor and where the
-  // corrections ran into a state that ends the solution; the predictor's
+  // where damped steps started and at the step's predictor; the predictor's
   // residual (NEQ each, sized with the vectors above).
-  std::vector<double> best_y_, first_y_, predictor_y_, failed_y_, predictor_resid_;
+  std::vector<double> best_y_, first_y_, predictor_y_, predictor_resid_;
   DampedSteps damped_;
+  // The step equilibrium() left was refused: no state reached from the last
+  // accepted one carries it, and the solution ends with the steps before it.
+  bool refused_ = false;
   // The elements' unbalance of the last state pass. FUNBAL takes it rounded
   // once a step, after its last pass (publish_unbalance), for UNBAL.
   ElementUnbalance unbalance_{std::vector<double>(static_cast<std::size_t>(std::max(neq_, 0)))};
