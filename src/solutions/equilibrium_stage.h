@@ -266,7 +266,7 @@ class EquilibriumStage {
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
-  bool rounding_only(EquilibriumStep& step, std::size_t lo, std::size_t hi);
+  bool rounding_only(EquilibriumStep& step, std::size_t lo, std::size_t hi, const StepFacts& facts);
 
   std::vector<double> resid_, next_, best_, sizes_;
 };

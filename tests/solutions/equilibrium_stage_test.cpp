@@ -674,22 +674,28 @@ TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
 // so the step ends there in equilibrium; of 500,000 lb only 0.477, and of
 // 1,000 lb 9.5E-4, so a step of smaller forces is told out of equilibrium
 // with the same residual (the floor scales with the forces), as is a step
-// that tells no sizes.
+// that tells no sizes. A step that says which load it applies must also
+// have carried it: 0.5 left is within a hundredth of a largest load
+// increment of 50, not of the 5.5 the spring is under (a load no larger than
+// the rounding is not carried however its corrections end).
 TEST_F(EquilibriumStageTest, ResidualWithinTheRoundingOfTheForcesAtItsRowIsEquilibrium) {
   struct Case {
     double size;
+    double step_load;  // 0: the step tells no load (a time history)
     End end;
   };
-  for (const Case c : {Case{6.0e5, End::converged}, Case{5.0e5, End::unconverged}, Case{1.0e3, End::unconverged},
-                       Case{0.0, End::unconverged}}) {
-    SCOPED_TRACE(c.size);
+  for (const Case c : {Case{6.0e5, 0.0, End::converged}, Case{5.0e5, 0.0, End::unconverged},
+                       Case{1.0e3, 0.0, End::unconverged}, Case{0.0, 0.0, End::unconverged},
+                       Case{6.0e5, 50.0, End::converged}, Case{6.0e5, 5.5, End::unconverged}}) {
+    SCOPED_TRACE(testing::Message() << c.size << " lb, step load " << c.step_load);
     Spring s(jump, jump_k, 5.5, 0.55);
     s.keep_best_state();
     s.force_size = c.size;
     std::vector<double>& r = stage_.resid(1);
     r[0] = 5.5 - jump(0.55);
     s.off_tangent = true;
-    const EquilibriumStage::Result res = stage_.run(s, 0, 1, 5.5 * 0.55, StepFacts{});
+    const StepFacts facts{.applies_loads = c.step_load > 0.0, .step_load = c.step_load};
+    const EquilibriumStage::Result res = stage_.run(s, 0, 1, 5.5 * 0.55, facts);
     EXPECT_EQ(res.outcome, c.end);
     EXPECT_EQ(res.corrections, solutions::kMaxCorrections);
     EXPECT_DOUBLE_EQ(s.u(), 0.5);
