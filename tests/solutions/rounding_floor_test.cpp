@@ -43,7 +43,7 @@ std::vector<double> base_axial_reactions(const std::string& out) {
 // equilibrium after 30 corrections each. Now every step is in equilibrium,
 // and the base holds the load at every printed step (the top has no mass
 // along the member: statics gives the load) to within 4E-6 of it.
-TEST(RoundingFloor, LoadedColumnRockedByATinySineEndsEveryStepInEquilibrium) {
+TEST(RoundingFloor, LoadedColumnRockedByATinySineIsInEquilibriumWhereAPushItCannotCarryIsTold) {
   const std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol2_loaded_column_rocked.dat"));
   struct Row {
     const char* load;
@@ -64,6 +64,18 @@ TEST(RoundingFloor, LoadedColumnRockedByATinySineEndsEveryStepInEquilibrium) {
     const double p = std::stod(row.load);
     for (const double f : fz) EXPECT_NEAR(f, p, 4.0e-6 * p);
   }
+  // The floor is the forces' rounding, not a licence to lose a load: the
+  // same column under its 500,000 lb pushed across by 1 lb in 10 steps ("SOL"
+  // 4, UNBAL F) cannot carry a step's 0.1 lb, below that rounding (its first
+  // step leaves 0.07 lb of it). That step is still told out of equilibrium,
+  // not passed with its load lost.
+  const std::string pushed = deck.substr(0, deck.find("SOL2\n")) +
+                             "SOL4\n'NUDGE'\n0 10 0 F 0.0\n1 2 0 0 FX 1.0\n0 0 0 0 END 0\n'G' 1.0 0.0 0.0 10\n"
+                             "'END' 0.0 0.0 0.0 0\nSTOP\n";
+  const auto r = kvtest::run_deck(pushed, "rounding_floor_nudged", 120);
+  EXPECT_EQ(r.status, 3) << r.console;
+  EXPECT_NE(r.console.find("STATIC NONLINEAR SOLUTION:        1 STEP(S) ENDED OUT OF EQUILIBRIUM"), std::string::npos)
+      << r.console;
 }
 
 }  // namespace
