@@ -15,6 +15,8 @@
 // a step into equilibrium.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +54,12 @@ struct ElementType {
   // Option 11 without its report changes nothing but the call's result words
   // and what its materials' option 4 changes.
   bool quiet_ductility = false;
+  // Adds to sizes (n doubles, by equation, 0-based) the size of the forces
+  // the trial state of the element at record index p puts on each equation
+  // it joins, read from what its last state determination stored (nullptr:
+  // the type tells none, and its forces set no floor under the equilibrium
+  // test).
+  void (*force_sizes)(std::int64_t p, double* sizes, std::size_t n) = nullptr;
 };
 
 // Enters a type. A type registered again replaces its facts and keeps its

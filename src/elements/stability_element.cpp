@@ -855,6 +855,36 @@ void ductility_notice() {
 
 }  // namespace
 
+// At each end the magnitude of the trial force on the translations, and on
+// the rotations that of the moment plus the larger end force over the
+// member's length: the moments the sections' sums hold reach that size
+// (an axial force's lever arm, a shear's moment), and their rounding turns
+// up in the end moments and, over the length, in the shears.
+void ele12_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
+  const Record r{p};
+  if (r.rejected()) return;
+  const float* ft = r.real(kFt);
+  const float* df = r.real(kDf);
+  const auto norm = [&](int first) {
+    double sum = 0.0;
+    for (int k = first; k < first + 3; ++k) {
+      const double f = static_cast<double>(ft[k]) + df[k];
+      sum += f * f;
+    }
+    return std::sqrt(sum);
+  };
+  const std::array<double, 2> force{norm(0), norm(6)};
+  const std::array<double, 2> moment{norm(3), norm(9)};
+  const double reach = std::max(force[0], force[1]) * std::fabs(static_cast<double>(r.length()));
+  const std::array<std::int32_t, 13> lmt = joint_equations(r);
+  for (std::size_t end = 0; end < 2; ++end) {
+    for (std::size_t k = 1; k <= 6; ++k) {
+      const std::int32_t eq = lmt[k + 6 * end];
+      if (eq > 0 && static_cast<std::size_t>(eq) <= n) sizes[eq - 1] += k <= 3 ? force[end] : moment[end] + reach;
+    }
+  }
+}
+
 void ele12(EleCall& c) {
   const Record r = record(c);
   switch (c.iopt) {

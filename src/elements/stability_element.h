@@ -41,6 +41,9 @@ namespace elements {
 
 // ELE12: the driver of type 12 for element options 1 to 14.
 void ele12(EleCall& c);
+// The sizes of the forces the element's trial state puts on its joints
+// (ElementType::force_sizes).
+void ele12_force_sizes(std::int64_t p, double* sizes, std::size_t n);
 
 namespace stability {
 
@@ -203,6 +206,6 @@ inline constexpr int kPackedWords = 78;
 inline constexpr ElementType kStabilityType{
     .code = 12, .keyword = "STABILITY", .nrinp = stability::kInputValues, .nwords = stability::kRecordWords,
     .driver = ele12, .lm = stability::kLm, .nhyst = stability::kNh, .base = stability::kBase,
-    .element_loads = true, .no_geometric = true, .profile_all_terms = true};
+    .element_loads = true, .no_geometric = true, .profile_all_terms = true, .force_sizes = ele12_force_sizes};
 
 }  // namespace elements

@@ -146,6 +146,16 @@ Determined determine_parallel(const StepMode& mode, const Tables& t, double* unb
 
 }  // namespace
 
+void force_sizes(double* sizes, std::size_t n) {
+  std::fill_n(sizes, n, 0.0);
+  const int nelem = kv::ctl(kv::kNELEM);
+  for (int e = 1; e <= nelem; ++e) {
+    const std::int64_t p = kv::izm(kv::ctl(kv::kELETAB) + e);
+    const ElementType* type = element_type(kv::izm(p));
+    if (type != nullptr && type->force_sizes != nullptr) type->force_sizes(p, sizes, n);
+  }
+}
+
 void parallel_from(int elements) { kv::pass_threads_from(elements); }
 
 Determined determine(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed) {

@@ -48,6 +48,11 @@ struct Determined {
 // elements' unbalance (null: FUNBAL takes it); formed: the stiffness memory
 // that lists the elements whose matrix may change (null: none).
 Determined determine(const StepMode& mode, const Tables& t, double* unbalance, StiffnessMemory* formed = nullptr);
+// The sizes of the forces the elements' trial states put on each equation
+// (sizes: n doubles, by equation 0-based), as the last state determination
+// stored them: nothing is determined again. A type that tells none adds
+// nothing.
+void force_sizes(double* sizes, std::size_t n);
 // For tests: the least count of elements that determine runs on several
 // threads (0: 64, or what KELVORAN_PASS_MIN_ELEMENTS says).
 void parallel_from(int elements);

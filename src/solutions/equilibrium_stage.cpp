@@ -25,6 +25,13 @@ constexpr double kSearchShare = 0.5;
 constexpr double kGrowth = 4.0;
 constexpr int kMaxGrowths = 10;
 constexpr int kMaxSearch = 40;
+// The elements' forces are held in single precision and summed from their
+// sections' parts: a residual within this share of the size of the forces
+// that meet at a row is their rounding, which no correction removes.
+constexpr double kRoundingShare = 8.0 * std::numeric_limits<float>::epsilon();
+// A step that leaves more than this share of its largest load increment
+// unbalanced has not carried its load.
+constexpr double kCarriedShare = 1.0e-2;
 
 // An element ended the solution (a force that is no number): its state is
 // no trial to correct from, and nothing is solved from it.
@@ -55,7 +62,6 @@ bool EquilibriumStage::estimate_within(double estimate, double work_scale) {
 }
 
 EquilibriumStage::Result EquilibriumStage::classify(Result met, const StepFacts& facts) {
-  constexpr double kCarriedShare = 1.0e-2;
   if (facts.stiffness_turned) {
     met.outcome = StepOutcome::limit_point;
     met.turned = true;
@@ -131,7 +137,8 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
       if (!step.take_best()) return finish(StepOutcome::failed);
       std::copy(best_.begin(), best_.end(), resid_.begin());
     }
-    return finish(singular ? StepOutcome::mechanism : StepOutcome::unconverged);
+    if (singular) return finish(StepOutcome::mechanism);
+    return finish(rounding_only(step, lo, hi, facts) ? StepOutcome::converged : StepOutcome::unconverged);
   };
   // A first correction the step must take (its leftover would be dropped).
   bool owed = owes(step, lo, hi);
@@ -196,6 +203,27 @@ EquilibriumStage::Result EquilibriumStage::run(EquilibriumStep& step, std::size_
     owed = false;
     std::swap(resid_, next_);
   }
+}
+
+// Whether the residual (rows lo..hi-1) is everywhere within the rounding of
+// the forces that meet at its row. A step of small load has a tolerance far
+// below the rounding of large forces (a column under its gravity load): the
+// corrections circle that rounding. A static step whose own load is no
+// larger than that rounding (a pound across a column under 500,000 lb) is
+// not carried, whatever its corrections do: it stays told. The sizes are
+// read only here, for a step about to be told out of equilibrium, so a step
+// that converges pays nothing.
+bool EquilibriumStage::rounding_only(EquilibriumStep& step, std::size_t lo, std::size_t hi, const StepFacts& facts) {
+  if (facts.applies_loads) {
+    double largest = 0.0;
+    for (std::size_t i = lo; i < hi; ++i) largest = std::max(largest, std::fabs(resid_[i]));
+    if (!(largest <= kCarriedShare * facts.step_load)) return false;
+  }
+  if (sizes_.size() != resid_.size()) sizes_.assign(resid_.size(), 0.0);
+  if (!step.force_sizes(sizes_.data(), sizes_.size())) return false;
+  for (std::size_t i = lo; i < hi; ++i)
+    if (!(std::fabs(resid_[i]) <= kRoundingShare * sizes_[i])) return false;
+  return true;
 }
 
 // The correction taken, cut in half while it leaves more residual than it

@@ -123,6 +123,10 @@ class EquilibriumStep {
   // last state determination found an element off its tangent (or the loop
   // asks for one anyway).
   virtual bool form_again() const = 0;
+  // The size of the forces that meet at each of the n rows of sizes, as
+  // the elements' last state determination left them; false for a step
+  // that knows none.
+  virtual bool force_sizes(double* sizes, std::size_t n) = 0;
 };
 
 // What a step adds that lets the loop relax it (Relaxation): the correction
@@ -250,8 +254,10 @@ class EquilibriumStage {
   // step is no limit point; at least one correction where what a step leaves
   // is dropped and an element left its tangent (that leftover has one sign
   // step after step); where none converges, the state with the least residual
-  // met. classify decides a limit point. docs/architecture.md (the
-  // equilibrium stage) gives the reasons.
+  // met, which is in equilibrium where its residual at every row is within
+  // the rounding of the forces that meet there (see rounding_only). classify
+  // decides a limit point. docs/architecture.md (the equilibrium stage)
+  // gives the reasons.
   Result run(EquilibriumStep& step, std::size_t lo, std::size_t hi, double work_scale, const StepFacts& facts);
 
   // The residual vector as it stands (for a strategy that runs the stage).
@@ -260,8 +266,9 @@ class EquilibriumStage {
  private:
   bool halve(EquilibriumStep& step);
   bool search(EquilibriumStep& step, double work);
+  bool rounding_only(EquilibriumStep& step, std::size_t lo, std::size_t hi, const StepFacts& facts);
 
-  std::vector<double> resid_, next_, best_;
+  std::vector<double> resid_, next_, best_, sizes_;
 };
 
 // A strategy a loop enables for a step whose corrections circle a residual

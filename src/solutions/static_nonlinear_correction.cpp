@@ -385,6 +385,10 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep, p
 
   bool drops_leftover() const override { return !l_.unbal_; }
   bool form_again() const override { return l_.form_again_; }
+  bool force_sizes(double* sizes, std::size_t n) override {
+    elements::structure::force_sizes(sizes, n);
+    return true;
+  }
 
   // Whether the elements took a corrected increment.
   bool taken() const { return taken_; }

@@ -93,6 +93,11 @@ class Spring final : public solutions::EquilibriumStep,
     return true;
   }
   bool form_again() const override { return off_tangent; }
+  bool force_sizes(double* sizes, std::size_t n) override {
+    if (force_size <= 0.0 || n != 1) return false;
+    sizes[0] = force_size;
+    return true;
+  }
   void residual(double, const double*, double* out) override { out[0] = p_ - f_(u_); }
   bool trial_ends() const override { return ends_ && ends_(u_); }
   bool keep_best() override {
@@ -114,6 +119,8 @@ class Spring final : public solutions::EquilibriumStep,
   // The n-th stiffened solve stops the solution (0: never).
   void stiffened_stops_at(int n) { stops_at_ = n; }
   bool drops = false;  // what the step leaves is dropped (UNBAL F)
+  // The size of the forces that meet at the spring's row (0: none told).
+  double force_size = 0.0;
   // The last state left the tangent the spring was formed with.
   bool off_tangent = false;
   int confirmed = 0;   // solves through the factors as they stand
@@ -659,6 +666,42 @@ TEST_F(EquilibriumStageTest, InPartsBalancesWhatTheWholeIncrementCannot) {
 }
 
 }  // namespace
+
+// The jump spring under 5.5 keeping its best state: no state leaves less
+// than 0.5 (at u = 0.5), the corrections run out. That residual is within
+// the rounding of the forces that meet at the row where it is within eight
+// float epsilons (8 x 2^-23 = 9.5367E-7) of their size: of 600,000 lb 0.572,
+// so the step ends there in equilibrium; of 500,000 lb only 0.477, and of
+// 1,000 lb 9.5E-4, so a step of smaller forces is told out of equilibrium
+// with the same residual (the floor scales with the forces), as is a step
+// that tells no sizes. A step that says which load it applies must also
+// have carried it: 0.5 left is within a hundredth of a largest load
+// increment of 50, not of the 5.5 the spring is under (a load no larger than
+// the rounding is not carried however its corrections end).
+TEST_F(EquilibriumStageTest, ResidualWithinTheRoundingOfTheForcesAtItsRowIsEquilibrium) {
+  struct Case {
+    double size;
+    double step_load;  // 0: the step tells no load (a time history)
+    End end;
+  };
+  for (const Case c : {Case{6.0e5, 0.0, End::converged}, Case{5.0e5, 0.0, End::unconverged},
+                       Case{1.0e3, 0.0, End::unconverged}, Case{0.0, 0.0, End::unconverged},
+                       Case{6.0e5, 50.0, End::converged}, Case{6.0e5, 5.5, End::unconverged}}) {
+    SCOPED_TRACE(testing::Message() << c.size << " lb, step load " << c.step_load);
+    Spring s(jump, jump_k, 5.5, 0.55);
+    s.keep_best_state();
+    s.force_size = c.size;
+    std::vector<double>& r = stage_.resid(1);
+    r[0] = 5.5 - jump(0.55);
+    s.off_tangent = true;
+    const StepFacts facts{.applies_loads = c.step_load > 0.0, .step_load = c.step_load};
+    const EquilibriumStage::Result res = stage_.run(s, 0, 1, 5.5 * 0.55, facts);
+    EXPECT_EQ(res.outcome, c.end);
+    EXPECT_EQ(res.corrections, solutions::kMaxCorrections);
+    EXPECT_DOUBLE_EQ(s.u(), 0.5);
+    EXPECT_DOUBLE_EQ(res.largest, 0.5);
+  }
+}
 
 // The elements' unbalance a loop keeps for a step: summed in double, so that
 // unbalances far larger than what is left of them cancel exactly (in REAL,

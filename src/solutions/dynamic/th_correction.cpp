@@ -172,6 +172,10 @@ class StepLoop::Correction final : public EquilibriumStep, public RelaxedStep {
   CorrectionSolve correct_committed(const double*, double&) override { return CorrectionSolve::failed; }
   double along(const double*) override { return 0.0; }
   bool form_again() const override { return l_.form_again_; }
+  bool force_sizes(double* sizes, std::size_t n) override {
+    elements::structure::force_sizes(sizes, n);
+    return true;
+  }
 
  private:
   StepCorrection sc(double* resid) const {
