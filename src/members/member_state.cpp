@@ -443,6 +443,76 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   m.floc(i, 8) = -m.floc(i, 2);
 }
 
+// A rigidity that falls by less than this share within a step has not yielded
+// there (rounding, and the small moves of a section along one branch).
+constexpr double kYieldedShare = 1.0e-3;
+
+// A lone segment-average segment whose section yields within the step (its
+// tangent falls from ei0, kept of the step before, to ei1 > 0 as it loads):
+// the gradient, stepped by the committed stiffness, would take the part of
+// the step past the yield at the elastic rigidity, and that error would last
+// (the tip of a member turned with its tip free across settles 0.4 % off
+// where the yield falls late in a step). The section's share of the step on
+// its committed branch is s = (dm / dc - ei1) / (ei0 - ei1); the gradient's
+// change by the section's rigidity (dg, the stepped change of the end
+// moments' sum less its axial force's part) is taken as the elastic one to
+// the yield and the yielded one past it, the gradient at the yield found
+// from its slope against the curvature: that of the step before (the
+// gradient's path up to the yield, whichever of the end moments or the
+// curvature the structure drives), blended by s^2 into the step's own, so
+// that the forces follow the increments without a jump as the yield reaches
+// the step's end. With r = ei1 / ei0 and w the blend,
+//   dg = ((1 - r) s (1 - w) dc g' + r dg_stepped) / (1 - (1 - r) s w),
+// the elastic step where s is 1 and the yielded one where it is 0. Keeps the
+// segment's step in the family's words. Returns the factor on the stepped
+// gradient's stiffness (1 where the section did not yield).
+double gradient_by_yield_share(const MemberArrays& m, const MemberFamily& family, const DofTable& dof, int i,
+                               float sum_before, float p_start, float turns_start, float ei1) {
+  float dc = 0.0f, dm = 0.0f;
+  SegTable kept;
+  if (!family.yield_share_words(i, dc, dm, kept)) return 1.0;
+  const EndTurns t = end_turns(m, dof, i);
+  const double ds = static_cast<double>(t.ua) + t.ub - turns_start;
+  const double stepped = (static_cast<double>(m.floc(i, 4)) + m.floc(i, 10)) - sum_before;
+  const double dg_stepped = stepped + static_cast<double>(p_start) * m.slen(i) / 10.0 * ds;
+  const double ei0 = kept(i, 3);
+  double dg = dg_stepped, factor = 1.0;
+  const bool loading = dc != 0.0f && static_cast<double>(dm) * dc > 0.0;
+  if (loading && ei0 > 0.0 && ei1 > 0.0f && ei1 < (1.0 - kYieldedShare) * ei0) {
+    const double s = std::clamp((static_cast<double>(dm) / dc - ei1) / (ei0 - ei1), 0.0, 1.0);
+    const double r = ei1 / ei0;
+    const double prev_dc = kept(i, 1), prev_dg = kept(i, 2);
+    const bool slope_before = prev_dc * dc > 0.0;
+    const double w = slope_before ? s * s : 1.0;
+    const double before = slope_before ? (1.0 - r) * s * (1.0 - w) * dc * (prev_dg / prev_dc) : 0.0;
+    const double den = 1.0 - (1.0 - r) * s * w;
+    dg = (before + r * dg_stepped) / den;
+    factor = r / den;
+  }
+  kept(i, 1) = dc;
+  kept(i, 2) = static_cast<float>(dg);
+  kept(i, 3) = ei1;
+  if (dg == dg_stepped) return 1.0;
+  const auto half = static_cast<float>((dg - dg_stepped) / 2.0);
+  m.floc(i, 4) += half;
+  m.floc(i, 10) += half;
+  m.floc(i, 2) = -(m.floc(i, 4) + m.floc(i, 10)) / m.chord(i);
+  m.floc(i, 8) = -m.floc(i, 2);
+  return factor;
+}
+
+// A lone segment whose gradient was not stepped by the section's rigidity
+// (or not brought into equilibrium): the family's words keep its section's
+// tangent, but no slope of its gradient.
+void forget_gradient_step(const MemberFamily& family, int i, float ei1) {
+  float dc = 0.0f, dm = 0.0f;
+  SegTable kept;
+  if (!family.yield_share_words(i, dc, dm, kept)) return;
+  kept(i, 1) = 0.0f;
+  kept(i, 2) = 0.0f;
+  kept(i, 3) = ei1;
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member (inlined
 // into the pass, which calls it for every segment).
@@ -499,6 +569,7 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   const bool total_gradient = gradient && u_only && n == 1;
   const float p_start = m.floc(i, 3);
   const float turns_start = total_gradient ? committed_turn_sum(m, dof, i) : 0.0f;
+  const float sum_before = total_gradient ? m.floc(i, 4) + m.floc(i, 10) : 0.0f;
   // Sections that step the gradient by their secant: the committed end moments.
   const bool secant = gradient && !blended && family.gradient_by_step_secant();
   float before[4] = {};
@@ -572,6 +643,12 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
       step_gradients_by_secant(m, floca, i, before, bw, u_only, shares, n == 1 ? section_dc : nullptr, used_dc, rho);
     }
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, bw, c.trace, u_only, blended || secant ? shares : nullptr);
+    if (total_gradient && !blended && !secant && !stepped_elastic && !restepped && shares[0] == 1.0f) {
+      rho[0].rho = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu);
+    } else if (n == 1) {
+      // No step of the gradient to keep: the next takes no slope from it.
+      forget_gradient_step(family, i, r.r1.eiu);
+    }
     if (total_gradient) {
       const float p_used = restepped && !stepped_elastic ? m.floc(i, 3) : p_start;
       axial_force_on_gradient(m, dof, i, p_start, p_used, turns_start);
