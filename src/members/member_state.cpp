@@ -499,37 +499,53 @@ void keep_gradient_step(const SegTable& kept, int i, float dc, float dg, float e
 //   dg = ((1 - r) (1 - w) E + r dg_stepped) / (1 - (1 - r) s w),
 // the elastic step where s is 1, the yielded one where s is 0 (w is 1 where
 // no step before gives a path). Keeps the segment's step in the family's
-// words. Returns the factor on the stepped gradient's stiffness (1 where the
-// section did not yield).
-double gradient_by_yield_share(const MemberArrays& m, const MemberFamily& family, const DofTable& dof, int i,
-                               float sum_before, float p_start, float turns_start, float ei1) {
+// words. Returns the tangent's part of it (the default where the section did
+// not yield): the factor on the stepped gradient's stiffness, and as the
+// secant's change the derivative of dg through s, which the section's
+// curvature moves (s dc is the curvature to the yield: ds = -s / dc dc,
+// dc = -d((a - b) / 2) / ei1 in the end moments a, b as the section gives
+// their mean).
+StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& family, const DofTable& dof, int i,
+                                   float sum_before, float p_start, float turns_start, float ei1) {
+  StepSecant out;
   float dc = 0.0f, dm = 0.0f;
   SegTable kept;
-  if (!family.yield_share_words(i, dc, dm, kept)) return 1.0;
+  if (!family.yield_share_words(i, dc, dm, kept)) return out;
   const EndTurns t = end_turns(m, dof, i);
   const double ds = static_cast<double>(t.ua) + t.ub - turns_start;
   const double stepped = (static_cast<double>(m.floc(i, 4)) + m.floc(i, 10)) - sum_before;
   const double dg_stepped = stepped + static_cast<double>(p_start) * m.slen(i) / 10.0 * ds;
+  // The section's tangent at the committed state (negative past a falling
+  // peak; below the one it ends with where it turned back).
   const double ei0 = kept(i, 3);
   double dg = dg_stepped, factor = 1.0;
   const bool loading = dc != 0.0f && static_cast<double>(dm) * dc > 0.0;
   if (loading && ei0 > 0.0 && ei1 > 0.0f && ei1 < (1.0 - kYieldedShare) * ei0) {
-    const double s = std::clamp((static_cast<double>(dm) / dc - ei1) / (ei0 - ei1), 0.0, 1.0);
+    const double share = (static_cast<double>(dm) / dc - ei1) / (ei0 - ei1);
+    const double s = std::clamp(share, 0.0, 1.0);
     const double r = ei1 / ei0;
     double path = 0.0;
-    const double w = gradient_to_yield(kept, i, dc, s * dc, path) ? std::pow(s, kChordBlendPower) : 1.0;
+    const bool by_path = gradient_to_yield(kept, i, dc, s * dc, path);
+    const double w = by_path ? std::pow(s, kChordBlendPower) : 1.0;
+    const double dw = by_path ? kChordBlendPower * std::pow(s, kChordBlendPower - 1.0) : 0.0;
     const double den = 1.0 - (1.0 - r) * s * w;
     dg = ((1.0 - r) * (1.0 - w) * path + r * dg_stepped) / den;
     factor = r / den;
+    if (share == s) {
+      const double by_share = (1.0 - r) * (dg * (w + s * dw) - path * dw) / den;
+      out.sum = 1.0;
+      out.by_section = by_share * s / dc / ei1;
+    }
   }
   keep_gradient_step(kept, i, dc, static_cast<float>(dg), ei1);
-  if (dg == dg_stepped) return 1.0;
+  if (dg == dg_stepped) return out;
+  out.rho = factor;
   const auto half = static_cast<float>((dg - dg_stepped) / 2.0);
   m.floc(i, 4) += half;
   m.floc(i, 10) += half;
   m.floc(i, 2) = -(m.floc(i, 4) + m.floc(i, 10)) / m.chord(i);
   m.floc(i, 8) = -m.floc(i, 2);
-  return factor;
+  return out;
 }
 
 // A lone segment whose gradient was not stepped by the section's rigidity
@@ -676,8 +692,10 @@ void forget_gradient_step(const MemberFamily& family, int i, float ei1) {
     }
     lfadjust(floca, m.floc, i, m.chord(i), c.ielno, bw, c.trace, u_only,
              blended || secant || yield_share ? shares : nullptr);
-    if (yield_share && !stepped_elastic && !restepped && shares[0] == 1.0f) {
-      rho[0].rho = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu);
+    // (A gradient stepped elastic past a falling peak, or again by the
+    // stiffness its section ended with, is no yield's: the words keep its step.)
+    if (yield_share && shares[0] == 1.0f) {
+      rho[0] = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu);
     } else if (n == 1) {
       // No step of the gradient to keep: the next takes no slope from it.
       forget_gradient_step(family, i, r.r1.eiu);

@@ -568,32 +568,39 @@ TEST(McMemberDeck, LoneSegmentYieldingWithinAStepSettlesOnTheHandValueWhereverTh
   }
 }
 
-// A lone segment fixed at its base whose tip is driven 2.0 in across, free
-// to turn and to move along it: the tip carries no moment, so the section's
-// mean moment M = F L / 2 is the gradient's too. By hand (the uniform-bending
-// set, EI0 1.0E10 to the yield at M_y = 1.0E6, 1.0E8 past it; the segment's
-// curvature c and the sum S of its end turns against the chord, whose
-// gradient moment grows by 3 EI / L times S): the tip v = c L^2 / 2 + S L / 2,
-// elastic F L^3 / 3 EI0 = 0.6667 in at the yield (F 20,000 LB); past it v =
-// L^2 c_y / 2 + M_y L^2 / (6 EI0) + (2/3) (M - M_y) L^2 / EI1, so at 2.0 in
-// M - M_y = 1.3333 / 6.6667E-5 = 20,000 and F = 2 M / L = 20,400 LB. The
-// yield falls at 1/3 of step 3 of 7, inside step 4 of 10 and step 5 of 13
-// (the gradient there before the yield, stepped elastic, would have carried
-// on past it: +0.10 / +0.07 / +0.06 %).
+// A lone segment fixed at its base whose tip is driven 2.0 in across and
+// back to -2.0 in, free to turn and to move along it: the tip carries no
+// moment, so the section's mean moment M = F L / 2 is the gradient's too. By
+// hand (the uniform-bending set, EI0 1.0E10 to the yield at M_y = 1.0E6,
+// 1.0E8 past it; the segment's curvature c and the sum S of its end turns
+// against the chord, whose gradient moment grows by 3 EI / L times S): the
+// tip v = c L^2 / 2 + S L / 2, elastic F L^3 / 3 EI0 = 0.6667 in at the yield
+// (F 20,000 LB); past it v = L^2 c_y / 2 + M_y L^2 / (6 EI0) + (2/3) (M - M_y)
+// L^2 / EI1, so at 2.0 in M - M_y = 1.3333 / 6.6667E-5 = 20,000 and F = 2 M /
+// L = 20,400 LB. Back, the section unloads by EI0 from (1.02E6, 3.0E-4) to
+// the other side's line M = -1.0E6 + 1.0E8 (c + 1.0E-4), met at (-0.98E6,
+// 1.0E-4), and the gradient with it (elastic over the 2.0E6 back to there,
+// yielded past it): at -2.0 in the section is at (-1.02E6, -3.0E-4) and S is
+// the mirror of its value at 2.0 in, so F = -20,400 LB. The yield falls at
+// 1/3 of step 3 of 7, inside step 4 of 10 and step 5 of 13, and back inside
+// a step too (the gradient there before the yield, stepped elastic, would
+// have carried on past it: +0.10 / +0.07 / +0.06 % at 2.0 in, 2.3 % back).
 TEST(McMemberDeck, LoneCantileverYieldingWithinAStepTakesTheHandTipForce) {
   std::string base = replaced(deck(), "2 0 0 0 0 1 0 0 0\n", "2 1 1 0 1 0 1 0 0\n");
   base = replaced(base, "0 1 0 F 0.0\n", "0 1 0 T 0.0\n");
   base = replaced(base, "1 1 0 0 MY -1.0\n1 2 0 0 MY 1.0\n", "1 2 0 0 FX 1.0\n");
-  base = replaced(base, "'DOWN' -0.025 0.0 0.0 10\n'UP' 0.025 0.0 0.0 10\n", "");
-  for (const char* steps : {"7", "10", "13", "400"}) {
+  base = replaced(base, "'UP' 0.025 0.0 0.0 10\n", "");
+  for (const int steps : {7, 10, 13, 400}) {
     SCOPED_TRACE(steps);
-    const std::string text =
-        replaced(base, "'UP' 0.025 0.0 0.0 5\n", std::string("'UP' 2.0 0.0 0.0 ") + steps + "\n");
+    std::string text = replaced(base, "'UP' 0.025 0.0 0.0 5\n", "'UP' 2.0 0.0 0.0 " + std::to_string(steps) + "\n");
+    text = replaced(text, "'DOWN' -0.025 0.0 0.0 10\n", "'DOWN' -2.0 0.0 0.0 " + std::to_string(2 * steps) + "\n");
     const auto r = kvtest::run_deck(text, "mc_lone_cantilever_yield_inside", 120);
     ASSERT_EQ(r.status, 0) << r.console;
-    const std::array<double, 6> tip_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "UP", 2);
-    const std::array<double, 6> tip_d = last_node_line(r.output, "GCS DISPLACEMENTS", "UP", 2);
-    EXPECT_NEAR(tip_d[0], 2.0, 1e-5);
-    EXPECT_NEAR(std::fabs(tip_r[0]), 20400.0, 3e-4 * 20400.0);
+    const std::array<double, 6> up_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", " UP ", 2);
+    const std::array<double, 6> up_d = last_node_line(r.output, "GCS DISPLACEMENTS", " UP ", 2);
+    const std::array<double, 6> down_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "DOWN", 2);
+    EXPECT_NEAR(up_d[0], 2.0, 1e-5);
+    EXPECT_NEAR(up_r[0], 20400.0, 3e-4 * 20400.0);
+    EXPECT_NEAR(down_r[0], -20400.0, 1.5e-3 * 20400.0);
   }
 }
