@@ -498,15 +498,19 @@ void keep_gradient_step(const SegTable& kept, int i, float dc, float dg, float e
 // as the yield reaches the step's end:
 //   dg = ((1 - r) (1 - w) E + r dg_stepped) / (1 - (1 - r) s w),
 // the elastic step where s is 1, the yielded one where s is 0 (w is 1 where
-// no step before gives a path). Keeps the segment's step in the family's
-// words. Returns the tangent's part of it (the default where the section did
+// no step before gives a path). Not in a time history: there the joints'
+// inertia moves the gradient against the curvature as it will, the steps
+// before are no guide to it, and the share's pull on the gradient left
+// steps out of equilibrium (a cantilever under a tip mass shaken past its
+// yield settles as its step halves with the gradient stepped by the
+// committed stiffness). Keeps the segment's step in the family's words. Returns the tangent's part of it (the default where the section did
 // not yield): the factor on the stepped gradient's stiffness, and as the
 // secant's change the derivative of dg through s, which the section's
 // curvature moves (s dc is the curvature to the yield: ds = -s / dc dc,
 // dc = -d((a - b) / 2) / ei1 in the end moments a, b as the section gives
 // their mean).
 StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& family, const DofTable& dof, int i,
-                                   float sum_before, float p_start, float turns_start, float ei1) {
+                                   float sum_before, float p_start, float turns_start, float ei1, bool time_history) {
   StepSecant out;
   float dc = 0.0f, dm = 0.0f;
   SegTable kept;
@@ -520,7 +524,7 @@ StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& fa
   const double ei0 = kept(i, 3);
   double dg = dg_stepped, factor = 1.0;
   const bool loading = dc != 0.0f && static_cast<double>(dm) * dc > 0.0;
-  if (loading && ei0 > 0.0 && ei1 > 0.0f && ei1 < (1.0 - kYieldedShare) * ei0) {
+  if (!time_history && loading && ei0 > 0.0 && ei1 > 0.0f && ei1 < (1.0 - kYieldedShare) * ei0) {
     const double share = (static_cast<double>(dm) / dc - ei1) / (ei0 - ei1);
     const double s = std::clamp(share, 0.0, 1.0);
     const double r = ei1 / ei0;
@@ -695,7 +699,8 @@ void forget_gradient_step(const MemberFamily& family, int i, float ei1) {
     // (A gradient stepped elastic past a falling peak, or again by the
     // stiffness its section ended with, is no yield's: the words keep its step.)
     if (yield_share && shares[0] == 1.0f) {
-      rho[0] = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu);
+      rho[0] = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu,
+                                       c.mode.time_history);
     } else if (n == 1) {
       // No step of the gradient to keep: the next takes no slope from it.
       forget_gradient_step(family, i, r.r1.eiu);
