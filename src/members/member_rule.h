@@ -131,6 +131,18 @@ class MemberFamily {
     (void)iseg, (void)eiu, (void)eiv;
     return false;
   }
+  // Where the step is brought into equilibrium, a lone segment-average
+  // segment whose section may yield within the step: its section's
+  // curvature and moment changes over the step (dc, dm), and the family's
+  // words (row iseg of `kept`, words 1-5) that keep the segment's steps: the
+  // last one's curvature change, its gradient's change by the section's
+  // rigidity and its section's tangent rigidity at its end, then the step
+  // before's curvature and gradient changes. False where the family keeps
+  // none (the gradient then keeps the stiffness it was stepped with).
+  virtual bool yield_share_words(int iseg, float& dc, float& dm, SegTable& kept) const {
+    (void)iseg, (void)dc, (void)dm, (void)kept;
+    return false;
+  }
   // Where the step is brought into equilibrium: whether every segment's
   // axial strain takes its chord's stretch as it turns (else only that of a
   // segment-average member of one segment). Sections whose passes correct

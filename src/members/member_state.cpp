@@ -443,6 +443,126 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   m.floc(i, 8) = -m.floc(i, 2);
 }
 
+// A rigidity that falls by less than this share within a step has not yielded
+// there (rounding, and the small moves of a section along one branch).
+constexpr double kYieldedShare = 1.0e-3;
+// The power of the yield's share by which the gradient at the yield moves
+// from its path before the step to the step's own chord as the yield nears
+// the step's end: high, so that the path before holds but near the end.
+constexpr double kChordBlendPower = 8.0;
+
+// The gradient's change from the committed state to the yield, found from
+// its path against the curvature over the steps before (kept: the last
+// step's curvature and gradient changes in words 1, 2, the one before's in
+// 4, 5), the curvature to the yield being `to_yield`: on the parabola through
+// the committed state and the two before it, or the line through the last
+// where only that is of the step's sense. A bend that would change the
+// line's answer by half or more is no path (a step of another kind before):
+// the line stands. False where no step before moved the curvature this way.
+bool gradient_to_yield(const SegTable& kept, int i, double dc, double to_yield, double& change) {
+  const double dc1 = kept(i, 1), dg1 = kept(i, 2), dc2 = kept(i, 4), dg2 = kept(i, 5);
+  if (!(dc1 * dc > 0.0)) return false;
+  const double g1 = dg1 / dc1;
+  change = g1 * to_yield;
+  if (!(dc2 * dc > 0.0)) return true;
+  const double bend = (g1 - dg2 / dc2) / (dc1 + dc2) * to_yield * (to_yield + dc1);
+  if (std::fabs(bend) < 0.5 * std::fabs(change)) change += bend;
+  return true;
+}
+
+// The family's words of a lone segment's step: the last step's move into
+// the one before's, this one's as the last.
+void keep_gradient_step(const SegTable& kept, int i, float dc, float dg, float ei1) {
+  kept(i, 4) = kept(i, 1);
+  kept(i, 5) = kept(i, 2);
+  kept(i, 1) = dc;
+  kept(i, 2) = dg;
+  kept(i, 3) = ei1;
+}
+
+// A lone segment-average segment whose section yields within the step (its
+// tangent falls from ei0, kept of the step before, to ei1 > 0 as it loads):
+// the gradient, stepped by the committed stiffness, would take the part of
+// the step past the yield at the elastic rigidity, and that error would last
+// (the tip of a member turned with its tip free across settled 0.4 % off
+// where the yield fell late in a step). The section's share of the step on
+// its committed branch is s = (dm / dc - ei1) / (ei0 - ei1). The gradient's
+// change by the section's rigidity (the stepped change of the end moments'
+// sum less its axial force's part) is taken elastic to the yield and on the
+// yielded branch past it: dg = (1 - r) gy + r dg_stepped, r = ei1 / ei0, gy
+// its change to the yield. That follows the gradient's path against the
+// curvature over the steps before (E, gradient_to_yield), which holds
+// whichever of the end moments or the curvature the structure drives (a
+// cantilever's tip load, a turned end), blended by w = s^8 into the step's
+// own chord (s dg), so that the forces follow the increments without a jump
+// as the yield reaches the step's end:
+//   dg = ((1 - r) (1 - w) E + r dg_stepped) / (1 - (1 - r) s w),
+// the elastic step where s is 1, the yielded one where s is 0 (w is 1 where
+// no step before gives a path). Not in a time history: there the joints'
+// inertia moves the gradient against the curvature as it will, the steps
+// before are no guide to it, and the share's pull on the gradient left
+// steps out of equilibrium (a cantilever under a tip mass shaken past its
+// yield settles as its step halves with the gradient stepped by the
+// committed stiffness). Keeps the segment's step in the family's words. Returns the tangent's part of it (the default where the section did
+// not yield): the factor on the stepped gradient's stiffness, and as the
+// secant's change the derivative of dg through s, which the section's
+// curvature moves (s dc is the curvature to the yield: ds = -s / dc dc,
+// dc = -d((a - b) / 2) / ei1 in the end moments a, b as the section gives
+// their mean).
+StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& family, const DofTable& dof, int i,
+                                   float sum_before, float p_start, float turns_start, float ei1, bool time_history) {
+  StepSecant out;
+  float dc = 0.0f, dm = 0.0f;
+  SegTable kept;
+  if (!family.yield_share_words(i, dc, dm, kept)) return out;
+  const EndTurns t = end_turns(m, dof, i);
+  const double ds = static_cast<double>(t.ua) + t.ub - turns_start;
+  const double stepped = (static_cast<double>(m.floc(i, 4)) + m.floc(i, 10)) - sum_before;
+  const double dg_stepped = stepped + static_cast<double>(p_start) * m.slen(i) / 10.0 * ds;
+  // The section's tangent at the committed state (negative past a falling
+  // peak; below the one it ends with where it turned back).
+  const double ei0 = kept(i, 3);
+  double dg = dg_stepped, factor = 1.0;
+  const bool loading = dc != 0.0f && static_cast<double>(dm) * dc > 0.0;
+  if (!time_history && loading && ei0 > 0.0 && ei1 > 0.0f && ei1 < (1.0 - kYieldedShare) * ei0) {
+    const double share = (static_cast<double>(dm) / dc - ei1) / (ei0 - ei1);
+    const double s = std::clamp(share, 0.0, 1.0);
+    const double r = ei1 / ei0;
+    double path = 0.0;
+    const bool by_path = gradient_to_yield(kept, i, dc, s * dc, path);
+    const double w = by_path ? std::pow(s, kChordBlendPower) : 1.0;
+    const double dw = by_path ? kChordBlendPower * std::pow(s, kChordBlendPower - 1.0) : 0.0;
+    const double den = 1.0 - (1.0 - r) * s * w;
+    dg = ((1.0 - r) * (1.0 - w) * path + r * dg_stepped) / den;
+    factor = r / den;
+    if (share == s) {
+      const double by_share = (1.0 - r) * (dg * (w + s * dw) - path * dw) / den;
+      out.sum = 1.0;
+      out.by_section = by_share * s / dc / ei1;
+    }
+  }
+  keep_gradient_step(kept, i, dc, static_cast<float>(dg), ei1);
+  if (dg == dg_stepped) return out;
+  out.rho = factor;
+  const auto half = static_cast<float>((dg - dg_stepped) / 2.0);
+  m.floc(i, 4) += half;
+  m.floc(i, 10) += half;
+  m.floc(i, 2) = -(m.floc(i, 4) + m.floc(i, 10)) / m.chord(i);
+  m.floc(i, 8) = -m.floc(i, 2);
+  return out;
+}
+
+// A lone segment whose gradient was not stepped by the section's rigidity
+// (or not brought into equilibrium): the family's words keep its section's
+// tangent, but no path of its gradient.
+void forget_gradient_step(const MemberFamily& family, int i, float ei1) {
+  float dc = 0.0f, dm = 0.0f;
+  SegTable kept;
+  if (!family.yield_share_words(i, dc, dm, kept)) return;
+  keep_gradient_step(kept, i, 0.0f, 0.0f, ei1);
+  kept(i, 4) = kept(i, 5) = 0.0f;
+}
+
 // Segment i of a state determination: its deformation, its sections, the
 // family's checks, its frame, forces and stiffness into the member (inlined
 // into the pass, which calls it for every segment).
@@ -499,10 +619,13 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
   const bool total_gradient = gradient && u_only && n == 1;
   const float p_start = m.floc(i, 3);
   const float turns_start = total_gradient ? committed_turn_sum(m, dof, i) : 0.0f;
+  const float sum_before = total_gradient ? m.floc(i, 4) + m.floc(i, 10) : 0.0f;
   // Sections that step the gradient by their secant: the committed end moments.
   const bool secant = gradient && !blended && family.gradient_by_step_secant();
   float before[4] = {};
-  if (secant) {
+  // A lone segment whose gradient takes the yield's share of the step.
+  const bool yield_share = total_gradient && !blended && !secant;
+  if (secant || yield_share) {
     for (int k = 0; k < 4; ++k) before[k] = m.floc(i, kPlaneMoments[k]);
   }
   cldaf3(frame_of(m.dcos, i), i, m.dglo, m.sks, m.fglo, m.floc, c.trace);
@@ -553,7 +676,7 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
     // whatever its trial moments: stepped by the committed stiffness alone,
     // a step that reverses it would hold the section's mean out and find a
     // balance that never unloads it.
-    if (secant && free_end(before[0], before[1])) shares[0] = 1.0f;
+    if ((secant || yield_share) && free_end(before[0], before[1])) shares[0] = 1.0f;
     if (secant && !u_only && free_end(before[2], before[3])) shares[1] = 1.0f;
   }
   if (family.nodal_ends()) {
@@ -571,7 +694,17 @@ void axial_force_on_gradient(const MemberArrays& m, const DofTable& dof, int i, 
                                 at(kused, 5, 5) + at(kused, 5, 11) + at(kused, 11, 5) + at(kused, 11, 11)};
       step_gradients_by_secant(m, floca, i, before, bw, u_only, shares, n == 1 ? section_dc : nullptr, used_dc, rho);
     }
-    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, bw, c.trace, u_only, blended || secant ? shares : nullptr);
+    lfadjust(floca, m.floc, i, m.chord(i), c.ielno, bw, c.trace, u_only,
+             blended || secant || yield_share ? shares : nullptr);
+    // (A gradient stepped elastic past a falling peak, or again by the
+    // stiffness its section ended with, is no yield's: the words keep its step.)
+    if (yield_share && shares[0] == 1.0f) {
+      rho[0] = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu,
+                                       c.mode.time_history);
+    } else if (n == 1) {
+      // No step of the gradient to keep: the next takes no slope from it.
+      forget_gradient_step(family, i, r.r1.eiu);
+    }
     if (total_gradient) {
       const float p_used = restepped && !stepped_elastic ? m.floc(i, 3) : p_start;
       axial_force_on_gradient(m, dof, i, p_start, p_used, turns_start);

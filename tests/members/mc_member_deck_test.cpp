@@ -527,3 +527,80 @@ TEST(McMemberDeck, LoneSegmentYieldedWithItsTipFreeAcrossSettlesOnTheHandValue) 
     EXPECT_NEAR(out_r[2], 105738.0, 2e-3 * 105738.0);
   }
 }
+
+// A lone segment whose section yields within a step: its moment gradient
+// takes the part of the step past the yield on the yielded branch, so the
+// member keeps to the path of fine steps wherever the yield falls in a step.
+// The turned member above (hand: the tip 1.45426 across, P = 105,738 LB at
+// 0.05 rad), whose yield at 0.01 rad ends a step of 40, 50 and 100 steps
+// (within the rounding of the curvature), falls at 0.8 of step 10 of 49 and
+// 0.2 of step 11 of 51; the same member written in kips and feet (L 8.33333
+// ft, EM 1.44E6 ksf, the set's backbone 83.3333 and 166.667 kip-ft at 1.2E-3
+// and 0.1212 per ft) puts it just inside step 11 of 50. By hand there the tip
+// is 1.45426 / 12 = 0.121188 ft across and P = 105.738 kips.
+TEST(McMemberDeck, LoneSegmentYieldingWithinAStepSettlesOnTheHandValueWhereverTheYieldFalls) {
+  std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_tip_free_across.dat"));
+  base = replaced(base, "1.0E-2 3.0E-2\n", "1.0E-4 1.01E-2\n");
+  base = replaced(base, "'BACK' 0.0 0.0 0.0 1\n", "");
+  std::string kip_ft = replaced(base, "2 0.0 0.0 100.0 1 0\n", "2 0.0 0.0 8.333333 1 0\n");
+  kip_ft = replaced(kip_ft, std::string(kHead) + "\n",
+                    "MOMCURVA1 1 5.76E5 1.44E6 1 0.09645062 0.04822531 0. 0. 0. 0. 0. 2 1 0 0 0\n");
+  kip_ft = replaced(kip_ft, "  0. 0. 0. 100. 0 1", "  0. 0. 0. 0.6944444 0 1");
+  kip_ft = replaced(kip_ft, "1.0E6 2.0E6\n1.0E-4 1.01E-2\n", "83.33333 166.6667\n1.2E-3 0.1212\n");
+  struct Case {
+    const char* steps;
+    bool in_kip_ft;
+  };
+  const std::vector<Case> cases{{"40", false}, {"49", false}, {"50", false},
+                                {"51", false}, {"100", false}, {"50", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.steps) + (c.in_kip_ft ? " steps, kip-ft" : " steps"));
+    const double length = c.in_kip_ft ? 12.0 : 1.0, force = c.in_kip_ft ? 1000.0 : 1.0;
+    const std::string text = replaced(c.in_kip_ft ? kip_ft : base, "'OUT' 0.05 0.0 0.0 1\n",
+                                      std::string("'OUT' 0.05 0.0 0.0 ") + c.steps + "\n");
+    const auto r = kvtest::run_deck(text, "mc_tip_free_across_yield_inside", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::array<double, 6> out_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "OUT", 2);
+    const std::array<double, 6> out_d = last_node_line(r.output, "GCS DISPLACEMENTS", "OUT", 2);
+    EXPECT_NEAR(out_d[4], 0.05, 1e-6);
+    EXPECT_NEAR(out_d[0] * length, 1.45426, 5e-4 * 1.45426);
+    EXPECT_NEAR(out_r[2] * force, 105738.0, 5e-4 * 105738.0);
+  }
+}
+
+// A lone segment fixed at its base whose tip is driven 2.0 in across and
+// back to -2.0 in, free to turn and to move along it: the tip carries no
+// moment, so the section's mean moment M = F L / 2 is the gradient's too. By
+// hand (the uniform-bending set, EI0 1.0E10 to the yield at M_y = 1.0E6,
+// 1.0E8 past it; the segment's curvature c and the sum S of its end turns
+// against the chord, whose gradient moment grows by 3 EI / L times S): the
+// tip v = c L^2 / 2 + S L / 2, elastic F L^3 / 3 EI0 = 0.6667 in at the yield
+// (F 20,000 LB); past it v = L^2 c_y / 2 + M_y L^2 / (6 EI0) + (2/3) (M - M_y)
+// L^2 / EI1, so at 2.0 in M - M_y = 1.3333 / 6.6667E-5 = 20,000 and F = 2 M /
+// L = 20,400 LB. Back, the section unloads by EI0 from (1.02E6, 3.0E-4) to
+// the other side's line M = -1.0E6 + 1.0E8 (c + 1.0E-4), met at (-0.98E6,
+// 1.0E-4), and the gradient with it (elastic over the 2.0E6 back to there,
+// yielded past it): at -2.0 in the section is at (-1.02E6, -3.0E-4) and S is
+// the mirror of its value at 2.0 in, so F = -20,400 LB. The yield falls at
+// 1/3 of step 3 of 7, inside step 4 of 10 and step 5 of 13, and back inside
+// a step too (the gradient there before the yield, stepped elastic, would
+// have carried on past it: +0.10 / +0.07 / +0.06 % at 2.0 in, 2.3 % back).
+TEST(McMemberDeck, LoneCantileverYieldingWithinAStepTakesTheHandTipForce) {
+  std::string base = replaced(deck(), "2 0 0 0 0 1 0 0 0\n", "2 1 1 0 1 0 1 0 0\n");
+  base = replaced(base, "0 1 0 F 0.0\n", "0 1 0 T 0.0\n");
+  base = replaced(base, "1 1 0 0 MY -1.0\n1 2 0 0 MY 1.0\n", "1 2 0 0 FX 1.0\n");
+  base = replaced(base, "'UP' 0.025 0.0 0.0 10\n", "");
+  for (const int steps : {7, 10, 13, 400}) {
+    SCOPED_TRACE(steps);
+    std::string text = replaced(base, "'UP' 0.025 0.0 0.0 5\n", "'UP' 2.0 0.0 0.0 " + std::to_string(steps) + "\n");
+    text = replaced(text, "'DOWN' -0.025 0.0 0.0 10\n", "'DOWN' -2.0 0.0 0.0 " + std::to_string(2 * steps) + "\n");
+    const auto r = kvtest::run_deck(text, "mc_lone_cantilever_yield_inside", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::array<double, 6> up_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", " UP ", 2);
+    const std::array<double, 6> up_d = last_node_line(r.output, "GCS DISPLACEMENTS", " UP ", 2);
+    const std::array<double, 6> down_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "DOWN", 2);
+    EXPECT_NEAR(up_d[0], 2.0, 1e-5);
+    EXPECT_NEAR(up_r[0], 20400.0, 3e-4 * 20400.0);
+    EXPECT_NEAR(down_r[0], -20400.0, 1.5e-3 * 20400.0);
+  }
+}

@@ -17,12 +17,18 @@ static_assert(same(kNSEG, kHeadNseg) && same(kSMALL, kHeadSmall) && same(kRATIX0
 // committed stiffness but where its section turns back within the step;
 // its elastic rigidities are its first backbone's initial slope and the
 // set's EM IV, which step a gradient that its committed stiffness no longer
-// holds (a section past a falling peak).
+// holds (a section past a falling peak). A lone "MOMCURVA1" segment whose
+// section yields within the step takes the part of its gradient grown past
+// the yield on the yielded branch: its words of the segment's last step are
+// those of the record's segment words (unused otherwise), the section's
+// state its row of MCST (this step's curvature and moment) and MCSTP (the
+// committed ones).
 class McFamily final : public MemberFamily {
  public:
   McFamily(SegmentSection& section, const McMemberRecord& rec, float eiv)
       : MemberFamily(section, rec.layout.type == kNodalEndType ? SectionLayout::nodal_ends : SectionLayout::average),
-        backbones_(rec.backbones(1)), eiv_(eiv) {}
+        backbones_(rec.backbones(1)), eiv_(eiv), kept_(rec.table(kSEGW)),
+        mcst_(rec.table(kMCST)), mcstp_(rec.table(kMCSTP)) {}
 
   bool gradient_by_risen_stiffness() const override { return true; }
   bool elastic_rigidities(int iseg, float& eiu, float& eiv) const override {
@@ -32,10 +38,23 @@ class McFamily final : public MemberFamily {
     // (Bending about V is elastic: only U's gradient ever needs one.)
     return eiu > 0.0f;
   }
+  void clear_segment(int iseg) const override {
+    // A virgin section's tangent is the backbone's initial slope.
+    float eiu = 0.0f, eiv = 0.0f;
+    if (!nodal_ends() && elastic_rigidities(iseg, eiu, eiv)) kept_(iseg, 3) = eiu;
+  }
+  bool yield_share_words(int iseg, float& dc, float& dm, SegTable& kept) const override {
+    if (nodal_ends()) return false;
+    dc = mcst_(iseg, 1) - mcstp_(iseg, 1);
+    dm = mcst_(iseg, 2) - mcstp_(iseg, 2);
+    kept = kept_;
+    return true;
+  }
 
  private:
   SegBackbones backbones_;
   float eiv_;
+  SegTable kept_, mcst_, mcstp_;
 };
 
 
