@@ -207,6 +207,43 @@ TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
   }
 }
 
+// The sway history of the MOMCURVA1 guided column (its deck edited by
+// edit) at DT dt to 3 s, printed every 0.01 s, with no step out of
+// equilibrium.
+std::vector<double> mc_sine_history(double dt, const char* name, void (*edit)(std::string&)) {
+  std::string deck = kvtest::read_file(kvtest::case_path("mc_member_sol2_guided_sine.dat"));
+  edit(deck);
+  const int every = static_cast<int>(std::lround(0.01 / dt));
+  char line[64];
+  std::snprintf(line, sizeof line, "\n%d 0 201 F\n", every);
+  deck = kvtest::replaced(deck, "\n1 0 201 F\n", line);
+  std::snprintf(line, sizeof line, "\n0.0 %.8g 3.00 386.4\n", dt);
+  deck = kvtest::replaced(deck, "\n0.0 0.01 3.00 386.4\n", line);
+  const auto r = kvtest::run_deck(deck, name, 300);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  return x_values(r.output, "GCS DISPLACEMENTS", 2.0);
+}
+
+// At each DT of dts the history keeps within 0.2 % of its peak of the
+// history at DT 0.0003125 (the average acceleration method's error falls
+// with the square of the step); the peak is past sway.
+void expect_settled(const char* name, void (*edit)(std::string&), std::initializer_list<double> dts, double sway) {
+  const std::vector<double> fine = mc_sine_history(0.0003125, name, edit);
+  ASSERT_EQ(fine.size(), 300u);
+  double peak = 0.0;
+  for (double x : fine) peak = std::max(peak, std::fabs(x));
+  ASSERT_GT(peak, sway);
+  for (double dt : dts) {
+    SCOPED_TRACE(dt);
+    const std::vector<double> h = mc_sine_history(dt, name, edit);
+    ASSERT_EQ(h.size(), fine.size());
+    double off = 0.0;
+    for (std::size_t k = 0; k < h.size(); ++k) off = std::max(off, std::fabs(h[k] - fine[k]));
+    EXPECT_LT(off, 2e-3 * peak);
+  }
+}
+
 // The MOMCURVA1 twin of the column above, swaying free after the sine to
 // 3 s, printed every 0.01 s: at DT 0.0025, 0.00125 and 0.000625 its sway
 // history keeps within 0.2 % of its peak of the history at DT 0.0003125 (the
@@ -215,32 +252,8 @@ TEST(MemberGuidedSine, MomentCurvatureColumnWithEndSectionsSettles) {
 // gradient of the whole step by the yielded stiffness: the forces jumped
 // with the increment, and DT 0.00125 drifted 2.7 % off.
 TEST(MemberGuidedSine, MomentCurvatureColumnOfOneSectionASegmentSettles) {
-  auto history = [](double dt) {
-    std::string deck = kvtest::read_file(kvtest::case_path("mc_member_sol2_guided_sine.dat"));
-    const int every = static_cast<int>(std::lround(0.01 / dt));
-    char line[64];
-    std::snprintf(line, sizeof line, "\n%d 0 201 F\n", every);
-    deck = kvtest::replaced(deck, "\n1 0 201 F\n", line);
-    std::snprintf(line, sizeof line, "\n0.0 %.8g 3.00 386.4\n", dt);
-    deck = kvtest::replaced(deck, "\n0.0 0.01 3.00 386.4\n", line);
-    const auto r = kvtest::run_deck(deck, "mc_one_section_sine", 300);
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
-    return x_values(r.output, "GCS DISPLACEMENTS", 2.0);
-  };
-  const std::vector<double> fine = history(0.0003125);
-  ASSERT_EQ(fine.size(), 300u);
-  double peak = 0.0;
-  for (double x : fine) peak = std::max(peak, std::fabs(x));
-  ASSERT_GT(peak, 2.0);  // well past the yield sway, 0.1667 in
-  for (double dt : {0.0025, 0.00125, 0.000625}) {
-    SCOPED_TRACE(dt);
-    const std::vector<double> h = history(dt);
-    ASSERT_EQ(h.size(), fine.size());
-    double off = 0.0;
-    for (std::size_t k = 0; k < h.size(); ++k) off = std::max(off, std::fabs(h[k] - fine[k]));
-    EXPECT_LT(off, 2e-3 * peak);
-  }
+  // Well past the yield sway, 0.1667 in.
+  expect_settled("mc_one_section_sine", [](std::string&) {}, {0.0025, 0.00125, 0.000625}, 2.0);
 }
 
 // The same column of one segment with its top free to turn (a cantilever
@@ -252,34 +265,14 @@ TEST(MemberGuidedSine, MomentCurvatureColumnOfOneSectionASegmentSettles) {
 // moment at all (a tip moment of rounding size flips them), and the
 // histories stayed 1.7 to 3.8 % of the peak apart.
 TEST(MemberGuidedSine, MomentCurvatureCantileverOfOneSegmentSettles) {
-  auto history = [](double dt) {
-    std::string deck = kvtest::read_file(kvtest::case_path("mc_member_sol2_guided_sine.dat"));
-    deck = kvtest::replaced(deck, "2 0 1 0 1 1 1 0 0\n", "2 0 1 0 1 0 1 0 0\n");
-    deck = kvtest::replaced(deck, "MOMCURVA1 8 ", "MOMCURVA1 1 ");
-    const int every = static_cast<int>(std::lround(0.01 / dt));
-    char line[64];
-    std::snprintf(line, sizeof line, "\n%d 0 201 F\n", every);
-    deck = kvtest::replaced(deck, "\n1 0 201 F\n", line);
-    std::snprintf(line, sizeof line, "\n0.0 %.8g 3.00 386.4\n", dt);
-    deck = kvtest::replaced(deck, "\n0.0 0.01 3.00 386.4\n", line);
-    const auto r = kvtest::run_deck(deck, "mc_one_segment_cantilever_sine", 300);
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
-    return x_values(r.output, "GCS DISPLACEMENTS", 2.0);
-  };
-  const std::vector<double> fine = history(0.0003125);
-  ASSERT_EQ(fine.size(), 300u);
-  double peak = 0.0;
-  for (double x : fine) peak = std::max(peak, std::fabs(x));
-  ASSERT_GT(peak, 2.0);  // well past the yield sway, 0.6667 in
-  for (double dt : {0.005, 0.0025, 0.00125}) {
-    SCOPED_TRACE(dt);
-    const std::vector<double> h = history(dt);
-    ASSERT_EQ(h.size(), fine.size());
-    double off = 0.0;
-    for (std::size_t k = 0; k < h.size(); ++k) off = std::max(off, std::fabs(h[k] - fine[k]));
-    EXPECT_LT(off, 2e-3 * peak);
-  }
+  // Well past the yield sway, 0.6667 in.
+  expect_settled(
+      "mc_one_segment_cantilever_sine",
+      [](std::string& deck) {
+        deck = kvtest::replaced(deck, "2 0 1 0 1 1 1 0 0\n", "2 0 1 0 1 0 1 0 0\n");
+        deck = kvtest::replaced(deck, "MOMCURVA1 8 ", "MOMCURVA1 1 ");
+      },
+      {0.005, 0.0025, 0.00125}, 2.0);
 }
 
 // Per printed step of a run without loads: the base's FX and FY (the
