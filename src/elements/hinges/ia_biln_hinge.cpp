@@ -374,12 +374,12 @@ void turn_back(EndStart& e, const float* s, float from) {
 // material reads its turn from the side it started on).
 void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s, const std::array<float, 2>& m,
                 const std::array<float, 2>& du, const std::array<float, 2>& fe, float k) {
+  const bool spans = fe[0] != 0.0f || fe[1] != 0.0f;
   for (int pass = 0; pass < 2; ++pass) {
     bool turned = false;
     for (std::size_t i = 0; i < 2; ++i) {
       if (!e[i].yielded || (e[i].reached && s[i][kYield] == 1.0f)) continue;
       const std::size_t j = 1 - i;
-      const bool spans = fe[0] != 0.0f || fe[1] != 0.0f;
       const float hinge = e[j].yielded ? du[i] + (spans ? (2.0f * fe[i] - fe[j]) / (6.0f * k) : 0.0f)
                                        : du[i] + 0.5f * du[j] + (spans ? fe[i] / (4.0f * k) : 0.0f);
       if (hinge * static_cast<float>(e[i].side) < 0.0f) {
