@@ -360,6 +360,40 @@ TEST(IaBilnHinge, TwoEndsReachingTheirLimitsTogetherUnderASpanLoadEndAlikeInEith
   }
 }
 
+// Without a post-yield ratio a yielded end holds its limit: A yielded at
+// +1.0E6 turned back a little (da) while the step's span load pushes it on
+// (fixed-end moments +600 at A, -600 at B), B still. Elastic again, A would
+// move 1.2E8 da + 600, past its limit for da above -5.0E-6: there A keeps
+// its hinge (handed 1.0E6 + 600, which its rule holds at the limit; its
+// material told the step goes on, dir +1) and B, beside a hinged A (row B
+// 0, 3EI/L), takes -600. Below -5.0E-6 A turns back: 1.0E6 + 1.2E8 da + 600
+// from the step (that - 1.0E6) / 1.2E8, B 6.0E7 da - 600. At -5.0E-6 both
+// give A 1.0E6: no jump.
+TEST(IaBilnHinge, AHingeWithoutPostYieldRatioTurnsBackOnlyWhereItsSpanLoadLetsIt) {
+  struct SpanTurnRow {
+    float da;
+    float qa, qb, step_a;
+    int dir_a;
+  };
+  const std::array<SpanTurnRow, 2> rows{{
+      {-2.0e-6f, 1.0e6f + 600.0f, -600.0f, 0.0f, 1},
+      {-8.0e-6f, 1.0e6f - 960.0f + 600.0f, -480.0f - 600.0f, -3.0e-6f, 0},
+  }};
+  for (const SpanTurnRow& r : rows) {
+    SCOPED_TRACE(r.da);
+    const State a = law_b_end(1.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = 0.0f,
+                         .dla = 0.02f, .dlb = 0.0f, .da = r.da, .db = 0.0f, .fa = 600.0f, .fb = -600.0f};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, r.qa, 0.2);
+    EXPECT_NEAR(f.qb, r.qb, 0.2);
+    EXPECT_NEAR(f.step_a, r.step_a, 1e-10);
+    EXPECT_EQ(f.dir_a, r.dir_a);
+  }
+}
+
 // An elastic end (ELAS 0) beside a law B end never reaches a limit, though
 // its words hold a capacity of 1.0E6, and is handed its moment as it stands.
 // 1. A yielded at 1.0E6 turns back by 1.0E-4 while B, at 9.5E5, turns on by

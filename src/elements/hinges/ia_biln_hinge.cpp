@@ -359,19 +359,25 @@ void turn_back(EndStart& e, const float* s, float from) {
 }
 
 // The yielded ends that turn back under the rest of the step, its end
-// rotations du and its span loads' fixed-end moments fe, from the moments m.
-// With a hinge locked an end's moment moves by 4k (du_i - h_i) + 2k (du_j -
-// h_j) + fe_i (k = EI / L): a yielded end's hinge turns by what keeps that
-// nil, du_i + 0.5 du_j + fe_i / 4k where the far end holds and du_i +
-// (2 fe_i - fe_j) / 6k where it is hinged too; it turns back where that is
-// against its side. Each turn can make the other end's hinge turn too: at
-// most two. An end elastic at the step's start that reached its limit
-// within it turns back as one yielded at its start does: where both ends
-// reach their limits at nearly one share, which of them reaches first must
-// not decide whether the other one's hinge may unload (else the end moments
-// jump between the two orders and the structure's corrections swing between
-// them). Not an end yielded at the start that crossed to its far limit (its
-// material reads its turn from the side it started on).
+// rotations du and its span loads' fixed-end moments fe, from the moments m:
+// a hinge turns back where the end's moment, were it elastic again, moves
+// against its side from the one it keeps held. The pair carries the span
+// loads' fixed-end moments to a held end as to an elastic one, so where the
+// held end goes on along SP (law B with a ratio) the two differ by the
+// rotations alone: the hinge turns by its end's rotation where the far end
+// is hinged too, and by that plus half the far end's where the far end
+// holds. Where the held end keeps its limit (law A, law B without a ratio)
+// the elastic end's share of the span loads counts too: fe_i / 4k more
+// where the far end holds, fe_i / 3k where it is hinged (k = EI / L; the
+// elastic end's row 4k, 2k or 3k, 0 of the pair). Each turn can make the
+// other end's hinge turn too: at most two. An end elastic at the step's
+// start that reached its limit within it turns back as one yielded at its
+// start does: where both ends reach their limits at nearly one share, which
+// of them reaches first must not decide whether the other one's hinge may
+// unload (else the end moments jump between the two orders and the
+// structure's corrections swing between them). Not an end yielded at the
+// start that crossed to its far limit (its material reads its turn from the
+// side it started on).
 void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s, const std::array<float, 2>& m,
                 const std::array<float, 2>& du, const std::array<float, 2>& fe, float k) {
   const bool spans = fe[0] != 0.0f || fe[1] != 0.0f;
@@ -380,8 +386,9 @@ void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s
     for (std::size_t i = 0; i < 2; ++i) {
       if (!e[i].yielded || (e[i].reached && s[i][kYield] == 1.0f)) continue;
       const std::size_t j = 1 - i;
-      const float hinge = e[j].yielded ? du[i] + (spans ? (2.0f * fe[i] - fe[j]) / (6.0f * k) : 0.0f)
-                                       : du[i] + 0.5f * du[j] + (spans ? fe[i] / (4.0f * k) : 0.0f);
+      const bool holds_limit = spans && (law_a(s[i]) || flat(s[i]));
+      const float hinge = e[j].yielded ? du[i] + (holds_limit ? fe[i] / (3.0f * k) : 0.0f)
+                                       : du[i] + 0.5f * du[j] + (holds_limit ? fe[i] / (4.0f * k) : 0.0f);
       if (hinge * static_cast<float>(e[i].side) < 0.0f) {
         turn_back(e[i], s[i], m[i]);
         turned = true;
