@@ -314,6 +314,86 @@ TEST(IaBilnHinge, TwoEndsReachingTheirLimitsTogetherEndAlikeInEitherOrder) {
   }
 }
 
+// The pair above with SP 0.05 under a span load whose fixed-end moments over
+// the step are +600 at A and -600 at B, A turned by -1.1E-4 and B by 2.0E-5
+// + e: elastic, A moves -1.32E4 + 1200 + 600 = -11,400 and B -6600 + 2400 -
+// 600 = -4800, so both reach -1.0E6 at 0.5 along the step's path. With a
+// hinge locked an end moves by 4k (du_i - h_i) + 2k (du_j - h_j) + dF_i (k =
+// EI/L = 3.0E7); over the rest (du -5.5E-5, 1.0E-5; dF +300, -300):
+// - A first: A's hinge, B holding, turns by -5.5E-5 + 0.5 x 1.0E-5 + 300 /
+//   1.2E8 = -4.75E-5 (on, its lower side); B on the pair of a hinged A (row
+//   B 0.1, 3.05 EI/L) moves 3.0E6 x -5.5E-5 + 9.15E7 x 1.0E-5 - 300 = +450:
+//   never past its limit, it ends at -999,550.
+// - B first: B's hinge, A holding, turns by 1.0E-5 - 2.75E-5 - 2.5E-6 =
+//   -2.0E-5 (on); A, on the pair of a hinged B, moves -5002.5 + 300 at once
+//   and yields; both hinged, B's turns by 1.0E-5 + (2 x -300 - 300) / 1.8E8
+//   = +5.0E-6: back. B is elastic again and ends at -999,550 as above (held
+//   on its hinge it would end at -1.0E6 + 60 - 165 - 300 = -1,000,405).
+// A ends at -1.0E6 + 3.0E6 (2 x -5.5E-5 + 1.0E-5) + 300 = -1.0E6: handed
+// its limit. Written from the other end, and taken again from the same
+// committed ends, alike.
+TEST(IaBilnHinge, TwoEndsReachingTheirLimitsTogetherUnderASpanLoadEndAlikeInEitherOrder) {
+  for (const float e : {1.0e-9f, -1.0e-9f}) {
+    SCOPED_TRACE(e > 0.0f ? "A reaches first" : "B reaches first");
+    const State a = law_b_end(0.0f, 1.0e6f, -1.0e6f);
+    const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f);
+    const float da = -1.1e-4f;
+    const float db = 2.0e-5f + e;
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = -994300.0f, .mb = -997600.0f,
+                         .dla = -0.01f, .dlb = -0.01f, .da = da, .db = db, .fa = 600.0f, .fb = -600.0f,
+                         .predicted = true, .pa = da, .pb = db};
+    const PlaneStep swapped{.a = b.data(), .b = a.data(), .length = 100.0f, .ma = -997600.0f, .mb = -994300.0f,
+                            .dla = -0.01f, .dlb = -0.01f, .da = db, .db = da, .fa = -600.0f, .fb = 600.0f,
+                            .predicted = true, .pa = db, .pb = da};
+    PlaneForces f;
+    PlaneForces again;
+    PlaneForces g;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, again));
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(swapped, g));
+    EXPECT_NEAR(f.qa, -1.0e6, 1.0);
+    EXPECT_NEAR(f.qb, -999550.0, 1.0);
+    EXPECT_EQ(again.qa, f.qa);
+    EXPECT_EQ(again.qb, f.qb);
+    EXPECT_NEAR(g.qa, -999550.0, 1.0);
+    EXPECT_NEAR(g.qb, -1.0e6, 1.0);
+  }
+}
+
+// Without a post-yield ratio a yielded end holds its limit: A yielded at
+// +1.0E6 turned back a little (da) while the step's span load pushes it on
+// (fixed-end moments +600 at A, -600 at B), B still. Elastic again, A would
+// move 1.2E8 da + 600, past its limit for da above -5.0E-6: there A keeps
+// its hinge (handed 1.0E6 + 600, which its rule holds at the limit; its
+// material told the step goes on, dir +1) and B, beside a hinged A (row B
+// 0, 3EI/L), takes -600. Below -5.0E-6 A turns back: 1.0E6 + 1.2E8 da + 600
+// from the step (that - 1.0E6) / 1.2E8, B 6.0E7 da - 600. At -5.0E-6 both
+// give A 1.0E6: no jump.
+TEST(IaBilnHinge, AHingeWithoutPostYieldRatioTurnsBackOnlyWhereItsSpanLoadLetsIt) {
+  struct SpanTurnRow {
+    float da;
+    float qa, qb, step_a;
+    int dir_a;
+  };
+  const std::array<SpanTurnRow, 2> rows{{
+      {-2.0e-6f, 1.0e6f + 600.0f, -600.0f, 0.0f, 1},
+      {-8.0e-6f, 1.0e6f - 960.0f + 600.0f, -480.0f - 600.0f, -3.0e-6f, 0},
+  }};
+  for (const SpanTurnRow& r : rows) {
+    SCOPED_TRACE(r.da);
+    const State a = law_b_end(1.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const State b = law_b_end(0.0f, 1.0e6f, -1.0e6f, 0.0f);
+    const PlaneStep step{.a = a.data(), .b = b.data(), .length = 100.0f, .ma = 1.0e6f, .mb = 0.0f,
+                         .dla = 0.02f, .dlb = 0.0f, .da = r.da, .db = 0.0f, .fa = 600.0f, .fb = -600.0f};
+    PlaneForces f;
+    ASSERT_TRUE(kIaBilnHinge.plane_forces(step, f));
+    EXPECT_NEAR(f.qa, r.qa, 0.2);
+    EXPECT_NEAR(f.qb, r.qb, 0.2);
+    EXPECT_NEAR(f.step_a, r.step_a, 1e-10);
+    EXPECT_EQ(f.dir_a, r.dir_a);
+  }
+}
+
 // An elastic end (ELAS 0) beside a law B end never reaches a limit, though
 // its words hold a capacity of 1.0E6, and is handed its moment as it stands.
 // 1. A yielded at 1.0E6 turns back by 1.0E-4 while B, at 9.5E5, turns on by

@@ -358,26 +358,37 @@ void turn_back(EndStart& e, const float* s, float from) {
   e.hi = e.side > 0 ? kOpen : from + 2.0f * mp;
 }
 
-// The yielded ends that turn back under the rest of the step du, from the
-// moments m: a hinge turns by its end's rotation where the far end is hinged
-// too, and by that plus half the far end's where the far end holds. Each
-// turn can make the other end's hinge turn too: at most two. An end elastic
-// at the step's start that reached its limit within it turns back as one
-// yielded at its start does: where both ends reach their limits at nearly
-// one share, which of them reaches first must not decide whether the other
-// one's hinge may unload (else the end moments jump between the two orders
-// and the structure's corrections swing between them). Not under span loads
-// (spans: the moments move without the rotations that tell a hinge's turn
-// here), nor an end yielded at the start that crossed to its far limit (its
-// material reads its turn from the side it started on).
+// The yielded ends that turn back under the rest of the step, its end
+// rotations du and its span loads' fixed-end moments fe, from the moments m:
+// a hinge turns back where the end's moment, were it elastic again, moves
+// against its side from the one it keeps held. The pair carries the span
+// loads' fixed-end moments to a held end as to an elastic one, so where the
+// held end goes on along SP (law B with a ratio) the two differ by the
+// rotations alone: the hinge turns by its end's rotation where the far end
+// is hinged too, and by that plus half the far end's where the far end
+// holds. Where the held end keeps its limit (law A, law B without a ratio)
+// the elastic end's share of the span loads counts too: fe_i / 4k more
+// where the far end holds, fe_i / 3k where it is hinged (k = EI / L; the
+// elastic end's row 4k, 2k or 3k, 0 of the pair). Each turn can make the
+// other end's hinge turn too: at most two. An end elastic at the step's
+// start that reached its limit within it turns back as one yielded at its
+// start does: where both ends reach their limits at nearly one share, which
+// of them reaches first must not decide whether the other one's hinge may
+// unload (else the end moments jump between the two orders and the
+// structure's corrections swing between them). Not an end yielded at the
+// start that crossed to its far limit (its material reads its turn from the
+// side it started on).
 void turn_backs(std::array<EndStart, 2>& e, const std::array<const float*, 2>& s, const std::array<float, 2>& m,
-                const std::array<float, 2>& du, bool spans = false) {
+                const std::array<float, 2>& du, const std::array<float, 2>& fe, float k) {
+  const bool spans = fe[0] != 0.0f || fe[1] != 0.0f;
   for (int pass = 0; pass < 2; ++pass) {
     bool turned = false;
     for (std::size_t i = 0; i < 2; ++i) {
-      if (!e[i].yielded || (e[i].reached && (s[i][kYield] == 1.0f || spans))) continue;
+      if (!e[i].yielded || (e[i].reached && s[i][kYield] == 1.0f)) continue;
       const std::size_t j = 1 - i;
-      const float hinge = du[i] + (e[j].yielded ? 0.0f : 0.5f * du[j]);
+      const bool holds_limit = spans && (law_a(s[i]) || flat(s[i]));
+      const float hinge = e[j].yielded ? du[i] + (holds_limit ? fe[i] / (3.0f * k) : 0.0f)
+                                       : du[i] + 0.5f * du[j] + (holds_limit ? fe[i] / (4.0f * k) : 0.0f);
       if (hinge * static_cast<float>(e[i].side) < 0.0f) {
         turn_back(e[i], s[i], m[i]);
         turned = true;
@@ -505,12 +516,12 @@ int predicted_event(const PlaneStep& p, const std::array<const float*, 2>& s, fl
   std::array<EndStart, 2> e{end_start(s[0], p.ma), end_start(s[1], p.mb)};
   const std::array<float, 2> pl{p.ma, p.mb};
   const std::array<float, 2> du{p.pa, p.pb};
-  turn_backs(e, s, pl, du);
+  const std::array<float, 2> fe{p.fa, p.fb};
+  turn_backs(e, s, pl, du, fe, ei / p.length);
   if (e[0].reversed || e[1].reversed) return -1;
   PairTerms k;
   ia_biln_pair(ei, sp, p.length, e[0].yielded ? 1.0f : 0.0f, e[1].yielded ? 1.0f : 0.0f, k);
   const std::array<float, 2> rd = pair_moments(k, du);
-  const std::array<float, 2> fe{p.fa, p.fb};
   int which = -1;
   for (std::size_t i = 0; i < 2; ++i) {
     if (e[i].yielded) continue;
@@ -583,7 +594,7 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
     m = pl;
     du = {p.da, p.db};
     std::array<float, 2> fe{p.fa, p.fb};
-    turn_backs(e, s, pl, du);
+    turn_backs(e, s, pl, du, fe, ei / p.length);
     event = held;
     float done = 0.0f;  // the share of the step's rotations behind the events so far
     float loads = 0.0f;  // ... and of its loads
@@ -649,7 +660,7 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
       done = w.at;
       // A far end that yields changes what the rest of the step turns a
       // yielded end's hinge by.
-      turn_backs(e, s, m, du, p.fa != 0.0f || p.fb != 0.0f);
+      turn_backs(e, s, m, du, fe, ei / p.length);
     }
   };
   std::array<float, 2> mu{-1.0f, -1.0f};
@@ -674,6 +685,11 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
     // one the step's corrections converge on.
     float predicted = -1.0f;
     const int led = end >= 0 && p.predicted ? predicted_event(p, s, ei, sp, predicted) : -1;
+    // A member off its line for its first event is off it for the second
+    // too: the far end then reaches its limit where the step's own path
+    // takes it after the first (else the share of the second end would
+    // depend on which of two ends reaching together came first).
+    bool off_line = false;
     for (int round = 0; round < 2 && end >= 0; ++round) {
       const auto i = static_cast<std::size_t>(end);
       mu[i] = load_share(e[i].y - pl[i], m[i] - pl[i], [&](float share) {
@@ -684,10 +700,11 @@ bool led_plane_forces(const PlaneStep& p, float ei, PlaneForces& out) {
       if (round == 0 && led >= 0 && !(std::fabs(mu[static_cast<std::size_t>(led)] - predicted) <= kSameShare)) {
         mu = {-1.0f, -1.0f};
         mu[static_cast<std::size_t>(led)] = predicted;
+        off_line = true;
       }
       walk(mu);
       const std::size_t j = 1 - i;
-      end = round == 0 && e[j].reached && mu[j] < 0.0f ? static_cast<int>(j) : -1;
+      end = round == 0 && !off_line && e[j].reached && mu[j] < 0.0f ? static_cast<int>(j) : -1;
     }
   }
   // Where a yielded end's material would read its turn otherwise.
