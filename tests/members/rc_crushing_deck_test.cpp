@@ -148,6 +148,16 @@ std::vector<Step> printed_steps(const std::string& out, const std::string& label
   return steps;
 }
 
+// Every run of the held-load column turns on along the first one's path:
+// its base moments at the printed turns within 0.5 % of the first run's.
+void expect_on_path(const std::vector<Step>& printed, std::vector<double>& path) {
+  std::vector<double> at;
+  for (const Step& s : printed) at.push_back(s.base_my);
+  if (path.empty()) path = at;
+  ASSERT_EQ(at.size(), path.size());
+  for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+}
+
 TEST(RcCrushingDeck, HandValuesOfTheSection) {
   // Strain compatibility at 192,000 lb: the peak near 4.52E6 lb-in; along the
   // axis f'c Ag + As fy near a strain of 0.00207.
@@ -503,12 +513,10 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStep
     const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
     ASSERT_EQ(printed.size(), 4u) << r.console;
     EXPECT_EQ(printed.back().step, row.steps);
-    std::vector<double> at;
     for (const Step& s : printed) {
       SCOPED_TRACE(s.step);
       EXPECT_NEAR(s.base_fz, p, 0.005 * p);
       EXPECT_NEAR(s.base_fx, 0.0, 1.0e-3 * p);
-      at.push_back(s.base_my);
     }
     // The end moment is the turned joint's reaction.
     for (const Step& s : printed) {
@@ -517,8 +525,7 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedPastTheFoldsOfItsBaseTurnsOnAtEveryStep
       EXPECT_NEAR(-s.base_my, s.end_my + s.base_fz * s.tip_dx - s.base_fx * (100.0 + s.tip_dz),
                   1.0e-3 * std::fabs(s.base_my));
     }
-    if (path.empty()) path = at;
-    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+    expect_on_path(printed, path);
   }
 }
 
@@ -556,17 +563,14 @@ TEST(RcCrushingDeck, HeldLoadColumnTurnedOverTheHumpOfItsFoldEndsEveryStepInEqui
     const std::vector<Step> printed = printed_steps(r.output, "ROTATE");
     ASSERT_EQ(printed.size(), 4u) << r.console;
     EXPECT_EQ(printed.back().step, row.steps);
-    std::vector<double> at;
     for (const Step& s : printed) {
       SCOPED_TRACE(s.step);
       ASSERT_FALSE(std::isnan(s.end_my));
       EXPECT_NEAR(s.base_fz, p, row.share * p);
       EXPECT_NEAR(s.base_fx, 0.0, row.share * p);
       EXPECT_NEAR(-s.base_my, s.end_my + p * s.tip_dx, 10.0 * row.share * std::fabs(s.base_my));
-      at.push_back(s.base_my);
     }
-    if (path.empty()) path = at;
-    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], path[k], 0.005 * std::fabs(path[k])) << k;
+    expect_on_path(printed, path);
   }
 }
 
