@@ -24,6 +24,10 @@ namespace elements {
 
 void ele01(EleCall& c) { beam::drive(c, beam::kPlainBeam); }
 
+void ele01_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
+  beam::force_sizes(p, beam::kPlainBeam, sizes, n);
+}
+
 namespace beam {
 
 namespace {
@@ -662,6 +666,22 @@ void state_size(const EleCall& c, const Beam& b) {
 }
 
 }  // namespace
+
+void force_sizes(std::int64_t p, const BeamType& t, double* sizes, std::size_t n) {
+  const Beam b{t, p};
+  if (b.rejected()) return;
+  const frame::Positions pos = b.positions();
+  const base::NodeTables nt = base::node_tables();
+  std::array<std::int32_t, 12> eq{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::int32_t ei = nt.id(pos[k], static_cast<int>(k) + 1);
+    const std::int32_t ej = nt.id(pos[k + 6], static_cast<int>(k) + 1);
+    if (ei == ej) continue;  // both ends on one equation: no force between them
+    eq[k] = ei;
+    eq[k + 6] = ej;
+  }
+  common::add_member_force_sizes(b.real(kForce), b.real(kDF), b.length(), eq, sizes, n);
+}
 
 void drive(EleCall& c, const BeamType& t) {
   const Beam b{t, c.p};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace elements {
 
 // ELE01.
 void ele01(EleCall& c);
+// The sizes of its end forces at its joints (ElementType::force_sizes).
+void ele01_force_sizes(std::int64_t p, double* sizes, std::size_t n);
 
 namespace beam {
 
@@ -95,6 +98,8 @@ struct Echo {
 
 // The driver of both beam types.
 void drive(EleCall& c, const BeamType& t);
+// The force sizes of either beam type's record at p (ElementType::force_sizes).
+void force_sizes(std::int64_t p, const BeamType& t, double* sizes, std::size_t n);
 
 }  // namespace beam
 
@@ -103,6 +108,6 @@ inline constexpr ElementType kBeam3DType{
     .code = beam::kPlainBeam.type, .keyword = "3D-BEAM", .nrinp = beam::kPlainBeam.nvalues,
     .nwords = beam::kBase + beam::kMaxTerms, .driver = ele01, .lm = beam::kLM, .nhyst = beam::kNHyst,
     .base = beam::kBase, .lmkg = beam::kLMKG, .kg = beam::kNTerms, .kgdof = beam::kKgdof,
-    .element_loads = true, .stiffness_from_check = true, .quiet_ductility = true};
+    .element_loads = true, .stiffness_from_check = true, .quiet_ductility = true, .force_sizes = ele01_force_sizes};
 
 }  // namespace elements

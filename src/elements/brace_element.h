@@ -18,6 +18,6 @@ void ele08(EleCall& c);
 inline constexpr ElementType kBraceType{
     .code = 8, .keyword = "BRACE", .nrinp = 10, .nwords = spring_family::kRecordWords, .driver = ele08,
     .lm = spring_family::kWLm, .nhyst = spring_family::kWNhyst, .base = spring_family::kWState,
-    .no_geometric = true};
+    .no_geometric = true, .force_sizes = spring_family::force_sizes};
 
 }  // namespace elements

@@ -18,6 +18,43 @@
 
 namespace elements::common {
 
+void add_member_force_sizes(const float* f, const float* df, double length, const std::array<std::int32_t, 12>& eq,
+                            double* sizes, std::size_t n) {
+  const auto norm = [&](int first) {
+    double sum = 0.0;
+    for (int k = first; k < first + 3; ++k) {
+      const double v = static_cast<double>(f[k]) + df[k];
+      sum += v * v;
+    }
+    return std::sqrt(sum);
+  };
+  const std::array<double, 2> force{norm(0), norm(6)};
+  const std::array<double, 2> moment{norm(3), norm(9)};
+  // The moments a member's end forces hold reach the force times its length
+  // (a column's axial load on its sway): their rounding shows there too.
+  const double reach = std::max(force[0], force[1]) * std::fabs(length);
+  for (std::size_t end = 0; end < 2; ++end) {
+    for (std::size_t k = 0; k < 6; ++k) {
+      const std::int32_t e = eq[k + 6 * end];
+      if (e > 0 && static_cast<std::size_t>(e) <= n) sizes[e - 1] += k < 3 ? force[end] : moment[end] + reach;
+    }
+  }
+}
+
+std::array<std::int32_t, 12> member_equations(int pos_i, int pos_j) {
+  std::array<std::int32_t, 12> eq{};
+  if (pos_i <= 0 || pos_j <= 0) return eq;
+  const base::NodeTables nt = base::node_tables();
+  for (int k = 1; k <= 6; ++k) {
+    const std::int32_t ei = nt.id(pos_i, k);
+    const std::int32_t ej = nt.id(pos_j, k);
+    if (ei == ej) continue;
+    eq[static_cast<std::size_t>(k - 1)] = ei;
+    eq[static_cast<std::size_t>(k + 5)] = ej;
+  }
+  return eq;
+}
+
 bool degenerate_length(double length, double size) {
   // A few float spacings of the coordinates: below it the length is noise.
   constexpr double kRelTol = 1.0e-6;

@@ -69,6 +69,19 @@ void commit_totals(bool combined, float* f, float* d, const float* df, const flo
 // the envelope following the new forces.
 void add_totals(float* f, float* d, const float* df, const float* du, int n, float* env);
 
+// The force sizes of a two-joint member (ElementType::force_sizes), added to
+// sizes (n doubles, by equation): at each end the magnitude of its trial end
+// force (f + df, 12 local words: force and moment at I, then at J) on the
+// translations, and on the rotations that of its end moment plus the larger
+// end force times its length. eq holds the equation of each of the 12 end
+// degrees of freedom (0: none).
+void add_member_force_sizes(const float* f, const float* df, double length, const std::array<std::int32_t, 12>& eq,
+                            double* sizes, std::size_t n);
+// The equations of a member's 12 end degrees of freedom from the node-table
+// positions of its two ends (a degree of freedom both ends share counts at
+// neither: it carries no force between them).
+std::array<std::int32_t, 12> member_equations(int pos_i, int pos_j);
+
 // Option 10 of an element with end forces f and displacements d (n each)
 // and their increments df, du: the sum of (d + du)(f + df)/2, in single
 // precision.

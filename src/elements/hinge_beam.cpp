@@ -13,6 +13,10 @@ namespace elements {
 
 void ele11(EleCall& c) { beam::drive(c, beam::kHingeBeam); }
 
+void ele11_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
+  beam::force_sizes(p, beam::kHingeBeam, sizes, n);
+}
+
 namespace hinge {
 
 namespace {

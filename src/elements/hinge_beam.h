@@ -3,6 +3,7 @@
 // each end. The beam driver calls the routines below where the two differ.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "elements/beam3d.h"
@@ -11,6 +12,8 @@ namespace elements {
 
 // ELE11.
 void ele11(EleCall& c);
+// The sizes of its end forces at its joints (ElementType::force_sizes).
+void ele11_force_sizes(std::int64_t p, double* sizes, std::size_t n);
 
 namespace hinge {
 
@@ -48,6 +51,7 @@ inline constexpr ElementType kHingeBeamType{
     .nwords = beam::kBase + beam::kHingeBeam.shift + beam::kMaxTerms, .driver = ele11, .lm = beam::kLM,
     .nhyst = beam::kNHyst + beam::kHingeBeam.shift, .base = beam::kBase + beam::kHingeBeam.shift,
     .lmkg = beam::kLMKG + beam::kHingeBeam.shift, .kg = beam::kNTerms + beam::kHingeBeam.shift,
-    .kgdof = beam::kKgdof + beam::kHingeBeam.shift, .element_loads = true, .quiet_ductility = true};
+    .kgdof = beam::kKgdof + beam::kHingeBeam.shift, .element_loads = true, .quiet_ductility = true,
+    .force_sizes = ele11_force_sizes};
 
 }  // namespace elements

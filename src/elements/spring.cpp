@@ -612,6 +612,19 @@ void invalid_option(const EleCall& c, const Family& f) {
   fio::write_list(6, "INVALID OPTION IN ", f.driver_name, ", IOPT=", c.iopt);
 }
 
+// The force on each degree of freedom is the spring's force times its
+// coefficient there (a lever arm on a rotation of an offset end).
+void force_sizes(std::int64_t p, double* sizes, std::size_t n) {
+  const Record r{p};
+  if (!r.usable()) return;
+  const double force = std::fabs(static_cast<double>(r.rw(kWFt)) + static_cast<double>(r.rw(kWF)));
+  for (int row = 1; row <= r.nd(); ++row) {
+    const int eq = r.lm(row);
+    if (eq <= 0 || static_cast<std::size_t>(eq) > n) continue;
+    sizes[eq - 1] += force * std::fabs(static_cast<double>(r.t1(row)) - r.t2(row));
+  }
+}
+
 }  // namespace elements::spring_family
 
 namespace elements {

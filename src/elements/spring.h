@@ -17,6 +17,6 @@ void ele02(EleCall& c);
 inline constexpr ElementType kSpringType{
     .code = 2, .keyword = "SPRING", .nrinp = 10, .nwords = spring_family::kRecordWords, .driver = ele02,
     .lm = spring_family::kWLm, .nhyst = spring_family::kWNhyst, .base = spring_family::kWState,
-    .no_geometric = true};
+    .no_geometric = true, .force_sizes = spring_family::force_sizes};
 
 }  // namespace elements

@@ -4,6 +4,7 @@
 // scalar deformation and hands back one scalar force and tangent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -103,6 +104,10 @@ float material_deformation(const Family& f, const Record& r);
 // The elastic strain energy of an elastic solution, where no material state
 // moves: the triangle under the element's trial force and deformation.
 float elastic_trial_energy(const Record& r);
+
+// The size of the element's trial force on each equation it joins, added to
+// sizes (n doubles; ElementType::force_sizes).
+void force_sizes(std::int64_t p, double* sizes, std::size_t n);
 
 // Element options shared by the family.
 void check(EleCall& c, const Family& f);           // option 1

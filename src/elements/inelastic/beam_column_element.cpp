@@ -566,4 +566,12 @@ void run_option(EleCall& c, const Member& m, std::string_view invalid_option) {
 
 void ele09(EleCall& c) { run_option(c, beam_column::detail::member(c), "INVALID OPTION IN ELE-09, IOPT="); }
 
+void beam_column_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
+  const beam_column::Member m{p};
+  if (m.rejected()) return;
+  common::add_member_force_sizes(m.real(beam_column::kFl), m.real(beam_column::kDfl), m.clen(),
+                                 common::member_equations(m.iw(beam_column::kPosA), m.iw(beam_column::kPosB)), sizes,
+                                 n);
+}
+
 }  // namespace elements

@@ -5,6 +5,9 @@
 // with their failure modes, and limit-state points 2 and 3.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "elements/eledsp.h"
 #include "elements/inelastic/beam_column.h"
 
@@ -12,6 +15,9 @@ namespace elements {
 
 // ELE09: the driver of type 9 for element options 1 to 14.
 void ele09(EleCall& c);
+// The sizes of the end forces of a member of types 9 and 10 at its joints
+// (ElementType::force_sizes).
+void beam_column_force_sizes(std::int64_t p, double* sizes, std::size_t n);
 
 namespace ie3dbeam {
 
@@ -39,6 +45,6 @@ inline constexpr ElementType kIE3DBeamType{
     .code = 9, .keyword = "IE3DBEAM", .nrinp = ie3dbeam::kInputValues, .nwords = ie3dbeam::kRecordWords,
     .driver = ele09, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = ie3dbeam::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true};
+    .quiet_ductility = true, .force_sizes = beam_column_force_sizes};
 
 }  // namespace elements

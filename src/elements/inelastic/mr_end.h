@@ -6,6 +6,7 @@
 
 #include "elements/eledsp.h"
 #include "elements/inelastic/beam_column.h"
+#include "elements/inelastic/ie3dbeam.h"
 
 namespace elements {
 
@@ -36,6 +37,6 @@ inline constexpr ElementType kMrEndType{
     .code = 10, .keyword = "MR_END", .nrinp = mr_end::kInputValues, .nwords = mr_end::kRecordWords,
     .driver = ele10, .lm = beam_column::kLm, .nhyst = beam_column::kNhyst, .base = mr_end::kBase,
     .lmkg = beam_column::kLmkg, .kg = beam_column::kNke, .kgdof = beam_column::kKgdof, .element_loads = true,
-    .quiet_ductility = true};
+    .quiet_ductility = true, .force_sizes = beam_column_force_sizes};
 
 }  // namespace elements

@@ -1093,4 +1093,21 @@ void drive(EleCall& c, const Variant& v) {
 void ele03(EleCall& c) { drive(c, kWall); }
 void ele14(EleCall& c) { drive(c, kOpen); }
 
+// Each spring's trial force reaches a joint's degree of freedom through its
+// deformation coefficient there: the sizes of those shares, summed.
+void shear_wall_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
+  const Wall w{p};
+  if (w.rejected()) return;
+  std::array<double, 3> force{};
+  for (int k = 0; k < 3; ++k)
+    force[static_cast<std::size_t>(k)] = static_cast<double>(w.rw(kTfrc + k)) + static_cast<double>(w.rw(kDfrc + k));
+  for (int row = 1; row <= w.nedof(); ++row) {
+    const int eq = w.lm(row);
+    if (eq <= 0 || static_cast<std::size_t>(eq) > n) continue;
+    double size = 0.0;
+    for (int k = 1; k <= 3; ++k) size += std::fabs(force[static_cast<std::size_t>(k - 1)] * static_cast<double>(w.a(row, k)));
+    sizes[eq - 1] += size;
+  }
+}
+
 }  // namespace elements

@@ -7,6 +7,9 @@
 // Variant data in shear_wall.cpp.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "elements/eledsp.h"
 #include "materials/shear2.h"
 
@@ -15,6 +18,8 @@ namespace elements {
 // ELE03 and ELE14: the drivers of types 3 and 14 for element options 1 to 14.
 void ele03(EleCall& c);
 void ele14(EleCall& c);
+// The sizes of its springs' forces at its joints (ElementType::force_sizes).
+void shear_wall_force_sizes(std::int64_t p, double* sizes, std::size_t n);
 
 namespace shear_wall {
 
@@ -64,11 +69,11 @@ inline constexpr ElementType kShearWallType{
     .code = 3, .keyword = "SHEAR WALL", .nrinp = shear_wall::kInputValues, .nwords = shear_wall::kWallWords,
     .driver = ele03, .lm = shear_wall::kLm, .nhyst = shear_wall::kNhyst, .base = shear_wall::kBase,
     .lmkg = shear_wall::kLmkg, .kg = shear_wall::kKgpos, .kg_adjust = -1, .kgdof = shear_wall::kKgdof,
-    .lm_before = false, .lm_after = true};
+    .lm_before = false, .lm_after = true, .force_sizes = shear_wall_force_sizes};
 inline constexpr ElementType kShearOpenType{
     .code = 14, .keyword = "SHEAR_OPEN", .nrinp = shear_wall::kInputValues, .nwords = shear_wall::kOpenWords,
     .driver = ele14, .lm = shear_wall::kLm, .nhyst = shear_wall::kNhyst, .base = shear_wall::kBase,
     .lmkg = shear_wall::kLmkg, .kg = shear_wall::kKgpos, .kg_adjust = -1, .kgdof = shear_wall::kKgdof,
-    .lm_before = false, .lm_after = true};
+    .lm_before = false, .lm_after = true, .force_sizes = shear_wall_force_sizes};
 
 }  // namespace elements
