@@ -78,4 +78,59 @@ TEST(RoundingFloor, LoadedColumnRockedByATinySineIsInEquilibriumWhereAPushItCann
       << r.console;
 }
 
+// beam_sol2_loaded_upper_storey_rocked: the same rocked R/C member with an
+// elastic member above it (a 3D-BEAM, or an IE3DBEAM of elastic IA_BILN ends)
+// that alone meets the top joint and carries the load there. The R/C
+// sections make every step take corrections; they leave at the top joint the
+// solution's rounding (1E-9 to 1E-6 lb and lb-in), far within 8 float
+// epsilons of the forces met there (0.48 lb of 500,000 lb; 48 lb-in of 500,000
+// lb over the 100-in member), and at the middle joint the R/C sums' rounding
+// (0.1-0.2 lb, 5-17 lb-in). Where the upper member reported no force size the
+// top joint had no floor and 1 to 7 steps a run were told out of equilibrium;
+// now every step is, and the base holds the load at every printed step
+// (neither joint has mass along the column: statics gives the load).
+TEST(RoundingFloor, JointMetOnlyByABeamAboveALoadedColumnRockedByATinySineIsInEquilibrium) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("beam_sol2_loaded_upper_storey_rocked.dat"));
+  const std::string beam = "3D-BEAM 'C2' 2 2 3 0.0 1.0 0.0 0.0 0.0 0.0 0 0";
+  const std::string ie3dbeam = "IE3DBEAM 'C2' 3 3 4 4 5 6 2 3 0.0 1.0 0.0 0.0 0.0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+  struct Row {
+    const std::string* member;
+    const char* load;
+    const char* dt;
+    std::size_t printed;  // every 10th step of 0.05 S
+  };
+  for (const Row row : {Row{&beam, "500000", "0.00125", 4}, Row{&beam, "50000", "0.000625", 8},
+                        Row{&ie3dbeam, "500000", "0.000625", 8}, Row{&ie3dbeam, "50000", "0.000625", 8}}) {
+    SCOPED_TRACE(row.member->substr(0, 8) + ", " + row.load + " lb, DT " + row.dt);
+    std::string text = kvtest::replaced(deck, beam, *row.member);
+    text = kvtest::replaced(text, "0.0 0.00125 0.05 386.4", std::string("0.0 ") + row.dt + " 0.05 386.4");
+    text = kvtest::replaced(text, "FZ -500000", std::string("FZ -") + row.load);
+    const auto r = kvtest::run_deck(text, "rounding_floor_upper_storey", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::vector<double> fz = base_axial_reactions(r.output);
+    ASSERT_EQ(fz.size(), row.printed) << r.console;
+    const double p = std::stod(row.load);
+    for (const double f : fz) EXPECT_NEAR(f, p, 4.0e-6 * p);
+  }
+  // The top joint's floor is its forces' rounding, not a licence to lose a
+  // load there: the column under its 500,000 lb pushed across at the top by 1
+  // lb in 10 steps ("SOL" 4, UNBAL F) cannot carry a step's 0.1 lb, below
+  // that rounding. With either upper member that step is still told, not
+  // passed with its load lost.
+  for (const std::string* member : {&beam, &ie3dbeam}) {
+    SCOPED_TRACE(member->substr(0, 8) + " nudged");
+    const std::string loaded = kvtest::replaced(deck, beam, *member);
+    const std::string pushed = loaded.substr(0, loaded.find("SOL2\n")) +
+                               "SOL4\n'NUDGE'\n0 10 0 F 0.0\n1 3 0 0 FX 1.0\n0 0 0 0 END 0\n'G' 1.0 0.0 0.0 10\n"
+                               "'END' 0.0 0.0 0.0 0\nSTOP\n";
+    const auto r = kvtest::run_deck(pushed, "rounding_floor_upper_storey_nudged", 120);
+    EXPECT_EQ(r.status, 3) << r.console;
+    EXPECT_NE(r.console.find("THE LOADS PASSED A LIMIT POINT: THE SOLUTION ENDS AT THE LAST ACCEPTED LOAD FACTOR  1.00000E-01"),
+              std::string::npos)
+        << r.console;
+  }
+}
+
 }  // namespace
