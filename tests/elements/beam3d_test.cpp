@@ -449,4 +449,44 @@ TEST_F(Beam3d, InvalidOptionLine) {
   EXPECT_NE(unit6().find(" INVALID OPTION IN ELE-01, IOPT= 15\n"), std::string::npos) << unit6();
 }
 
+// The size of the forces a member puts on its joints, the floor under the
+// equilibrium test where only such members meet (ElementType::force_sizes):
+// on a translation the magnitude of the end force, committed plus the step's
+// increment; on a rotation the end moment's plus the larger end force times
+// the member's length. By hand, L 100: end I (3, 4, 0) and J (-3, -4, 0), 5
+// each, reach 500; moments (0, 0, 5) at I, (0, 6, 8) at J. Sizes add to what
+// other elements left (1.0 on every row); a direction both joints share
+// (one equation) carries nothing between them.
+TEST_F(Beam3d, ForceSizesAreTheEndForcesAndOnTheRotationsTheMomentPlusTheReach) {
+  ASSERT_NE(kBeam3DType.force_sizes, nullptr);
+  struct Case {
+    const char* name;
+    std::array<int, 6> free2;
+    std::array<double, 12> sizes;
+  };
+  const Case cases[] = {
+      {"own equations", kFree2, {6, 6, 6, 506, 506, 506, 6, 6, 6, 511, 511, 511}},
+      {"FZ shared", {7, 8, 3, 10, 11, 12}, {6, 6, 1, 506, 506, 506, 6, 6, 1, 511, 511, 511}},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    SetUp();
+    nodes({{1, 0, 0, 0, kFree1}, {2, 100, 0, 0, cs.free2}}, 12);
+    sections({kSection});
+    elements({{1, "B1", beam(1, 2, {0, 1, 0})}});
+    const std::array<float, 12> committed{3, 0, 0, 0, 0, 0, -3, 0, 0, 0, 6, 0};
+    const std::array<float, 12> step{0, 4, 0, 0, 0, 5, 0, -4, 0, 0, 0, 8};
+    for (int k = 0; k < 12; ++k) {
+      kv::rzm(record(1) + beam::kForce + k) = committed[static_cast<std::size_t>(k)];
+      kv::rzm(record(1) + beam::kDF + k) = step[static_cast<std::size_t>(k)];
+    }
+    std::array<double, 12> sizes;
+    sizes.fill(1.0);
+    kBeam3DType.force_sizes(record(1), sizes.data(), sizes.size());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(near_rel(sizes[i], cs.sizes[i], 1e-9)) << "equation " << i + 1;
+    TearDown();
+  }
+  SetUp();
+}
+
 }  // namespace

@@ -718,4 +718,47 @@ TEST_P(ShearWallElasticReturn, BackWhereItStartedItHoldsNoEnergy) {
 
 INSTANTIATE_TEST_SUITE_P(Legs, ShearWallElasticReturn, ::testing::Values(1, 2));
 
+// The size of the forces a wall's springs put on its joints, the floor under
+// the equilibrium test where only such elements meet
+// (ElementType::force_sizes): each spring's force (committed plus the step's)
+// times its coefficient at the degree of freedom, in magnitude, summed. The
+// rectangle of StiffnessTermsAreThoseOfTheThreeSprings (type 3, W 5): bending
+// (-1, 1, -1, 1)/5 on the four FZ (3, 9, 15, 21), shear 1 on J1 FX and J4 FX
+// (1, 19) and on the FZ, axial 0.5 on the FZ. Bending 50 (40 + 10), shear 10
+// (12 - 2), axial -40 (-30 - 10): 10 on the FX; 10 + 10 + 20 on the FZ; 0
+// elsewhere.
+TEST_F(ShearWall, ForceSizesAreItsSpringsForcesTimesTheirCoefficients) {
+  ASSERT_NE(elements::kShearWallType.force_sizes, nullptr);
+  ASSERT_NE(elements::kShearOpenType.force_sizes, nullptr);
+  struct Case {
+    std::array<float, 3> committed, step;  // bending, shear, axial
+    double fx, fz;
+  };
+  const Case cases[] = {
+      {{40, 0, 0}, {10, 0, 0}, 0, 10},
+      {{0, 12, 0}, {0, -2, 0}, 10, 10},
+      {{0, 0, -30}, {0, 0, -10}, 0, 20},
+      {{40, 12, -30}, {10, -2, -10}, 10, 40},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.fz);
+    SetUp();
+    joints(kRectangle);
+    bilinear_sets({{{1000.0f, 1.0e20f}, {100.0f, 1.0e20f}, {10.0f, 1.0e20f}}});
+    wall(3, 0.5f);
+    for (int k = 0; k < 3; ++k) {
+      kv::rzm(record(1) + sw::kTfrc + k) = cs.committed[static_cast<std::size_t>(k)];
+      kv::rzm(record(1) + sw::kDfrc + k) = cs.step[static_cast<std::size_t>(k)];
+    }
+    std::array<double, 24> sizes{};
+    elements::kShearWallType.force_sizes(record(1), sizes.data(), sizes.size());
+    for (int eq = 1; eq <= 24; ++eq) {
+      const double want = eq == 1 || eq == 19 ? cs.fx : eq == 3 || eq == 9 || eq == 15 || eq == 21 ? cs.fz : 0.0;
+      EXPECT_TRUE(near_rel(sizes[static_cast<std::size_t>(eq - 1)], want, 1e-6, 1e-9)) << "equation " << eq;
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "elements/brace_element.h"
 #include "elements/eledsp.h"
+#include "elements/spring.h"
 #include "elements/spring_model.h"
 #include "fio/fio.h"
 #include "materials/bilinear.h"
@@ -469,6 +471,31 @@ TEST(SpringDeck, AnIaBilnSetIsNoRuleOfAOneDofElement) {
   EXPECT_EQ(out.find("\n B1   "), std::string::npos);
   EXPECT_NE(out.find("\n S2   "), std::string::npos);
   EXPECT_EQ(out.find("GCS RESTRAINT REACTIONS"), std::string::npos) << out;
+}
+
+// The size of the force a spring puts on each degree of freedom it joins, the
+// floor under the equilibrium test where only such elements meet
+// (ElementType::force_sizes): its force (committed plus the step's) times its
+// share there. The shear spring of RigidEndDistancesShortenTheSpringAndCoupleNodeRotations
+// (t2 - t1 = (-1, -0.5, 1, -0.5) on equations 2, 6, 8, 12), committed at 4.0
+// and turned at node 1 by 0.01 (-0.25): 3.75 across, 1.875 on the rotations,
+// added to what other elements left (1.0 on every row). The brace, of the
+// same family, tells its force by the same rule.
+TEST_F(Spring, ForceSizeOnEachDofIsTheForceTimesItsShare) {
+  for (const elements::ElementType* type : {&elements::kSpringType, &elements::kBraceType})
+    ASSERT_NE(type->force_sizes, nullptr) << type->keyword;
+  nodes(two_nodes(3, 0, 0), 12);
+  const int set = bilinear(100, 10, 0, 10, 0.1f);
+  element(2, "SY", {.set = float(set), .node_i = 1, .node_j = 2, .ktype = 2, .ds = 0.5f, .de = 0.5f});
+  kv::rzm(record(1) + kFt) = 4.0f;
+  solution(1, true);
+  step({{6, 0.01f}});
+  option(elements::kEleState, 1);
+  std::array<double, 12> sizes;
+  sizes.fill(1.0);
+  elements::kSpringType.force_sizes(record(1), sizes.data(), sizes.size());
+  const std::array<double, 12> want{1, 4.75, 1, 1, 1, 2.875, 1, 4.75, 1, 1, 1, 2.875};
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(near_rel(sizes[i], want[i], 1e-6)) << "equation " << i + 1;
 }
 
 }  // namespace
