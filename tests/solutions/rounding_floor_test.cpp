@@ -117,8 +117,9 @@ TEST(RoundingFloor, JointMetOnlyByABeamAboveALoadedColumnRockedByATinySineIsInEq
   // The top joint's floor is its forces' rounding, not a licence to lose a
   // load there: the column under its 500,000 lb pushed across at the top by 1
   // lb in 10 steps ("SOL" 4, UNBAL F) cannot carry a step's 0.1 lb, below
-  // that rounding. With either upper member that step is still told, not
-  // passed with its load lost.
+  // that rounding. With either upper member its second step leaves more than
+  // a hundredth of its load: it is refused (the loads passed a limit point,
+  // status 3), not passed with its load lost.
   for (const std::string* member : {&beam, &ie3dbeam}) {
     SCOPED_TRACE(member->substr(0, 8) + " nudged");
     const std::string loaded = kvtest::replaced(deck, beam, *member);
@@ -127,9 +128,8 @@ TEST(RoundingFloor, JointMetOnlyByABeamAboveALoadedColumnRockedByATinySineIsInEq
                                "'END' 0.0 0.0 0.0 0\nSTOP\n";
     const auto r = kvtest::run_deck(pushed, "rounding_floor_upper_storey_nudged", 120);
     EXPECT_EQ(r.status, 3) << r.console;
-    EXPECT_NE(r.console.find("THE LOADS PASSED A LIMIT POINT: THE SOLUTION ENDS AT THE LAST ACCEPTED LOAD FACTOR  1.00000E-01"),
-              std::string::npos)
-        << r.console;
+    const std::string refused = "THE LOADS PASSED A LIMIT POINT: THE SOLUTION ENDS AT THE LAST ACCEPTED LOAD FACTOR  1.00000E-01";
+    EXPECT_NE(r.console.find(refused), std::string::npos) << r.console;
   }
 }
 

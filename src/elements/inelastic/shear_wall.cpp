@@ -1105,7 +1105,8 @@ void shear_wall_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
     const int eq = w.lm(row);
     if (eq <= 0 || static_cast<std::size_t>(eq) > n) continue;
     double size = 0.0;
-    for (int k = 1; k <= 3; ++k) size += std::fabs(force[static_cast<std::size_t>(k - 1)] * static_cast<double>(w.a(row, k)));
+    for (int k = 1; k <= 3; ++k)
+      size += std::fabs(force[static_cast<std::size_t>(k - 1)] * static_cast<double>(w.a(row, k)));
     sizes[eq - 1] += size;
   }
 }
