@@ -155,9 +155,9 @@ TEST(StiffnessDampedFrame, SwaysLessThanUndampedAtEveryStep) {
 }
 
 // At DT 0.0025 the frame's step 975 started from a tangent whose diagonal at
-// the left roof joint's rotation, which has no mass, was below zero: column 3
-// past the peak of its sections' backbone, the roof beam's end there held on
-// its plateau. BETA*K with that K is a damper that drives the joint; with
+// the left roof joint's rotation, which has no mass, was below zero (-4.0E7
+// lb-in/rad): column 3's tangent at its top fell below zero while the roof
+// beam's end there held on its plateau. BETA*K with that K is a damper that drives the joint; with
 // 2*BETA/DT = 1.12 it outweighs the joint's stiffness, so the joint's moment
 // has no root: its residual is least, 13,448 lb-in, where the beam's end
 // turns back, and grows either way. The step ended out of equilibrium after

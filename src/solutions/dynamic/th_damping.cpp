@@ -59,13 +59,13 @@ void StepLoop::damping_follows_tangent() {
   if (!damping_kv_held_) return;
   damping_kv_held_ = false;
   // A tangent below zero on the diagonal of a free row without mass (a
-  // joint's rotation where a member past the peak of its backbone meets a
+  // joint's rotation where a member whose tangent fell below zero meets a
   // hinge on its plateau) makes BETA*K there a damper that drives the
-  // joint, and nothing else holds that row: once 2*BETA/DT outweighs the
-  // row's stiffness the step's equations have no solution. The damping
-  // keeps the stiffness it had, and its force with it, until a tangent not
-  // below zero on such rows is formed; the step's corrections take it apart
-  // from K.
+  // joint, and no inertia holds that row: where the damper's share, 2*BETA/DT
+  // times the diagonal, outweighs what the row's members hold in the step,
+  // the step's equations have no solution. The damping keeps the stiffness
+  // it had, and its force with it, until a tangent not below zero on such
+  // rows is formed; the step's corrections take it apart from K.
   damping_kept_ = damping_may_keep() && massless_row_below_zero();
   if (damping_kept_) return;
   const float beta = c_.beta;
