@@ -154,6 +154,45 @@ TEST(StiffnessDampedFrame, SwaysLessThanUndampedAtEveryStep) {
   for (double p : peaks) EXPECT_NEAR(p, peaks.front(), 0.01 * peaks.front());
 }
 
+// At DT 0.0025 the frame's step 975 started from a tangent whose diagonal at
+// the left roof joint's rotation, which has no mass, was below zero (-4.0E7
+// lb-in/rad): column 3's tangent at its top fell below zero while the roof
+// beam's end there held on its plateau. BETA*K with that K is a damper that drives the joint; with
+// 2*BETA/DT = 1.12 it outweighs the joint's stiffness, so the joint's moment
+// has no root: its residual is least, 13,448 lb-in, where the beam's end
+// turns back, and grows either way. The step ended out of equilibrium after
+// 30 corrections (UNBAL T and F alike). The damping keeps the stiffness the
+// step before took until a tangent positive on every free row is formed:
+// every step is in equilibrium, and the runs with the unbalance carried and
+// dropped, and at the halved step, give one peak.
+TEST(StiffnessDampedFrame, EveryStepIsInEquilibriumWhereAStepStartsFromATangentBelowZeroAtAMasslessJoint) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("rc_frame_record_beta_damping.dat"));
+  struct Run {
+    const char* time;
+    const char* method;
+  };
+  const Run runs[] = {{"0.0 0.0025 15 386.4", "AVERAGE 0.0 F T"},
+                      {"0.0 0.0025 15 386.4", "AVERAGE 0.0 F F"},
+                      {"0.0 0.00125 15 386.4", "AVERAGE 0.0 F T"},
+                      {"0.0 0.00125 15 386.4", "AVERAGE 0.0 F F"}};
+  std::vector<double> peaks;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::string(run.time) + " " + run.method);
+    std::string d = kvtest::replaced(deck, "0.0 0.005 15 386.4", run.time);
+    d = kvtest::replaced(d, "AVERAGE 0.0 F T", run.method);
+    const kvtest::RunResult r = kvtest::run_deck(d, "beta_frame_joint", 120);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
+    const double peak = roof_peak(r.output);
+    ASSERT_FALSE(std::isnan(peak)) << r.console;
+    peaks.push_back(peak);
+  }
+  // F against T at each step, and the two steps against each other.
+  EXPECT_NEAR(peaks[1], peaks[0], 0.01 * peaks[0]);
+  EXPECT_NEAR(peaks[3], peaks[2], 0.01 * peaks[2]);
+  EXPECT_NEAR(peaks[0], peaks[2], 0.01 * peaks[2]);
+}
+
 namespace {
 
 // The member's end forces at its two nodes (axial, shear FZ, moment MY) in

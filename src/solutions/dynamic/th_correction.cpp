@@ -329,12 +329,18 @@ bool StepLoop::equilibrium() {
     Correction before(*this);
     // A step whose leftover is dropped and whose elements left their
     // tangent owes a correction however small its residual.
-    if (!stage_.left_tangent(before, unbalance_.sums.data(), n, 0, hi, scale) && !stage_.owes(before, 0, hi)) {
+    const bool left = stage_.left_tangent(before, unbalance_.sums.data(), n, 0, hi, scale);
+    if (!left && !damping_kept_ && !stage_.owes(before, 0, hi)) {
       publish_unbalance();
       return true;
     }
   }
   std::vector<double>& resid = stage_.resid(n);
+  // The first pass took its damping with K: a step whose damping keeps an
+  // earlier stiffness is judged with that one's.
+  if (damping_kept_)
+    step_residual(method, integrator_call(kIntegratorStep, false),
+                  StepCorrection{unbalance_.sums.data(), resid.data(), delta_.data(), resid2_.data(), damping_k_.data()});
 
   if (wilson) {
     // Wilson theta iterates on its extended step: its elements take that

@@ -11,7 +11,8 @@ namespace solutions::th_loop {
 // to one side. So when K is formed again, the held force moves to BETA*K*V
 // with the new K, and the load of the step takes the change with the
 // opposite sign: equilibrium holds, and the step's own increment goes on as
-// before. Where K does not change (an elastic structure) nothing moves.
+// before. Where K does not change (an elastic structure) nothing moves. A new
+// K below zero on the diagonal of a row without mass is not taken (below).
 
 void StepLoop::damping_product(const kv::SkyReal* k, float* out) {
   const std::int32_t* kmd = kv::iptr(h_.kmdiag);
@@ -31,14 +32,42 @@ void StepLoop::hold_damping_product() {
     damping_kv_new_.assign(n, 0.0f);
   }
   // The stiffness the last step's damping force took (damping_forces).
-  const kv::SkyReal* k = k0_used_ ? k0_.data() : kv::skyptr(h_.k);
+  const kv::SkyReal* k = damping_stiffness();
   damping_product(k, damping_kv_.data());
   damping_kv_held_ = true;
+  // Kept, should the tangent formed next be below zero at a row without mass.
+  if (damping_may_keep() && k != damping_k_.data()) {
+    const std::size_t terms = static_cast<std::size_t>(kv::iptr(h_.kmdiag)[neq_] - 1);
+    damping_k_.assign(k, k + terms);
+  }
+}
+
+// Whether K has a free row without mass whose diagonal is below zero.
+bool StepLoop::massless_row_below_zero() const {
+  const std::int32_t* md = kv::iptr(h_.kmdiag);
+  const kv::SkyReal* k = kv::skyptr(h_.k);
+  const std::int32_t* mmd = h_.m > 0 && h_.mmdiag > 0 ? kv::iptr(h_.mmdiag) : nullptr;
+  const kv::SkyReal* m = mmd != nullptr ? kv::skyptr(h_.m) : nullptr;
+  for (int j = ncond_ + 1; j <= ncf_; ++j) {
+    if (!(k[md[j - 1] - 1] < kv::SkyReal{0})) continue;
+    if (m == nullptr || m[mmd[j - 1] - 1] == kv::SkyReal{0}) return true;
+  }
+  return false;
 }
 
 void StepLoop::damping_follows_tangent() {
   if (!damping_kv_held_) return;
   damping_kv_held_ = false;
+  // A tangent below zero on the diagonal of a free row without mass (a
+  // joint's rotation where a member whose tangent fell below zero meets a
+  // hinge on its plateau) makes BETA*K there a damper that drives the
+  // joint, and no inertia holds that row: where the damper's share, 2*BETA/DT
+  // times the diagonal, outweighs what the row's members hold in the step,
+  // the step's equations have no solution. The damping keeps the stiffness
+  // it had, and its force with it, until a tangent not below zero on such
+  // rows is formed; the step's corrections take it apart from K.
+  damping_kept_ = damping_may_keep() && massless_row_below_zero();
+  if (damping_kept_) return;
   const float beta = c_.beta;
   damping_product(kv::skyptr(h_.k), damping_kv_new_.data());
   float* kv_new = damping_kv_new_.data();

@@ -553,7 +553,7 @@ void StepLoop::damping_forces() {
     if (trace_f_) fio::write_list(kOut, " *---- DAMPING FORCE/REACT DUE TO STIFFNESS");
     // A step brought into equilibrium formed K again, but its damping is
     // that of the stiffness it started with, as its equilibrium took it.
-    const kv::SkyReal* kterms = k0_used_ ? k0_.data() : kv::skyptr(h_.k);
+    const kv::SkyReal* kterms = damping_stiffness();
     const std::int32_t* kmd = kv::iptr(h_.kmdiag);
     const float* dvel = kv::rptr(ctl(kv::kDVELOC));
     solvers::skymul(trace_f_, true, h_.nstk, neq_, lo, ncf_, lo, ncf_, kmd, kterms, dfdamp, dvel);
@@ -770,6 +770,12 @@ void StepLoop::take_k0() {
   const std::int32_t* md = kv::iptr(h_.kmdiag);
   const kv::SkyReal* k = kv::skyptr(h_.k);
   const std::size_t terms = static_cast<std::size_t>(md[neq_] - 1);
+  // The damping keeps an earlier stiffness: k0_ holds no column of K.
+  if (damping_kept_) {
+    k0_ = damping_k_;
+    k0_whole_ = false;
+    return;
+  }
   if (!k0_whole_ || k0_.size() != terms || k0_stale_.size() != static_cast<std::size_t>(neq_)) {
     k0_.assign(k, k + terms);
     k0_stale_.assign(static_cast<std::size_t>(neq_), 0);

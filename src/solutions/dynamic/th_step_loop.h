@@ -173,6 +173,7 @@ class StepLoop {
   // step's load, so that the force is BETA*K*V with the step's K.
   void hold_damping_product();
   void damping_follows_tangent();
+  bool massless_row_below_zero() const;
   void damping_product(const kv::SkyReal* k, float* out);
   void report_step(bool print);
   void commit();
@@ -296,6 +297,22 @@ class StepLoop {
   // hold_damping_product), and whether this step holds it.
   std::vector<float> damping_kv_, damping_kv_new_;
   bool damping_kv_held_ = false;
+  // The stiffness the damping keeps where a step starts from a tangent below
+  // zero on the diagonal of a row without mass (see damping_follows_tangent),
+  // and whether the step keeps it: damping_k_ holds the stiffness the last
+  // step's damping took, copied before K is formed again.
+  std::vector<kv::SkyReal> damping_k_;
+  bool damping_kept_ = false;
+  // Whether the damping may keep a stiffness other than the step's own: the
+  // steps are brought into equilibrium without condensed equations by an
+  // incremental method, whose corrections take the damping's stiffness apart
+  // from K.
+  bool damping_may_keep() const { return iterates_ && ncond_ == 0 && h_.method != kWilsonTheta; }
+  // The stiffness the step's damping force takes.
+  const kv::SkyReal* damping_stiffness() const {
+    if (k0_used_) return k0_.data();
+    return damping_kept_ ? damping_k_.data() : kv::skyptr(h_.k);
+  }
 };
 
 }  // namespace solutions::th_loop
