@@ -326,6 +326,12 @@ TEST(RcFramePushedPastCrushing, TheStepThatLeavesTheBranchWhereTheBasesSoftenTog
     const std::string sway = r.console.substr(r.console.find("(THE SWAY OF ", said) + 13, 12);
     EXPECT_TRUE(sway == "JOINT 3 FX):" || sway == "JOINT 4 FX):") << sway;
     told_at.push_back(6.0 * first / steps);
+    // A step left out of equilibrium past the branch (1,920 steps) comes
+    // after the told one, which names where the run left the branch.
+    const std::string out_of = "ENDED OUT OF EQUILIBRIUM AFTER  30 CORRECTIONS, THE FIRST AT STEP ";
+    if (const auto o = r.output.find(out_of); o != std::string::npos) {
+      EXPECT_LT(first, std::stoi(r.output.substr(o + out_of.size())));
+    }
     // Statics at every printed step, to what any step out of equilibrium
     // leaves on the four upper joints.
     double left = 1.0e-5 * 4.0 * load;
