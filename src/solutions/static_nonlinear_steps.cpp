@@ -464,7 +464,9 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
     ctl(kv::kISTOP) = -1;
     return StepOutcome::failed;
   }
-  if (formed) note_unstable_state(kv::solsta().istep);
+  // The state's stability is read from its own tangent, not from one
+  // stiffened to bridge a singular pivot.
+  if (formed && !stiffened_) note_unstable_state(kv::solsta().istep);
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return StepOutcome::failed;
   // The increment takes the unsymmetric rest of members' tangents as the
   // corrections do (a cracked R/C member lengthens as it sways, which the
