@@ -110,6 +110,13 @@ void no_state_near_note(int istep);
 // first at step `first`; counted as a warning.
 void turned_back_note(int count, int first, int eq);
 
+// The note of the `count` steps driven by support displacements that left
+// the branch the path followed, the first at step `first`: the sway of
+// equation `eq` turned back against the drive, or (unstable) the state that
+// step reached is not stable with the drive held, `eq` the sway that moves
+// most in its softest mode; counted as a warning.
+void left_branch_note(int count, int first, int eq, bool unstable);
+
 // The resultant of the reactions of a step, or its maximum at the end.
 void resultant_line(float rf, float rm, bool maximum);
 

@@ -242,6 +242,46 @@ class StepLoop {
       }
     }
   } turned_back_;
+  // Each equation's degree of freedom at the first joint that carries it
+  // (1-3 translations, 4-6 rotations).
+  std::vector<std::uint8_t> dofs_;
+  std::vector<int> joints_;  // each equation's joint (its internal number)
+  // Steps driven by support displacements along a translation that left the
+  // branch the path followed, each in equilibrium: a free joint's sway
+  // turned back against the drive, or the state reached lost its stability
+  // along it (the tangent with the driven displacements held has a negative
+  // pivot at a joint free to sway along the drive). The count, the first,
+  // the sway's equation and which of the two it was.
+  struct LeftBranch {
+    int count = 0;
+    int first = 0;
+    int equation = 0;
+    bool unstable = false;
+    void note(int istep, int eq, bool lost_stability) {
+      if (count++ == 0) {
+        first = istep;
+        equation = eq;
+        unstable = lost_stability;
+      }
+    }
+  } left_branch_;
+  int last_noted_ = 0;  // the last step noted in left_branch_ (each is noted once)
+  int balanced_step_ = 0;  // the last step accepted in equilibrium
+  // The driven translation of the step (its degree of freedom and its
+  // increment, the largest of the step's), or dof 0 where the step applies
+  // loads on the free joints or drives none.
+  struct Drive {
+    int dof = 0;
+    float du = 0.0f;
+  };
+  Drive drive() const;
+  // After a driven step is accepted: a free joint swayed back against the
+  // drive.
+  void note_sway_back(int istep);
+  // At a tangent formed from the state step istep - 1 accepted in
+  // equilibrium, once reduced: a negative pivot at a joint free to sway
+  // along the drive's translation.
+  void note_unstable_state(int istep);
 };
 
 }  // namespace solutions::nonlinear::step_loop

@@ -153,6 +153,24 @@ void turned_back_note(int count, int first, int eq) {
                              count, std::to_string(first), sway));
 }
 
+void left_branch_note(int count, int first, int eq, bool unstable) {
+  const std::string joint = base::equation_joints(eq);
+  const std::string sway = joint.empty() ? "EQUATION " + std::to_string(eq) : joint;
+  const std::string how = unstable ? "THE STATE IT REACHED IS NOT STABLE WITH THE DRIVEN DISPLACEMENTS HELD (A NEGATIVE PIVOT; THE SWAY OF " + sway +
+                                         " MOVES MOST IN ITS SOFTEST MODE)"
+                                   : "THE SWAY OF " + sway + " TURNS BACK AGAINST THE DRIVEN DISPLACEMENTS";
+  fio::write(kOut, "(/,5X,'*** STATIC NONLINEAR SOLUTION: ',A,' STEP(S) LEFT THE BRANCH THE PATH FOLLOWED, THE FIRST AT STEP ',"
+                   "A,':',/,5X,'    ',A,/,5X,'    (THE PATH TURNS BACK OR BRANCHES THERE UNDER THE DRIVEN DISPLACEMENTS: ',"
+                   "'A SNAP-BACK THE STRUCTURE JUMPS ACROSS)',/,5X,'    THE STEPS AFTER SUCH A STEP GO ON FROM WHERE IT ENDED ',"
+                   "'AND MAY FOLLOW ANOTHER BRANCH THAN ANOTHER NUMBER OF STEPS')",
+             std::to_string(count), std::to_string(first), how);
+  kv::note_fault(kv::Fault::solution_warning,
+                 fio::format("('STATIC NONLINEAR SOLUTION:',I9,' STEP(S) LEFT THE BRANCH THE PATH FOLLOWED (IT TURNS ',"
+                             "'BACK OR BRANCHES: A SNAP-BACK), FIRST AT STEP ',A,' (THE SWAY OF ',A,'): THE STEPS AFTER IT ',"
+                             "'MAY FOLLOW ANOTHER BRANCH AT ANOTHER NUMBER OF STEPS')",
+                             count, std::to_string(first), sway));
+}
+
 void resultant_line(float rf, float rm, bool maximum) {
   if (maximum)
     fio::write(kOut, "(/,4X,'MAXIMUM RESULTANT OF REACTIONS,   FORCE=',1P,E12.4,'   MOMENT=',E12.4)", rf, rm);

@@ -89,18 +89,26 @@ void unreadable_step_record(const std::string& what) {
 
 // The kind of every equation for the stiffness parameter: the first node
 // degree of freedom that carries it decides (0 a translation, 1 a rotation).
-std::vector<std::uint8_t> equation_kinds(int neq, int nnode) {
-  std::vector<std::uint8_t> kind(static_cast<std::size_t>(neq), 0);
-  std::vector<bool> seen(static_cast<std::size_t>(neq), false);
+// Each equation's degree of freedom (1..6) and joint, at the first joint
+// that carries it.
+std::vector<std::uint8_t> equation_dofs(int neq, int nnode, std::vector<int>& joint) {
+  std::vector<std::uint8_t> dof(static_cast<std::size_t>(neq), 0);
+  joint.assign(static_cast<std::size_t>(neq), 0);
   const base::NodeTables t = base::node_tables();
   for (int n = 1; n <= nnode; ++n) {
     for (int j = 1; j <= 6; ++j) {
       const int e = t.id(n, j);
-      if (e < 1 || e > neq || seen[static_cast<std::size_t>(e - 1)]) continue;
-      seen[static_cast<std::size_t>(e - 1)] = true;
-      kind[static_cast<std::size_t>(e - 1)] = j <= 3 ? 0 : 1;
+      if (e < 1 || e > neq || dof[static_cast<std::size_t>(e - 1)] != 0) continue;
+      dof[static_cast<std::size_t>(e - 1)] = static_cast<std::uint8_t>(j);
+      joint[static_cast<std::size_t>(e - 1)] = n;
     }
   }
+  return dof;
+}
+
+std::vector<std::uint8_t> equation_kinds(const std::vector<std::uint8_t>& dofs) {
+  std::vector<std::uint8_t> kind(dofs.size(), 0);
+  for (std::size_t e = 0; e < dofs.size(); ++e) kind[e] = dofs[e] > 3 ? 1 : 0;
   return kind;
 }
 
@@ -190,7 +198,8 @@ void StepLoop::run() {
   newkg_ = !(kg[1] == 0 || kg[2] == 0 || kg[3] == 0);
   kv::set_ctl_logical(kv::kNEWKG, newkg_);
   form_again_ = true;
-  kinds_ = equation_kinds(neq, s_.nnode);
+  dofs_ = equation_dofs(neq, s_.nnode, joints_);
+  kinds_ = equation_kinds(dofs_);
   // A step may be determined again: it holds its materials' messages until
   // the pass it keeps; however the solution ends, the next one starts clear.
   elements::structure::hold(true);
@@ -331,6 +340,11 @@ StepLoop::Outcome StepLoop::step(const LoadStep& work, const LoadStep& next, int
   equilibrium_check();
   if (!reactions(istep, cap, printnow)) return Outcome::end_solution;
   update_peaks();
+  // Steps left out of equilibrium are told with their own counts.
+  if (taken.outcome == StepOutcome::converged) {
+    balanced_step_ = istep;
+    note_sway_back(istep);
+  }
   commit(istep, cap, printnow);
   kv::solsta().step_prediction = nullptr;
   return last ? Outcome::record_done : Outcome::next;
@@ -450,6 +464,9 @@ StepOutcome StepLoop::solve_increment(const std::string& cap) {
     ctl(kv::kISTOP) = -1;
     return StepOutcome::failed;
   }
+  // The state's stability is read from its own tangent, not from one
+  // stiffened to bridge a singular pivot.
+  if (formed && !stiffened_) note_unstable_state(kv::solsta().istep);
   if (!solve(solvers::kBackSubstitute, v.dudisp.v)) return StepOutcome::failed;
   // The increment takes the unsymmetric rest of members' tangents as the
   // corrections do (a cracked R/C member lengthens as it sways, which the
@@ -1023,9 +1040,98 @@ void StepLoop::note_path_balance(const StepEnergies& e, bool tangent_changed) {
   if (std::isfinite(e.pcterr) && std::fabs(e.pcterr) > std::fabs(path_balance_.worst)) path_balance_.worst = e.pcterr;
 }
 
+StepLoop::Drive StepLoop::drive() const {
+  Drive d;
+  if (!support_ || facts_.applies_loads) return d;
+  for (int i = s_.l2; i < s_.neq; ++i) {
+    const int dof = dofs_[static_cast<std::size_t>(i)];
+    if (dof < 1 || dof > 3 || !(std::fabs(v_.pjoint[i]) > 0.0f)) continue;
+    const float du = dfact_ * v_.pjoint[i];
+    if (std::fabs(du) > std::fabs(d.du)) d = Drive{dof, du};
+  }
+  return d;
+}
+
+// A free joint that sways against the driven displacement by more than a
+// share of its step left the branch the path followed: the path turned back
+// there (a storey snapping back under a driven roof), which the step crossed
+// in equilibrium. A step of another size crosses it elsewhere, or ends out of
+// it, and the steps after it may go on along another branch.
+void StepLoop::note_sway_back(int istep) {
+  constexpr float kShare = 0.01f;  // of the drive's step: more than rounding
+  const Drive d = drive();
+  if (d.dof == 0) return;
+  int row = -1;
+  float back = kShare * std::fabs(d.du);
+  for (int i = s_.ncond; i < s_.l2; ++i) {
+    if (dofs_[static_cast<std::size_t>(i)] != d.dof) continue;
+    const float du = v_.dudisp[i];
+    if (du * d.du < 0.0f && std::fabs(du) > back) {
+      back = std::fabs(du);
+      row = i;
+    }
+  }
+  if (row < 0 || last_noted_ == istep) return;
+  last_noted_ = istep;
+  left_branch_.note(istep, row + 1, false);
+}
+
+// A tangent formed from the state step istep - 1 accepted in equilibrium,
+// with the driven displacements held, with a negative pivot at a joint free
+// to sway along the drive's translation: that state is not stable, the path
+// passed a fold or a branch point there, and the structure would jump from
+// it. Noted for that step with the joint's sway. (The pivot that shows it
+// may be any of the joint's equations, or another joint's: the elimination's
+// order decides. A negative pivot at a joint the drive holds is a member's
+// own, e.g. a section past its peak under a driven tip, and is not this.)
+void StepLoop::note_unstable_state(int istep) {
+  const Drive d = drive();
+  if (d.dof == 0 || !step_taken_ || istep - 1 == last_noted_ || istep - 1 != balanced_step_) return;
+  const solvers::SkylineMatrix k = stiffness();
+  const base::NodeTables t = base::node_tables();
+  bool negative = false;
+  for (int j = s_.ncond + 1; j <= s_.l2 && !negative; ++j) {
+    if (!(k.a[k.mdiag[j - 1] - 1] < 0.0f)) continue;
+    const int joint = joints_[static_cast<std::size_t>(j - 1)];
+    const int sway = joint > 0 ? static_cast<int>(t.id(joint, d.dof)) : 0;
+    negative = sway > s_.ncond && sway <= s_.l2;
+  }
+  if (!negative) return;
+  // The sway that moves most in the tangent's softest mode (a few inverse
+  // iterations from all the free sways along the drive; rare, so the
+  // vectors are made here): the joint that would jump.
+  const std::size_t l2 = static_cast<std::size_t>(s_.l2);
+  std::vector<double> x(l2, 0.0), z(l2, 0.0);
+  for (std::size_t i = static_cast<std::size_t>(s_.ncond); i < l2; ++i) x[i] = dofs_[i] == d.dof ? 1.0 : 0.0;
+  int row = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    if (solvers::solve_reduced_double(s_.l2, k.a, k.mdiag, x.data(), z.data()) != 0) return;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < l2; ++i) {
+      if (!std::isfinite(x[i])) return;
+      largest = std::max(largest, std::fabs(x[i]));
+    }
+    if (!(largest > 0.0)) return;
+    row = 0;
+    double sway = 0.0;
+    for (std::size_t i = 0; i < l2; ++i) {
+      x[i] /= largest;
+      if (i >= static_cast<std::size_t>(s_.ncond) && dofs_[i] == d.dof && std::fabs(x[i]) > sway) {
+        sway = std::fabs(x[i]);
+        row = static_cast<int>(i) + 1;
+      }
+    }
+  }
+  if (row == 0) return;
+  last_noted_ = istep - 1;
+  left_branch_.note(istep - 1, row, true);
+}
+
 void StepLoop::step_warnings() {
   report_unconverged(unconverged_, kMaxCorrections, "STATIC NONLINEAR SOLUTION");
   if (turned_back_.count > 0) turned_back_note(turned_back_.count, turned_back_.first, turned_back_.equation);
+  if (left_branch_.count > 0)
+    left_branch_note(left_branch_.count, left_branch_.first, left_branch_.equation, left_branch_.unstable);
   report_one_pass(one_pass_, "STATIC NONLINEAR SOLUTION");
   if (path_balance_.first > 0)
     fio::write(kOut,

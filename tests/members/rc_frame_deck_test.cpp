@@ -287,6 +287,85 @@ TEST(RcFramePushedPastCrushing, AStepAtWhichAStoreySnapsBackIsToldWithTheSwayTha
   }
 }
 
+// The same frame pushed to 6 in, at the step of 240 to 3,840 steps to 16
+// in, F and T. Near 5.47 in the four beam ends sit at their 2.0E6 yield
+// moment and both base sections at their peak: the two columns' bases
+// soften in parallel, and the path branches (one base unloading, the other
+// softening on). Fine steps jump there, the first floor swaying back under
+// the pushed roof; coarse ones pass on along a branch whose states soon have
+// no stiffness left along the first floor's sway with the roof held. Which
+// way a run goes, and where it lands, depends on the step. Before, the runs
+// parted there with nothing told (status 0 to 6 in; the split of the base
+// shear between the columns then differs by up to 1,650 lb). Now every run
+// tells the step that leaves the branch, with the sway. Oracles: the runs
+// of every count tell it within 0.15 in of one another (a step's width at 240
+// steps is 0.067 in); statics at every printed step (the
+// X reactions of the bases and the driven roof sum to nothing, the bases
+// carry the 4 x 400,000 lb).
+TEST(RcFramePushedPastCrushing, TheStepThatLeavesTheBranchWhereTheBasesSoftenTogetherIsToldAtEveryStepCount) {
+  const std::string deck = kvtest::read_file(kvtest::case_path("rc_member_sol4_frame_pushed_past_crushing.dat"));
+  const double load = 400000.0;
+  std::vector<double> told_at;
+  for (const Push& p : {Push{240, "T", "6.0"}, Push{480, "T", "6.0"}, Push{960, "T", "6.0"}, Push{1920, "T", "6.0"},
+                        Push{3840, "T", "6.0"}, Push{240, "F", "6.0"}, Push{960, "F", "6.0"}}) {
+    SCOPED_TRACE(std::to_string(p.steps) + " steps to 16 in, UNBAL " + p.unbal);
+    // The same step as the count to 16 in, to 6 in; ten printed steps.
+    const int steps = p.steps * 6 / 16;
+    std::string text = kvtest::replaced(deck, "'PUSH' 16.0 0.0 0.0 960", "'PUSH' 6.0 0.0 0.0 " + std::to_string(steps));
+    text = kvtest::replaced(text, "0 96 0 T 0.0", "0 " + std::to_string(steps / 10) + " 0 " + p.unbal + " 0.0");
+    const auto r = kvtest::run_deck(text, "rc_frame_branch", 120);
+    EXPECT_EQ(r.status, 3) << r.console;
+    const std::string told = "STEP(S) LEFT THE BRANCH THE PATH FOLLOWED, THE FIRST AT STEP ";
+    const auto at = r.output.find(told);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    const int first = std::stoi(r.output.substr(at + told.size()));
+    const std::string warned = "LEFT THE BRANCH THE PATH FOLLOWED (IT TURNS BACK OR BRANCHES: A SNAP-BACK), FIRST AT STEP ";
+    const auto said = r.console.find(warned);
+    ASSERT_NE(said, std::string::npos) << r.console;
+    EXPECT_EQ(std::stoi(r.console.substr(said + warned.size())), first);
+    const std::string sway = r.console.substr(r.console.find("(THE SWAY OF ", said) + 13, 12);
+    EXPECT_TRUE(sway == "JOINT 3 FX):" || sway == "JOINT 4 FX):") << sway;
+    told_at.push_back(6.0 * first / steps);
+    // A step left out of equilibrium past the branch (1,920 steps) comes
+    // after the told one, which names where the run left the branch.
+    const std::string out_of = "ENDED OUT OF EQUILIBRIUM AFTER  30 CORRECTIONS, THE FIRST AT STEP ";
+    if (const auto o = r.output.find(out_of); o != std::string::npos) {
+      EXPECT_LT(first, std::stoi(r.output.substr(o + out_of.size())));
+    }
+    // Statics at every printed step, to what any step out of equilibrium
+    // leaves on the four upper joints.
+    double left = 1.0e-5 * 4.0 * load;
+    const std::string largest = "THE LARGEST UNBALANCED FORCE LEFT:";
+    if (const auto u = r.output.find(largest); u != std::string::npos)
+      left += 4.0 * std::stod(r.output.substr(u + largest.size()));
+    const std::string table = "GCS RESTRAINT REACTIONS,   LOADING #    1     PUSH       STEP:";
+    int printed = 0;
+    for (auto t = r.output.find(table); t != std::string::npos; t = r.output.find(table, t + 1)) {
+      std::istringstream in(r.output.substr(t));
+      std::string line;
+      std::getline(in, line);
+      double fx = 0.0, fz = 0.0;
+      for (int k = 0; k < 6 && std::getline(in, line);) {
+        const std::vector<double> v = kvtest::row_numbers(line);
+        if (v.size() != 7) continue;
+        ++k;
+        fx += v[1];
+        fz += v[3];
+      }
+      EXPECT_NEAR(fx, 0.0, left) << line;
+      EXPECT_NEAR(fz, 4.0 * load, left) << line;
+      ++printed;
+    }
+    EXPECT_EQ(printed, 10);
+  }
+  ASSERT_FALSE(told_at.empty());
+  const auto [lo, hi] = std::minmax_element(told_at.begin(), told_at.end());
+  EXPECT_LT(*hi - *lo, 0.15);
+  // The one event of the push to 6 in: past 5 in, where the beam ends
+  // have yielded (the storey's snap-back comes past 11 in).
+  EXPECT_GT(*lo, 5.0);
+}
+
 // The frame under a record (its beams' ends without a post-yield ratio): at
 // step 3732 both ends of the first floor's beam come to their lower limits
 // at nearly one share of the step. Which of them reaches first must not
