@@ -461,12 +461,13 @@ constexpr double kChordBlendPower = 8.0;
 // the line stands. False where no step before moved the curvature this way.
 // Where the step's predicted path gives the gradient's slope against the
 // curvature at the committed state (`slope`, finite), the path over the last
-// step takes it: the cubic through the last step's two ends with their
-// slopes (the last step's in word 6, where word 7 says it has one), or the
-// parabola through them with the committed state's slope. A path that bends
-// from its start (the gradient of a member that the chord's tension holds
-// grows as the cube of its turn) is then followed to the yield however few
-// steps came before.
+// step takes it instead: the cubic through the last step's two ends with
+// their slopes (the last step's in word 6, where word 7 says it has one), or
+// the parabola through them with the committed state's slope. A path that
+// bends from its start (the gradient of a member that the chord's tension
+// holds grows as the cube of its turn) is then followed to the yield however
+// few steps came before, where the parabola through the two steps before
+// falls far short (or, in a leg's second step, has no second step).
 bool gradient_to_yield(const SegTable& kept, int i, double dc, double to_yield, double slope, double& change) {
   const double dc1 = kept(i, 1), dg1 = kept(i, 2), dc2 = kept(i, 4), dg2 = kept(i, 5);
   if (!(dc1 * dc > 0.0)) return false;
@@ -606,7 +607,11 @@ StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& fa
       out.by_section = by_share * s / dc / ei1;
     }
   }
-  keep_gradient_step(kept, i, dc, static_cast<float>(dg), ei1, slope);
+  // A step whose section changed its branch leaves no slope at its start
+  // that its path kept after it.
+  const bool one_branch = std::fabs(static_cast<double>(ei1) - ei0) <= kYieldedShare * std::fabs(ei0);
+  keep_gradient_step(kept, i, dc, static_cast<float>(dg), ei1,
+                     one_branch ? slope : std::numeric_limits<double>::quiet_NaN());
   if (dg == dg_stepped) return out;
   out.rho = factor;
   const auto half = static_cast<float>((dg - dg_stepped) / 2.0);
