@@ -651,33 +651,52 @@ TEST(McMemberDeck, LoneSegmentYieldingWithinAStepSettlesOnTheHandValueWhereverTh
 // square of the chord's turn), so a line or parabola through the committed
 // steps falls far short of it (-0.49 % of the tip at 7 steps, -0.30 % at
 // 13, before). The hand values of the test above, which a script of the
-// rule reproduces (bisection on the chord's turn psi, the gradient
-// 6 EI0 / L S elastic to the yield at 0.01 rad, S = 1.03824E-5, then
-// growing by 6 EI1 / L; the tip L tan(psi)): 1.45426 in across, P =
-// 105,738 LB. The yield falls at 0.2 / 0.4 / 0.6 / 0.8 of step 2 of 6 / 7
-// / 8 / 9 and at 0.4 / 0.6 of step 3 of 12 / 13 (and of 7 in kips and
-// feet). The chord's tension, the square of its turn, doubles the tip's
-// share of an error: P is held to 0.1 %.
+// rule reproduces (bisection on the chord's turn psi at each of 20,000
+// increments of the turn, the gradient's section part growing by
+// 6 EI_t / L times the growth of S, the end turns' sum against the chord,
+// EI_t the backbone's slope where the increment starts; the tip
+// L tan(psi)): 1.45426 in across, P = 105,738 LB. The yield falls at 0.2 /
+// 0.4 / 0.6 / 0.8 of step 2 of 6 / 7 / 8 / 9 and at 0.4 / 0.6 of step 3 of
+// 12 / 13 (and of 7 in kips and feet). The chord's tension, the square of
+// its turn, doubles the tip's share of an error: P is held to 0.1 %.
+// With a backbone of three points (1.0E6 at 1.0E-4, 1.02E6 at 3.0E-4,
+// 1.04E6 at 1.03E-2) the section yields again from its hardened branch at
+// 0.03 rad, within step 5 of 7, 6 of 9 and 14 of 23: the same script gives
+// the tip 1.156585 in across and P = 66,882 LB. The slopes the tangents
+// predict there are a few per cent off the path, which the cubic carries
+// past the step: that second yield is held to 0.2 % of the tip (it was
+// -0.72 / -0.88 / -0.11 % at 7 / 9 / 23 steps, the first yield's error
+// with it).
 TEST(McMemberDeck, LoneSegmentYieldingInALegsFirstStepsSettlesOnTheHandValue) {
   struct Case {
     int steps;
     bool in_kip_ft;
+    bool three_points;
   };
-  const std::vector<Case> cases{{6, false}, {7, false}, {8, false}, {9, false},
-                                {12, false}, {13, false}, {7, true}};
+  const std::vector<Case> cases{{6, false, false},  {7, false, false}, {8, false, false}, {9, false, false},
+                                {12, false, false}, {13, false, false}, {7, true, false}, {7, false, true},
+                                {9, false, true},   {23, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.steps) + (c.in_kip_ft ? " steps, kip-ft" : " steps"));
+    SCOPED_TRACE(std::to_string(c.steps) + (c.in_kip_ft ? " steps, kip-ft" : " steps") +
+                 (c.three_points ? ", three points" : ""));
     const double length = c.in_kip_ft ? 12.0 : 1.0, force = c.in_kip_ft ? 1000.0 : 1.0;
-    const std::string text = replaced(yielding_tip_free_across(c.in_kip_ft), "'OUT' 0.05 0.0 0.0 1\n",
-                                      "'OUT' 0.05 0.0 0.0 " + std::to_string(c.steps) + "\n");
+    std::string text = replaced(yielding_tip_free_across(c.in_kip_ft), "'OUT' 0.05 0.0 0.0 1\n",
+                                "'OUT' 0.05 0.0 0.0 " + std::to_string(c.steps) + "\n");
+    if (c.three_points) {
+      text = replaced(text, std::string(kHead) + "\n",
+                      "MOMCURVA1 1 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. 3 1 0 0 0\n");
+      text = replaced(text, "1.0E6 2.0E6\n1.0E-4 1.01E-2\n", "1.0E6 1.02E6 1.04E6\n1.0E-4 3.0E-4 1.03E-2\n");
+    }
+    const double tip = c.three_points ? 1.156585 : 1.45426, along = c.three_points ? 66882.0 : 105738.0;
+    const double within = c.three_points ? 2e-3 : 5e-4;
     const auto r = kvtest::run_deck(text, "mc_tip_free_across_yield_early", 120);
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
     const std::array<double, 6> out_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "OUT", 2);
     const std::array<double, 6> out_d = last_node_line(r.output, "GCS DISPLACEMENTS", "OUT", 2);
     EXPECT_NEAR(out_d[4], 0.05, 1e-6);
-    EXPECT_NEAR(out_d[0] * length, 1.45426, 5e-4 * 1.45426);
-    EXPECT_NEAR(out_r[2] * force, 105738.0, 1e-3 * 105738.0);
+    EXPECT_NEAR(out_d[0] * length, tip, within * tip);
+    EXPECT_NEAR(out_r[2] * force, along, 2.0 * within * along);
   }
 }
 
