@@ -586,6 +586,19 @@ void state(EleCall& c, const Record& r) {
     e.d[k] = rt[i] + dr[i];
     e.dl[k] = rt[i];
   }
+  // The step's predicted path: a member's section that yields within the
+  // step finds from it how its moment gradient left the committed state.
+  if (nlc == 1 && c.mode.step_prediction != nullptr) {
+    const int neq = kv::ctl(kv::kNEQ);
+    const base::NodeTables nt = base::node_tables();
+    Vec12 ug{};
+    for (int i = 0; i < 12; ++i) {
+      const int eq = nt.id(pos[static_cast<std::size_t>(i)], i % 6 + 1);
+      ug[static_cast<std::size_t>(i)] = eq > 0 && eq <= neq ? c.mode.step_prediction[eq - 1] : 0.0f;
+    }
+    frame::to_local(t, ug.data(), e.dp.data());
+    e.predicted = true;
+  }
   // The member starts from its committed state at every call of the step.
   const MemberKeeping* k = keeping(r);
   if (k != nullptr) k->begin_state(c.ielno, set_words(r));

@@ -32,6 +32,10 @@ struct EndVectors {
   std::array<float, 12> pl{};  // in: forces of the last committed state
   std::array<float, 12> d{};   // in: end displacements
   std::array<float, 12> dl{};  // in: end displacements of the last committed state
+  // in: the step's increment of the end displacements as the tangent it
+  // started from predicts it (StepMode::step_prediction), where `predicted`.
+  std::array<float, 12> dp{};
+  bool predicted = false;
 };
 
 // The common argument list of a material driver (MATxx). The caller fills the

@@ -134,10 +134,12 @@ class MemberFamily {
   // Where the step is brought into equilibrium, a lone segment-average
   // segment whose section may yield within the step: its section's
   // curvature and moment changes over the step (dc, dm), and the family's
-  // words (row iseg of `kept`, words 1-5) that keep the segment's steps: the
+  // words (row iseg of `kept`, words 1-7) that keep the segment's steps: the
   // last one's curvature change, its gradient's change by the section's
   // rigidity and its section's tangent rigidity at its end, then the step
-  // before's curvature and gradient changes. False where the family keeps
+  // before's curvature and gradient changes, then the gradient's slope at
+  // the last step's start along its predicted path and whether it had one
+  // (1.0). False where the family keeps
   // none (the gradient then keeps the stiffness it was stepped with).
   virtual bool yield_share_words(int iseg, float& dc, float& dm, SegTable& kept) const {
     (void)iseg, (void)dc, (void)dm, (void)kept;
@@ -194,6 +196,10 @@ struct MemberCall {
   float* state = nullptr;  // the limit word FLP (material state word 98)
   float* state2 = nullptr; // a family's second limit word (99), where it keeps one
   kv::StepMode mode;       // what the step loop does (a state determination's)
+  // The step's increments of the member's end displacements (member order,
+  // 0-based 12) as the tangent it started from predicts them; null where the
+  // loop gives none.
+  const float* predicted_ends = nullptr;
 };
 
 // Set-up of the member on a cleared record whose sections are set up (mesh

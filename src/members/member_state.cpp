@@ -459,9 +459,30 @@ constexpr double kChordBlendPower = 8.0;
 // where only that is of the step's sense. A bend that would change the
 // line's answer by half or more is no path (a step of another kind before):
 // the line stands. False where no step before moved the curvature this way.
-bool gradient_to_yield(const SegTable& kept, int i, double dc, double to_yield, double& change) {
+// Where the step's predicted path gives the gradient's slope against the
+// curvature at the committed state (`slope`, finite), the path over the last
+// step takes it instead: the cubic through the last step's two ends with
+// their slopes (the last step's in word 6, where word 7 says it has one), or
+// the parabola through them with the committed state's slope. A path that
+// bends from its start (the gradient of a member that the chord's tension
+// holds grows as the cube of its turn) is then followed to the yield however
+// few steps came before, where the parabola through the two steps before
+// falls far short (or, in a leg's second step, has no second step).
+bool gradient_to_yield(const SegTable& kept, int i, double dc, double to_yield, double slope, double& change) {
   const double dc1 = kept(i, 1), dg1 = kept(i, 2), dc2 = kept(i, 4), dg2 = kept(i, 5);
   if (!(dc1 * dc > 0.0)) return false;
+  if (std::isfinite(slope)) {
+    const double x = to_yield / dc1;
+    if (kept(i, 7) == 1.0f) {
+      // Hermite's cubic on the last step, t = 1 + x its parameter.
+      const double tt = 1.0 + x, t2 = tt * tt, t3 = t2 * tt;
+      const double from = -dg1 * (2.0 * t3 - 3.0 * t2 + 1.0) + dc1 * kept(i, 6) * (t3 - 2.0 * t2 + tt);
+      change = from + dc1 * slope * (t3 - t2);
+    } else {
+      change = slope * to_yield + (slope * dc1 - dg1) * x * x;
+    }
+    return true;
+  }
   const double g1 = dg1 / dc1;
   change = g1 * to_yield;
   if (!(dc2 * dc > 0.0)) return true;
@@ -470,11 +491,54 @@ bool gradient_to_yield(const SegTable& kept, int i, double dc, double to_yield, 
   return true;
 }
 
+// The sum of segment i's end turns against its chord and its curvature about
+// U for end increments inc(1..12) (member axes: translations and rotations
+// of end A, then of end B), to first order in them.
+template <typename Inc>
+void turns_and_curvature(const MemberArrays& m, int i, Inc inc, double& turns, double& curvature) {
+  const double l = m.chord(i);
+  double dw[3];
+  for (int k = 0; k < 3; ++k) dw[k] = (static_cast<double>(inc(7 + k)) - inc(1 + k)) / l;
+  const double w[3] = {m.dcos(i, 7), m.dcos(i, 8), m.dcos(i, 9)};
+  const double psi[3] = {w[1] * dw[2] - w[2] * dw[1], w[2] * dw[0] - w[0] * dw[2], w[0] * dw[1] - w[1] * dw[0]};
+  turns = curvature = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double u = m.dcos(i, k + 1);
+    turns += u * (static_cast<double>(inc(4 + k)) + inc(10 + k) - 2.0 * psi[k]);
+    curvature += u * (static_cast<double>(inc(10 + k)) - inc(4 + k)) / l;
+  }
+}
+
+// The slope of a lone segment's gradient (its change by the section's
+// rigidity ei0, 6 ei0 / L times the end turns' sum) against its section's
+// curvature at the committed state, along the step's predicted path
+// (`predicted`, the member's end increments): the structure's own tangent
+// there, which no step before need give. The section's curvature over the
+// step (dc) and the segment's over its increments scale the one to the
+// other. NaN where there is no prediction or it moves the curvature the
+// other way.
+double predicted_gradient_slope(const MemberArrays& m, const DofTable& dof, int i, const float* predicted, double dc,
+                                double ei0) {
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  if (predicted == nullptr || dc == 0.0 || !(ei0 > 0.0)) return none;
+  double sp = 0.0, kp = 0.0, sl = 0.0, kl = 0.0;
+  turns_and_curvature(m, i, [predicted](int k) { return predicted[k - 1]; }, sp, kp);
+  turns_and_curvature(m, i, [&m, &dof, i](int k) { return m.dinc(dof(i, k)); }, sl, kl);
+  if (!(kp * kl > 0.0)) return none;
+  const double slope = 6.0 * ei0 / m.slen(i) * sp / (kp * dc / kl);
+  return std::isfinite(slope) ? slope : none;
+}
+
 // The family's words of a lone segment's step: the last step's move into
 // the one before's, this one's as the last.
-void keep_gradient_step(const SegTable& kept, int i, float dc, float dg, float ei1) {
+void keep_gradient_step(const SegTable& kept, int i, float dc, float dg, float ei1,
+                        double slope = std::numeric_limits<double>::quiet_NaN()) {
   kept(i, 4) = kept(i, 1);
   kept(i, 5) = kept(i, 2);
+  // The gradient's slope at the step's start as its predicted path gave it.
+  const bool sloped = std::isfinite(slope) && std::fabs(slope) <= std::numeric_limits<float>::max();
+  kept(i, 6) = sloped ? static_cast<float>(slope) : 0.0f;
+  kept(i, 7) = sloped ? 1.0f : 0.0f;
   kept(i, 1) = dc;
   kept(i, 2) = dg;
   kept(i, 3) = ei1;
@@ -510,7 +574,8 @@ void keep_gradient_step(const SegTable& kept, int i, float dc, float dg, float e
 // dc = -d((a - b) / 2) / ei1 in the end moments a, b as the section gives
 // their mean).
 StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& family, const DofTable& dof, int i,
-                                   float sum_before, float p_start, float turns_start, float ei1, bool time_history) {
+                                   float sum_before, float p_start, float turns_start, float ei1, bool time_history,
+                                   const float* predicted) {
   StepSecant out;
   float dc = 0.0f, dm = 0.0f;
   SegTable kept;
@@ -522,6 +587,7 @@ StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& fa
   // The section's tangent at the committed state (negative past a falling
   // peak; below the one it ends with where it turned back).
   const double ei0 = kept(i, 3);
+  const double slope = predicted_gradient_slope(m, dof, i, predicted, dc, ei0);
   double dg = dg_stepped, factor = 1.0;
   const bool loading = dc != 0.0f && static_cast<double>(dm) * dc > 0.0;
   if (!time_history && loading && ei0 > 0.0 && ei1 > 0.0f && ei1 < (1.0 - kYieldedShare) * ei0) {
@@ -529,7 +595,7 @@ StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& fa
     const double s = std::clamp(share, 0.0, 1.0);
     const double r = ei1 / ei0;
     double path = 0.0;
-    const bool by_path = gradient_to_yield(kept, i, dc, s * dc, path);
+    const bool by_path = gradient_to_yield(kept, i, dc, s * dc, slope, path);
     const double w = by_path ? std::pow(s, kChordBlendPower) : 1.0;
     const double dw = by_path ? kChordBlendPower * std::pow(s, kChordBlendPower - 1.0) : 0.0;
     const double den = 1.0 - (1.0 - r) * s * w;
@@ -541,7 +607,11 @@ StepSecant gradient_by_yield_share(const MemberArrays& m, const MemberFamily& fa
       out.by_section = by_share * s / dc / ei1;
     }
   }
-  keep_gradient_step(kept, i, dc, static_cast<float>(dg), ei1);
+  // A step whose section changed its branch leaves no slope at its start
+  // that its path kept after it.
+  const bool one_branch = std::fabs(static_cast<double>(ei1) - ei0) <= kYieldedShare * std::fabs(ei0);
+  keep_gradient_step(kept, i, dc, static_cast<float>(dg), ei1,
+                     one_branch ? slope : std::numeric_limits<double>::quiet_NaN());
   if (dg == dg_stepped) return out;
   out.rho = factor;
   const auto half = static_cast<float>((dg - dg_stepped) / 2.0);
@@ -700,7 +770,7 @@ void forget_gradient_step(const MemberFamily& family, int i, float ei1) {
     // stiffness its section ended with, is no yield's: the words keep its step.)
     if (yield_share && shares[0] == 1.0f) {
       rho[0] = gradient_by_yield_share(m, family, dof, i, sum_before, p_start, turns_start, r.r1.eiu,
-                                       c.mode.time_history);
+                                       c.mode.time_history, w.iecop == 1 ? nullptr : c.predicted_ends);
     } else if (n == 1) {
       // No step of the gradient to keep: the next takes no slope from it.
       forget_gradient_step(family, i, r.r1.eiu);

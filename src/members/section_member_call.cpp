@@ -37,6 +37,12 @@ void end_increments(const MemberEnds& e, float* du) {
   for (int k = 0; k < 12; ++k) du[k] = e.d[to_element(k)] - e.dl[to_element(k)];
 }
 
+bool predicted_increments(const MemberEnds& e, float* du) {
+  if (e.dp == nullptr) return false;
+  for (int k = 0; k < 12; ++k) du[k] = e.dp[to_element(k)];
+  return true;
+}
+
 std::array<float, 144> element_stiffness(const float* eeasat) {
   // Element term (a, b) is the member's term (member(a), member(b)).
   std::array<int, 12> member_of{};

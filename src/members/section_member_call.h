@@ -32,6 +32,7 @@ struct MemberEnds {
   const float* d = nullptr;   // end displacements after the step's increment
   const float* dl = nullptr;  // of the last committed state
   float* p = nullptr;         // out: end forces
+  const float* dp = nullptr;  // the step's predicted increments of D (none: null)
 };
 
 // The rule's carried words from a state half s (1-based). A set-up clears
@@ -39,6 +40,9 @@ struct MemberEnds {
 MemberState begin_member_call(float* s, bool setup);
 // du(1..12) := D - DL of e, turned into member order (du is 0-based here).
 void end_increments(const MemberEnds& e, float* du);
+// The step's predicted end increments of e turned into member order (0-based
+// 12); false where the call has none.
+bool predicted_increments(const MemberEnds& e, float* du);
 // The condensed stiffness eeasat (12 x 12, member order, column by column)
 // turned into element order: entry (a, b) is ke[a * 12 + b].
 std::array<float, 144> element_stiffness(const float* eeasat);
@@ -74,7 +78,7 @@ inline constexpr materials::MaterialModel kSectionModel{
 // member rules take them.
 inline MemberEnds member_ends(materials::MatCall& c, materials::EndVectors& none) {
   materials::EndVectors& e = c.ends != nullptr ? *c.ends : none;
-  return {e.d.data(), e.dl.data(), e.p.data()};
+  return {e.d.data(), e.dl.data(), e.p.data(), e.predicted ? e.dp.data() : nullptr};
 }
 
 }  // namespace members

@@ -408,6 +408,71 @@ TEST(McMemberDeck, CantileverPastAFallingPeakSoftensAtAnyStepCount) {
   }
 }
 
+
+// The cantilever of the falling-peak deck with 2 and 3 segments, on the
+// bilinear set (EI0 1.0E10 to 1.0E6 at 1.0E-4, EI1 1.0E8 past it) or the
+// falling one, its tip driven across in one leg of 3 to 400 steps: the
+// leg ends at one answer however many steps take it, the segments' yields
+// falling where they will within the steps. By hand, the segments' rule in
+// fine increments (a script of the rule, outside the program):
+//   h = L / n; segment k's mean moment F (L - x_k), x_k its middle;
+//   drive the base segment's curvature c1 up in increments of 1E-8:
+//     F = M(c1) / (L - h / 2) by the backbone;
+//     each other segment on its backbone while its moment rises past the
+//     largest it reached, else unloading by EI0 from there;
+//     S_k += dF h / (6 EI_t / h), EI_t the section's rising tangent over
+//     the increment (EI0 on a falling branch or unloading): the sum of the
+//     segment's end turns against its chord, whose gradient is F h;
+//     tip = sum over k of c_k h (L - x_k) + S_k h / 2;
+//   until the tip reaches the drive. (Bilinear in closed form: S_k =
+//   F_yk h^2 / 6 EI0 + (F - F_yk) h^2 / 6 EI1 past the segment's yield
+//   force F_yk = 1.0E6 / (L - x_k).)
+// It gives 13,865.9 lb at 2.0 in (2 segments, bilinear), 12,084.9 at 0.6
+// in (3, bilinear), 15,676.7 at 6.0 in (2, falling: past the peak of
+// 16,000 lb near 4 in) and 14,007.0 at 5.0 in (3, falling: past 14,400).
+// The turning chords the small-rotation sum leaves out add up to 0.05 %.
+TEST(McMemberDeck, CantileverOfSeveralSegmentsEndsItsLegAtTheHandForceAtAnyStepCount) {
+  const std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_falling_peak.dat"));
+  const std::string head = "MOMCURVA1 4 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. 3 1 0 0 0\n";
+  struct Case {
+    int segments;
+    bool bilinear;
+    double to;                 // the tip's drive
+    std::vector<int> counts;   // steps of the leg
+    double hand;               // the tip force by hand
+  };
+  const std::vector<Case> cases{
+      {2, true, 2.0, {5, 40, 400}, 13865.9},
+      {3, true, 0.6, {3, 7, 40}, 12084.9},
+      {2, false, 6.0, {10, 60, 300}, 15676.7},
+      {3, false, 5.0, {10, 50, 400}, 14007.0},
+  };
+  for (const Case& c : cases) {
+    std::string deck_text = replaced(base, head,
+                                     "MOMCURVA1 " + std::to_string(c.segments) +
+                                         " 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. " + (c.bilinear ? "2" : "3") +
+                                         " 1 0 0 0\n");
+    if (c.bilinear) {
+      deck_text = replaced(deck_text, "1.0E6 1.2E6 0.8E6\n1.0E-4 1.0E-3 1.0E-2\n", "1.0E6 2.0E6\n1.0E-4 1.01E-2\n");
+    }
+    std::vector<double> ends;
+    for (const int steps : c.counts) {
+      SCOPED_TRACE(std::to_string(c.segments) + (c.bilinear ? " segments, bilinear, " : " segments, falling, ") +
+                   std::to_string(steps) + " steps");
+      const std::string text = replaced(deck_text, "'PUSH' 2.7 0.0 0.0 135\n",
+                                        "'PUSH' " + std::to_string(c.to) + " 0.0 0.0 " + std::to_string(steps) + "\n");
+      const auto r = kvtest::run_deck(text, "mc_several_segments_leg", 120);
+      ASSERT_EQ(r.status, 0) << r.console;
+      EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+      const std::array<double, 6> reac = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "PUSH", 1);
+      EXPECT_NEAR(-reac[0], c.hand, 1e-3 * c.hand);
+      ends.push_back(-reac[0]);
+    }
+    const auto [least, most] = std::minmax_element(ends.begin(), ends.end());
+    EXPECT_LT(*most - *least, 5e-4 * c.hand) << c.segments << " segments";
+  }
+}
+
 }  // namespace
 
 // A member of one segment whose chord turns, its tip held along the member
@@ -528,6 +593,23 @@ TEST(McMemberDeck, LoneSegmentYieldedWithItsTipFreeAcrossSettlesOnTheHandValue) 
   }
 }
 
+// The turned member of one segment with the bilinear set, its leg of turn
+// left to the caller ('OUT' 0.05 in one step), in inches and pounds or the
+// same member in kips and feet.
+namespace {
+std::string yielding_tip_free_across(bool in_kip_ft) {
+  std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_tip_free_across.dat"));
+  base = replaced(base, "1.0E-2 3.0E-2\n", "1.0E-4 1.01E-2\n");
+  base = replaced(base, "'BACK' 0.0 0.0 0.0 1\n", "");
+  if (!in_kip_ft) return base;
+  std::string kip_ft = replaced(base, "2 0.0 0.0 100.0 1 0\n", "2 0.0 0.0 8.333333 1 0\n");
+  kip_ft = replaced(kip_ft, std::string(kHead) + "\n",
+                    "MOMCURVA1 1 5.76E5 1.44E6 1 0.09645062 0.04822531 0. 0. 0. 0. 0. 2 1 0 0 0\n");
+  kip_ft = replaced(kip_ft, "  0. 0. 0. 100. 0 1", "  0. 0. 0. 0.6944444 0 1");
+  return replaced(kip_ft, "1.0E6 2.0E6\n1.0E-4 1.01E-2\n", "83.33333 166.6667\n1.2E-3 0.1212\n");
+}
+}  // namespace
+
 // A lone segment whose section yields within a step: its moment gradient
 // takes the part of the step past the yield on the yielded branch, so the
 // member keeps to the path of fine steps wherever the yield falls in a step.
@@ -539,14 +621,8 @@ TEST(McMemberDeck, LoneSegmentYieldedWithItsTipFreeAcrossSettlesOnTheHandValue) 
 // and 0.1212 per ft) puts it just inside step 11 of 50. By hand there the tip
 // is 1.45426 / 12 = 0.121188 ft across and P = 105.738 kips.
 TEST(McMemberDeck, LoneSegmentYieldingWithinAStepSettlesOnTheHandValueWhereverTheYieldFalls) {
-  std::string base = kvtest::read_file(kvtest::case_path("mc_member_sol4_tip_free_across.dat"));
-  base = replaced(base, "1.0E-2 3.0E-2\n", "1.0E-4 1.01E-2\n");
-  base = replaced(base, "'BACK' 0.0 0.0 0.0 1\n", "");
-  std::string kip_ft = replaced(base, "2 0.0 0.0 100.0 1 0\n", "2 0.0 0.0 8.333333 1 0\n");
-  kip_ft = replaced(kip_ft, std::string(kHead) + "\n",
-                    "MOMCURVA1 1 5.76E5 1.44E6 1 0.09645062 0.04822531 0. 0. 0. 0. 0. 2 1 0 0 0\n");
-  kip_ft = replaced(kip_ft, "  0. 0. 0. 100. 0 1", "  0. 0. 0. 0.6944444 0 1");
-  kip_ft = replaced(kip_ft, "1.0E6 2.0E6\n1.0E-4 1.01E-2\n", "83.33333 166.6667\n1.2E-3 0.1212\n");
+  const std::string base = yielding_tip_free_across(false);
+  const std::string kip_ft = yielding_tip_free_across(true);
   struct Case {
     const char* steps;
     bool in_kip_ft;
@@ -565,6 +641,62 @@ TEST(McMemberDeck, LoneSegmentYieldingWithinAStepSettlesOnTheHandValueWhereverTh
     EXPECT_NEAR(out_d[4], 0.05, 1e-6);
     EXPECT_NEAR(out_d[0] * length, 1.45426, 5e-4 * 1.45426);
     EXPECT_NEAR(out_r[2] * force, 105738.0, 5e-4 * 105738.0);
+  }
+}
+
+// The same member whose yield falls within the leg's second or third step,
+// where the steps before give too short a path to find the gradient at the
+// yield from: its gradient grows as the cube of the turn from the straight
+// state (the chord's tension, which holds the gradient's shear, grows as the
+// square of the chord's turn), so a line or parabola through the committed
+// steps falls far short of it (-0.49 % of the tip at 7 steps, -0.30 % at
+// 13, before). The hand values of the test above, which a script of the
+// rule reproduces (bisection on the chord's turn psi at each of 20,000
+// increments of the turn, the gradient's section part growing by
+// 6 EI_t / L times the growth of S, the end turns' sum against the chord,
+// EI_t the backbone's slope where the increment starts; the tip
+// L tan(psi)): 1.45426 in across, P = 105,738 LB. The yield falls at 0.2 /
+// 0.4 / 0.6 / 0.8 of step 2 of 6 / 7 / 8 / 9 and at 0.4 / 0.6 of step 3 of
+// 12 / 13 (and of 7 in kips and feet). The chord's tension, the square of
+// its turn, doubles the tip's share of an error: P is held to 0.1 %.
+// With a backbone of three points (1.0E6 at 1.0E-4, 1.02E6 at 3.0E-4,
+// 1.04E6 at 1.03E-2) the section yields again from its hardened branch at
+// 0.03 rad, within step 5 of 7, 6 of 9 and 14 of 23: the same script gives
+// the tip 1.156585 in across and P = 66,882 LB. The slopes the tangents
+// predict there are a few per cent off the path, which the cubic carries
+// past the step: that second yield is held to 0.2 % of the tip (it was
+// -0.72 / -0.88 / -0.11 % at 7 / 9 / 23 steps, the first yield's error
+// with it).
+TEST(McMemberDeck, LoneSegmentYieldingInALegsFirstStepsSettlesOnTheHandValue) {
+  struct Case {
+    int steps;
+    bool in_kip_ft;
+    bool three_points;
+  };
+  const std::vector<Case> cases{{6, false, false},  {7, false, false}, {8, false, false}, {9, false, false},
+                                {12, false, false}, {13, false, false}, {7, true, false}, {7, false, true},
+                                {9, false, true},   {23, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps) + (c.in_kip_ft ? " steps, kip-ft" : " steps") +
+                 (c.three_points ? ", three points" : ""));
+    const double length = c.in_kip_ft ? 12.0 : 1.0, force = c.in_kip_ft ? 1000.0 : 1.0;
+    std::string text = replaced(yielding_tip_free_across(c.in_kip_ft), "'OUT' 0.05 0.0 0.0 1\n",
+                                "'OUT' 0.05 0.0 0.0 " + std::to_string(c.steps) + "\n");
+    if (c.three_points) {
+      text = replaced(text, std::string(kHead) + "\n",
+                      "MOMCURVA1 1 4.0E6 1.0E7 1 2000. 1000. 0. 0. 0. 0. 0. 3 1 0 0 0\n");
+      text = replaced(text, "1.0E6 2.0E6\n1.0E-4 1.01E-2\n", "1.0E6 1.02E6 1.04E6\n1.0E-4 3.0E-4 1.03E-2\n");
+    }
+    const double tip = c.three_points ? 1.156585 : 1.45426, along = c.three_points ? 66882.0 : 105738.0;
+    const double within = c.three_points ? 2e-3 : 5e-4;
+    const auto r = kvtest::run_deck(text, "mc_tip_free_across_yield_early", 120);
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+    const std::array<double, 6> out_r = last_node_line(r.output, "GCS RESTRAINT REACTIONS", "OUT", 2);
+    const std::array<double, 6> out_d = last_node_line(r.output, "GCS DISPLACEMENTS", "OUT", 2);
+    EXPECT_NEAR(out_d[4], 0.05, 1e-6);
+    EXPECT_NEAR(out_d[0] * length, tip, within * tip);
+    EXPECT_NEAR(out_r[2] * force, along, 2.0 * within * along);
   }
 }
 

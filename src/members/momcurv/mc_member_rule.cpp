@@ -82,7 +82,7 @@ MemberWords mc_member_words(const float* prop) {
 }
 
 void hyst18(int iopt, const float* prop, const McMemberRecord& rec, MemberState& s, int ielno, bool trace,
-            float* flp, std::array<float, 12>& p, const kv::StepMode& mode) {
+            float* flp, std::array<float, 12>& p, const kv::StepMode& mode, const float* predicted) {
   const MemberArrays m = mc_member_arrays(rec);
   const MemberWords w = mc_member_words(prop);
   MemberCall mc;
@@ -90,6 +90,7 @@ void hyst18(int iopt, const float* prop, const McMemberRecord& rec, MemberState&
   mc.trace = trace;
   mc.state = flp;
   mc.mode = mode;
+  mc.predicted_ends = predicted;
   const McSectionParams params = mc_section_params(prop, ielno, trace);
   McSection section(rec, params, flp);
   const McFamily family(section, rec, params.em * params.iv);

@@ -21,8 +21,10 @@ MemberWords mc_member_words(const float* prop);
 // One call of the rule on the record of set prop: option 3 runs the state
 // determination for the end increments waiting in DU(1..12) (member order)
 // and returns the end forces in p; any other option sets the member up on a
-// cleared record. flp: state word 98; mode: the step loop's.
+// cleared record. flp: state word 98; mode: the step loop's; predicted: the
+// step's predicted end increments (member order, 12), or null.
 void hyst18(int iopt, const float* prop, const McMemberRecord& rec, MemberState& s, int ielno, bool trace,
-            float* flp, std::array<float, 12>& p, const kv::StepMode& mode = {});
+            float* flp, std::array<float, 12>& p, const kv::StepMode& mode = {},
+            const float* predicted = nullptr);
 
 }  // namespace members::momcurv

@@ -206,7 +206,7 @@ void mc_member(MatCall& c) {
   // A set that cannot serve leaves no stiffness: the error word rejects its element.
   materials::EndVectors none;
   const MemberEnds e = member_ends(c, none);
-  if (!mc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), {e.d, e.dl, e.p}, c.ielno,
+  if (!mc_member_call(c.iopt, materials::prop_words(c), materials::state_words(c), e, c.ielno,
                       c.debug, c.mode))
     c.error = 1;
 }
@@ -257,7 +257,9 @@ bool mc_member_call(int iopt, float* prop, float* s, const MemberEnds& e, int ie
   MemberState ms = begin_member_call(s, setup);
   end_increments(e, rec.array(kDU));
   std::array<float, 12> f{};
-  hyst18(setup ? 2 : 3, prop, rec, ms, ielno, debug, &s[kFlpWord], f, mode);
+  float predicted[12];
+  const bool along = !setup && predicted_increments(e, predicted);
+  hyst18(setup ? 2 : 3, prop, rec, ms, ielno, debug, &s[kFlpWord], f, mode, along ? predicted : nullptr);
   end_member_call(rec.array(kEEASAT), f, ms, e, s);
   return true;
 }
