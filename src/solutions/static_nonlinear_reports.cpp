@@ -138,9 +138,18 @@ void no_state_near_note(int istep) {
                              fio::int_field(istep, 6), fio::int_field(istep - 1, 6)));
 }
 
-void turned_back_note(int count, int first, int eq) {
+namespace {
+
+// The joint and degree of freedom of equation eq, as a note names a sway.
+std::string sway_name(int eq) {
   const std::string joint = base::equation_joints(eq);
-  const std::string sway = joint.empty() ? "EQUATION " + std::to_string(eq) : joint;
+  return joint.empty() ? "EQUATION " + std::to_string(eq) : joint;
+}
+
+}  // namespace
+
+void turned_back_note(int count, int first, int eq) {
+  const std::string sway = sway_name(eq);
   fio::write(kOut, "(5X,'    ',A,' OF THEM FOUND NO EQUILIBRIUM NEAR THE PATH, THE FIRST AT STEP ',A,': HELD AND MOVED ',"
                    "'EITHER WAY, THE SWAY OF ',A,/,5X,'    ONLY TAKES MORE UNBALANCE (THE PATH TURNS BACK THERE UNDER ',"
                    "'THE STEP''S LOADS OR DRIVEN DISPLACEMENTS: A SNAP-BACK)',/,5X,'    THE STEPS AFTER SUCH A STEP GO ',"
@@ -154,8 +163,7 @@ void turned_back_note(int count, int first, int eq) {
 }
 
 void left_branch_note(int count, int first, int eq, bool unstable) {
-  const std::string joint = base::equation_joints(eq);
-  const std::string sway = joint.empty() ? "EQUATION " + std::to_string(eq) : joint;
+  const std::string sway = sway_name(eq);
   const std::string how = unstable ? "THE STATE IT REACHED IS NOT STABLE WITH THE DRIVEN DISPLACEMENTS HELD (A NEGATIVE PIVOT; THE SWAY OF " + sway +
                                          " MOVES MOST IN ITS SOFTEST MODE)"
                                    : "THE SWAY OF " + sway + " TURNS BACK AGAINST THE DRIVEN DISPLACEMENTS";

@@ -52,6 +52,32 @@ double last_base_shear(const std::string& out) {
   return shears.empty() ? NAN : shears.back();
 }
 
+// Statics at every printed step of the push: the X reactions (the bases'
+// and the driven roof's) sum to nothing and the bases carry the 4 x load put
+// on the upper joints, each within what the steps out of equilibrium leave
+// (fx_left, fz_left). Returns the number of printed steps.
+int push_statics(const std::string& out, double load, double fx_left, double fz_left) {
+  const std::string table = "GCS RESTRAINT REACTIONS,   LOADING #    1     PUSH       STEP:";
+  int printed = 0;
+  for (auto t = out.find(table); t != std::string::npos; t = out.find(table, t + 1)) {
+    std::istringstream in(out.substr(t));
+    std::string line;
+    std::getline(in, line);
+    double fx = 0.0, fz = 0.0;
+    for (int k = 0; k < 6 && std::getline(in, line);) {
+      const std::vector<double> v = kvtest::row_numbers(line);
+      if (v.size() != 7) continue;
+      ++k;
+      fx += v[1];
+      fz += v[3];
+    }
+    EXPECT_NEAR(fx, 0.0, fx_left) << line;
+    EXPECT_NEAR(fz, 4.0 * load, fz_left) << line;
+    ++printed;
+  }
+  return printed;
+}
+
 struct Push {
   int steps;                // steps to the roof's push
   const char* unbal;
@@ -265,25 +291,7 @@ TEST(RcFramePushedPastCrushing, AStepAtWhichAStoreySnapsBackIsToldWithTheSwayTha
     EXPECT_NE(r.output.find("OF THEM FOUND NO EQUILIBRIUM NEAR THE PATH, THE FIRST AT STEP " + std::to_string(first)),
               std::string::npos);
     // Statics at every printed step of the push.
-    const std::string table = "GCS RESTRAINT REACTIONS,   LOADING #    1     PUSH       STEP:";
-    int printed = 0;
-    for (auto t = r.output.find(table); t != std::string::npos; t = r.output.find(table, t + 1)) {
-      std::istringstream in(r.output.substr(t));
-      std::string line;
-      std::getline(in, line);
-      double fx = 0.0, fz = 0.0;
-      for (int k = 0; k < 6 && std::getline(in, line);) {
-        const std::vector<double> v = kvtest::row_numbers(line);
-        if (v.size() != 7) continue;
-        ++k;
-        fx += v[1];
-        fz += v[3];
-      }
-      EXPECT_NEAR(fx, 0.0, left) << line;
-      EXPECT_NEAR(fz, 4.0 * 400000.0, left + 1.0e-5 * 4.0 * 400000.0) << line;
-      ++printed;
-    }
-    EXPECT_EQ(printed, 10);
+    EXPECT_EQ(push_statics(r.output, 400000.0, left, left + 1.0e-5 * 4.0 * 400000.0), 10);
   }
 }
 
@@ -338,25 +346,7 @@ TEST(RcFramePushedPastCrushing, TheStepThatLeavesTheBranchWhereTheBasesSoftenTog
     const std::string largest = "THE LARGEST UNBALANCED FORCE LEFT:";
     if (const auto u = r.output.find(largest); u != std::string::npos)
       left += 4.0 * std::stod(r.output.substr(u + largest.size()));
-    const std::string table = "GCS RESTRAINT REACTIONS,   LOADING #    1     PUSH       STEP:";
-    int printed = 0;
-    for (auto t = r.output.find(table); t != std::string::npos; t = r.output.find(table, t + 1)) {
-      std::istringstream in(r.output.substr(t));
-      std::string line;
-      std::getline(in, line);
-      double fx = 0.0, fz = 0.0;
-      for (int k = 0; k < 6 && std::getline(in, line);) {
-        const std::vector<double> v = kvtest::row_numbers(line);
-        if (v.size() != 7) continue;
-        ++k;
-        fx += v[1];
-        fz += v[3];
-      }
-      EXPECT_NEAR(fx, 0.0, left) << line;
-      EXPECT_NEAR(fz, 4.0 * load, left) << line;
-      ++printed;
-    }
-    EXPECT_EQ(printed, 10);
+    EXPECT_EQ(push_statics(r.output, load, left, left), 10);
   }
   ASSERT_FALSE(told_at.empty());
   const auto [lo, hi] = std::minmax_element(told_at.begin(), told_at.end());

@@ -32,6 +32,19 @@ std::vector<double> base_axial_reactions(const std::string& out) {
   return fz;
 }
 
+// The rocked column's run: status 0, no step told out of equilibrium, and
+// the base carrying the load p at each of its printed steps (no mass along
+// the column: statics gives the load).
+void expect_rocked_in_equilibrium(const std::string& text, const std::string& tag, std::size_t printed, double p) {
+  const auto r = kvtest::run_deck(text, tag, 120);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
+  EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
+  const std::vector<double> fz = base_axial_reactions(r.output);
+  ASSERT_EQ(fz.size(), printed) << r.console;
+  for (const double f : fz) EXPECT_NEAR(f, p, 4.0e-6 * p);
+}
+
 // rc_member_sol2_loaded_column_rocked: an R/C cantilever under 500,000 lb
 // rocked by a sine of 0.001 G with UNBAL F. Its residuals, 0.05-0.18 lb across
 // and 5-13 lb-in on the rotation, are within 8 float epsilons (9.5E-7) of the
@@ -55,14 +68,7 @@ TEST(RoundingFloor, LoadedColumnRockedByATinySineIsInEquilibriumWhereAPushItCann
     SCOPED_TRACE(std::string(row.load) + " lb, DT " + row.dt);
     std::string text = kvtest::replaced(deck, "0.0 0.00125 0.05 386.4", std::string("0.0 ") + row.dt + " 0.05 386.4");
     text = kvtest::replaced(text, "FZ -500000", std::string("FZ -") + row.load);
-    const auto r = kvtest::run_deck(text, "rounding_floor_rocked", 120);
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
-    const std::vector<double> fz = base_axial_reactions(r.output);
-    ASSERT_EQ(fz.size(), row.printed) << r.console;
-    const double p = std::stod(row.load);
-    for (const double f : fz) EXPECT_NEAR(f, p, 4.0e-6 * p);
+    expect_rocked_in_equilibrium(text, "rounding_floor_rocked", row.printed, std::stod(row.load));
   }
   // The floor is the forces' rounding, not a licence to lose a load: the
   // same column under its 500,000 lb pushed across by 1 lb in 10 steps ("SOL"
@@ -105,14 +111,7 @@ TEST(RoundingFloor, JointMetOnlyByABeamAboveALoadedColumnRockedByATinySineIsInEq
     std::string text = kvtest::replaced(deck, beam, *row.member);
     text = kvtest::replaced(text, "0.0 0.00125 0.05 386.4", std::string("0.0 ") + row.dt + " 0.05 386.4");
     text = kvtest::replaced(text, "FZ -500000", std::string("FZ -") + row.load);
-    const auto r = kvtest::run_deck(text, "rounding_floor_upper_storey", 120);
-    EXPECT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.console.find("OUT OF EQUILIBRIUM"), std::string::npos) << r.console;
-    EXPECT_EQ(r.output.find("OUT OF EQUILIBRIUM"), std::string::npos);
-    const std::vector<double> fz = base_axial_reactions(r.output);
-    ASSERT_EQ(fz.size(), row.printed) << r.console;
-    const double p = std::stod(row.load);
-    for (const double f : fz) EXPECT_NEAR(f, p, 4.0e-6 * p);
+    expect_rocked_in_equilibrium(text, "rounding_floor_upper_storey", row.printed, std::stod(row.load));
   }
   // The top joint's floor is its forces' rounding, not a licence to lose a
   // load there: the column under its 500,000 lb pushed across at the top by 1
