@@ -876,26 +876,10 @@ void ductility_notice() {
 void ele12_force_sizes(std::int64_t p, double* sizes, std::size_t n) {
   const Record r{p};
   if (r.rejected()) return;
-  const float* ft = r.real(kFt);
-  const float* df = r.real(kDf);
-  const auto norm = [&](int first) {
-    double sum = 0.0;
-    for (int k = first; k < first + 3; ++k) {
-      const double f = static_cast<double>(ft[k]) + df[k];
-      sum += f * f;
-    }
-    return std::sqrt(sum);
-  };
-  const std::array<double, 2> force{norm(0), norm(6)};
-  const std::array<double, 2> moment{norm(3), norm(9)};
-  const double reach = std::max(force[0], force[1]) * std::fabs(static_cast<double>(r.length()));
   const std::array<std::int32_t, 13> lmt = joint_equations(r);
-  for (std::size_t end = 0; end < 2; ++end) {
-    for (std::size_t k = 1; k <= 6; ++k) {
-      const std::int32_t eq = lmt[k + 6 * end];
-      if (eq > 0 && static_cast<std::size_t>(eq) <= n) sizes[eq - 1] += k <= 3 ? force[end] : moment[end] + reach;
-    }
-  }
+  std::array<std::int32_t, 12> eq{};
+  for (std::size_t k = 0; k < 12; ++k) eq[k] = lmt[k + 1];
+  common::add_member_force_sizes(r.real(kFt), r.real(kDf), r.length(), eq, sizes, n);
 }
 
 void ele12(EleCall& c) {

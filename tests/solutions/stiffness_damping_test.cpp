@@ -98,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Decks, SpringComesToRest, ::testing::ValuesIn(kRestRows
 
 namespace {
 
+// The frame's deck run at another time line and method line.
+kvtest::RunResult run_frame(const std::string& deck, const char* time, const char* method, const std::string& tag) {
+  std::string d = kvtest::replaced(deck, "0.0 0.005 15 386.4", time);
+  d = kvtest::replaced(d, "AVERAGE 0.0 F T", method);
+  return kvtest::run_deck(d, tag, 120);
+}
+
 // The roof's (node 5) largest sway along X in the closing maxima.
 double roof_peak(const std::string& out) {
   const std::size_t maxima = out.find("MAXIMUN VALUES FOR ALL STEPS");
@@ -141,9 +148,7 @@ TEST(StiffnessDampedFrame, SwaysLessThanUndampedAtEveryStep) {
   std::vector<double> peaks;
   for (const Run& run : runs) {
     SCOPED_TRACE(std::string(run.time) + " " + run.method);
-    std::string d = kvtest::replaced(deck, "0.0 0.005 15 386.4", run.time);
-    d = kvtest::replaced(d, "AVERAGE 0.0 F T", run.method);
-    const kvtest::RunResult r = kvtest::run_deck(d, "beta_frame", 120);
+    const kvtest::RunResult r = run_frame(deck, run.time, run.method, "beta_frame");
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.output.find("NOT FINITE"), std::string::npos);
     const double peak = roof_peak(r.output);
@@ -178,9 +183,7 @@ TEST(StiffnessDampedFrame, EveryStepIsInEquilibriumWhereAStepStartsFromATangentB
   std::vector<double> peaks;
   for (const Run& run : runs) {
     SCOPED_TRACE(std::string(run.time) + " " + run.method);
-    std::string d = kvtest::replaced(deck, "0.0 0.005 15 386.4", run.time);
-    d = kvtest::replaced(d, "AVERAGE 0.0 F T", run.method);
-    const kvtest::RunResult r = kvtest::run_deck(d, "beta_frame_joint", 120);
+    const kvtest::RunResult r = run_frame(deck, run.time, run.method, "beta_frame_joint");
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.output.find("ENDED OUT OF EQUILIBRIUM"), std::string::npos);
     const double peak = roof_peak(r.output);
