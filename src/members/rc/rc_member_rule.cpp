@@ -38,6 +38,10 @@ class RcFamily final : public MemberFamily {
   // pass to the next: the committed one keeps the forces a smooth function
   // of the increments, so that the passes converge.
   bool gradient_by_committed_stiffness() const override { return true; }
+  // Elastic fibres crack nowhere, so the passes' linear corrections hold
+  // with the chord's stretch as it turns: without it a member of several
+  // segments would change its length with the step count.
+  bool axial_strain_by_chord_length() const override { return head_int(prop_, kIELAS) == 0; }
   bool elastic_rigidities(int iseg, float& eiu, float& eiv) const override {
     const SegTable set_up{rec_.array(kSEGW), rec_.layout.nseg};
     eiu = set_up(iseg, kElasticEiu);
