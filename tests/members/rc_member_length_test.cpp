@@ -7,7 +7,10 @@
 // short as the other. The increments along the chord a step starts from
 // leave out the chord's stretch as it turns, so a member of several segments
 // shortened or lengthened with the step count (0.0053 in a return at 30
-// steps a leg, halving as the steps doubled).
+// steps a leg, halving as the steps doubled). The same member with a section
+// at each end of a segment ('R/CONCRETE2') has the same EA and the same
+// length under the load; without the stretch at its ends it came back
+// 0.0053 in long at 30 steps a leg and 0.0013 in at 120.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,14 +52,23 @@ TEST(RcMemberLength, ElasticMemberOfSeveralSegmentsIsBackAtItsLengthAtAnyStepCou
   const double ea = 57000.0 * std::sqrt(4000.0) * 384.0 + 29.0e6 * 6.0 * std::numbers::pi / 4.0;
   const double load = 266650.0, length = 120.0;
   struct Row {
-    double p;   // axial load (0: the load case left out)
-    int steps;  // steps a leg
+    double p;        // axial load (0: the load case left out)
+    int steps;       // steps a leg
+    bool end_pairs;  // 'R/CONCRETE2': a section at each end of a segment
   };
-  const Row rows[] = {{load, 30}, {load, 60}, {load, 120}, {0.0, 30}, {0.0, 120}};
+  const Row rows[] = {{load, 30, false}, {load, 60, false}, {load, 120, false}, {0.0, 30, false},
+                      {0.0, 120, false}, {load, 30, true},   {load, 120, true},  {0.0, 30, true},
+                      {0.0, 120, true}};
   const std::string base = kvtest::read_file(kvtest::case_path("rc_member_sol4_elastic_cycled_four_segments.dat"));
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "P " << row.p << ", " << row.steps << " steps a leg");
+    SCOPED_TRACE(::testing::Message() << (row.end_pairs ? "R/CONCRETE2" : "R/CONCRETE1") << ", P " << row.p
+                                      << ", " << row.steps << " steps a leg");
     std::string deck = base;
+    if (row.end_pairs) {
+      deck = kvtest::replaced(
+          deck, "'R/CONCRETE1' 4 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.75 1.5\n",
+          "'R/CONCRETE2' 4 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.0 1.5\n");
+    }
     if (row.p == 0.0) {
       deck = kvtest::replaced(deck,
                               "SOL4\n'AXIAL LOAD'\n0 20 0 T 0.0\n1 2 0 0 FZ -266650.0\n0 0 0 0 END 0\n"
@@ -67,7 +79,7 @@ TEST(RcMemberLength, ElasticMemberOfSeveralSegmentsIsBackAtItsLengthAtAnyStepCou
     deck = kvtest::replaced(deck, "\n0 30 0 T 0.0\n", "\n0 " + n + " 0 T 0.0\n");
     for (const char* leg : {"'L0' 4.0", "'L1' 0.0", "'L2' -4.0", "'L3' 0.0"})
       deck = kvtest::replaced(deck, std::string(leg) + " 0.0 0.0 30\n", std::string(leg) + " 0.0 0.0 " + n + "\n");
-    const auto r = kvtest::run_deck(deck, "rc_elastic_length_" + n, 120);
+    const auto r = kvtest::run_deck(deck, std::string(row.end_pairs ? "rc2" : "rc") + "_elastic_length_" + n, 120);
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
     const std::vector<Tip> tips = printed_tips(r.output);

@@ -94,6 +94,10 @@ class RcEndFamily final : public MemberFamily {
   // ends that found the strain of the segment's axial force as its stiffness
   // stepped it missed the lengthening of a cracked member that sways.
   bool ends_split_segment_strain() const override { return true; }
+  // As for one section a segment: elastic fibres crack nowhere, so both
+  // ends (and their split) take the chord's stretch as it turns, and a
+  // member of several segments keeps its length at any step count.
+  bool axial_strain_by_chord_length() const override { return head_int(rec_.prop, kIELAS) == 0; }
 
   void segment_evaluated(const MemberCall& c, int iseg, const EndDeformation& d) const override {
     if (lw_ == nullptr) return;
