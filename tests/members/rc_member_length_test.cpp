@@ -10,7 +10,8 @@
 // steps a leg, halving as the steps doubled). The same member with a section
 // at each end of a segment ('R/CONCRETE2') has the same EA and the same
 // length under the load; without the stretch at its ends it came back
-// 0.0053 in long at 30 steps a leg and 0.0013 in at 120.
+// 0.0053 in long at 30 steps a leg and 0.0013 in at 120 (in one segment
+// 0.0044 in at 30).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,19 +56,21 @@ TEST(RcMemberLength, ElasticMemberOfSeveralSegmentsIsBackAtItsLengthAtAnyStepCou
     double p;        // axial load (0: the load case left out)
     int steps;       // steps a leg
     bool end_pairs;  // 'R/CONCRETE2': a section at each end of a segment
+    int segments = 4;
   };
   const Row rows[] = {{load, 30, false}, {load, 60, false}, {load, 120, false}, {0.0, 30, false},
                       {0.0, 120, false}, {load, 30, true},   {load, 120, true},  {0.0, 30, true},
-                      {0.0, 120, true}};
+                      {0.0, 120, true},  {load, 30, true, 1}};
   const std::string base = kvtest::read_file(kvtest::case_path("rc_member_sol4_elastic_cycled_four_segments.dat"));
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << (row.end_pairs ? "R/CONCRETE2" : "R/CONCRETE1") << ", P " << row.p
-                                      << ", " << row.steps << " steps a leg");
+    SCOPED_TRACE(::testing::Message() << (row.end_pairs ? "R/CONCRETE2" : "R/CONCRETE1") << ", "
+                                      << row.segments << " segments, P " << row.p << ", " << row.steps
+                                      << " steps a leg");
     std::string deck = base;
     if (row.end_pairs) {
       deck = kvtest::replaced(
           deck, "'R/CONCRETE1' 4 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.75 1.5\n",
-          "'R/CONCRETE2' 4 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.0 1.5\n");
+          "'R/CONCRETE2' " + std::to_string(row.segments) + " 60000.0 29.0E6 3 24.0 16.0 0.0 0.0 4 6 4000.0 0.01 0.015 0.0 1.5\n");
     }
     if (row.p == 0.0) {
       deck = kvtest::replaced(deck,
@@ -79,7 +82,9 @@ TEST(RcMemberLength, ElasticMemberOfSeveralSegmentsIsBackAtItsLengthAtAnyStepCou
     deck = kvtest::replaced(deck, "\n0 30 0 T 0.0\n", "\n0 " + n + " 0 T 0.0\n");
     for (const char* leg : {"'L0' 4.0", "'L1' 0.0", "'L2' -4.0", "'L3' 0.0"})
       deck = kvtest::replaced(deck, std::string(leg) + " 0.0 0.0 30\n", std::string(leg) + " 0.0 0.0 " + n + "\n");
-    const auto r = kvtest::run_deck(deck, std::string(row.end_pairs ? "rc2" : "rc") + "_elastic_length_" + n, 120);
+    const auto r = kvtest::run_deck(
+        deck, std::string(row.end_pairs ? "rc2" : "rc") + "_" + std::to_string(row.segments) + "_elastic_length_" + n,
+        120);
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_NE(r.console.find("NO ERROR OR WARNING MESSAGES"), std::string::npos) << r.console;
     const std::vector<Tip> tips = printed_tips(r.output);
@@ -87,7 +92,9 @@ TEST(RcMemberLength, ElasticMemberOfSeveralSegmentsIsBackAtItsLengthAtAnyStepCou
     const std::size_t first = row.p == 0.0 ? 0 : 1;
     ASSERT_EQ(tips.size(), first + 4);
     const double held = -row.p * length / ea;  // -0.0210378 in under the load
-    if (first == 1) EXPECT_NEAR(tips[0].dz, held, 1.0e-6);
+    if (first == 1) {
+      EXPECT_NEAR(tips[0].dz, held, 1.0e-6);
+    }
     const double dx[] = {4.0, 0.0, -4.0, 0.0};
     for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(tips[first + k].dx, dx[k], 1.0e-5) << "leg " << k;
     // Back at 0 in: the length under the load, within 1E-4 in (0.5 % of
